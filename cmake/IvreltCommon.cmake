@@ -1,0 +1,40 @@
+# Compile settings shared by every target of ours.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+find_program(IVRELT_CCACHE ccache)
+if(IVRELT_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  # CI builds a fresh clone in another folder: relative paths let the cache hit there too.
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      ${IVRELT_CCACHE})
+endif()
+
+add_library(ivrelt_common INTERFACE)
+target_compile_features(ivrelt_common INTERFACE cxx_std_20)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_compile_options(ivrelt_common INTERFACE -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor
+    $<$<CXX_COMPILER_ID:GNU>:-fcoroutines>)
+  if(IVRELT_WERROR)
+    target_compile_options(ivrelt_common INTERFACE -Werror)
+  endif()
+elseif(MSVC)
+  target_compile_options(ivrelt_common INTERFACE /W4 /permissive- /Zc:__cplusplus /await:strict)
+  if(IVRELT_WERROR)
+    target_compile_options(ivrelt_common INTERFACE /WX)
+  endif()
+endif()
+
+set(IVRELT_PCH_HEADERS
+  <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets> <QtNetwork/QtNetwork>
+  <nlohmann/json.hpp> <gmpxx.h>
+  <qcoro/qcorotask.h> <qcoro/qcorotimer.h>
+  <coroutine> <functional> <memory> <optional> <string> <variant> <vector> <map>)
+
+function(ivrelt_use_pch target)
+  target_precompile_headers(${target} PRIVATE ${IVRELT_PCH_HEADERS} ${ARGN})
+endfunction()
