@@ -2,16 +2,45 @@
 // Runs coroutines to completion from a plain test body.
 #include <qcoro/qcorotask.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <chrono>
+#include <exception>
+#include <optional>
 
 namespace ivrelt::test {
 
-// Waits for a task on a nested event loop and returns its result (rethrows its failure).
+// Waits for a task on a nested event loop and returns its result, rethrowing its failure.
+// (QCoro::waitFor alone never returns when the task throws.)
 template <typename T>
 T run(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
+  std::exception_ptr error;
+  std::optional<T> result;
+  auto wrapper = [](QCoro::Task<T> t, std::exception_ptr& e, std::optional<T>& r) -> QCoro::Task<void> {
+    try {
+      r.emplace(co_await std::move(t));
+    } catch (...) {
+      e = std::current_exception();
+    }
+  };
+  QCoro::waitFor(wrapper(std::move(task), error, result));
+  if (error) std::rethrow_exception(error);
+  return std::move(*result);
 }
-inline void run(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
+
+inline void run(QCoro::Task<void>&& task) {
+  std::exception_ptr error;
+  auto wrapper = [](QCoro::Task<void> t, std::exception_ptr& e) -> QCoro::Task<void> {
+    try {
+      co_await std::move(t);
+    } catch (...) {
+      e = std::current_exception();
+    }
+  };
+  QCoro::waitFor(wrapper(std::move(task), error));
+  if (error) std::rethrow_exception(error);
+}
 
 // Spins the event loop until pred() holds or the time runs out; returns pred().
 template <typename Pred>
