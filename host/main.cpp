@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
                     .arg(QLatin1String(kAppLibrary), QLatin1String(platform::kAppMainSymbol)));
   }
 
-  // Declared before the window so that the app's content goes first at the end.
+  // Declared before the window: at the end the window and the app's content in it go first,
+  // while the services they may use still exist.
   platform::PlatformServices services;
   host::HostWindow window;
   platform::registerQtPlatformServices(services, &window);
