@@ -1,0 +1,144 @@
+#include "core/platform/qt_platform_services.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QNetworkInformation>
+#include <QPrinterInfo>
+#include <QScreen>
+
+#include "core/platform/in_memory_secure_storage.h"
+
+namespace ivrelt::platform {
+
+Reachability QtConnectivity::reachability() {
+  // Loaded on first use: the backend may talk to the system bus, which start-up should not wait for.
+  if (QNetworkInformation::instance() == nullptr && !QNetworkInformation::loadDefaultBackend()) {
+    return Reachability::unknown;
+  }
+  const auto* info = QNetworkInformation::instance();
+  if (info == nullptr || !info->supports(QNetworkInformation::Feature::Reachability)) {
+    return Reachability::unknown;
+  }
+  switch (info->reachability()) {
+    case QNetworkInformation::Reachability::Disconnected: return Reachability::disconnected;
+    case QNetworkInformation::Reachability::Local: return Reachability::local;
+    case QNetworkInformation::Reachability::Site: return Reachability::site;
+    case QNetworkInformation::Reachability::Online: return Reachability::online;
+    case QNetworkInformation::Reachability::Unknown: break;
+  }
+  return Reachability::unknown;
+}
+
+QString fileDialogFilter(const std::vector<FileTypeGroup>& types) {
+  QStringList filters;
+  for (const auto& group : types) {
+    QStringList patterns;
+    for (const auto& ext : group.extensions) patterns << QStringLiteral("*.") + ext;
+    filters << QStringLiteral("%1 (%2)").arg(group.label, patterns.join(QLatin1Char(' ')));
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+QCoro::Task<QStringList> QtFileDialogs::openFiles(OpenFileOptions options) {
+  const QString filter = fileDialogFilter(options.types);
+  if (options.multiple) {
+    co_return QFileDialog::getOpenFileNames(parent_, options.title, QString(), filter);
+  }
+  const QString path = QFileDialog::getOpenFileName(parent_, options.title, QString(), filter);
+  co_return path.isEmpty() ? QStringList() : QStringList{path};
+}
+
+QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(SaveFileOptions options) {
+  QFileDialog dialog(parent_, options.title, options.suggestedName, fileDialogFilter(options.types));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // As native save dialogs do: a name typed without an extension gets the first offered one.
+  if (!options.types.empty() && !options.types.front().extensions.isEmpty()) {
+    dialog.setDefaultSuffix(options.types.front().extensions.front());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) co_return std::nullopt;
+  co_return dialog.selectedFiles().front();
+}
+
+QStringList QtPrinting::printerNames() { return QPrinterInfo::availablePrinterNames(); }
+
+namespace {
+
+Monitor displayOf(const QScreen& screen) {
+  const QRect whole = screen.geometry();
+  const QRect visible = screen.availableGeometry();
+  return Monitor{screen.name(), whole.topLeft(), whole.size(), visible.topLeft(), visible.size(),
+                 screen.devicePixelRatio()};
+}
+
+}  // namespace
+
+std::vector<Monitor> QtDisplayInfo::displays() {
+  std::vector<Monitor> out;
+  for (const QScreen* screen : QGuiApplication::screens()) out.push_back(displayOf(*screen));
+  return out;
+}
+
+std::optional<Monitor> QtDisplayInfo::primaryDisplay() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return std::nullopt;
+  return displayOf(*screen);
+}
+
+QPoint QtDisplayInfo::cursorPosition() { return QCursor::pos(); }
+
+bool QtUrlLauncher::openUrl(const QUrl& url) { return url.isValid() && QDesktopServices::openUrl(url); }
+
+void QtWindowManager::restore() {
+  if (window_) window_->setWindowState(Qt::WindowNoState);
+}
+
+void QtWindowManager::setSize(QSize size) {
+  if (window_) window_->resize(size);
+}
+
+void QtWindowManager::setMinimumSize(QSize size) {
+  if (window_) window_->setMinimumSize(size);
+}
+
+void QtWindowManager::centre() {
+  if (!window_) return;
+  const auto at = centredPosition(displays_.displays(), displays_.primaryDisplay(),
+                                  displays_.cursorPosition(), window_->size());
+  if (at) window_->move(*at);
+}
+
+void QtWindowManager::setTitle(const QString& title) {
+  if (window_) window_->setWindowTitle(title);
+}
+
+void QtWindowManager::show() {
+  if (window_) window_->show();
+}
+
+void QtWindowManager::focus() {
+  if (!window_) return;
+  window_->raise();
+  window_->activateWindow();
+}
+
+void QtWindowManager::setFullScreen(bool on) {
+  if (!window_) return;
+  const auto state = window_->windowState();
+  window_->setWindowState(on ? (state | Qt::WindowFullScreen) : (state & ~Qt::WindowFullScreen));
+}
+
+bool QtWindowManager::isFullScreen() { return window_ && window_->isFullScreen(); }
+
+void registerQtPlatformServices(PlatformServices& services, QWidget* window) {
+  services.add(std::make_unique<QtConnectivity>());
+  services.add(std::make_unique<QtFileDialogs>(window));
+  services.add(std::make_unique<InMemorySecureStorage>());
+  services.add(std::make_unique<QtPrinting>());
+  services.add(std::make_unique<QtDisplayInfo>());
+  services.add(std::make_unique<QtUrlLauncher>());
+  services.add(std::make_unique<QtWindowManager>(window, *services.get<DisplayInfo>()));
+}
+
+}  // namespace ivrelt::platform

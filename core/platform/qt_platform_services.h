@@ -1,0 +1,73 @@
+#pragma once
+// The Qt implementations of the platform services, owned and registered by the host program.
+#include <QPointer>
+#include <QWidget>
+
+#include "core/platform/connectivity.h"
+#include "core/platform/display_info.h"
+#include "core/platform/file_dialogs.h"
+#include "core/platform/platform_services.h"
+#include "core/platform/printing.h"
+#include "core/platform/url_launcher.h"
+#include "core/platform/window_manager.h"
+
+namespace ivrelt::platform {
+
+class QtConnectivity final : public Connectivity {
+ public:
+  Reachability reachability() override;
+};
+
+class QtFileDialogs final : public FileDialogs {
+ public:
+  explicit QtFileDialogs(QWidget* parent) : parent_(parent) {}
+  QCoro::Task<QStringList> openFiles(OpenFileOptions options) override;
+  QCoro::Task<std::optional<QString>> saveFile(SaveFileOptions options) override;
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+class QtPrinting final : public Printing {
+ public:
+  QStringList printerNames() override;
+};
+
+class QtDisplayInfo final : public DisplayInfo {
+ public:
+  std::vector<Monitor> displays() override;
+  std::optional<Monitor> primaryDisplay() override;
+  QPoint cursorPosition() override;
+};
+
+class QtUrlLauncher final : public UrlLauncher {
+ public:
+  bool openUrl(const QUrl& url) override;
+};
+
+class QtWindowManager final : public WindowManager {
+ public:
+  QtWindowManager(QWidget* window, DisplayInfo& displays) : window_(window), displays_(displays) {}
+  void restore() override;
+  void setSize(QSize size) override;
+  void setMinimumSize(QSize size) override;
+  void centre() override;
+  void setTitle(const QString& title) override;
+  void show() override;
+  void focus() override;
+  void setFullScreen(bool on) override;
+  bool isFullScreen() override;
+
+ private:
+  QPointer<QWidget> window_;
+  DisplayInfo& displays_;
+};
+
+// The file-type list in QFileDialog's filter syntax: "CSV (*.csv);;Images (*.jpg *.png)".
+QString fileDialogFilter(const std::vector<FileTypeGroup>& types);
+
+// Registers the seven services in their fixed order: connectivity, file dialogs, secure storage
+// (in memory for now), printing, display information, URL launching, window management.
+void registerQtPlatformServices(PlatformServices& services, QWidget* window);
+
+}  // namespace ivrelt::platform

@@ -1,0 +1,96 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/host_arguments.h"
+#include "host/single_instance.h"
+
+namespace {
+
+using ivrelt::host::commandLineArguments;
+using ivrelt::host::sessionDirectory;
+
+std::optional<std::string> text(const std::optional<QString>& s) {
+  if (!s) return std::nullopt;
+  return s->toStdString();
+}
+
+QString makeDir(const QString& path, mode_t mode) {
+  EXPECT_EQ(::mkdir(QFile::encodeName(path).constData(), mode), 0);
+  ::chmod(QFile::encodeName(path).constData(), mode);  // whatever the umask
+  return path;
+}
+
+mode_t modeOf(const QString& path) {
+  struct stat st {};
+  ::lstat(QFile::encodeName(path).constData(), &st);
+  return st.st_mode & 07777;
+}
+
+class SessionDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(root_.isValid());
+    temp_ = makeDir(root_.filePath(QStringLiteral("tmp")), 0755);
+    fallback_ = QDir(temp_).filePath(QStringLiteral("ivrelt-%1").arg(::geteuid()));
+  }
+  QTemporaryDir root_;
+  QString temp_;
+  QString fallback_;
+};
+
+TEST_F(SessionDirectoryTest, TakesTheRuntimeFolderOnlyWhenItIsPrivateElseItsOwnTempFolder) {
+  const QString privateDir = makeDir(root_.filePath(QStringLiteral("private")), 0700);
+  const QString openDir = makeDir(root_.filePath(QStringLiteral("open")), 0755);
+  const QString groupDir = makeDir(root_.filePath(QStringLiteral("group")), 0770);
+  const QString link = root_.filePath(QStringLiteral("link"));
+  ASSERT_TRUE(QFile::link(privateDir, link));
+  const QString file = root_.filePath(QStringLiteral("file"));
+  QFile(file).open(QIODevice::WriteOnly);
+
+  struct Case {
+    const char* name;
+    QString xdg;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"private", privateDir, privateDir},    {"others may enter", openDir, fallback_},
+      {"group may write", groupDir, fallback_}, {"a link", link, fallback_},
+      {"a file", file, fallback_},            {"unset", QString(), fallback_},
+      {"relative", QStringLiteral("private"), fallback_},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(text(sessionDirectory(c.xdg, temp_)), c.expected.toStdString());
+  }
+  EXPECT_EQ(modeOf(fallback_), 0700u);
+}
+
+TEST_F(SessionDirectoryTest, RefusesATempFolderThatSomeoneElseCouldUse) {
+  makeDir(fallback_, 0755);
+  EXPECT_EQ(text(sessionDirectory(QString(), temp_)), std::nullopt);
+
+  ASSERT_TRUE(QDir(fallback_).removeRecursively());
+  const QString elsewhere = makeDir(root_.filePath(QStringLiteral("elsewhere")), 0700);
+  ASSERT_TRUE(QFile::link(elsewhere, fallback_));
+  EXPECT_EQ(text(sessionDirectory(QString(), temp_)), std::nullopt);
+
+  if (::geteuid() == 0) {
+    QFile::remove(fallback_);
+    makeDir(fallback_, 0700);
+    ASSERT_EQ(::chown(QFile::encodeName(fallback_).constData(), 65534, 65534), 0);
+    EXPECT_EQ(text(sessionDirectory(QString(), temp_)), std::nullopt);
+  }
+}
+
+TEST(CommandLineArgumentsTest, DropsTheProgramPathAndKeepsEveryArgumentInItsPlace) {
+  const char* argv[] = {"/opt/ivrelt/ivrelt_pos", "a", "", "b c", "\xff\xfe", "\xed\xa0\x80", "শুভ"};
+  EXPECT_EQ(commandLineArguments(7, argv), (std::vector<std::string>{"a", "", "b c", "", "", "শুভ"}));
+  EXPECT_TRUE(commandLineArguments(1, argv).empty());
+}
+
+}  // namespace

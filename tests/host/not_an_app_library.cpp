@@ -1,0 +1,1 @@
+extern "C" int ivreltSomethingElse() { return 0; }
