@@ -7,7 +7,8 @@
 // when the consumer awaits begin(); after that, each `co_await ++it` waits until a write made
 // through this Database has changed one of the watched tables, then re-runs the query. A change
 // that lands while the consumer is busy with an element is not lost: the next ++it re-runs at
-// once. Several changes in a row may be folded into one re-run.
+// once. Several changes in a row may be folded into one re-run. Once the Database is gone, the
+// stream fails with Error. Changes made to the file by other means are not seen.
 #include <QObject>
 #include <QPointer>
 #include <QString>
