@@ -1,0 +1,375 @@
+#include "core/db/app_database.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/db/db_error.h"
+#include "raw_sqlite.h"
+#include "run_task.h"
+#include "support/coro.h"
+
+namespace ivrelt {
+namespace {
+
+using test::runTask;
+using test::spinUntil;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds); }
+
+QueuedSalesCompanion sale(const QString& id, const QString& tenant, qint64 createdAt,
+                          const QString& payload = QStringLiteral(R"({"lines":[1]})")) {
+  return QueuedSalesCompanion::insert(id, tenant, QStringLiteral("reg-1"), payload, at(createdAt),
+                                      QStringLiteral("1250.00"), QStringLiteral("Sale ") + id,
+                                      QStringLiteral("pending"));
+}
+
+QStringList ids(const std::vector<QueuedSale>& sales) {
+  QStringList out;
+  for (const auto& s : sales) out << s.id;
+  return out;
+}
+
+class AppDatabaseTest : public ::testing::Test {
+ protected:
+  QString path() const { return dir_.filePath(QString::fromLatin1("ivrelt_pos.sqlite")); }
+  AppDatabase& db() {
+    if (!db_) db_ = std::make_unique<AppDatabase>(path());
+    return *db_;
+  }
+  // Closes the database so the file can be looked at or reopened.
+  void close() { db_.reset(); }
+  // A file laid out by hand before the program opens it.
+  void prepareFile(const std::string& sql) {
+    test::RawSqlite raw(path());
+    raw.exec(sql);
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<AppDatabase> db_;
+};
+
+// The four tables as the file format fixes them.
+const char* const appTablesSql =
+    "CREATE TABLE IF NOT EXISTS cache_entries (scope TEXT NOT NULL, entry_key TEXT NOT NULL, "
+    "json TEXT NOT NULL, saved_at INTEGER NOT NULL, PRIMARY KEY (scope, entry_key));"
+    "CREATE TABLE IF NOT EXISTS prefs (pref_key TEXT NOT NULL, value TEXT NOT NULL, "
+    "PRIMARY KEY (pref_key));"
+    "CREATE TABLE IF NOT EXISTS till_entries (tenant_id TEXT NOT NULL, entry_key TEXT NOT NULL, "
+    "json TEXT NOT NULL, saved_at INTEGER NOT NULL, PRIMARY KEY (tenant_id, entry_key));"
+    "CREATE TABLE IF NOT EXISTS queued_sales (id TEXT NOT NULL, tenant_id TEXT NOT NULL, "
+    "register_id TEXT NOT NULL, payload TEXT NOT NULL, created_at INTEGER NOT NULL, "
+    "total TEXT NOT NULL, label TEXT NOT NULL, status TEXT NOT NULL, error TEXT, "
+    "PRIMARY KEY (id));";
+
+// ---- the file ----
+
+TEST_F(AppDatabaseTest, NewFileGetsTheFourTablesInOrderAndVersion1) {
+  runTask(db().pref(QStringLiteral("locale")));
+  close();
+  test::RawSqlite raw(path());
+  EXPECT_EQ(raw.integer("PRAGMA user_version"), 1);
+  EXPECT_EQ(raw.text("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
+                     "WHERE type = 'table' ORDER BY rowid)"),
+            "cache_entries,prefs,till_entries,queued_sales");
+  EXPECT_EQ(raw.text("SELECT group_concat(sql, ';') || ';' FROM (SELECT sql FROM sqlite_master "
+                     "WHERE type = 'table' ORDER BY rowid)"),
+            // SQLite keeps the statement without its "IF NOT EXISTS".
+            QString::fromLatin1(appTablesSql).remove(QStringLiteral("IF NOT EXISTS ")).toStdString());
+}
+
+TEST_F(AppDatabaseTest, RefusesANewerSchemaVersionAndLeavesTheFileUnchanged) {
+  prepareFile(std::string(appTablesSql) +
+              "INSERT INTO prefs VALUES ('locale', 'en'); PRAGMA user_version = 2;");
+  QFile file(path());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+
+  for (int i = 0; i < 2; ++i) {
+    try {
+      runTask(db().pref(QStringLiteral("locale")));
+      ADD_FAILURE() << "the newer file was opened";
+    } catch (const db::SchemaVersionError& e) {
+      EXPECT_EQ(e.found(), 2);
+      EXPECT_THAT(e.what(), HasSubstr("schema version 2"));
+    }
+  }
+  EXPECT_THROW(runTask(db().setPref(QStringLiteral("locale"), QStringLiteral("bn"))),
+               db::SchemaVersionError);
+  close();
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+  EXPECT_FALSE(QFile::exists(path() + "-wal"));
+}
+
+TEST_F(AppDatabaseTest, ReadingANullWhereAValueIsRequiredFails) {
+  // A damaged file: the same tables without their NOT NULL constraints, holding a NULL.
+  prepareFile(
+      "CREATE TABLE cache_entries (scope TEXT, entry_key TEXT, json TEXT, saved_at INTEGER, "
+      "PRIMARY KEY (scope, entry_key));"
+      "INSERT INTO cache_entries VALUES ('s1', 'k', NULL, 5); PRAGMA user_version = 1;");
+  EXPECT_THROW(runTask(db().readJson(QStringLiteral("s1"), QStringLiteral("k"))), db::Error);
+}
+
+// ---- preferences, cache and till entries ----
+
+TEST_F(AppDatabaseTest, PrefsInsertOverwriteAndDelete) {
+  const QString key = QStringLiteral("printer");
+  EXPECT_EQ(runTask(db().pref(key)), std::nullopt);
+  runTask(db().setPref(key, std::nullopt));  // nothing to delete: no failure
+
+  runTask(db().setPref(key, QStringLiteral("first")));
+  const QString value = QStringLiteral(R"({"name":"ক্যাশ ' \" ; --"})");
+  runTask(db().setPref(key, value));
+  EXPECT_EQ(runTask(db().pref(key)), value);
+  EXPECT_EQ(test::RawSqlite(path()).integer("SELECT count(*) FROM prefs"), 1);
+
+  runTask(db().setPref(key, std::nullopt));
+  EXPECT_EQ(runTask(db().pref(key)), std::nullopt);
+}
+
+TEST_F(AppDatabaseTest, CacheEntryKeepsItsTextAndDropsTheFractionOfItsTime) {
+  const QString s = QStringLiteral("shop-1");
+  const QString k = QStringLiteral("access");
+  const auto now = QDateTime::fromMSecsSinceEpoch(1700000005750, Qt::UTC);
+  runTask(db().writeJson(s, k, QStringLiteral(R"({"b":1,"a":[2.50,"x"]})"), now));
+  auto first = runTask(db().readJson(s, k));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->json, QStringLiteral(R"({"b":1,"a":[2.50,"x"]})"));
+  EXPECT_EQ(first->savedAt, at(1700000005));
+  EXPECT_EQ(first->savedAt.timeSpec(), Qt::LocalTime);
+
+  const auto before = QDateTime::currentSecsSinceEpoch();
+  runTask(db().writeJson(s, k, QStringLiteral("[]")));
+  const auto after = QDateTime::currentSecsSinceEpoch();
+  auto second = runTask(db().readJson(s, k));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->json, QStringLiteral("[]"));
+  EXPECT_GE(second->savedAt.toSecsSinceEpoch(), before);
+  EXPECT_LE(second->savedAt.toSecsSinceEpoch(), after);
+  EXPECT_EQ(runTask(db().readJson(QStringLiteral("shop-2"), k)), std::nullopt);
+  EXPECT_EQ(test::RawSqlite(path()).integer("SELECT count(*) FROM cache_entries"), 1);
+}
+
+TEST_F(AppDatabaseTest, TillEntriesWriteOverwriteAndDeletePerTenant) {
+  const QString t1 = QStringLiteral("t1");
+  const QString t2 = QStringLiteral("t2");
+  const QString k = QStringLiteral("productView");
+  runTask(db().tillWrite(t1, k, QStringLiteral("list")));
+  runTask(db().tillWrite(t1, k, QStringLiteral("grid")));
+  runTask(db().tillWrite(t2, k, QStringLiteral("list")));
+  EXPECT_EQ(runTask(db().tillRead(t1, k))->json, QStringLiteral("grid"));
+
+  runTask(db().tillWrite(t1, k, std::nullopt));
+  EXPECT_EQ(runTask(db().tillRead(t1, k)), std::nullopt);
+  EXPECT_EQ(runTask(db().tillRead(t2, k))->json, QStringLiteral("list"));
+}
+
+TEST_F(AppDatabaseTest, KeepOnlyShopKeepsTheUserAndThatShop) {
+  for (const char* scope : {"_user", "shop-1", "shop-2", "shop-3"}) {
+    runTask(db().writeJson(QString::fromLatin1(scope), QStringLiteral("k"), QStringLiteral("{}")));
+  }
+  runTask(db().keepOnlyShop(QStringLiteral("shop-2")));
+  EXPECT_EQ(test::RawSqlite(path()).text(
+                "SELECT group_concat(scope, ',') FROM (SELECT scope FROM cache_entries ORDER BY scope)"),
+            "_user,shop-2");
+}
+
+TEST_F(AppDatabaseTest, WipeForSignOutKeepsDeviceStateHeldBillsAndQueuedSales) {
+  runTask(db().writeJson(QStringLiteral("_user"), QStringLiteral("session"), QStringLiteral("{}")));
+  runTask(db().writeJson(QStringLiteral("shop-1"), QStringLiteral("access"), QStringLiteral("{}")));
+  runTask(db().setPref(QStringLiteral("lastShopId"), QStringLiteral("shop-1")));
+  runTask(db().setPref(QStringLiteral("locale"), QStringLiteral("bn")));
+  runTask(db().setPref(QStringLiteral("printer"), QStringLiteral("{}")));
+  runTask(db().tillWrite(QStringLiteral("shop-1"), QStringLiteral("parked"), QStringLiteral("[]")));
+  runTask(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("shop-1"), 100)));
+
+  runTask(db().wipeForSignOut());
+
+  EXPECT_EQ(runTask(db().readJson(QStringLiteral("_user"), QStringLiteral("session"))), std::nullopt);
+  EXPECT_EQ(runTask(db().readJson(QStringLiteral("shop-1"), QStringLiteral("access"))), std::nullopt);
+  EXPECT_EQ(runTask(db().pref(QStringLiteral("lastShopId"))), std::nullopt);
+  EXPECT_EQ(runTask(db().pref(QStringLiteral("locale"))), QStringLiteral("bn"));
+  EXPECT_EQ(runTask(db().pref(QStringLiteral("printer"))), QStringLiteral("{}"));
+  EXPECT_TRUE(runTask(db().tillRead(QStringLiteral("shop-1"), QStringLiteral("parked"))));
+  EXPECT_EQ(runTask(db().queued(QStringLiteral("shop-1"))).size(), 1u);
+}
+
+TEST_F(AppDatabaseTest, WipeForSignOutIsAllOrNothing) {
+  // The file refuses to delete the preference, after the cache delete has run.
+  prepareFile(std::string(appTablesSql) +
+              "CREATE TRIGGER keep_prefs BEFORE DELETE ON prefs BEGIN "
+              "SELECT RAISE(ABORT, 'prefs are kept'); END;"
+              "PRAGMA user_version = 1;");
+  runTask(db().writeJson(QStringLiteral("_user"), QStringLiteral("session"), QStringLiteral("{}")));
+  runTask(db().setPref(QStringLiteral("lastShopId"), QStringLiteral("shop-1")));
+
+  EXPECT_THROW(runTask(db().wipeForSignOut()), db::Error);
+  EXPECT_TRUE(runTask(db().readJson(QStringLiteral("_user"), QStringLiteral("session"))));
+  EXPECT_EQ(runTask(db().pref(QStringLiteral("lastShopId"))), QStringLiteral("shop-1"));
+}
+
+TEST_F(AppDatabaseTest, ForgetTillDeviceMatchesItsKeysExactlyAndCaseSensitively) {
+  const QStringList removed{"snapshot", "catalogue:reg-1", "catalogue:", "catalogue:R%_x"};
+  const QStringList kept{"current",  "parked",       "favourites",      "register",
+                         "productView", "Snapshot", "snapshot2",       "Catalogue:reg-1",
+                         "CATALOGUE:reg-2", "catalogue", "xcatalogue:reg-1", "catalogue_reg-1"};
+  for (const char* tenant : {"t1", "t2"}) {
+    for (const auto& key : removed + kept) {
+      runTask(db().tillWrite(QString::fromLatin1(tenant), key, QStringLiteral("{}")));
+    }
+  }
+  runTask(db().forgetTillDevice());
+
+  for (const char* tenant : {"t1", "t2"}) {
+    for (const auto& key : removed) {
+      EXPECT_FALSE(runTask(db().tillRead(QString::fromLatin1(tenant), key))) << tenant << " " << key.toStdString();
+    }
+    for (const auto& key : kept) {
+      EXPECT_TRUE(runTask(db().tillRead(QString::fromLatin1(tenant), key))) << tenant << " " << key.toStdString();
+    }
+  }
+}
+
+// ---- queued sales ----
+
+TEST_F(AppDatabaseTest, EnqueueOverAnExistingIdOverwritesAllButTheError) {
+  runTask(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("t1"), 100)));
+  runTask(db().markQueued(QStringLiteral("s1"), QStringLiteral("failed"), QStringLiteral("Out of stock")));
+  runTask(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("t1"), 200, QStringLiteral("{}"))));
+
+  auto sales = runTask(db().queued(QStringLiteral("t1")));
+  ASSERT_EQ(sales.size(), 1u);
+  EXPECT_EQ(sales[0], (QueuedSale{"s1", "t1", "reg-1", "{}", at(200), "1250.00", "Sale s1",
+                                  "pending", QStringLiteral("Out of stock")}));
+}
+
+TEST_F(AppDatabaseTest, MarkQueuedWritesTheErrorAlways) {
+  runTask(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("t1"), 100)));
+  runTask(db().markQueued(QStringLiteral("s1"), QStringLiteral("failed"), QStringLiteral("Refused")));
+  EXPECT_EQ(runTask(db().queued(QStringLiteral("t1")))[0].error, QStringLiteral("Refused"));
+
+  runTask(db().markQueued(QStringLiteral("s1"), QStringLiteral("pending")));
+  auto sales = runTask(db().queued(QStringLiteral("t1")));
+  EXPECT_EQ(sales[0].status, QStringLiteral("pending"));
+  EXPECT_EQ(sales[0].error, std::nullopt);
+
+  runTask(db().markQueued(QStringLiteral("nobody"), QStringLiteral("failed"), QStringLiteral("x")));
+  EXPECT_EQ(runTask(db().queued(QStringLiteral("t1"))), sales);
+}
+
+TEST_F(AppDatabaseTest, QueuedListsATenantsSalesOldestFirst) {
+  runTask(db().enqueue(sale(QStringLiteral("c"), QStringLiteral("t1"), 300)));
+  runTask(db().enqueue(sale(QStringLiteral("a"), QStringLiteral("t1"), 100)));
+  runTask(db().enqueue(sale(QStringLiteral("other"), QStringLiteral("t2"), 50)));
+  runTask(db().enqueue(sale(QStringLiteral("b"), QStringLiteral("t1"), 200)));
+  runTask(db().markQueued(QStringLiteral("b"), QStringLiteral("failed"), QStringLiteral("no")));
+
+  auto sales = runTask(db().queued(QStringLiteral("t1")));
+  EXPECT_THAT(ids(sales), ElementsAre("a", "b", "c"));
+  EXPECT_EQ(sales[0].createdAt, at(100));
+
+  runTask(db().dequeue(QStringLiteral("b")));
+  EXPECT_THAT(ids(runTask(db().queued(QStringLiteral("t1")))), ElementsAre("a", "c"));
+  EXPECT_TRUE(runTask(db().queued(QStringLiteral("t3"))).empty());
+}
+
+TEST_F(AppDatabaseTest, EnqueueRefusesARecordLackingARequiredField) {
+  auto incomplete = sale(QStringLiteral("s1"), QStringLiteral("t1"), 100);
+  incomplete.total.reset();
+  try {
+    runTask(db().enqueue(incomplete));
+    ADD_FAILURE() << "the record was written";
+  } catch (const db::VerificationError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("total"));
+  }
+  EXPECT_TRUE(runTask(db().queued(QStringLiteral("t1"))).empty());
+}
+
+QCoro::Task<> collect(QCoro::AsyncGenerator<std::vector<QueuedSale>> stream,
+                      std::vector<QStringList>& out, std::size_t count) {
+  auto it = co_await stream.begin();
+  for (;;) {
+    out.push_back(ids(*it));
+    if (out.size() == count) co_return;
+    co_await ++it;
+  }
+}
+
+TEST_F(AppDatabaseTest, WatchQueuedEmitsAtOnceAndAfterEveryChange) {
+  std::vector<QStringList> seen;
+  auto watching = collect(db().watchQueued(QStringLiteral("t1")), seen, 4);
+  ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }));
+  EXPECT_EQ(seen[0], QStringList{});
+
+  runTask(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("t1"), 100)));
+  ASSERT_TRUE(spinUntil([&] { return seen.size() == 2; }));
+  EXPECT_EQ(seen[1], QStringList{"s1"});
+
+  // A change to another table does not wake the stream; the next sale does.
+  runTask(db().setPref(QStringLiteral("locale"), QStringLiteral("en")));
+  runTask(db().enqueue(sale(QStringLiteral("s0"), QStringLiteral("t1"), 50)));
+  ASSERT_TRUE(spinUntil([&] { return seen.size() == 3; }));
+  EXPECT_EQ(seen[2], (QStringList{"s0", "s1"}));
+
+  runTask(db().dequeue(QStringLiteral("s0")));
+  runTask(db().dequeue(QStringLiteral("s1")));
+  ASSERT_TRUE(spinUntil([&] { return seen.size() == 4; }));
+  runTask(std::move(watching));
+  // Both deletes may fold into one re-run; the stream ends on the empty list either way.
+  EXPECT_THAT(seen.back(), ::testing::IsEmpty());
+
+  // The consumer has stopped; later changes reach nobody and break nothing.
+  runTask(db().enqueue(sale(QStringLiteral("s2"), QStringLiteral("t1"), 100)));
+  test::drainEvents();
+}
+
+TEST_F(AppDatabaseTest, ASaleSurvivesAProcessKilledRightAfterEnqueue) {
+  QProcess helper;
+  helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  helper.start(QStringLiteral(IVRELT_DB_CRASH_HELPER), {path(), QStringLiteral("sale-1")});
+  ASSERT_TRUE(helper.waitForStarted(10000));
+  QByteArray said;
+  while (!said.contains('\n') && helper.waitForReadyRead(15000)) said += helper.readAllStandardOutput();
+  ASSERT_EQ(said.trimmed(), "queued");
+  helper.kill();
+  ASSERT_TRUE(helper.waitForFinished(10000));
+  EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+
+  auto sales = runTask(db().queued(QStringLiteral("t1")));
+  ASSERT_EQ(sales.size(), 1u);
+  EXPECT_EQ(sales[0], (QueuedSale{"sale-1", "t1", "r1", R"({"lines":[]})", at(1700000000),
+                                  "1250.00", "Sale 1", "pending", std::nullopt}));
+}
+
+// ---- records ----
+
+TEST(AppDatabaseRecords, TextFormsEqualityAndHash) {
+  const QueuedSale a{"s1", "t1", "r1", "{}", at(0), "5.00", "Sale", "pending", std::nullopt};
+  QueuedSale b = a;
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(qHash(a), qHash(b));
+  b.error = QStringLiteral("");
+  EXPECT_NE(a, b);  // an empty error is not no error
+
+  EXPECT_EQ(Pref({"locale", "bn"}).toString(), QStringLiteral("Pref(prefKey: locale, value: bn)"));
+  QueuedSalesCompanion c;
+  c.id = QStringLiteral("s1");
+  c.error = std::optional<QString>();
+  EXPECT_EQ(c.toString(),
+            QStringLiteral("QueuedSalesCompanion(id: s1, tenantId: absent, registerId: absent, "
+                           "payload: absent, createdAt: absent, total: absent, label: absent, "
+                           "status: absent, error: null, rowid: absent)"));
+  EXPECT_EQ(c.toJson().dump(), R"({"id":"s1","error":null})");
+  EXPECT_EQ(a.toJson()["createdAt"], 0);
+  EXPECT_NE(qHash(c), qHash(QueuedSalesCompanion{}));
+}
+
+}  // namespace
+}  // namespace ivrelt

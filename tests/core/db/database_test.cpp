@@ -1,0 +1,182 @@
+#include "core/db/database.h"
+
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <semaphore>
+#include <thread>
+
+#include "raw_sqlite.h"
+#include "run_task.h"
+#include "support/coro.h"
+
+namespace ivrelt::db {
+namespace {
+
+using test::runTask;
+
+const Table itemsTable{"items",
+                       {{"name", "name", ColumnType::text, true},
+                        {"qty", "qty", ColumnType::integer, true}},
+                       {"name"}};
+
+const QStringList items{QStringLiteral("items")};
+
+int countItems(Connection& c) {
+  auto stmt = c.prepare("SELECT count(*) FROM items");
+  stmt.step();
+  return static_cast<int>(stmt.integer(0));
+}
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  QString path() const { return dir_.filePath(QStringLiteral("items.sqlite")); }
+  std::unique_ptr<Database> open() {
+    return std::make_unique<Database>([p = path()] { return p; }, Schema{1, {&itemsTable}});
+  }
+  static QCoro::Task<> insert(Database& db, QString name, std::int64_t qty) {
+    return db.write(items, [name, qty](Connection& c) {
+      upsert(c, itemsTable, {{"name", name}, {"qty", qty}});
+    });
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(DatabaseTest, UiThreadKeepsRunningWhileWorkerIsBusy) {
+  auto db = open();
+  std::binary_semaphore release{0};
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(1);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (++ticks == 5) release.release();
+  });
+  timer.start();
+
+  std::thread::id jobThread;
+  // The job holds the worker until the UI thread's timer has ticked five times.
+  auto blocked = db->read([&](Connection&) {
+    jobThread = std::this_thread::get_id();
+    return release.try_acquire_for(std::chrono::seconds(10));
+  });
+  EXPECT_FALSE(blocked.isReady());
+  EXPECT_TRUE(runTask(std::move(blocked)));
+  EXPECT_GE(ticks, 5);
+  EXPECT_NE(jobThread, std::this_thread::get_id());
+
+  QThread* ui = QThread::currentThread();
+  auto resumedOn = [&]() -> QCoro::Task<QThread*> {
+    co_await db->read([](Connection& c) { return countItems(c); });
+    co_return QThread::currentThread();
+  };
+  EXPECT_EQ(runTask(resumedOn()), ui);
+}
+
+TEST_F(DatabaseTest, JobsRunAndCompleteInArrivalOrder) {
+  auto db = open();
+  std::vector<int> ran;        // appended on the worker, one job at a time
+  std::vector<int> completed;  // appended on the UI thread
+  auto job = [&](int i) -> QCoro::Task<> {
+    co_await db->write(items, [&ran, i](Connection& c) {
+      ran.push_back(i);
+      upsert(c, itemsTable, {{"name", QString::number(i)}, {"qty", std::int64_t{i}}});
+    });
+    completed.push_back(i);
+  };
+  std::vector<QCoro::Task<>> tasks;
+  for (int i = 0; i < 20; ++i) tasks.push_back(job(i));
+  for (auto& t : tasks) runTask(std::move(t));
+
+  std::vector<int> expected(20);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(ran, expected);
+  EXPECT_EQ(completed, expected);
+}
+
+TEST_F(DatabaseTest, ChangeNoticesFollowCommittedChangesOnly) {
+  auto db = open();
+  std::vector<QStringList> notices;
+  QObject::connect(db.get(), &Database::tablesChanged,
+                   [&](const QStringList& tables) { notices.push_back(tables); });
+
+  runTask(insert(*db, QStringLiteral("a"), 1));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], items);
+
+  // A transaction that fails part-way keeps nothing and tells nobody.
+  auto failing = db->write(items, [](Connection& c) {
+    c.transaction([&] {
+      upsert(c, itemsTable, {{"name", QStringLiteral("b")}, {"qty", std::int64_t{2}}});
+      throw std::runtime_error("stop");
+    });
+  });
+  EXPECT_THROW(runTask(std::move(failing)), std::runtime_error);
+  // Nor does a write that changed no row.
+  runTask(db->write(items, [](Connection& c) {
+    c.prepare("DELETE FROM items WHERE name = ?1").bind(1, QStringLiteral("missing")).run();
+  }));
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_EQ(runTask(db->read([](Connection& c) { return countItems(c); })), 1);
+}
+
+TEST_F(DatabaseTest, OpeningFailureFailsEveryJobWithItsError) {
+  Database db([]() -> QString { throw Error("no folder for the file"); }, Schema{1, {&itemsTable}});
+  for (int i = 0; i < 2; ++i) {
+    try {
+      runTask(db.read([](Connection& c) { return countItems(c); }));
+      ADD_FAILURE() << "the job ran";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "no folder for the file");
+    }
+  }
+}
+
+TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced) {
+  auto db = open();
+  const QString hostile = QStringLiteral("x'); DROP TABLE items; -- \"বাংলা\"");
+  runTask(insert(*db, hostile, 3));
+  auto names = runTask(db->read([](Connection& c) {
+    QStringList out;
+    auto stmt = c.prepare("SELECT name FROM items");
+    while (stmt.step()) out << stmt.text(0);
+    return out;
+  }));
+  EXPECT_EQ(names, QStringList{hostile});
+}
+
+TEST_F(DatabaseTest, CachedStatementCanRunInsideItsOwnLoop) {
+  auto db = open();
+  runTask(insert(*db, QStringLiteral("a"), 1));
+  runTask(insert(*db, QStringLiteral("b"), 2));
+  const char* sql = "SELECT name, qty FROM items ORDER BY name";
+  auto pairs = runTask(db->read([sql](Connection& c) {
+    QStringList out;
+    auto outer = c.prepare(sql);
+    while (outer.step()) {
+      auto inner = c.prepare(sql);
+      int innerRows = 0;
+      while (inner.step()) ++innerRows;
+      out << outer.text(0) + QString::number(outer.integer(1)) + "/" + QString::number(innerRows);
+    }
+    return out;
+  }));
+  EXPECT_EQ(pairs, (QStringList{"a1/2", "b2/2"}));
+}
+
+TEST_F(DatabaseTest, ClosingFinishesQueuedWritesAndResumesTheirCallers) {
+  auto db = open();
+  std::vector<QCoro::Task<>> pending;
+  for (int i = 0; i < 5; ++i) pending.push_back(insert(*db, QString::number(i), i));
+  db.reset();
+  for (auto& t : pending) EXPECT_TRUE(t.isReady());
+
+  test::RawSqlite raw(path());
+  EXPECT_EQ(raw.integer("SELECT count(*) FROM items"), 5);
+}
+
+}  // namespace
+}  // namespace ivrelt::db
