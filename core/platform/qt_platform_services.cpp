@@ -8,7 +8,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 
-#include "core/platform/in_memory_secure_storage.h"
+#include "core/platform/keychain_secure_storage.h"
 
 namespace ivrelt::platform {
 
@@ -134,7 +134,11 @@ bool QtWindowManager::isFullScreen() { return window_ && window_->isFullScreen()
 void registerQtPlatformServices(PlatformServices& services, QWidget* window) {
   services.add(std::make_unique<QtConnectivity>());
   services.add(std::make_unique<QtFileDialogs>(window));
-  services.add(std::make_unique<InMemorySecureStorage>());
+#ifdef Q_OS_WIN
+  services.add(std::make_unique<DpapiSecureStorage>());
+#else
+  services.add(std::make_unique<KeychainSecureStorage>());
+#endif
   services.add(std::make_unique<QtPrinting>());
   services.add(std::make_unique<QtDisplayInfo>());
   services.add(std::make_unique<QtUrlLauncher>());

@@ -67,7 +67,7 @@ class QtWindowManager final : public WindowManager {
 QString fileDialogFilter(const std::vector<FileTypeGroup>& types);
 
 // Registers the seven services in their fixed order: connectivity, file dialogs, secure storage
-// (in memory for now), printing, display information, URL launching, window management.
+// (DPAPI on Windows, else the keyring), printing, display information, URL launching, window management.
 void registerQtPlatformServices(PlatformServices& services, QWidget* window);
 
 }  // namespace ivrelt::platform

@@ -1,0 +1,108 @@
+#pragma once
+// The system's own secret store behind the SecureStorage service.
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <coroutine>
+#include <deque>
+#include <memory>
+#include <utility>
+
+#include "core/platform/in_memory_secure_storage.h"
+#include "core/platform/secure_storage.h"
+
+namespace ivrelt::platform {
+
+// Lets one storage operation run at a time, in call order, also across suspensions.
+class OperationQueue {
+ public:
+  class Turn;
+  // Awaits the caller's turn; the turn ends when the returned Turn is destroyed.
+  auto next() {
+    struct Awaiter {
+      OperationQueue& queue;
+      bool await_ready() const noexcept {
+        if (queue.busy_) return false;
+        queue.busy_ = true;
+        return true;
+      }
+      void await_suspend(std::coroutine_handle<> waiter) { queue.waiters_.push_back(waiter); }
+      Turn await_resume() const noexcept { return Turn(queue); }
+    };
+    return Awaiter{*this};
+  }
+
+  class Turn {
+   public:
+    explicit Turn(OperationQueue& queue) : queue_(&queue) {}
+    Turn(Turn&& other) noexcept : queue_(std::exchange(other.queue_, nullptr)) {}
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    Turn& operator=(Turn&&) = delete;
+    ~Turn() {
+      if (queue_) queue_->handOver();
+    }
+
+   private:
+    OperationQueue* queue_;
+  };
+
+ private:
+  void handOver();
+
+  bool busy_ = false;
+  std::deque<std::coroutine_handle<>> waiters_;
+  // Waiters are resumed through it, so none is resumed once the queue is gone.
+  std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
+};
+
+#ifdef Q_OS_WIN
+
+// Windows: the entries in one file of the application support folder, encrypted with the
+// user's data-protection key.
+class DpapiSecureStorage final : public SecureStorage {
+ public:
+  // Without a path: "secure_storage.dat" in the application support folder.
+  explicit DpapiSecureStorage(QString path = {});
+
+  QCoro::Task<std::optional<QString>> read(QString key) override;
+  QCoro::Task<void> write(QString key, QString value) override;
+  QCoro::Task<void> remove(QString key) override;
+
+ private:
+  QString path_;
+};
+
+#else
+
+// The desktop's keyring through QtKeychain (the Secret Service on Linux). Where none runs (no
+// session bus, or no Secret Service on it) the entries live in memory for this run only, so the
+// user signs in again next time; they never go to a file in the clear.
+class KeychainSecureStorage final : public SecureStorage {
+ public:
+  enum class Backend { undecided, keychain, memoryOnly };
+
+  // The service name groups our entries in the keyring.
+  explicit KeychainSecureStorage(QString service = QStringLiteral("IvreltPOS"));
+
+  // "No entry" is nothing; a keyring that fails, is locked or refuses throws SecureStorageError.
+  QCoro::Task<std::optional<QString>> read(QString key) override;
+  QCoro::Task<void> write(QString key, QString value) override;
+  QCoro::Task<void> remove(QString key) override;
+
+  // Decided once, by probing the session bus at the first operation.
+  Backend backend() const { return backend_; }
+
+ private:
+  QCoro::Task<void> decideBackend();
+
+  QString service_;
+  Backend backend_ = Backend::undecided;
+  InMemorySecureStorage memory_;
+  OperationQueue queue_;
+};
+
+#endif
+
+}  // namespace ivrelt::platform

@@ -1,0 +1,204 @@
+#include "core/platform/keychain_secure_storage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <qcoro/qcorotimer.h>
+
+#include <exception>
+
+#include "core/auth/token_store.h"
+#include "support/coro.h"
+
+namespace ivrelt::platform {
+namespace {
+
+using test::run;
+
+const QString kKey = QStringLiteral("ivrelt.session.v1");
+
+// A D-Bus session bus of the test's own, with nothing on it and nothing it could start.
+class PrivateBus {
+ public:
+  bool start() {
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty() || !dir_.isValid()) return false;
+    QFile config(dir_.filePath(QStringLiteral("bus.conf")));
+    if (!config.open(QIODevice::WriteOnly)) return false;
+    config.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)")
+                     .arg(dir_.path())
+                     .toUtf8());
+    config.close();
+    daemon_.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                   QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+    if (!daemon_.waitForStarted(5000)) return false;
+    while (!daemon_.canReadLine()) {
+      if (!daemon_.waitForReadyRead(5000)) return false;
+    }
+    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    return !address_.isEmpty();
+  }
+
+  ~PrivateBus() {
+    if (daemon_.state() == QProcess::NotRunning) return;
+    daemon_.terminate();
+    if (!daemon_.waitForFinished(3000)) daemon_.kill();
+    daemon_.waitForFinished(3000);
+  }
+
+  const QString& address() const { return address_; }
+
+ private:
+  QTemporaryDir dir_;
+  QProcess daemon_;
+  QString address_;
+};
+
+// Points HOME and the XDG folders into an empty folder and the session bus at the given address
+// (none: unset), and restores all of them afterwards.
+class KeychainSecureStorageTest : public ::testing::Test {
+ protected:
+  void useSessionBus(const std::optional<QString>& address) {
+    ASSERT_TRUE(home_.isValid());
+    set("HOME", home_.path());
+    set("XDG_CONFIG_HOME", home_.filePath(QStringLiteral(".config")));
+    set("XDG_DATA_HOME", home_.filePath(QStringLiteral(".local/share")));
+    set("XDG_CACHE_HOME", home_.filePath(QStringLiteral(".cache")));
+    set("XDG_STATE_HOME", home_.filePath(QStringLiteral(".local/state")));
+    set("XDG_RUNTIME_DIR", home_.filePath(QStringLiteral("run")));
+    set("XDG_CURRENT_DESKTOP", std::nullopt);
+    set("DISPLAY", std::nullopt);
+    set("DBUS_SESSION_BUS_ADDRESS", address);
+  }
+
+  // Every file below the test's HOME, hidden ones included.
+  QStringList filesUnderHome() const {
+    QStringList files;
+    QDirIterator it(home_.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    return files;
+  }
+
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        qputenv(name.constData(), *value);
+      else
+        qunsetenv(name.constData());
+    }
+  }
+
+ private:
+  void set(const char* name, const std::optional<QString>& value) {
+    saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    if (value)
+      qputenv(name, value->toLocal8Bit());
+    else
+      qunsetenv(name);
+  }
+
+  QTemporaryDir home_;
+  std::vector<std::pair<QByteArray, std::optional<QByteArray>>> saved_;
+};
+
+// The behaviour of a storage that holds its entries in memory, with operations started before
+// the earlier ones finished.
+void expectEntriesInMemory(KeychainSecureStorage& storage) {
+  auto write1 = storage.write(kKey, QStringLiteral("v1"));
+  auto read1 = storage.read(kKey);
+  auto write2 = storage.write(kKey, QStringLiteral("v2"));
+  auto read2 = storage.read(kKey);
+  EXPECT_EQ(run(std::move(read2)), QStringLiteral("v2"));
+  EXPECT_EQ(run(std::move(read1)), QStringLiteral("v1"));
+  run(std::move(write1));
+  run(std::move(write2));
+  EXPECT_EQ(storage.backend(), KeychainSecureStorage::Backend::memoryOnly);
+
+  run(storage.remove(kKey));
+  run(storage.remove(kKey));
+  EXPECT_EQ(run(storage.read(kKey)), std::nullopt);
+
+  // Left in place, so that a file written for it would show.
+  auth::SecureTokenStore store(storage);
+  const auth::StoredSession session{QStringLiteral("r-1"), Instant::fromUtcMicros(1893553445678000)};
+  run(store.write(session));
+  EXPECT_EQ(run(store.read()), session);
+}
+
+TEST(OperationQueueTest, RunsOneOperationAtATimeInCallOrderAlsoAfterAFailure) {
+  OperationQueue queue;
+  QStringList log;
+  auto operation = [&](QString name, bool fails) -> QCoro::Task<void> {
+    const auto turn = co_await queue.next();
+    log << name;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    if (fails) throw std::runtime_error("failed");
+    log << name + " done";
+  };
+  auto a = operation(QStringLiteral("a"), false);
+  auto b = operation(QStringLiteral("b"), true);
+  auto c = operation(QStringLiteral("c"), false);
+  run(std::move(c));
+  EXPECT_THROW(run(std::move(b)), std::runtime_error);
+  run(std::move(a));
+  EXPECT_EQ(log.join(QStringLiteral(", ")), QStringLiteral("a, a done, b, c, c done"));
+}
+
+TEST_F(KeychainSecureStorageTest, KeepsEntriesInMemoryOnlyWhereNoSessionBusRuns) {
+  useSessionBus(std::nullopt);
+  KeychainSecureStorage storage(QStringLiteral("ivrelt-test"));
+  EXPECT_EQ(storage.backend(), KeychainSecureStorage::Backend::undecided);
+  expectEntriesInMemory(storage);
+  EXPECT_EQ(filesUnderHome(), QStringList());
+
+  // Memory only: a later run starts without a session.
+  KeychainSecureStorage nextRun(QStringLiteral("ivrelt-test"));
+  EXPECT_EQ(run(nextRun.read(kKey)), std::nullopt);
+}
+
+TEST_F(KeychainSecureStorageTest, KeepsEntriesInMemoryOnlyWhereTheBusHasNoSecretService) {
+  PrivateBus bus;
+  if (!bus.start()) GTEST_SKIP() << "no dbus-daemon to run a private bus";
+  useSessionBus(bus.address());
+  KeychainSecureStorage storage(QStringLiteral("ivrelt-test"));
+  expectEntriesInMemory(storage);
+  EXPECT_EQ(filesUnderHome(), QStringList());
+}
+
+TEST_F(KeychainSecureStorageTest, ReportsAKeyringThatFailsAsAnErrorNotAsNoEntry) {
+  PrivateBus bus;
+  if (!bus.start()) GTEST_SKIP() << "no dbus-daemon to run a private bus";
+  useSessionBus(bus.address());
+  // Owns the Secret Service's name and answers every call with an error.
+  QDBusConnection broken = QDBusConnection::connectToBus(bus.address(), QStringLiteral("broken-keyring"));
+  ASSERT_TRUE(broken.registerService(QStringLiteral("org.freedesktop.secrets")));
+
+  KeychainSecureStorage storage(QStringLiteral("ivrelt-test"));
+  EXPECT_THROW(run(storage.read(kKey)), SecureStorageError);
+  EXPECT_EQ(storage.backend(), KeychainSecureStorage::Backend::keychain);
+  EXPECT_THROW(run(storage.write(kKey, QStringLiteral("v1"))), SecureStorageError);
+  EXPECT_EQ(filesUnderHome(), QStringList());
+
+  auth::SecureTokenStore store(storage);
+  EXPECT_THROW(run(store.read()), auth::TokenStoreUnavailable);
+  QDBusConnection::disconnectFromBus(QStringLiteral("broken-keyring"));
+}
+
+}  // namespace
+}  // namespace ivrelt::platform
