@@ -444,7 +444,11 @@ void Core::flush() {
     if (!stale_.empty()) {
       // A dirty value nobody reads stops its work now and rebuilds when next read.
       auto n = pop(stale_, &Node::staleQueued);
-      if (!n->disposed && !n->building && n->mark == Mark::dirty) unmount(n.get());
+      if (!n->disposed && !n->building && n->mark == Mark::dirty) {
+        unmount(n.get());
+        // Its keep-alive links went with that build.
+        if (n->subscribers() == 0) queueSweep(n.get());
+      }
       continue;
     }
     break;

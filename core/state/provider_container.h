@@ -22,10 +22,12 @@
 // Family<P, Arg> makes one provider per argument; Arg needs == and std::hash or qHash.
 //
 // Rules worth knowing:
-// - read/watch return references that stay valid until that provider next changes.
-// - A new value equal (==) to the last one notifies nobody; types without == always notify.
-// - A change reaches dependents and listeners before the call that made it returns, each
-//   dependent rebuilt once; a provider nobody listens to is rebuilt when next read.
+// - read/watch return references that stay valid until that provider next changes (an
+//   auto-dispose one that nothing holds: until the end of the event-loop turn).
+// - A Provider rebuilt to a value equal (==) to its last one, or a setState of an equal state,
+//   notifies nobody; types without == always notify.
+// - A change reaches dependents and listeners before the outermost call that made it returns,
+//   each dependent rebuilt once; a provider nobody listens to is rebuilt when next read.
 // - Lifetime::autoDispose values go at the end of the event-loop turn in which their last
 //   listener or dependent went (a rebuild therefore never disposes and re-creates them).
 // - A coroutine still running for a value that was rebuilt or disposed finds ref.mounted()
