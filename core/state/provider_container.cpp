@@ -174,7 +174,7 @@ Node* Core::obtain(const Key& key) {
   auto ov = overrides_.find(key);
   if (ov == overrides_.end() && key.arg) ov = overrides_.find(Key{key.def, nullptr});
   node->maker = ov != overrides_.end() ? ov->second : key.def;
-  node->slot = node->maker->makeSlot(node->key.arg.get());
+  node->slot = node->maker->makeSlot(node->key.arg);
   node->autoDispose = key.def->lifetime() == Lifetime::autoDispose;
   node->serial = nextSerial_++;
   Node* raw = node.get();

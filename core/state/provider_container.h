@@ -114,13 +114,13 @@ class Slot {
 };
 
 // What a descriptor carries: its name, lifetime and how to make its slot.
-class DefBase {
+class DefBase : public std::enable_shared_from_this<DefBase> {
  public:
   DefBase(std::string name, Lifetime lifetime) : name_(std::move(name)), lifetime_(lifetime) {}
   virtual ~DefBase() = default;
   DefBase(const DefBase&) = delete;
   DefBase& operator=(const DefBase&) = delete;
-  virtual std::unique_ptr<Slot> makeSlot(const ArgBase* arg) const = 0;
+  virtual std::unique_ptr<Slot> makeSlot(const std::shared_ptr<const ArgBase>& arg) const = 0;
   const std::string& name() const { return name_; }
   Lifetime lifetime() const { return lifetime_; }
 
@@ -320,7 +320,7 @@ class ValueDef final : public DefBase {
   using Build = std::function<T(Ref&, const ArgBase*)>;
   ValueDef(std::string name, Lifetime lifetime, Build build)
       : DefBase(std::move(name), lifetime), build_(std::move(build)) {}
-  std::unique_ptr<Slot> makeSlot(const ArgBase* arg) const override;
+  std::unique_ptr<Slot> makeSlot(const std::shared_ptr<const ArgBase>& arg) const override;
   Build build_;
 };
 
@@ -357,8 +357,8 @@ class ValueSlot final : public Slot {
 };
 
 template <class T>
-std::unique_ptr<Slot> ValueDef<T>::makeSlot(const ArgBase* arg) const {
-  return std::make_unique<ValueSlot<T>>(this, arg);
+std::unique_ptr<Slot> ValueDef<T>::makeSlot(const std::shared_ptr<const ArgBase>& arg) const {
+  return std::make_unique<ValueSlot<T>>(this, arg.get());
 }
 
 }  // namespace state_detail
@@ -421,14 +421,15 @@ class FutureDef final : public DefBase {
   using Build = std::function<QCoro::Task<T>(Ref&, const ArgBase*)>;
   FutureDef(std::string name, Lifetime lifetime, Build build)
       : DefBase(std::move(name), lifetime), build_(std::move(build)) {}
-  std::unique_ptr<Slot> makeSlot(const ArgBase* arg) const override;
+  std::unique_ptr<Slot> makeSlot(const std::shared_ptr<const ArgBase>& arg) const override;
   Build build_;
 };
 
 template <class T>
 class FutureSlot final : public Slot {
  public:
-  FutureSlot(const FutureDef<T>* def, const ArgBase* arg) : def_(def), arg_(arg) {}
+  FutureSlot(std::shared_ptr<const FutureDef<T>> def, std::shared_ptr<const ArgBase> arg)
+      : def_(std::move(def)), arg_(std::move(arg)) {}
 
   bool build(const Ref& ref, BuildCause cause) override {
     AsyncValue<T> start = cause == BuildCause::first ? AsyncValue<T>()
@@ -443,10 +444,13 @@ class FutureSlot final : public Slot {
  private:
   // `self` is touched only through deliver, which runs while this build is current.
   static QCoro::Task<void> run(Ref ref, FutureSlot* self) {
+    // The builder's closure and argument outlive its waits, even when this value goes first.
+    const auto def = self->def_;
+    const auto arg = self->arg_;
     std::shared_ptr<const T> data;
     std::exception_ptr error;
     try {
-      auto task = self->def_->build_(ref, self->arg_);
+      auto task = def->build_(ref, arg.get());
       T v = co_await task;
       data = std::make_shared<const T>(std::move(v));
     } catch (...) {
@@ -459,15 +463,15 @@ class FutureSlot final : public Slot {
     });
   }
 
-  const FutureDef<T>* def_;
-  const ArgBase* arg_;
+  std::shared_ptr<const FutureDef<T>> def_;
+  std::shared_ptr<const ArgBase> arg_;
   AsyncValue<T> value_;
   bool settled_ = false;
 };
 
 template <class T>
-std::unique_ptr<Slot> FutureDef<T>::makeSlot(const ArgBase* arg) const {
-  return std::make_unique<FutureSlot<T>>(this, arg);
+std::unique_ptr<Slot> FutureDef<T>::makeSlot(const std::shared_ptr<const ArgBase>& arg) const {
+  return std::make_unique<FutureSlot<T>>(std::static_pointer_cast<const FutureDef>(shared_from_this()), arg);
 }
 
 }  // namespace state_detail
@@ -520,14 +524,15 @@ class StreamDef final : public DefBase {
   using Build = std::function<QCoro::AsyncGenerator<T>(Ref&, const ArgBase*)>;
   StreamDef(std::string name, Lifetime lifetime, Build build)
       : DefBase(std::move(name), lifetime), build_(std::move(build)) {}
-  std::unique_ptr<Slot> makeSlot(const ArgBase* arg) const override;
+  std::unique_ptr<Slot> makeSlot(const std::shared_ptr<const ArgBase>& arg) const override;
   Build build_;
 };
 
 template <class T>
 class StreamSlot final : public Slot {
  public:
-  StreamSlot(const StreamDef<T>* def, const ArgBase* arg) : def_(def), arg_(arg) {}
+  StreamSlot(std::shared_ptr<const StreamDef<T>> def, std::shared_ptr<const ArgBase> arg)
+      : def_(std::move(def)), arg_(std::move(arg)) {}
 
   bool build(const Ref& ref, BuildCause cause) override {
     AsyncValue<T> start = cause == BuildCause::first ? AsyncValue<T>()
@@ -542,9 +547,11 @@ class StreamSlot final : public Slot {
  private:
   // Stops at the first step after this build was replaced; the generator ends with the frame.
   static QCoro::Task<void> run(Ref ref, StreamSlot* self) {
+    const auto def = self->def_;
+    const auto arg = self->arg_;
     std::exception_ptr error;
     try {
-      auto gen = self->def_->build_(ref, self->arg_);
+      auto gen = def->build_(ref, arg.get());
       auto it = co_await gen.begin();
       while (it != gen.end()) {
         if (!ref.mounted()) co_return;
@@ -568,15 +575,15 @@ class StreamSlot final : public Slot {
     }
   }
 
-  const StreamDef<T>* def_;
-  const ArgBase* arg_;
+  std::shared_ptr<const StreamDef<T>> def_;
+  std::shared_ptr<const ArgBase> arg_;
   AsyncValue<T> value_;
   bool settled_ = false;
 };
 
 template <class T>
-std::unique_ptr<Slot> StreamDef<T>::makeSlot(const ArgBase* arg) const {
-  return std::make_unique<StreamSlot<T>>(this, arg);
+std::unique_ptr<Slot> StreamDef<T>::makeSlot(const std::shared_ptr<const ArgBase>& arg) const {
+  return std::make_unique<StreamSlot<T>>(std::static_pointer_cast<const StreamDef>(shared_from_this()), arg);
 }
 
 }  // namespace state_detail
@@ -729,7 +736,7 @@ class NotifierDef final : public DefBase {
   using Make = std::function<std::shared_ptr<N>(const ArgBase*)>;
   NotifierDef(std::string name, Lifetime lifetime, Make make)
       : DefBase(std::move(name), lifetime), make_(std::move(make)) {}
-  std::unique_ptr<Slot> makeSlot(const ArgBase* arg) const override;
+  std::unique_ptr<Slot> makeSlot(const std::shared_ptr<const ArgBase>& arg) const override;
   Make make_;
 };
 
@@ -814,8 +821,8 @@ class NotifierSlot final : public Slot {
 };
 
 template <class N>
-std::unique_ptr<Slot> NotifierDef<N>::makeSlot(const ArgBase* arg) const {
-  return std::make_unique<NotifierSlot<N>>(this, arg);
+std::unique_ptr<Slot> NotifierDef<N>::makeSlot(const std::shared_ptr<const ArgBase>& arg) const {
+  return std::make_unique<NotifierSlot<N>>(this, arg.get());
 }
 
 }  // namespace state_detail

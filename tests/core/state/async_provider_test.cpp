@@ -240,6 +240,16 @@ TEST_F(AsyncProviders, EachFamilyMemberLoadsOnItsOwn) {
   EXPECT_EQ(c.read(saleProvider("S-1")).value(), "S-1 paid");
 }
 
+TEST_F(AsyncProviders, AMemberDisposedWhileLoadingEndsItsBuildSafely) {
+  { Subscription a = c.listen(saleProvider("S-9"), [](const AsyncValue<QString>&) {}); }
+  test::drainEvents();
+  // The builder still reads its argument after the wait; its result goes nowhere.
+  words.resolve(0, "paid");
+  EXPECT_TRUE(c.read(saleProvider("S-9")).isLoading());
+  ASSERT_EQ(words.waits(), 2u);
+  words.resolve(1, "paid");
+}
+
 TEST_F(AsyncProviders, StreamDeliversEachValueThenItsErrorWithThePreviousValue) {
   std::vector<int> values;
   Subscription sub = c.listen(tickerProvider, [&](const AsyncValue<int>& v) {
