@@ -299,8 +299,11 @@ QString decimalTextFixed2(const QString& text) {
   }
   digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 3));
   const bool zero = digits.find_first_not_of('0') == std::string::npos;
-  std::string out = (parts->negative && !zero ? "-" : "") + digits.substr(0, digits.size() - 2) + "." +
-                    digits.substr(digits.size() - 2);
+  std::string out;
+  if (parts->negative && !zero) out += '-';
+  out.append(digits, 0, digits.size() - 2);
+  out += '.';
+  out.append(digits, digits.size() - 2, 2);
   return QString::fromStdString(out);
 }
 
@@ -315,6 +318,24 @@ bool operator==(const DecimalNumber& a, const DecimalNumber& b) {
 size_t qHash(const DecimalNumber& value, size_t seed) noexcept { return qHash(canonicalDecimal(value.text()), seed); }
 
 namespace detail {
+
+// ---- writing ------------------------------------------------------------------------------
+
+Json toJsonValue(const QString& v) {
+  // Most texts are ASCII: skip the UTF-8 encoder's intermediate buffer for them.
+  const QChar* data = v.constData();
+  const qsizetype n = v.size();
+  std::string out;
+  out.resize(static_cast<size_t>(n));
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = data[i].unicode();
+    if (c >= 0x80) return Json(v.toStdString());
+    out[static_cast<size_t>(i)] = static_cast<char>(c);
+  }
+  return Json(std::move(out));
+}
+
+Json toJsonValue(const Instant& v) { return toJsonValue(v.toIso8601()); }
 
 // ---- ModelReader ---------------------------------------------------------------------------
 
@@ -455,9 +476,9 @@ namespace {
 }  // namespace
 
 Json enumToJson(const TextEnumInfo& info, int index, const std::optional<QString>& unknownValue) {
-  if (index < info.count) return Json(info.values[index].toString().toStdString());
+  if (index < info.count) return Json(info.utf8Values[index]);
   if (!unknownValue) nullJsonValue(info.name);
-  return Json(unknownValue->toStdString());
+  return toJsonValue(*unknownValue);
 }
 
 Json enumToJson(const NumberEnumInfo& info, int index, const std::optional<JsonNumber>& unknownValue) {

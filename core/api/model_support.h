@@ -326,12 +326,12 @@ class ModelReader {
 
 // ---- writing -------------------------------------------------------------------------------
 
-inline Json toJsonValue(const QString& v) { return Json(v.toStdString()); }
+Json toJsonValue(const QString& v);
 inline Json toJsonValue(bool v) { return Json(v); }
 inline Json toJsonValue(std::int64_t v) { return Json(v); }
 inline Json toJsonValue(const JsonNumber& v) { return v.toJson(); }
 inline Json toJsonValue(const DecimalNumber& v) { return v.toJson(false); }
-inline Json toJsonValue(const Instant& v) { return Json(v.toIso8601().toStdString()); }
+Json toJsonValue(const Instant& v);
 inline Json toJsonValue(const AnyJson& v) { return v.json(); }
 template <class T>
   requires requires(const T& t) { t.toJson(); }
@@ -370,7 +370,9 @@ Json toJsonValue(const std::vector<T>& list) {
 // Builds one JSON object, keys in the order written (a model never writes a key twice).
 class ObjectWriter {
  public:
-  ObjectWriter() : json_(Json::object()) {}
+  explicit ObjectWriter(size_t fields = 0) : json_(Json::object()) {
+    json_.get_ref<Json::object_t&>().reserve(fields);
+  }
 
   template <class T>
   void put(const char* key, const T& value) {
@@ -580,6 +582,7 @@ struct TextEnumInfo {
   const char* name;
   const char* const* memberNames;
   const QStringView* values;
+  const char* const* utf8Values;
   int count;
 };
 struct NumberEnumInfo {

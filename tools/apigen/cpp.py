@@ -180,16 +180,20 @@ class Emitter:
             info_type, value_type = "NumberEnumInfo", f"{RT}::JsonNumber"
         else:
             values = ", ".join("u" + c_string(m.value) for m in e.members)
+            utf8 = ", ".join(c_string(m.value) for m in e.members)
             info_type, value_type = "TextEnumInfo", "QStringView"
         count = len(e.members)
         out = [
             "namespace {",
             f"constexpr const char* k{n}Names[] = {{{names}}};",
             f"constexpr {value_type} k{n}Values[] = {{{values}}};",
-            f"constexpr {D}::{info_type} k{n}Info{{{c_string(n)}, k{n}Names, k{n}Values, {count}}};",
-            "}  // namespace",
-            "",
         ]
+        if e.number:
+            out.append(f"constexpr {D}::{info_type} k{n}Info{{{c_string(n)}, k{n}Names, k{n}Values, {count}}};")
+        else:
+            out.append(f"constexpr const char* k{n}Json[] = {{{utf8}}};")
+            out.append(f"constexpr {D}::{info_type} k{n}Info{{{c_string(n)}, k{n}Names, k{n}Values, k{n}Json, {count}}};")
+        out += ["}  // namespace", ""]
         all_members = ", ".join([m.cpp for m in e.members] + ([] if e.write else ["Unknown"]))
         defined = ", ".join(m.cpp for m in e.members)
         if e.write:
@@ -308,7 +312,7 @@ class Emitter:
             out.append("}")
             out.append("")
         out.append(f"{JSON} {n}::toJson() const {{")
-        out.append(f"  {D}::ObjectWriter w;")
+        out.append(f"  {D}::ObjectWriter w({len([f for f in m.fields if not f.unwritten])});")
         for f in m.fields:
             if f.unwritten:
                 continue
@@ -433,10 +437,12 @@ class Emitter:
                 out.append(f"  {D}::addQuery(options.query, {key}, {q.cpp});")
         if e.body:
             out.append("  options.body = body.toJson();")
+        # The HTTP client stays alive with the request even when the endpoint client goes first.
+        out.append(f"  const std::shared_ptr<{NET}::HttpClient> http = http_;")
         if r is None:
-            out.append("  co_await http_->fetch(std::move(options));")
+            out.append("  co_await http->fetch(std::move(options));")
         else:
-            out.append(f"  const {NET}::HttpResponse response = co_await http_->fetch(std::move(options));")
+            out.append(f"  const {NET}::HttpResponse response = co_await http->fetch(std::move(options));")
             if r.kind == "scalar":
                 out.append(f"  co_return {D}::responseText(response);")
             elif r.kind == "named" and r.name == "bytes":

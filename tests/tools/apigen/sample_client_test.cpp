@@ -8,6 +8,8 @@
 #include "clients/sample_pos_client.h"
 #include "support/coro.h"
 
+#include <qcoro/qcorotimer.h>
+
 namespace ivrelt::apigen_sample {
 namespace {
 
@@ -51,6 +53,7 @@ class RecordingHttpClient : public net::HttpClient {
  public:
   QCoro::Task<net::HttpResponse> fetch(net::RequestOptions options) override {
     requests.push_back(options);
+    if (delayed) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     net::HttpResponse response;
     response.status = 200;
     response.data = answer;
@@ -60,6 +63,7 @@ class RecordingHttpClient : public net::HttpClient {
 
   std::vector<net::RequestOptions> requests;
   net::ResponseData answer;
+  bool delayed = false;
 };
 
 const char* const kItem = R"({"id": "i1", "display_title": "Phone", "active": true, "quantity": 1, "weight": 1,
@@ -212,6 +216,18 @@ TEST_F(SampleClientTest, ByteAnswersAskForBytes) {
 TEST_F(SampleClientTest, AnUnwritableArgumentFailsBeforeAnythingIsSent) {
   EXPECT_THROW(await(client.sampleList(1, 20, {.status = OrderStatus(OrderStatus::Unknown)})), std::logic_error);
   EXPECT_TRUE(http->requests.empty());
+}
+
+TEST(SampleClient, ARequestOutlivesItsEndpointClient) {
+  auto http = std::make_shared<RecordingHttpClient>();
+  http->answer = Json::parse(R"({"message": "pong"})");
+  http->delayed = true;
+  std::weak_ptr<RecordingHttpClient> alive = http;
+  auto client = std::make_unique<SamplePosClient>(std::move(http));
+  auto task = client->samplePing();
+  client.reset();  // the provider was rebuilt while the request is on its way
+  EXPECT_FALSE(alive.expired());
+  EXPECT_EQ(await(std::move(task)).message, QStringLiteral("pong"));
 }
 
 TEST(SamplePosClient, IsAClientOfItsOwn) {
