@@ -1,0 +1,62 @@
+#pragma once
+// What the generated endpoint methods call: composing the request and reading the answer.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/api/model_support.h"
+#include "core/net/http_types.h"
+
+namespace ivrelt::api::detail {
+
+// A request with the method, the path and a copy of the caller's extras; no body, no query.
+net::RequestOptions requestOptions(const char* method, QString path, const net::RequestExtras& extras,
+                                   net::ResponseType responseType = net::ResponseType::json);
+
+// A path parameter percent-encoded as one segment: a "/" or "?" inside it stays inside it.
+QString pathSegment(const QString& value);
+
+// Query values, appended in call order; an absent optional value adds nothing.
+void addQuery(net::Query& query, const char* key, const QString& value);
+void addQuery(net::Query& query, const char* key, bool value);
+void addQuery(net::Query& query, const char* key, std::int64_t value);
+void addQuery(net::Query& query, const char* key, const JsonNumber& value);
+void addQuery(net::Query& query, const char* key, const Instant& value);
+// A list repeats its key once per element.
+void addQuery(net::Query& query, const char* key, const std::vector<QString>& values);
+// An enumeration by its JSON value (a catch-all without a value throws std::logic_error).
+void addQueryJson(net::Query& query, const char* key, const Json& value);
+template <class T>
+  requires requires(const T& t) { t.toJson(); }
+void addQuery(net::Query& query, const char* key, const T& value) {
+  addQueryJson(query, key, value.toJson());
+}
+template <class T>
+void addQuery(net::Query& query, const char* key, const std::optional<T>& value) {
+  if (value) addQuery(query, key, *value);
+}
+
+// The answer's body as a JSON object, array, texts, text or bytes; anything else, or no body,
+// throws ModelReadError naming what was expected.
+const Json& responseObject(const net::HttpResponse& response, const char* model);
+const Json& responseArray(const net::HttpResponse& response, const char* model);
+QStringList responseTextList(const net::HttpResponse& response);
+QString responseText(const net::HttpResponse& response);
+QByteArray responseBytes(const net::HttpResponse& response);
+// Fails unless the element of a list answer is an object.
+const Json& responseElement(const Json& element, size_t index, const char* model);
+
+template <class T>
+std::vector<T> responseModelList(const net::HttpResponse& response) {
+  const Json& array = responseArray(response, T::kApiTypeName);
+  std::vector<T> out;
+  out.reserve(array.size());
+  for (size_t i = 0; i < array.size(); ++i) out.push_back(T::fromJson(responseElement(array[i], i, T::kApiTypeName)));
+  return out;
+}
+
+}  // namespace ivrelt::api::detail
