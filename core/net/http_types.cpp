@@ -1,6 +1,34 @@
 #include "core/net/http_types.h"
 
+#include <QPointer>
+
 namespace ivrelt::net {
+
+class CancelState {
+ public:
+  bool cancelled = false;
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+};
+
+CancelToken::CancelToken() : state_(std::make_shared<CancelState>()) {}
+
+void CancelToken::cancel() {
+  if (state_->cancelled) return;
+  state_->cancelled = true;
+  auto listeners = std::move(state_->listeners);
+  state_->listeners.clear();
+  for (auto& [context, fn] : listeners)
+    if (context) fn();
+}
+
+bool CancelToken::isCancelled() const { return state_->cancelled; }
+
+void CancelToken::onCancel(QObject* context, std::function<void()> onCancel) const {
+  if (state_->cancelled) return;
+  // A long-lived token (one per live connection loop) sees many requests: drop finished ones.
+  std::erase_if(state_->listeners, [](const auto& l) { return l.first.isNull(); });
+  state_->listeners.emplace_back(context, std::move(onCancel));
+}
 
 HttpHeaders::HttpHeaders(std::initializer_list<Entry> entries) {
   for (const auto& [name, value] : entries) add(name, value);
@@ -59,11 +87,12 @@ QString httpFailureTypeName(HttpFailureType type) {
   return QStringLiteral("unknown");
 }
 
+// The text leaves out a full URL's query: a presigned upload carries its signature there.
 HttpFailure::HttpFailure(HttpFailureType type, RequestOptions request,
                          std::optional<HttpResponse> response, QString message)
     : type_(type), request_(std::move(request)), response_(std::move(response)), message_(std::move(message)) {
   QString text = QStringLiteral("HttpFailure(") + httpFailureTypeName(type_) + QStringLiteral(", ") +
-                 request_.method + QLatin1Char(' ') + request_.path;
+                 request_.method + QLatin1Char(' ') + request_.path.section(QLatin1Char('?'), 0, 0);
   if (response_) text += QStringLiteral(", status ") + QString::number(response_->status);
   if (!message_.isEmpty()) text += QStringLiteral(": ") + message_;
   text += QLatin1Char(')');

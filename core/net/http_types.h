@@ -2,12 +2,15 @@
 // Requests, responses and failures of the HTTP client layer, shared by the client, the
 // interceptors, the generated endpoints and the problem type.
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <chrono>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -61,12 +64,37 @@ struct RequestExtras {
   QVariantMap other;
 };
 
-// The body of a request: none, a JSON value (sent as application/json) or raw bytes.
+// The body of a request: none, a JSON value (sent as application/json), raw bytes or a file.
 struct RawBody {
   QByteArray bytes;
   QString contentType;
 };
-using RequestBody = std::variant<std::monostate, Json, RawBody>;
+// Streamed from disk as it is sent (uploads of large files).
+struct FileBody {
+  QString path;
+  QString contentType;
+};
+using RequestBody = std::variant<std::monostate, Json, RawBody, FileBody>;
+
+// Lets a caller abort requests in flight; copies share one state. A request cancelled this way
+// fails with HttpFailureType::cancel.
+class CancelToken {
+ public:
+  CancelToken();
+  void cancel();
+  bool isCancelled() const;
+  // Runs `onCancel` once when the token is cancelled, unless `context` is gone by then. Not run
+  // when it already was cancelled: check isCancelled() first.
+  void onCancel(QObject* context, std::function<void()> onCancel) const;
+
+  friend bool operator==(const CancelToken& a, const CancelToken& b) { return a.state_ == b.state_; }
+
+ private:
+  std::shared_ptr<class CancelState> state_;
+};
+
+// Bytes done so far and the total, -1 when the total is unknown.
+using ProgressCallback = std::function<void(qint64 done, qint64 total)>;
 
 struct RequestOptions {
   QString method = QStringLiteral("GET");
@@ -77,7 +105,18 @@ struct RequestOptions {
   RequestBody body;
   RequestExtras extras;
   ResponseType responseType = ResponseType::json;
+  // The longest silence while waiting for the answer or between parts of its body. Empty: the
+  // extra value receiveTimeout, else the client's.
+  std::optional<std::chrono::milliseconds> receiveTimeout;
+  std::optional<CancelToken> cancelToken;
+  // Non-empty: a 2xx body is written to this file (through a temporary file that replaces it
+  // only once the whole body arrived); the response then carries no data.
+  QString saveTo;
+  ProgressCallback onSendProgress;
+  ProgressCallback onReceiveProgress;
 };
+
+class ResponseStream;
 
 // The decoded body: nothing, JSON, text (plain responses and non-JSON content) or bytes.
 using ResponseData = std::variant<std::monostate, Json, QString, QByteArray>;
@@ -87,6 +126,8 @@ struct HttpResponse {
   HttpHeaders headers;
   ResponseData data;
   RequestOptions request;  // the request as it was sent
+  // Set for a 2xx answer to a ResponseType::stream request: the body, read as it arrives.
+  std::shared_ptr<ResponseStream> stream;
 };
 
 enum class HttpFailureType {

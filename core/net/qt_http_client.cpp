@@ -1,0 +1,308 @@
+#include "core/net/qt_http_client.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <QFile>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "core/net/reply_driver.h"
+#include "core/net/response_stream.h"
+#include "core/net/url_encoding.h"
+
+namespace ivrelt::net {
+namespace {
+
+using detail::ReplyDriver;
+
+bool isJsonMediaType(const std::optional<QString>& contentType) {
+  if (!contentType) return false;
+  const QString type = contentType->section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+  if (type == QLatin1String("application/json") || type == QLatin1String("text/json")) return true;
+  const qsizetype slash = type.indexOf(QLatin1Char('/'));
+  return slash > 0 && type.mid(slash + 1).endsWith(QLatin1String("+json"));
+}
+
+bool isAccepted(int status) { return status >= 200 && status <= 299; }
+
+HttpHeaders headersOf(QNetworkReply* reply) {
+  HttpHeaders headers;
+  if (!reply) return headers;
+  for (const auto& [name, value] : reply->rawHeaderPairs())
+    headers.add(QString::fromLatin1(name), QString::fromUtf8(value));
+  return headers;
+}
+
+// The body size that decides where JSON is parsed: the announced length, else what arrived.
+qint64 bodySizeFor(const HttpHeaders& headers, const QByteArray& body) {
+  if (auto length = headers.value(QStringLiteral("content-length"))) {
+    bool ok = false;
+    const qint64 n = length->trimmed().toLongLong(&ok);
+    if (ok && n >= 0) return n;
+  }
+  return body.size();
+}
+
+std::chrono::milliseconds orNone(std::chrono::milliseconds ms) { return ms.count() > 0 ? ms : std::chrono::milliseconds{0}; }
+
+}  // namespace
+
+HttpClientOptions apiClientOptions(const QString& baseUrl, const QString& userAgent) {
+  HttpClientOptions options;
+  options.baseUrl = baseUrl;
+  options.headers.set(QStringLiteral("user-agent"), userAgent);
+  options.headers.set(QStringLiteral("accept"), QStringLiteral("application/json"));
+  return options;
+}
+
+QtHttpClient::QtHttpClient(HttpClientOptions options)
+    : options_(std::move(options)), manager_(std::make_unique<QNetworkAccessManager>()) {}
+
+QtHttpClient::~QtHttpClient() = default;
+
+void QtHttpClient::addInterceptor(std::unique_ptr<Interceptor> interceptor) {
+  interceptors_.push_back(std::move(interceptor));
+}
+
+void QtHttpClient::compose(RequestOptions& options) const {
+  if (options.baseUrl.isEmpty()) options.baseUrl = options_.baseUrl;
+  for (const auto& [name, value] : options_.headers.entries())
+    if (!options.headers.contains(name)) options.headers.add(name, value);
+  if (!options.headers.contains(QStringLiteral("content-type"))) {
+    if (std::holds_alternative<Json>(options.body)) {
+      options.headers.set(QStringLiteral("content-type"), QStringLiteral("application/json"));
+    } else if (const auto* raw = std::get_if<RawBody>(&options.body); raw && !raw->contentType.isEmpty()) {
+      options.headers.set(QStringLiteral("content-type"), raw->contentType);
+    } else if (const auto* file = std::get_if<FileBody>(&options.body); file && !file->contentType.isEmpty()) {
+      options.headers.set(QStringLiteral("content-type"), file->contentType);
+    }
+  }
+  if (!options.receiveTimeout) options.receiveTimeout = options.extras.receiveTimeout.value_or(options_.timeouts.receive);
+}
+
+QCoro::Task<HttpResponse> QtHttpClient::fetch(RequestOptions options) {
+  // A request in flight holds its client (when the client is shared).
+  auto self = weak_from_this().lock();
+  compose(options);
+
+  for (auto& interceptor : interceptors_) {
+    auto step = co_await interceptor->onRequest(options);
+    if (step.kind() == StepResult::Kind::resolve) co_return std::move(step.response());
+    if (step.kind() == StepResult::Kind::reject) throw std::move(step.failure());
+  }
+
+  std::optional<HttpFailure> failure;
+  HttpResponse response;
+  try {
+    response = co_await send(options);
+  } catch (const HttpFailure& f) {
+    failure = f;
+  }
+
+  if (!failure) {
+    for (auto& interceptor : interceptors_) {
+      std::optional<HttpFailure> thrown;
+      StepResult step = StepResult::next();
+      try {
+        step = co_await interceptor->onResponse(response);
+      } catch (const HttpFailure& f) {
+        thrown = f;
+      }
+      if (thrown) {
+        failure = std::move(thrown);
+        break;
+      }
+      if (step.kind() == StepResult::Kind::resolve) co_return std::move(step.response());
+      if (step.kind() == StepResult::Kind::reject) {
+        failure = std::move(step.failure());
+        break;
+      }
+    }
+    if (!failure) co_return response;
+  }
+
+  for (auto& interceptor : interceptors_) {
+    auto step = co_await interceptor->onError(*failure);
+    if (step.kind() == StepResult::Kind::resolve) co_return std::move(step.response());
+    if (step.kind() == StepResult::Kind::reject) throw std::move(step.failure());
+  }
+  throw std::move(*failure);
+}
+
+QCoro::Task<HttpResponse> QtHttpClient::download(RequestOptions options, QString path, ProgressCallback onProgress) {
+  options.saveTo = std::move(path);
+  if (onProgress) options.onReceiveProgress = std::move(onProgress);
+  options.responseType = ResponseType::bytes;
+  co_return co_await fetch(std::move(options));
+}
+
+QCoro::Task<HttpResponse> QtHttpClient::upload(QString url, RawBody body, HttpHeaders headers,
+                                               ProgressCallback onProgress) {
+  RequestOptions options;
+  options.method = QStringLiteral("PUT");
+  options.path = std::move(url);
+  options.headers = std::move(headers);
+  options.body = std::move(body);
+  options.responseType = ResponseType::bytes;
+  options.onSendProgress = std::move(onProgress);
+  co_return co_await fetch(std::move(options));
+}
+
+QCoro::Task<HttpResponse> QtHttpClient::upload(QString url, FileBody body, HttpHeaders headers,
+                                               ProgressCallback onProgress) {
+  RequestOptions options;
+  options.method = QStringLiteral("PUT");
+  options.path = std::move(url);
+  options.headers = std::move(headers);
+  options.body = std::move(body);
+  options.responseType = ResponseType::bytes;
+  options.onSendProgress = std::move(onProgress);
+  co_return co_await fetch(std::move(options));
+}
+
+QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
+  auto self = weak_from_this().lock();
+  if (options.cancelToken && options.cancelToken->isCancelled())
+    throw HttpFailure(HttpFailureType::cancel, options, std::nullopt, QStringLiteral("Cancelled"));
+
+  // Strict parsing keeps every escape as given ("%2F" stays inside its segment).
+  const QByteArray encoded = buildRequestUrl(options.baseUrl, options.path, options.query);
+  QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+  if (!url.isValid()) url = QUrl::fromEncoded(encoded, QUrl::TolerantMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    throw HttpFailure(HttpFailureType::unknown, options, std::nullopt, QStringLiteral("Invalid URL"));
+
+  QNetworkRequest request(url);
+  // The connect and send timers follow HTTP/1.1's signals.
+  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  QStringList seen;
+  for (const auto& [name, value] : options.headers.entries()) {
+    if (seen.contains(name, Qt::CaseInsensitive)) continue;
+    seen << name;
+    request.setRawHeader(name.toLatin1(), options.headers.values(name).join(QStringLiteral(", ")).toUtf8());
+  }
+
+  QByteArray bytes;
+  std::unique_ptr<QFile> file;
+  bool hasBody = false;
+  if (const auto* json = std::get_if<Json>(&options.body)) {
+    bytes = QByteArray::fromStdString(json->dump());
+    hasBody = true;
+  } else if (const auto* raw = std::get_if<RawBody>(&options.body)) {
+    bytes = raw->bytes;
+    hasBody = true;
+  } else if (const auto* fileBody = std::get_if<FileBody>(&options.body)) {
+    file = std::make_unique<QFile>(fileBody->path);
+    if (!file->open(QIODevice::ReadOnly))
+      throw HttpFailure(HttpFailureType::unknown, options, std::nullopt, QStringLiteral("Cannot read the file to upload"));
+    hasBody = true;
+  }
+  const qint64 bodySize = file ? file->size() : bytes.size();
+
+  const QByteArray verb = options.method.toUpper().toLatin1();
+  QNetworkReply* reply = file      ? manager_->sendCustomRequest(request, verb, file.get())
+                         : hasBody ? manager_->sendCustomRequest(request, verb, bytes)
+                                   : manager_->sendCustomRequest(request, verb);
+
+  const ReplyDriver::Limits limits{orNone(options_.timeouts.connect), orNone(options_.timeouts.send),
+                                   orNone(options.receiveTimeout.value_or(options_.timeouts.receive))};
+  auto driver = ReplyDriver::make(reply, limits, bodySize, options.onSendProgress, options.onReceiveProgress);
+  if (file) file.release()->setParent(driver.get());
+  if (options.cancelToken) {
+    QPointer<ReplyDriver> weak(driver.get());
+    options.cancelToken->onCancel(driver.get(), [weak] {
+      if (weak) weak->abort(HttpFailureType::cancel);
+    });
+  }
+
+  while (!driver->headersArrived() && !driver->isFinished()) co_await driver->nextChange();
+
+  HttpResponse response;
+  response.request = options;
+  const bool gotHeaders = driver->headersArrived() && driver->reply();
+  if (gotHeaders) {
+    response.status = driver->reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.headers = headersOf(driver->reply());
+  }
+  auto failIfBroken = [&] {
+    if (auto type = driver->failureType())
+      throw HttpFailure(*type, options, gotHeaders ? std::optional(response) : std::nullopt, driver->failureMessage());
+  };
+
+  if (gotHeaders && isAccepted(response.status) && !driver->failureType()) {
+    if (options.responseType == ResponseType::stream) {
+      response.stream = std::make_shared<ResponseStream>(driver, response, self);
+      co_return response;
+    }
+    if (!options.saveTo.isEmpty()) {
+      QSaveFile target(options.saveTo);
+      if (!target.open(QIODevice::WriteOnly)) {
+        driver->abort(HttpFailureType::unknown);
+        throw HttpFailure(HttpFailureType::unknown, options, response, QStringLiteral("Cannot write the file"));
+      }
+      for (;;) {
+        if (QNetworkReply* r = driver->reply(); r && r->bytesAvailable() > 0) {
+          if (target.write(r->readAll()) < 0) {
+            driver->abort(HttpFailureType::unknown);
+            throw HttpFailure(HttpFailureType::unknown, options, response, QStringLiteral("Cannot write the file"));
+          }
+          continue;
+        }
+        if (driver->isFinished()) break;
+        co_await driver->nextChange();
+      }
+      failIfBroken();  // the temporary file is dropped with `target`
+      if (!target.commit())
+        throw HttpFailure(HttpFailureType::unknown, options, response, QStringLiteral("Cannot write the file"));
+      co_return response;
+    }
+  }
+
+  while (!driver->isFinished()) co_await driver->nextChange();
+  failIfBroken();
+  if (!gotHeaders)
+    throw HttpFailure(HttpFailureType::unknown, options, std::nullopt, QStringLiteral("No HTTP answer"));
+
+  const QByteArray body = driver->reply() ? driver->reply()->readAll() : QByteArray();
+  if (isAccepted(response.status)) {
+    response.data = co_await decode(body, response.headers, options.responseType);
+    co_return response;
+  }
+  // Error bodies are read as JSON whatever was asked for, so that the problem type can read them.
+  response.data = co_await decode(body, response.headers, ResponseType::json);
+  throw HttpFailure(HttpFailureType::badResponse, options, response,
+                    QStringLiteral("HTTP status ") + QString::number(response.status));
+}
+
+QCoro::Task<ResponseData> QtHttpClient::decode(QByteArray body, const HttpHeaders& headers, ResponseType type) const {
+  // Every co_return names ResponseData: QCoro's promise would take a bare std::monostate for
+  // "no result yet".
+  switch (type) {
+    case ResponseType::bytes:
+    case ResponseType::stream: co_return ResponseData(std::move(body));
+    case ResponseType::plain: co_return ResponseData(QString::fromUtf8(body));
+    case ResponseType::json: break;
+  }
+  if (body.isEmpty()) co_return ResponseData();
+  if (!isJsonMediaType(headers.value(QStringLiteral("content-type")))) co_return ResponseData(QString::fromUtf8(body));
+
+  auto parse = [observer = options_.decodeObserver, body]() -> std::optional<Json> {
+    if (observer) observer();
+    Json json = Json::parse(body.cbegin(), body.cend(), nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded()) return std::nullopt;
+    return json;
+  };
+  std::optional<Json> json;
+  if (bodySizeFor(headers, body) >= options_.backgroundDecodeFrom)
+    json = co_await QtConcurrent::run(parse);
+  else
+    json = parse();
+  // Malformed JSON is handed on as text: reading it into a model then fails, not the client.
+  if (!json) co_return ResponseData(QString::fromUtf8(body));
+  co_return ResponseData(std::move(*json));
+}
+
+}  // namespace ivrelt::net

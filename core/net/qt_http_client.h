@@ -1,0 +1,74 @@
+#pragma once
+// The HTTP client over QNetworkAccessManager: base options, the interceptor chain, time-outs
+// of its own, body decoding, streams, downloads and uploads. UI thread only.
+#include <QNetworkAccessManager>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/net/http_client.h"
+#include "core/net/interceptor.h"
+
+namespace ivrelt::net {
+
+// Zero means no limit.
+struct HttpTimeouts {
+  std::chrono::milliseconds connect{std::chrono::seconds(10)};
+  // The longest silence while the request body goes out.
+  std::chrono::milliseconds send{std::chrono::seconds(30)};
+  // The longest silence while waiting for the answer and between parts of its body.
+  std::chrono::milliseconds receive{std::chrono::seconds(20)};
+};
+
+struct HttpClientOptions {
+  // Empty for a plain client whose requests carry full URLs.
+  QString baseUrl;
+  // Sent with every request unless the request sets the same header itself.
+  HttpHeaders headers;
+  HttpTimeouts timeouts;
+  // JSON bodies at least this large (by content-length, else by bytes received) are parsed on a
+  // worker thread.
+  qint64 backgroundDecodeFrom = 51200;
+  // Called on the thread that parses a JSON body, just before parsing (tests watch the thread).
+  std::function<void()> decodeObserver;
+};
+
+// The base options of both API clients: "user-agent" and "accept: application/json".
+HttpClientOptions apiClientOptions(const QString& baseUrl, const QString& userAgent);
+
+class QtHttpClient : public HttpClient, public std::enable_shared_from_this<QtHttpClient> {
+ public:
+  explicit QtHttpClient(HttpClientOptions options = {});
+  ~QtHttpClient() override;
+
+  const HttpClientOptions& options() const { return options_; }
+
+  // Appends to the chain; install before the first request.
+  void addInterceptor(std::unique_ptr<Interceptor> interceptor);
+  const std::vector<std::unique_ptr<Interceptor>>& interceptors() const { return interceptors_; }
+
+  // Composes the request with the base options, runs the chain and the network. Statuses
+  // 200-299 succeed; any other is an HttpFailure of type badResponse carrying the response.
+  QCoro::Task<HttpResponse> fetch(RequestOptions options) override;
+
+  // GET `options` into the file `path` (see RequestOptions::saveTo).
+  QCoro::Task<HttpResponse> download(RequestOptions options, QString path, ProgressCallback onProgress = {});
+  // PUT bytes to a full URL, reporting the bytes sent.
+  QCoro::Task<HttpResponse> upload(QString url, RawBody body, HttpHeaders headers = {},
+                                   ProgressCallback onProgress = {});
+  QCoro::Task<HttpResponse> upload(QString url, FileBody body, HttpHeaders headers = {},
+                                   ProgressCallback onProgress = {});
+
+ private:
+  void compose(RequestOptions& options) const;
+  QCoro::Task<HttpResponse> send(RequestOptions options);
+  QCoro::Task<ResponseData> decode(QByteArray body, const HttpHeaders& headers, ResponseType type) const;
+
+  HttpClientOptions options_;
+  std::unique_ptr<QNetworkAccessManager> manager_;
+  std::vector<std::unique_ptr<Interceptor>> interceptors_;
+};
+
+}  // namespace ivrelt::net

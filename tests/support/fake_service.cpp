@@ -1,0 +1,375 @@
+#include "fake_service.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <stdexcept>
+
+namespace ivrelt::test {
+namespace {
+
+bool equalsNoCase(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+int portOf(const sockaddr_storage& addr) {
+  if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
+  if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
+  return -1;
+}
+
+// True when `fd` is the server side of the connection from `peerPort` to `localPort`.
+bool isConnection(int fd, int localPort, int peerPort) {
+  sockaddr_storage local{}, peer{};
+  socklen_t localLen = sizeof local, peerLen = sizeof peer;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0) return false;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) return false;
+  return portOf(local) == localPort && portOf(peer) == peerPort;
+}
+
+// httplib hides a handler's socket; find it by its ports (the client runs in this process too).
+int findConnection(int localPort, int peerPort) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (...) {
+      continue;
+    }
+    if (isConnection(fd, localPort, peerPort)) return fd;
+  }
+  return -1;
+}
+
+const char* const kPseudoHeaders[] = {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"};
+
+}  // namespace
+
+std::optional<std::string> FakeRequest::header(const std::string& name) const {
+  for (const auto& [n, v] : headers)
+    if (equalsNoCase(n, name)) return v;
+  return std::nullopt;
+}
+
+FakeAnswer FakeAnswer::json(const Json& body, int status) {
+  FakeAnswer a;
+  a.status = status;
+  a.body = body.dump();
+  return a;
+}
+
+FakeAnswer FakeAnswer::text(std::string body, int status, std::string contentType) {
+  FakeAnswer a;
+  a.status = status;
+  a.body = std::move(body);
+  a.contentType = std::move(contentType);
+  return a;
+}
+
+FakeAnswer FakeAnswer::empty(int status) {
+  FakeAnswer a;
+  a.status = status;
+  a.contentType.clear();
+  return a;
+}
+
+FakeAnswer FakeAnswer::dropped() {
+  FakeAnswer a;
+  a.mode = Mode::drop;
+  return a;
+}
+
+FakeAnswer FakeAnswer::hanging() {
+  FakeAnswer a;
+  a.mode = Mode::hang;
+  return a;
+}
+
+FakeAnswer FakeAnswer::eventStream() {
+  FakeAnswer a;
+  a.mode = Mode::events;
+  a.contentType = "text/event-stream";
+  return a;
+}
+
+FakeAnswer& FakeAnswer::withHeader(std::string name, std::string value) {
+  headers.emplace_back(std::move(name), std::move(value));
+  return *this;
+}
+
+FakeAnswer& FakeAnswer::withDelay(std::chrono::milliseconds before) {
+  delay = before;
+  return *this;
+}
+
+FakeAnswer& FakeAnswer::inChunks(size_t size, std::chrono::milliseconds interval, bool chunked) {
+  chunkSize = size;
+  chunkInterval = interval;
+  chunkedEncoding = chunked;
+  return *this;
+}
+
+FakeAnswer& FakeAnswer::cutAfter(size_t bytes) {
+  dropAfter = bytes;
+  return *this;
+}
+
+struct FakeService::Channel {
+  uint64_t generation = 0;  // the newest connection takes the events; older ones are dropped
+  std::deque<std::string> pending;
+  bool end = false;
+  bool drop = false;
+};
+
+struct FakeService::Impl {
+  httplib::Server server;
+};
+
+FakeService::FakeService() : impl_(std::make_unique<Impl>()) {
+  auto& server = impl_->server;
+  // One thread per open connection: room for several clients with keep-alive connections.
+  server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  server.set_keep_alive_timeout(2);
+  server.set_read_timeout(std::chrono::seconds(5));
+  server.set_write_timeout(std::chrono::seconds(5));
+
+  auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+    FakeRequest request;
+    request.method = req.method;
+    const auto q = req.target.find('?');
+    request.path = req.target.substr(0, q);
+    if (q != std::string::npos) request.query = req.target.substr(q + 1);
+    for (const auto& [name, value] : req.headers) {
+      if (std::find(std::begin(kPseudoHeaders), std::end(kPseudoHeaders), name) != std::end(kPseudoHeaders)) continue;
+      request.headers.emplace_back(name, value);
+    }
+    request.body = req.body;
+
+    const int fd = findConnection(port_, req.remote_port);
+    {
+      std::lock_guard lock(mutex_);
+      log_.push_back(request);
+      if (fd >= 0 && stopping_)
+        ::shutdown(fd, SHUT_RDWR);
+      else if (fd >= 0 && std::find(connections_.begin(), connections_.end(), std::pair{fd, req.remote_port}) == connections_.end())
+        connections_.emplace_back(fd, req.remote_port);
+    }
+    auto dropConnection = [fd] {
+      if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    };
+
+    FakeAnswer answer = answerFor(request);
+    if (waitOrStop(answer.delay)) return;
+    switch (answer.mode) {
+      case FakeAnswer::Mode::drop:
+        dropConnection();
+        return;
+      case FakeAnswer::Mode::hang:
+        waitOrStop(std::chrono::hours(1));
+        dropConnection();
+        return;
+      case FakeAnswer::Mode::events: {
+        res.status = 200;
+        for (const auto& [n, v] : answer.headers) res.set_header(n, v);
+        const std::string path = request.path;
+        uint64_t generation = 0;
+        {
+          std::lock_guard lock(mutex_);
+          generation = ++channel(path).generation;
+        }
+        cv_.notify_all();
+        res.set_chunked_content_provider(answer.contentType, [this, path, generation, dropConnection](
+                                                                 size_t, httplib::DataSink& sink) {
+          std::unique_lock lock(mutex_);
+          Channel& ch = channel(path);
+          cv_.wait(lock, [&] {
+            return stopping_ || ch.generation != generation || !ch.pending.empty() || ch.end || ch.drop;
+          });
+          if (ch.generation != generation) {
+            dropConnection();
+            return false;
+          }
+          while (!ch.pending.empty()) {
+            std::string text = std::move(ch.pending.front());
+            ch.pending.pop_front();
+            lock.unlock();
+            const bool ok = sink.write(text.data(), text.size());
+            lock.lock();
+            if (!ok) return false;
+          }
+          if (stopping_ || ch.drop) {
+            ch.drop = false;
+            dropConnection();
+            return false;
+          }
+          if (ch.end) {
+            ch.end = false;
+            sink.done();
+          }
+          return true;
+        });
+        return;
+      }
+      case FakeAnswer::Mode::reply: break;
+    }
+
+    res.status = answer.status;
+    for (const auto& [n, v] : answer.headers) res.set_header(n, v);
+    if (answer.chunkSize == 0 && !answer.dropAfter && !answer.chunkedEncoding) {
+      if (!answer.body.empty() || !answer.contentType.empty()) res.set_content(answer.body, answer.contentType);
+      return;
+    }
+    const size_t part = answer.chunkSize > 0 ? answer.chunkSize : answer.body.size();
+    auto provider = [this, answer, part, dropConnection](size_t offset, httplib::DataSink& sink) {
+      if (offset > 0 && waitOrStop(answer.chunkInterval)) return false;
+      size_t n = std::min(part, answer.body.size() - offset);
+      if (answer.dropAfter && offset + n >= *answer.dropAfter) {
+        n = *answer.dropAfter > offset ? *answer.dropAfter - offset : 0;
+        if (n > 0) sink.write(answer.body.data() + offset, n);
+        dropConnection();
+        return false;
+      }
+      if (!sink.write(answer.body.data() + offset, n)) return false;
+      if (answer.chunkedEncoding && offset + n >= answer.body.size()) sink.done();
+      return true;
+    };
+    if (answer.chunkedEncoding)
+      res.set_chunked_content_provider(answer.contentType, provider);
+    else
+      res.set_content_provider(answer.body.size(), answer.contentType,
+                               [provider](size_t offset, size_t, httplib::DataSink& sink) { return provider(offset, sink); });
+  };
+  server.Get(".*", handle);
+  server.Post(".*", handle);
+  server.Put(".*", handle);
+  server.Patch(".*", handle);
+  server.Delete(".*", handle);
+  server.Options(".*", handle);
+
+  port_ = server.bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("FakeService: cannot bind to 127.0.0.1");
+  thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!server.is_running()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      stop();
+      throw std::runtime_error("FakeService: did not start");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+FakeService::~FakeService() { stop(); }
+
+QString FakeService::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+void FakeService::on(const std::string& method, const std::string& path, FakeAnswer answer) {
+  on(method, path, [answer = std::move(answer)](const FakeRequest&) { return answer; });
+}
+
+void FakeService::on(const std::string& method, const std::string& path, FakeHandler handler) {
+  std::lock_guard lock(mutex_);
+  const std::string key = method + ' ' + path;
+  routes_[key] = {std::move(handler)};
+  served_[key] = 0;
+}
+
+void FakeService::onSequence(const std::string& method, const std::string& path, std::vector<FakeAnswer> answers) {
+  std::lock_guard lock(mutex_);
+  const std::string key = method + ' ' + path;
+  auto& handlers = routes_[key];
+  handlers.clear();
+  for (auto& a : answers) handlers.push_back([a = std::move(a)](const FakeRequest&) { return a; });
+  served_[key] = 0;
+}
+
+FakeAnswer FakeService::answerFor(const FakeRequest& request) {
+  FakeHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    const std::string key = request.method + ' ' + request.path;
+    auto it = routes_.find(key);
+    if (it == routes_.end() || it->second.empty())
+      return FakeAnswer::json(Json{{"message", "No route"}, {"route", key}}, 404);
+    size_t& n = served_[key];
+    handler = it->second[std::min(n, it->second.size() - 1)];
+    ++n;
+  }
+  return handler(request);
+}
+
+FakeService::Channel& FakeService::channel(const std::string& path) {
+  auto& ch = channels_[path];
+  if (!ch) ch = std::make_unique<Channel>();
+  return *ch;
+}
+
+void FakeService::pushEvent(const std::string& path, std::string text) {
+  {
+    std::lock_guard lock(mutex_);
+    channel(path).pending.push_back(std::move(text));
+  }
+  cv_.notify_all();
+}
+
+void FakeService::endEvents(const std::string& path) {
+  {
+    std::lock_guard lock(mutex_);
+    channel(path).end = true;
+  }
+  cv_.notify_all();
+}
+
+void FakeService::dropEvents(const std::string& path) {
+  {
+    std::lock_guard lock(mutex_);
+    channel(path).drop = true;
+  }
+  cv_.notify_all();
+}
+
+bool FakeService::waitOrStop(std::chrono::milliseconds d) {
+  std::unique_lock lock(mutex_);
+  if (d.count() <= 0) return stopping_;
+  return cv_.wait_for(lock, d, [this] { return stopping_; });
+}
+
+std::vector<FakeRequest> FakeService::requests() const {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+
+size_t FakeService::requestCount() const {
+  std::lock_guard lock(mutex_);
+  return log_.size();
+}
+
+void FakeService::clearRequests() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
+void FakeService::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ && !thread_.joinable()) return;
+    stopping_ = true;
+    // Wakes workers parked on idle keep-alive connections; fds are checked again in case a
+    // closed connection's number was reused meanwhile.
+    for (const auto& [fd, peerPort] : connections_)
+      if (isConnection(fd, port_, peerPort)) ::shutdown(fd, SHUT_RDWR);
+    connections_.clear();
+  }
+  cv_.notify_all();
+  impl_->server.stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace ivrelt::test
