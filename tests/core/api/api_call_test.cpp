@@ -80,7 +80,7 @@ TEST(ApiCall, HttpFailureBecomesItsProblem) {
   request.headers.set("x-request-id", "req-9");
   const ivrelt::net::HttpFailure failure(
       ivrelt::net::HttpFailureType::badResponse, request,
-      ivrelt::net::HttpResponse{409, {}, Json::parse(R"({"code":"CUSTOMER_EXISTS"})"), request});
+      ivrelt::net::HttpResponse{409, {}, Json::parse(R"({"code":"CUSTOMER_EXISTS"})"), request, {}});
   const ApiProblem p = problemOf(apiCall([&]() -> Task<int> {
     co_await QCoro::sleepFor(1ms);
     throw failure;

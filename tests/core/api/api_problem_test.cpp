@@ -35,7 +35,7 @@ RequestOptions request(std::optional<QString> requestId = QStringLiteral("req-1"
 
 HttpFailure answer(int status, ResponseData data, HttpHeaders headers = {},
                    HttpFailureType type = HttpFailureType::badResponse) {
-  return HttpFailure(type, request(), HttpResponse{status, std::move(headers), std::move(data), request()});
+  return HttpFailure(type, request(), HttpResponse{status, std::move(headers), std::move(data), request(), {}});
 }
 
 HttpFailure noAnswer(HttpFailureType type, std::optional<QString> requestId = QStringLiteral("req-1")) {
