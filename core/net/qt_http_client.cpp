@@ -201,8 +201,11 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
     hasBody = true;
   }
   const qint64 bodySize = file ? file->size() : bytes.size();
-
   const QByteArray verb = options.method.toUpper().toLatin1();
+  // Qt sends a bodyless POST without any length, which servers may wait on or refuse.
+  if (!hasBody && (verb == "POST" || verb == "PUT" || verb == "PATCH") && !options.headers.contains(QStringLiteral("content-length")))
+    request.setRawHeader("Content-Length", "0");
+
   QNetworkReply* reply = file      ? manager_->sendCustomRequest(request, verb, file.get())
                          : hasBody ? manager_->sendCustomRequest(request, verb, bytes)
                                    : manager_->sendCustomRequest(request, verb);

@@ -47,13 +47,13 @@ class QtHttpClient : public HttpClient, public std::enable_shared_from_this<QtHt
 
   // Appends to the chain; install before the first request.
   void addInterceptor(std::unique_ptr<Interceptor> interceptor);
-  const std::vector<std::unique_ptr<Interceptor>>& interceptors() const { return interceptors_; }
 
   // Composes the request with the base options, runs the chain and the network. Statuses
   // 200-299 succeed; any other is an HttpFailure of type badResponse carrying the response.
   QCoro::Task<HttpResponse> fetch(RequestOptions options) override;
 
-  // GET `options` into the file `path` (see RequestOptions::saveTo).
+  // Sends `options` (a GET unless it says otherwise) and writes a 2xx body into the file `path`
+  // (see RequestOptions::saveTo), reporting the bytes received.
   QCoro::Task<HttpResponse> download(RequestOptions options, QString path, ProgressCallback onProgress = {});
   // PUT bytes to a full URL, reporting the bytes sent.
   QCoro::Task<HttpResponse> upload(QString url, RawBody body, HttpHeaders headers = {},

@@ -59,7 +59,7 @@ TEST_F(HttpClientTest, SendsDefaultHeadersOwnHeadersQueryAndARawPath) {
   EXPECT_EQ(r.request.baseUrl, service.baseUrl());
 }
 
-TEST_F(HttpClientTest, SendsJsonBodiesAsApplicationJsonUnlessTheCallerChoseAType) {
+TEST_F(HttpClientTest, SendsJsonBodiesAsApplicationJsonAndABodylessPostWithLengthZero) {
   service.on("POST", "/a", FakeAnswer::json({{"id", 1}}, 201));
   service.on("PATCH", "/b", FakeAnswer::json({{"id", 2}}));
 
@@ -70,12 +70,16 @@ TEST_F(HttpClientTest, SendsJsonBodiesAsApplicationJsonUnlessTheCallerChoseAType
   patch.headers.set("Content-Type", "application/merge-patch+json");
   patch.body = Json{{"name", "Tea"}};
   runOrThrow(client->fetch(patch));
+  runOrThrow(client->fetch(request("POST", "/a")));  // no body at all
 
   const auto wire = service.requests();
-  ASSERT_EQ(wire.size(), 2u);
+  ASSERT_EQ(wire.size(), 3u);
   EXPECT_EQ(wire[0].header("content-type"), "application/json");
   EXPECT_EQ(wire[0].body, R"({"name":"Tea","price":12.5,"note":null})");
   EXPECT_EQ(wire[1].header("content-type"), "application/merge-patch+json");
+  EXPECT_EQ(wire[2].header("content-length"), "0");
+  EXPECT_FALSE(wire[2].header("content-type"));
+  EXPECT_EQ(wire[2].body, "");
 }
 
 // ---- statuses and bodies ----

@@ -1,0 +1,42 @@
+#include "core/net/retry_after.h"
+
+#include <cmath>
+
+namespace ivrelt::net {
+
+std::optional<std::chrono::seconds> parseRetryAfterSeconds(const QString& text) {
+  QStringView digits = QStringView(text).trimmed();
+  if (digits.startsWith(QLatin1Char('+'))) digits = digits.mid(1);
+  if (digits.isEmpty()) return std::nullopt;
+  for (QChar c : digits)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+  bool ok = false;
+  const qlonglong n = digits.toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return std::chrono::seconds(n);
+}
+
+std::optional<std::chrono::seconds> retryAfterFrom(const HttpHeaders& headers, const Json& details) {
+  std::optional<QString> value = headers.value(QStringLiteral("retry-after"));
+  if (!value) {
+    for (const auto& [name, v] : headers.entries()) {
+      if (name.toLower().startsWith(QLatin1String("retry-after-"))) {
+        value = v;
+        break;
+      }
+    }
+  }
+  if (value)
+    if (auto seconds = parseRetryAfterSeconds(*value)) return seconds;
+
+  if (details.is_object()) {
+    const auto it = details.find("retryAfterSeconds");
+    if (it != details.end() && it->is_number()) {
+      const double s = std::trunc(it->get<double>());
+      if (s >= 0 && s < 1e15) return std::chrono::seconds(static_cast<long long>(s));
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace ivrelt::net
