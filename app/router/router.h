@@ -18,14 +18,15 @@ namespace ivrelt {
 // Given the target, the location to go to instead, or nothing to allow it.
 using RedirectFunction = std::function<std::optional<QString>(const Location& target)>;
 
+// Every member has an initializer, so callers may name only the ones they set.
 struct RouterConfig {
-  std::vector<Route> routes;
+  std::vector<Route> routes{};
   // Where start() goes when the platform gives "/" or nothing.
   QString initialLocation = QStringLiteral("/splash");
-  RedirectFunction redirect;
+  RedirectFunction redirect{};
   int redirectLimit = 5;
   // Every location the router settles on.
-  std::function<void(const QString& location)> onLocation;
+  std::function<void(const QString& location)> onLocation{};
 };
 
 struct RouterState {
