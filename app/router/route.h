@@ -27,6 +27,7 @@ struct RouteMatch {
   friend bool operator==(const RouteMatch&, const RouteMatch&) = default;
 };
 
+// Builders return a new widget, which the router's host owns from then on.
 using PageBuilder = std::function<QWidget*(const RouteMatch&)>;
 // A frame (or a parent page that shows its child inside itself) places childArea in its layout;
 // the router shows the child page there.

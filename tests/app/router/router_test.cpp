@@ -160,6 +160,16 @@ TEST_F(RouterFixture, ForcedNavigationPassesTheGuardAndItsLateAnswerIsIgnored) {
   EXPECT_EQ(settled, (std::vector<QString>{"/edit", "/sign-in"}));
 }
 
+TEST_F(RouterFixture, RefreshThatMovesNothingLeavesAWaitingNavigationAlone) {
+  auto router = make();
+  router->go("/edit");
+  router->go("/home");
+  router->refresh();
+  emit answer.answered(true);
+  test::drainEvents();
+  EXPECT_EQ(router->location(), "/home");
+}
+
 TEST_F(RouterFixture, LastOfConcurrentNavigationsWins) {
   auto router = make();
   router->go("/edit");
