@@ -1,0 +1,28 @@
+#include "core/cache/stale_while_revalidate.h"
+
+#include <QDateTime>
+
+namespace ivrelt::cache_detail {
+
+std::optional<Json> storedObject(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  Json json = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+  if (json.is_discarded() || !json.is_object()) return std::nullopt;
+  return json;
+}
+
+QString encodeText(const Json& json) { return QString::fromStdString(json.dump()); }
+
+Instant localNow() {
+  const Instant utc = Instant::nowUtc();
+  const qint64 offsetSeconds = QDateTime::fromMSecsSinceEpoch(utc.micros() / 1000).offsetFromUtc();
+  return Instant::fromLocalCivilMicros(utc.micros() + offsetSeconds * 1'000'000);
+}
+
+QDateTime toLocalDateTime(const Instant& instant) { return instant.toQDateTime(); }
+
+Instant fromRowTime(const QDateTime& savedAt) {
+  return Instant::fromQDateTime(savedAt.toLocalTime()).value_or(Instant());
+}
+
+}  // namespace ivrelt::cache_detail
