@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QWidget>
 
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -70,7 +71,7 @@ ColorScheme buildScheme(const AppColors& c, Brightness brightness) {
       .onPrimary = c.onBrand,
       .primaryContainer = c.brandSoft,
       .onPrimaryContainer = c.brandInk,
-      // On dark, the light palette's ink shade: the dark brand ink is too pale on a light surface.
+      // The dark theme's inverse surface is light: the light palette's brand ink reads on it.
       .inversePrimary = brightness == Brightness::dark ? QColor::fromRgba(0xFFC13901) : c.brand,
       .secondary = c.inkSoft,
       .onSecondary = c.surface,
@@ -127,7 +128,9 @@ QPalette buildPalette(const AppColors& c, const ColorScheme& s) {
 }
 
 // The component looks. "{token}" is a colour token, "{font.style}" the size and weight of a
-// text style; nothing else is substituted.
+// text style; nothing else is substituted. Sizes count from the outer edge, as the outline
+// is drawn inside the padding: a minimum of 64 by 44 with padding 16 by 12 and a 1-pixel
+// border leaves 32 by 20 for the content.
 constexpr char kStyleSheet[] = R"css(
 QDialog { background: {surface}; }
 
@@ -141,13 +144,13 @@ QFrame[frameShape="5"] { min-width: 1px; max-width: 1px; }
 
 QPushButton, QPushButton[uiRole="outlinedButton"] {
   background: transparent; color: {ink}; border: 1px solid {border}; border-radius: 10px;
-  padding: 12px 16px; min-width: 30px; min-height: 18px; {font.labelLarge}
+  padding: 11px 15px; min-width: 32px; min-height: 20px; {font.labelLarge}
 }
 QPushButton:hover, QPushButton[uiRole="outlinedButton"]:hover { background: {surfaceAlt}; }
 QPushButton:disabled, QPushButton[uiRole="outlinedButton"]:disabled { color: {inkMuted}; border-color: {divider}; }
 
 QPushButton[uiRole="filledButton"] {
-  background: {brand}; color: {onBrand}; border: none; min-width: 32px; min-height: 20px;
+  background: {brand}; color: {onBrand}; border: none; padding: 12px 16px;
 }
 QPushButton[uiRole="filledButton"]:hover { background: {brandStrong}; }
 QPushButton[uiRole="filledButton"]:pressed { background: {brandStronger}; }
@@ -374,9 +377,10 @@ const Theme& currentTheme() {
 const AppColors& appColors() { return currentTheme().colors; }
 
 void setUiRole(QWidget* widget, UiRole role) {
-  static constexpr const char* names[] = {"appBar",        "card",          "filledButton",
-                                          "outlinedButton", "textButton",    "navigationBar",
-                                          "navigationRail", "snackBar",      "bottomSheet"};
+  static constexpr const char* names[] = {"appBar",         "card",           "filledButton",
+                                          "outlinedButton", "textButton",     "navigationBar",
+                                          "navigationRail", "snackBar",       "bottomSheet"};
+  static_assert(std::size(names) == static_cast<std::size_t>(UiRole::bottomSheet) + 1);
   widget->setProperty(kRoleProperty, QString::fromLatin1(names[static_cast<int>(role)]));
   // A plain QWidget paints no style sheet background without it.
   widget->setAttribute(Qt::WA_StyledBackground, true);

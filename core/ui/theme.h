@@ -99,9 +99,10 @@ Theme buildTheme(Brightness brightness, bool bangla);
 // appColors() returns. Needs the QApplication.
 void applyTheme(const Theme& theme);
 
-// The theme last applied; before any is applied, a programming error (std::logic_error).
+// The theme last applied, valid until the next applyTheme; before any is applied, a
+// programming error (std::logic_error).
 const Theme& currentTheme();
-// The tokens of the applied theme (what screens draw their own parts with).
+// The tokens of the applied theme (what screens draw their own parts with), read when drawing.
 const AppColors& appColors();
 
 // The component looks of the style sheet a widget takes on.
