@@ -128,9 +128,10 @@ QPalette buildPalette(const AppColors& c, const ColorScheme& s) {
 }
 
 // The component looks. "{token}" is a colour token, "{font.style}" the size and weight of a
-// text style; nothing else is substituted. Sizes count from the outer edge, as the outline
-// is drawn inside the padding: a minimum of 64 by 44 with padding 16 by 12 and a 1-pixel
-// border leaves 32 by 20 for the content.
+// text style, "{comboArrow}" the combo box arrow (drawn in inkMuted); nothing else is
+// substituted. Sizes count from the outer edge, as the outline is drawn inside the padding:
+// a minimum of 64 by 44 with padding 16 by 12 and a 1-pixel border leaves 32 by 20 for the
+// content.
 constexpr char kStyleSheet[] = R"css(
 QDialog { background: {surface}; }
 
@@ -174,6 +175,7 @@ QAbstractSpinBox[inputError="true"], QComboBox[inputError="true"] {
   border: 1px solid {bad}; padding: 14px;
 }
 QComboBox::drop-down { border: none; width: 28px; }
+QComboBox::down-arrow { image: url({comboArrow}); width: 12px; height: 12px; }
 
 *[uiRole="navigationBar"] { background: {surface}; min-height: 68px; max-height: 68px; }
 *[uiRole="navigationBar"] QToolButton {
@@ -215,8 +217,12 @@ QString cssFont(const TextStyle& style) {
   return QStringLiteral("font-size: %1pt; font-weight: %2;").arg(points(style.size)).arg(style.weight);
 }
 
-QString buildStyleSheet(const AppColors& colors, const TextTheme& text) {
+QString buildStyleSheet(const AppColors& colors, const TextTheme& text, Brightness brightness) {
   QHash<QString, QString> values;
+  // Style sheets draw no arrow of their own once the field has its frame.
+  values.insert(QStringLiteral("comboArrow"), brightness == Brightness::dark
+                                                   ? QStringLiteral(":/ui/theme_combo_arrow_dark.png")
+                                                   : QStringLiteral(":/ui/theme_combo_arrow_light.png"));
   for (const auto& token : AppColors::tokens()) values.insert(QString::fromLatin1(token.name), cssColor(colors.*token.member));
   for (const auto& entry : TextTheme::styles())
     values.insert(QStringLiteral("font.") + QString::fromLatin1(entry.name), cssFont(text.*entry.member));
@@ -345,7 +351,7 @@ Theme buildTheme(Brightness brightness, bool bangla) {
   theme.text = buildTextTheme(theme.colors, bangla);
   theme.palette = buildPalette(theme.colors, theme.scheme);
   theme.font = theme.text.bodyMedium.font();
-  theme.styleSheet = buildStyleSheet(theme.colors, theme.text);
+  theme.styleSheet = buildStyleSheet(theme.colors, theme.text, brightness);
   return theme;
 }
 

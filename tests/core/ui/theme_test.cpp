@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+
+#include <utility>
 
 #include "core/ui/theme_fonts.h"
 
@@ -81,6 +84,22 @@ TEST(BuildTheme, SchemeAndPaletteComeFromTheTokens) {
   EXPECT_EQ(dark.palette.color(QPalette::ToolTipBase), AppColors::dark().ink);
   EXPECT_EQ(dark.palette.color(QPalette::Disabled, QPalette::ButtonText), AppColors::dark().inkMuted);
   EXPECT_EQ(light.tooltipDelayMs, 400);
+}
+
+TEST(BuildTheme, TheComboArrowImagesAreDrawnInInkMuted) {
+  for (const auto& [file, colors] : {std::pair{":/ui/theme_combo_arrow_light.png", &AppColors::light()},
+                                     std::pair{":/ui/theme_combo_arrow_dark.png", &AppColors::dark()}}) {
+    SCOPED_TRACE(file);
+    const QImage image(QString::fromLatin1(file));
+    ASSERT_FALSE(image.isNull());
+    QColor strongest(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y).alpha() > strongest.alpha()) strongest = image.pixelColor(x, y);
+    EXPECT_EQ(strongest, colors->inkMuted);
+  }
+  EXPECT_TRUE(buildTheme(Brightness::dark, false).styleSheet.contains(u":/ui/theme_combo_arrow_dark.png"));
+  EXPECT_TRUE(buildTheme(Brightness::light, false).styleSheet.contains(u":/ui/theme_combo_arrow_light.png"));
 }
 
 // Widgets drawn offscreen under the applied theme.
