@@ -1,0 +1,52 @@
+#include "core/format/export_csv.h"
+
+#include <QDebug>
+#include <QSaveFile>
+
+#include <utility>
+
+#include "core/api/api_call.h"
+
+namespace ivrelt {
+
+bool writeCsvFile(const QString& path, QStringView csv) {
+  // Written beside the target and renamed over it: an old export is never left half replaced.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    qWarning().noquote() << "saveCsv: cannot open the file:" << file.errorString();
+    return false;
+  }
+  static constexpr char kBom[] = "\xEF\xBB\xBF";
+  const QByteArray bytes = QByteArray(kBom, 3) + csv.toUtf8();
+  if (file.write(bytes) != bytes.size() || !file.commit()) {
+    qWarning().noquote() << "saveCsv: cannot write the file:" << file.errorString();
+    return false;
+  }
+  return true;
+}
+
+QCoro::Task<void> saveCsv(QPointer<QObject> screen, platform::FileDialogs& dialogs,
+                          std::function<QCoro::Task<QString>()> fetch, QString suggestedName,
+                          CsvExportFeedback feedback) {
+  platform::SaveFileOptions options;
+  options.suggestedName = std::move(suggestedName);
+  options.types = {{QStringLiteral("CSV"), {QStringLiteral("csv")}}};
+  const std::optional<QString> path = co_await dialogs.saveFile(std::move(options));
+  if (!path) co_return;
+
+  std::optional<ApiProblem> problem;
+  try {
+    const QString csv = co_await apiCall([&fetch] { return fetch(); });
+    if (!writeCsvFile(*path, csv)) problem = ApiProblem::unknownProblem();
+  } catch (const ApiProblem& p) {
+    problem = p;
+  }
+  if (screen.isNull()) co_return;
+  if (problem) {
+    if (feedback.failed) feedback.failed(*problem);
+  } else if (feedback.saved) {
+    feedback.saved(*path);
+  }
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,160 @@
+#include "core/money/money.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+#include <utility>
+
+namespace ivrelt {
+
+namespace {
+
+// The number-format locale: both write Latin digits, "en_IN" groups Indian-style.
+enum class NumberLocale { en, enIN };
+
+NumberLocale latinDigits(QStringView locale) {
+  return locale.startsWith(u"bn") ? NumberLocale::enIN : NumberLocale::en;
+}
+
+// What stands before the number: the symbol, or the code and a blank.
+QString symbolPrefix(QStringView currencyCode) {
+  const QString symbol = currencySymbol(currencyCode);
+  return symbol == currencyCode ? symbol + u' ' : symbol;
+}
+
+// Digits of a whole number with commas: threes, or Indian (last three, then twos).
+QString group(const QString& digits, NumberLocale locale) {
+  QString out;
+  const qsizetype n = digits.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const qsizetype left = n - i;  // digits from here to the end
+    if (i > 0) {
+      const bool boundary = locale == NumberLocale::en ? left % 3 == 0 : (left == 3 || (left > 3 && (left - 3) % 2 == 0));
+      if (boundary) out += u',';
+    }
+    out += digits[i];
+  }
+  return out;
+}
+
+// The power of ten of a positive number's first significant digit (0 for 1 to 9.99, -2 for 0.05).
+int exponent10(const Decimal& value) {
+  if (value.isZero()) return 0;
+  const QString text = value.toString();
+  const qsizetype point = text.indexOf(u'.');
+  const QStringView whole = point < 0 ? QStringView(text) : QStringView(text).first(point);
+  if (whole != u"0") return static_cast<int>(whole.size()) - 1;
+  qsizetype zeros = 0;
+  while (text[point + 1 + zeros] == u'0') ++zeros;
+  return -static_cast<int>(zeros) - 1;
+}
+
+Decimal pow10(int n) {
+  Decimal r(1);
+  for (int i = 0; i < n; ++i) r *= Decimal(10);
+  return r;
+}
+
+// Rounded to a whole number, but keeping at least two significant digits.
+Decimal compactRound(const Decimal& value) { return value.round(std::max(0, 1 - exponent10(value))); }
+
+struct CompactPattern {
+  int divisorExponent;
+  const char* suffix;
+};
+
+// The English (India) short forms by the number's power of ten, from 3; higher powers keep the
+// last form.
+constexpr std::array<CompactPattern, 12> kCompactPatterns{{
+    {3, "K"}, {3, "K"},                     // thousands
+    {5, "L"}, {5, "L"},                     // lakhs
+    {7, "Cr"}, {7, "Cr"}, {7, "Cr"},        // crores
+    {10, "KCr"}, {10, "KCr"},               // thousands of crores
+    {12, "LCr"}, {12, "LCr"}, {12, "LCr"},  // lakhs of crores
+}};
+
+struct Compact {
+  Decimal scaled;  // rounded
+  int divisorExponent = 0;
+  const char* suffix = "";
+};
+
+Compact compact(const Decimal& value) {
+  const int e = exponent10(value);
+  if (e < 3) return {compactRound(value)};
+  const auto& pattern = kCompactPatterns[static_cast<std::size_t>(std::min(e, 14) - 3)];
+  return {compactRound(value.divide(pow10(pattern.divisorExponent), 14)), pattern.divisorExponent, pattern.suffix};
+}
+
+}  // namespace
+
+Decimal parseMoney(const std::optional<QString>& text) {
+  if (!text) return Decimal();
+  return Decimal::parse(text->trimmed()).value_or(Decimal());
+}
+
+Decimal balanceDue(const std::optional<QString>& total, const std::optional<QString>& paid) {
+  const Decimal due = parseMoney(total) - parseMoney(paid);
+  return due.isNegative() ? Decimal() : due;
+}
+
+QString currencySymbol(QStringView currencyCode) {
+  static const std::pair<QStringView, QStringView> table[] = {
+      {u"BDT", u"৳"}, {u"USD", u"$"}, {u"EUR", u"€"}, {u"GBP", u"£"}, {u"INR", u"₹"},
+  };
+  for (const auto& [code, symbol] : table)
+    if (code == currencyCode) return symbol.toString();
+  return currencyCode.toString();
+}
+
+QString formatMoney(const Decimal& amount, QStringView currencyCode, const MoneyFormat& format) {
+  const int decimals = format.wholeWhenRound && amount.isWhole() ? 0 : 2;
+  // Rounded first, so that an amount that rounds to zero shows no minus sign.
+  const Decimal rounded = amount.round(decimals);
+  const QString fixed = rounded.abs().toStringFixed(decimals);
+  const qsizetype point = fixed.indexOf(u'.');
+  QString number = group(point < 0 ? fixed : fixed.left(point), latinDigits(format.locale));
+  if (point >= 0) number += QStringView(fixed).sliced(point);
+  return (rounded.isNegative() ? QStringLiteral("-") : QString()) + symbolPrefix(currencyCode) + number;
+}
+
+QString formatMoneyCompact(const Decimal& amount, QStringView currencyCode) {
+  Compact c = compact(amount.abs());
+  // Rounding may carry into the next form: 99,999 rounds to 100K, which is 1L.
+  c = compact(c.scaled * pow10(c.divisorExponent));
+  return (amount.isNegative() ? QStringLiteral("-") : QString()) + symbolPrefix(currencyCode) + c.scaled.toString() +
+         QString::fromLatin1(c.suffix);
+}
+
+QString money(const Decimal& value, QStringView currencyCode) {
+  return formatMoney(value, currencyCode, {.locale = QStringLiteral("bn")});
+}
+
+QString money(const QString& value, QStringView currencyCode) { return money(parseMoney(value), currencyCode); }
+
+QString money(const std::optional<QString>& value, QStringView currencyCode) {
+  return money(parseMoney(value), currencyCode);
+}
+
+QString money(double value, QStringView currencyCode) {
+  if (!std::isfinite(value)) return money(Decimal(), currencyCode);
+  std::array<char, 64> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  if (result.ec != std::errc()) return money(Decimal(), currencyCode);
+  const auto parsed = Decimal::parse(std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())));
+  return money(parsed.value_or(Decimal()), currencyCode);
+}
+
+QString money(const Json& value, QStringView currencyCode) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned()) return money(Decimal(value.get<std::uint64_t>()), currencyCode);
+    return money(Decimal(value.get<std::int64_t>()), currencyCode);
+  }
+  if (value.is_number_float()) return money(value.get<double>(), currencyCode);
+  if (value.is_string()) return money(QString::fromStdString(value.get<std::string>()), currencyCode);
+  return money(Decimal(), currencyCode);
+}
+
+}  // namespace ivrelt

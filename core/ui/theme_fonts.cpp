@@ -1,0 +1,51 @@
+#include "core/ui/theme_fonts.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+
+#include "core/ui/theme.h"
+
+namespace ivrelt {
+
+namespace {
+
+constexpr const char* kFontFiles[] = {
+    ":/fonts/Geist-Regular.ttf",     ":/fonts/Geist-Medium.ttf",     ":/fonts/Geist-SemiBold.ttf",
+    ":/fonts/Geist-Bold.ttf",        ":/fonts/GeistMono-Regular.ttf", ":/fonts/GeistMono-Medium.ttf",
+    ":/fonts/GeistMono-SemiBold.ttf", ":/fonts/GeistMono-Bold.ttf",   ":/fonts/NotoSansBengali-Regular.ttf",
+    ":/fonts/NotoSansBengali-Bold.ttf",
+};
+
+bool loadAll() {
+  bool ok = true;
+  for (const char* path : kFontFiles) ok = QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0 && ok;
+  // The families' names as the rest of the program writes them.
+  QFont::insertSubstitution(QStringLiteral("GeistMono"), QString::fromLatin1(kGeistMonoFamily));
+  QFont::insertSubstitution(QStringLiteral("NotoSansBengali"), QString::fromLatin1(kBengaliFamily));
+  return ok;
+}
+
+QString readResource(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+bool registerFonts() {
+  static const bool ok = loadAll();
+  return ok;
+}
+
+QList<FontLicence> fontLicences() {
+  QList<FontLicence> out;
+  for (const char* family : {"Geist", "GeistMono", "NotoSansBengali"}) {
+    const QString name = QString::fromLatin1(family);
+    out.append({name, readResource(QStringLiteral(":/fonts/OFL-%1.txt").arg(name))});
+  }
+  return out;
+}
+
+}  // namespace ivrelt

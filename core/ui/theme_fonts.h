@@ -1,0 +1,20 @@
+#pragma once
+// The bundled font families and their licence texts.
+#include <QList>
+#include <QString>
+
+namespace ivrelt {
+
+struct FontLicence {
+  QString family;  // "Geist", "GeistMono", "NotoSansBengali"
+  QString text;
+};
+
+// Registers every bundled font file with the font database, once per process; false when one
+// could not be loaded. Also lets the families be asked for as "GeistMono" and "NotoSansBengali".
+bool registerFonts();
+
+// The licence text of each bundled family, read from the resources, for the licences page.
+QList<FontLicence> fontLicences();
+
+}  // namespace ivrelt

@@ -1,0 +1,131 @@
+#include "core/money/money.h"
+
+#include <gtest/gtest.h>
+
+namespace ivrelt {
+namespace {
+
+Decimal dec(const char* text) { return *Decimal::parse(text); }
+
+TEST(ParseMoney, ReadsPlainDecimalsAndGivesZeroForAnythingElse) {
+  const struct {
+    std::optional<QString> text;
+    const char* expected;
+  } cases[] = {
+      {u" 12.50 "_qs, "12.5"},   {u"-3"_qs, "-3"},      {u"1.5e2"_qs, "150"},
+      {u"1,250.00"_qs, "0"},     {u"৳100"_qs, "0"},     {u"১২"_qs, "0"},
+      {u"."_qs, "0"},            {u""_qs, "0"},         {std::nullopt, "0"},
+      {u"12.5.1"_qs, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.value_or(u"<none>"_qs).toStdString());
+    EXPECT_EQ(parseMoney(c.text), dec(c.expected));
+  }
+}
+
+TEST(BalanceDue, IsTotalLessPaidNeverNegative) {
+  EXPECT_EQ(balanceDue(u"100.00"_qs, u"120"_qs), Decimal(0));
+  EXPECT_EQ(balanceDue(u"100"_qs, std::nullopt), Decimal(100));
+  EXPECT_EQ(balanceDue(u"250.75"_qs, u"100.25"_qs), dec("150.5"));
+  EXPECT_EQ(balanceDue(std::nullopt, u"5"_qs), Decimal(0));
+}
+
+TEST(CurrencySymbol, TableElseTheCodeWithoutBlank) {
+  EXPECT_EQ(currencySymbol(u"BDT"), u"৳");
+  EXPECT_EQ(currencySymbol(u"USD"), u"$");
+  EXPECT_EQ(currencySymbol(u"EUR"), u"€");
+  EXPECT_EQ(currencySymbol(u"GBP"), u"£");
+  EXPECT_EQ(currencySymbol(u"INR"), u"₹");
+  EXPECT_EQ(currencySymbol(u"JPY"), u"JPY");
+}
+
+TEST(FormatMoney, GroupsRoundsAndSignsAsTheLocaleDoes) {
+  const MoneyFormat bn{.locale = u"bn"_qs};
+  const MoneyFormat bnBD{.locale = u"bn_BD"_qs};
+  const MoneyFormat whole{.wholeWhenRound = true};
+  const struct {
+    const char* amount;
+    const char* code;
+    MoneyFormat format;
+    QString expected;
+  } cases[] = {
+      {"1234567.5", "BDT", bn, u"৳12,34,567.50"_qs},
+      {"1234567.5", "BDT", bnBD, u"৳12,34,567.50"_qs},
+      {"1234567.5", "BDT", {}, u"৳1,234,567.50"_qs},
+      {"1250", "BDT", whole, u"৳1,250"_qs},
+      {"1250.5", "BDT", whole, u"৳1,250.50"_qs},
+      {"1250", "BDT", {}, u"৳1,250.00"_qs},
+      {"1250", "JPY", whole, u"JPY 1,250"_qs},
+      {"-1234567.5", "BDT", bn, u"-৳12,34,567.50"_qs},
+      {"-5", "USD", {}, u"-$5.00"_qs},
+      {"0", "BDT", bn, u"৳0.00"_qs},
+      {"999", "BDT", bn, u"৳999.00"_qs},
+      {"1000", "BDT", bn, u"৳1,000.00"_qs},
+      {"100000", "BDT", bn, u"৳1,00,000.00"_qs},
+      {"123456789012", "INR", bn, u"₹1,23,45,67,89,012.00"_qs},
+      {"123456789012", "INR", {}, u"₹123,456,789,012.00"_qs},
+      // More than two decimals: half away from zero, and no minus sign on a rounded zero.
+      {"2.345", "BDT", {}, u"৳2.35"_qs},
+      {"-2.345", "BDT", {}, u"-৳2.35"_qs},
+      {"-0.004", "BDT", {}, u"৳0.00"_qs},
+      {"1250.001", "BDT", whole, u"৳1,250.00"_qs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.amount) + " " + c.code + " " + c.format.locale.toStdString());
+    EXPECT_EQ(formatMoney(dec(c.amount), QString::fromLatin1(c.code), c.format), c.expected);
+  }
+}
+
+TEST(FormatMoneyCompact, ShortensThousandsLakhsAndCrores) {
+  const struct {
+    const char* amount;
+    const char* code;
+    QString expected;
+  } cases[] = {
+      {"0", "BDT", u"৳0"_qs},
+      {"5", "BDT", u"৳5"_qs},
+      {"5.55", "BDT", u"৳5.6"_qs},
+      {"0.5", "BDT", u"৳0.5"_qs},
+      {"12.5", "BDT", u"৳13"_qs},
+      {"999", "BDT", u"৳999"_qs},
+      {"999.5", "BDT", u"৳1K"_qs},
+      {"1000", "BDT", u"৳1K"_qs},
+      {"1234", "BDT", u"৳1.2K"_qs},
+      {"1250", "BDT", u"৳1.3K"_qs},
+      {"9999", "BDT", u"৳10K"_qs},
+      {"99999", "BDT", u"৳1L"_qs},
+      {"123456", "BDT", u"৳1.2L"_qs},
+      {"999999", "BDT", u"৳10L"_qs},
+      {"1234567", "BDT", u"৳12L"_qs},
+      {"12345678", "BDT", u"৳1.2Cr"_qs},
+      {"1234567890", "BDT", u"৳123Cr"_qs},
+      {"12345678901", "BDT", u"৳1.2KCr"_qs},
+      {"1234567890123", "BDT", u"৳1.2LCr"_qs},
+      {"123456789012345", "BDT", u"৳123LCr"_qs},
+      {"1234567890123456", "BDT", u"৳1235LCr"_qs},
+      {"-1234", "BDT", u"-৳1.2K"_qs},
+      {"1234", "JPY", u"JPY 1.2K"_qs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.amount);
+    EXPECT_EQ(formatMoneyCompact(dec(c.amount), QString::fromLatin1(c.code)), c.expected);
+  }
+}
+
+TEST(Money, ReadsEveryKindOfValueAndGroupsIndianStyle) {
+  EXPECT_EQ(money(dec("1234567.5"), u"BDT"), u"৳12,34,567.50");
+  EXPECT_EQ(money(u"1250.00"_qs, u"BDT"), u"৳1,250.00");
+  EXPECT_EQ(money(u"1,250.00"_qs, u"BDT"), u"৳0.00");
+  EXPECT_EQ(money(std::nullopt, u"BDT"), u"৳0.00");
+  EXPECT_EQ(money(1250.1, u"BDT"), u"৳1,250.10");  // the shortest text, not the binary fraction
+  EXPECT_EQ(money(0.1 + 0.2, u"BDT"), u"৳0.30");
+  EXPECT_EQ(money(1000000, u"USD"), u"$10,00,000.00");
+  EXPECT_EQ(money(Json(12.5), u"BDT"), u"৳12.50");
+  EXPECT_EQ(money(Json(-7), u"BDT"), u"-৳7.00");
+  EXPECT_EQ(money(Json("99.9"), u"BDT"), u"৳99.90");
+  EXPECT_EQ(money(Json(nullptr), u"BDT"), u"৳0.00");
+  EXPECT_EQ(money(Json::array(), u"BDT"), u"৳0.00");
+}
+
+}  // namespace
+}  // namespace ivrelt
