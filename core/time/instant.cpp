@@ -177,12 +177,12 @@ std::optional<Instant> parse(Scanner& s) {
   return Instant::fromUtcMicros(civil - offsetMinutes * 60 * kMicrosPerSecond);
 }
 
-QDateTime civilToQDateTime(std::int64_t micros, Qt::TimeSpec spec) {
+QDateTime civilToQDateTime(std::int64_t micros, Qt::TimeSpec timeSpec) {
   const Civil c = civilFromMicros(micros);
   return QDateTime(QDate(static_cast<int>(c.year), static_cast<int>(c.month), static_cast<int>(c.day)),
                    QTime(static_cast<int>(c.hour), static_cast<int>(c.minute), static_cast<int>(c.second),
                          static_cast<int>(c.micro / 1000)),
-                   spec);
+                   timeSpec);
 }
 
 }  // namespace
