@@ -115,7 +115,7 @@ TEST(StringTables, CountsOfSharedTextsAndPlaceholders) {
       ++bengaliScriptInEnglish;
     }
   }
-  EXPECT_LE(same, 23);
+  EXPECT_EQ(same, 23);
   // Only the language switch and the Bengali starter policy button.
   EXPECT_EQ(bengaliScriptInEnglish, 2);
   // The Part counts 503 texts with placeholders; the wording of keys that no Part quotes is
