@@ -118,8 +118,8 @@ TEST(StringTables, CountsOfSharedTextsAndPlaceholders) {
   EXPECT_EQ(same, 23);
   // Only the language switch and the Bengali starter policy button.
   EXPECT_EQ(bengaliScriptInEnglish, 2);
-  // The Part counts 503 texts with placeholders; the wording of keys that no Part quotes is
-  // ours, so that figure is not asserted here.
+  // How many texts carry placeholders is not checked: much of the wording is our own, and the
+  // placeholder sets are checked key by key above.
 }
 
 }  // namespace
