@@ -1,0 +1,158 @@
+#include "l10n/strings.h"
+
+#include "l10n/mobile_strings.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <optional>
+
+namespace ivrelt {
+namespace {
+
+// Longer than any key: a longer one cannot be in the tables.
+constexpr qsizetype kMaxKey = 96;
+
+QString rawText(const std::u16string_view& text) {
+  // The tables live as long as the program: no copy needed.
+  return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()),
+                              static_cast<qsizetype>(text.size()));
+}
+
+using KeyBuffer = std::array<char, kMaxKey>;
+
+char32_t codeOf(QChar c) { return c.unicode(); }
+char32_t codeOf(char c) { return static_cast<unsigned char>(c); }
+
+// Keys are ASCII: narrowing the key once lets both tables compare plain bytes.
+std::optional<std::string_view> narrowKey(QAnyStringView key, KeyBuffer& buffer) {
+  if (key.size() > kMaxKey) return std::nullopt;
+  std::size_t size = 0;
+  bool ascii = true;
+  key.visit([&](auto view) {
+    for (auto c : view) {
+      const char32_t code = codeOf(c);
+      if (code == 0 || code > 0x7f) {
+        ascii = false;
+        return;
+      }
+      buffer[size++] = static_cast<char>(code);
+    }
+  });
+  if (!ascii) return std::nullopt;
+  return std::string_view(buffer.data(), size);
+}
+
+bool isNameChar(QChar c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+         c == u'_';
+}
+
+}  // namespace
+
+PosStrings::PosStrings(QString locale)
+    : PosStrings(std::move(locale), text_tables::bengaliTable(), text_tables::englishTable()) {}
+
+PosStrings::PosStrings(QString locale, const text_tables::StringTable& bengali,
+                       const text_tables::StringTable& english)
+    : locale_(std::move(locale)), bengali_(&bengali), english_(&english) {}
+
+const std::u16string_view* PosStrings::find(QAnyStringView key) const {
+  KeyBuffer buffer;
+  const auto k = narrowKey(key, buffer);
+  if (!k) return nullptr;
+  if (isBangla()) {
+    if (const auto* text = bengali_->find(*k)) return text;
+  }
+  return english_->find(*k);
+}
+
+QString PosStrings::call(QAnyStringView key) const {
+  if (const auto* text = find(key)) return rawText(*text);
+  return key.toString();
+}
+
+QString PosStrings::call(QAnyStringView key, const StringArgs& args) const {
+  if (const auto* text = find(key)) return fillPlaceholders(rawText(*text), args);
+  return key.toString();
+}
+
+bool PosStrings::has(QAnyStringView key) const {
+  KeyBuffer buffer;
+  const auto k = narrowKey(key, buffer);
+  return k && english_->find(*k) != nullptr;
+}
+
+QString PosStrings::codeLabel(QStringView family, QStringView code) const {
+  return codeLabel(family, code, code.toString());
+}
+
+QString PosStrings::codeLabel(QStringView family, QStringView code, const QString& fallback) const {
+  QString key = family.toString();
+  key += u'.';
+  key += code;
+  return has(key) ? call(key) : fallback;
+}
+
+QString PosStrings::ledgerKind(QStringView code, const QString& serverLabel) const {
+  return isBangla() ? codeLabel(u"lg.kind", code, serverLabel) : serverLabel;
+}
+
+QString fillPlaceholders(QStringView text, const StringArgs& args) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype i = 0;
+  while (i < text.size()) {
+    const QChar c = text[i];
+    if (c == u'{') {
+      qsizetype end = i + 1;
+      while (end < text.size() && isNameChar(text[end])) ++end;
+      if (end > i + 1 && end < text.size() && text[end] == u'}') {
+        const auto it = args.constFind(text.sliced(i + 1, end - i - 1).toString());
+        if (it != args.cend() && !it->isNull()) {
+          out += it->toString();
+        } else {
+          out += text.sliced(i, end - i + 1);
+        }
+        i = end + 1;
+        continue;
+      }
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+PosStringsScope::PosStringsScope(QObject* parent, PosStrings strings)
+    : QObject(parent), strings_(std::move(strings)) {}
+
+void PosStringsScope::setStrings(PosStrings strings) {
+  const bool notify = strings.locale() != strings_.locale();
+  strings_ = std::move(strings);
+  if (notify) emit languageChanged(strings_);
+}
+
+PosStringsScope* PosStringsScope::find(const QObject* context) {
+  for (const QObject* o = context; o; o = o->parent()) {
+    if (auto* scope = o->findChild<PosStringsScope*>(QString(), Qt::FindDirectChildrenOnly)) {
+      return scope;
+    }
+  }
+  // Top-level windows have no parent; a scope on the application reaches them too.
+  if (const QObject* app = QCoreApplication::instance()) {
+    return app->findChild<PosStringsScope*>(QString(), Qt::FindDirectChildrenOnly);
+  }
+  return nullptr;
+}
+
+PosStrings PosStringsScope::of(const QObject* context) {
+  if (const auto* scope = find(context)) return scope->strings();
+  return PosStrings(QStringLiteral("bn"));
+}
+
+PosStrings t(const QObject* context) { return PosStringsScope::of(context); }
+
+MobileStrings l10n(const QObject* context) { return MobileStrings(t(context)); }
+
+}  // namespace ivrelt
