@@ -84,7 +84,7 @@ TEST_F(LiveEventsTest, FailedAttemptsBackOffDoublingUpToThirtySeconds) {
 
 TEST_F(LiveEventsTest, AnEstablishedStreamThatEndsIsReopenedAfterTwoSeconds) {
   service.onSequence("GET", kStream,
-                     {FakeAnswer::dropped(), FakeAnswer::dropped(), FakeAnswer::dropped(), FakeAnswer::eventStream()});
+                     {FakeAnswer::empty(503), FakeAnswer::empty(503), FakeAnswer::empty(503), FakeAnswer::eventStream()});
   auto live = open("shop-1");
   for (size_t i = 1; i <= 3; ++i) {
     ASSERT_TRUE(waitForRequests(i));
@@ -167,7 +167,7 @@ TEST_F(LiveEventsTest, ProviderSwitchesStreamsWithTheShop) {
       overrideWith(liveEventsSchedulerProvider, [s = clock](Ref&) -> std::shared_ptr<Scheduler> { return s; }),
   };
   auto sub = container.listen(liveEventsProvider, [this](const AsyncValue<LiveEvent>& v) {
-    if (v.hasValue()) received.push_back(v.value().change);
+    if (!v.isLoading() && v.hasValue()) received.push_back(v.value().change);
   });
   EXPECT_TRUE(container.read(liveEventsProvider).isLoading());
   ASSERT_TRUE(waitForRequests(1));
