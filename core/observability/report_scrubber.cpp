@@ -10,13 +10,13 @@ const QString kRedacted = QStringLiteral("[redacted]");
 
 QString replaceUrls(const QString& text) {
   static const QRegularExpression url(
-      QStringLiteral(R"(\b([A-Za-z][A-Za-z0-9+.\-]*://)(?:[^\s/?#@"'<>]*@)?([^\s?#"'<>]*)(?:[?#][^\s"'<>]*)?)"));
+      QStringLiteral(R"re(\b([A-Za-z][A-Za-z0-9+.\-]*://)(?:[^\s/?#@"'<>]*@)?([^\s?#"'<>]*)(?:[?#][^\s"'<>]*)?)re"));
   QString out = text;
   return out.replace(url, QStringLiteral("\\1\\2"));
 }
 
 QString replaceAuthSchemes(const QString& text) {
-  static const QRegularExpression scheme(QStringLiteral(R"(\b(Bearer|Basic)\s+[^\s,;"'\[]+)"),
+  static const QRegularExpression scheme(QStringLiteral(R"re(\b(Bearer|Basic)\s+[^\s,;"'\[]+)re"),
                                          QRegularExpression::CaseInsensitiveOption);
   QString out = text;
   return out.replace(scheme, QStringLiteral("\\1 ") + kRedacted);
@@ -24,23 +24,23 @@ QString replaceAuthSchemes(const QString& text) {
 
 QString replaceNamedSecrets(const QString& text) {
   static const QRegularExpression named(
-      QStringLiteral(R"(\b([A-Za-z_\-]*(?:password|passwd|token|secret|otp|pin|code|apikey|api_key|authorization))"
-                     R"((["']?\s*[:=]\s*["']?)(?!\[redacted\])[^\s,;"'&]+)"),
+      QStringLiteral(R"re(\b([A-Za-z_\-]*(?:password|passwd|token|secret|otp|pin|code|apikey|api_key|authorization))re"
+                     R"re((["']?\s*[:=]\s*["']?)(?!\[redacted\])[^\s,;"'&]+)re"),
       QRegularExpression::CaseInsensitiveOption);
   QString out = text;
   return out.replace(named, QStringLiteral("\\1\\2") + kRedacted);
 }
 
 QString replaceWebTokens(const QString& text) {
-  static const QRegularExpression jwt(QStringLiteral(R"(\beyJ[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+(?:\.[A-Za-z0-9_\-]+)?)"));
+  static const QRegularExpression jwt(QStringLiteral(R"re(\beyJ[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+(?:\.[A-Za-z0-9_\-]+)?)re"));
   QString out = text;
   return out.replace(jwt, kRedacted);
 }
 
 QString replaceLongRuns(const QString& text) {
-  static const QRegularExpression run(QStringLiteral(R"([A-Za-z0-9_+=\-]{32,})"));
+  static const QRegularExpression run(QStringLiteral(R"re([A-Za-z0-9_+=\-]{32,})re"));
   static const QRegularExpression uuid(
-      QStringLiteral(R"(^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$)"));
+      QStringLiteral(R"re(^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$)re"));
   QString out;
   qsizetype from = 0;
   auto it = run.globalMatch(text);
