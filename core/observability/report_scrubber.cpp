@@ -24,8 +24,7 @@ QString replaceAuthSchemes(const QString& text) {
 
 QString replaceNamedSecrets(const QString& text) {
   static const QRegularExpression named(
-      QStringLiteral(R"re(\b([A-Za-z_\-]*(?:password|passwd|token|secret|otp|pin|code|apikey|api_key|authorization))re"
-                     R"re((["']?\s*[:=]\s*["']?)(?!\[redacted\])[^\s,;"'&]+)re"),
+      QStringLiteral(R"re(\b([A-Za-z_\-]*(?:password|passwd|token|secret|otp|pin|code|apikey|api_key|authorization))(["']?\s*[:=]\s*["']?)(?!\[redacted\])[^\s,;"'&)]+)re"),
       QRegularExpression::CaseInsensitiveOption);
   QString out = text;
   return out.replace(named, QStringLiteral("\\1\\2") + kRedacted);

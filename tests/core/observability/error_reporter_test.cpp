@@ -151,7 +151,7 @@ TEST_F(ErrorReporterTest, ReportBodyCarriesContextAndLeavesOutWhatIsAbsent) {
   EXPECT_EQ(request.header("content-type"), "application/json");
 }
 
-TEST_F(ErrorReporterTest, DISABLED_TokensInErrorTextsReachNeitherTheReportNorTheDebugOutput) {
+TEST_F(ErrorReporterTest, TokensInErrorTextsReachNeitherTheReportNorTheDebugOutput) {
   auto reporter = makeReporter();
   test::run(reporter->report(
       std::make_exception_ptr(std::runtime_error("refresh failed: Bearer eyJhbGciOi.eyJzdWIi.c2lnbmF0 on "

@@ -10,7 +10,7 @@ struct ScrubCase {
   const char* expected;
 };
 
-TEST(ReportScrubber, DISABLED_MasksCredentialsAndKeepsTheRest) {
+TEST(ReportScrubber, MasksCredentialsAndKeepsTheRest) {
   const ScrubCase cases[] = {
       {"GET https://api.example.test/api/v1/app/me?token=abc&x=1 failed",
        "GET https://api.example.test/api/v1/app/me failed"},
@@ -29,7 +29,7 @@ TEST(ReportScrubber, DISABLED_MasksCredentialsAndKeepsTheRest) {
       {"index 3 out of range (size 2)", "index 3 out of range (size 2)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(scrubReportText(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+    EXPECT_EQ(scrubReportText(QString::fromUtf8(c.input)).toStdString(), std::string(c.expected));
   }
 }
 
