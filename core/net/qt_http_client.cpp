@@ -138,8 +138,8 @@ QCoro::Task<HttpResponse> QtHttpClient::download(RequestOptions options, QString
   co_return co_await fetch(std::move(options));
 }
 
-QCoro::Task<HttpResponse> QtHttpClient::upload(QString url, RawBody body, HttpHeaders headers,
-                                               ProgressCallback onProgress) {
+namespace {
+RequestOptions uploadOptions(QString url, RequestBody body, HttpHeaders headers, ProgressCallback onProgress) {
   RequestOptions options;
   options.method = QStringLiteral("PUT");
   options.path = std::move(url);
@@ -147,19 +147,18 @@ QCoro::Task<HttpResponse> QtHttpClient::upload(QString url, RawBody body, HttpHe
   options.body = std::move(body);
   options.responseType = ResponseType::bytes;
   options.onSendProgress = std::move(onProgress);
-  co_return co_await fetch(std::move(options));
+  return options;
+}
+}  // namespace
+
+QCoro::Task<HttpResponse> QtHttpClient::upload(QString url, RawBody body, HttpHeaders headers,
+                                               ProgressCallback onProgress) {
+  return fetch(uploadOptions(std::move(url), std::move(body), std::move(headers), std::move(onProgress)));
 }
 
 QCoro::Task<HttpResponse> QtHttpClient::upload(QString url, FileBody body, HttpHeaders headers,
                                                ProgressCallback onProgress) {
-  RequestOptions options;
-  options.method = QStringLiteral("PUT");
-  options.path = std::move(url);
-  options.headers = std::move(headers);
-  options.body = std::move(body);
-  options.responseType = ResponseType::bytes;
-  options.onSendProgress = std::move(onProgress);
-  co_return co_await fetch(std::move(options));
+  return fetch(uploadOptions(std::move(url), std::move(body), std::move(headers), std::move(onProgress)));
 }
 
 QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {

@@ -2,30 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_time_zone.h"
+
 #include <ctime>
 
 namespace ivrelt {
 namespace {
 
-// Sets TZ for one test and restores the previous value afterwards.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* tz) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
-    qputenv("TZ", tz);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (had_)
-      qputenv("TZ", old_);
-    else
-      qunsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_;
-  QByteArray old_;
-};
+using test::ScopedTimeZone;
 
 Instant utc(const char* text) { return *Instant::parseIso8601(QString::fromLatin1(text)); }
 

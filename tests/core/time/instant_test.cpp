@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_time_zone.h"
+
 #include <QTimeZone>
 
 #include <cstdlib>
@@ -10,25 +12,7 @@
 namespace ivrelt {
 namespace {
 
-// Sets TZ for one test and restores the previous value afterwards.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* tz) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
-    qputenv("TZ", tz);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (had_)
-      qputenv("TZ", old_);
-    else
-      qunsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_;
-  QByteArray old_;
-};
+using test::ScopedTimeZone;
 
 constexpr std::int64_t k2024_03_05T10_20_30Z = 1709634030LL * 1'000'000;
 
