@@ -5,7 +5,7 @@ from __future__ import annotations
 import re
 from typing import Dict, List, Tuple
 
-from schema import Endpoint, Enum, Field, Literal, Model, QueryParam, Schema, SchemaFile, TypeRef
+from schema import Endpoint, Enum, Field, Literal, Model, QueryParam, Schema, SchemaFile, TypeRef, cpp_name
 
 RT = "::ivrelt::api"
 D = "::ivrelt::api::detail"
@@ -385,7 +385,7 @@ class Emitter:
         return r.name
 
     def params(self, e: Endpoint, defaults: bool) -> str:
-        ps = [f"const QString& {p}" for p in e.path_params]
+        ps = [f"const QString& {cpp_name(p)}" for p in e.path_params]
         if e.body:
             ps.append(f"const {e.body}& body")
         for q in e.required_params:
@@ -407,7 +407,7 @@ class Emitter:
         exprs = []
         for i, part in enumerate(parts):
             if i % 2:
-                exprs.append(f"{D}::pathSegment({part})")
+                exprs.append(f"{D}::pathSegment({cpp_name(part)})")
             elif part:
                 exprs.append(f"QStringLiteral({c_string(part)})")
         return " + ".join(exprs)
