@@ -337,14 +337,16 @@ class Emitter:
         out.append(f"bool {n}::operator==(const {n}& other) const = default;")
         out.append("")
         if m.copy:
-            out.append(f"{n} {n}::copyWith(const Changes& changes) const {{")
+            arg = "changes" if self.members(m) else "/*changes*/"
+            out.append(f"{n} {n}::copyWith(const Changes& {arg}) const {{")
             out.append(f"  {n} copy = *this;")
             for f in self.members(m):
                 out.append(f"  {D}::applyChange(copy.{f.cpp}, changes.{f.cpp});")
             out.append("  return copy;")
             out.append("}")
             out.append("")
-        out.append(f"size_t qHash(const {n}& value, size_t seed) noexcept {{")
+        arg = "value" if self.members(m) else "/*value*/"
+        out.append(f"size_t qHash(const {n}& {arg}, size_t seed) noexcept {{")
         out.append(f"  {D}::HashBuilder h(seed, {n}::kApiTypeName);")
         for f in self.members(m):
             out.append(f"  h.add(value.{f.cpp});")
