@@ -17,7 +17,7 @@ function(ivrelt_generate_api)
   endif()
 
   execute_process(
-    COMMAND ${Python3_EXECUTABLE} ${generator} --list ${args} ${ARG_SCHEMAS}
+    COMMAND ${Python3_EXECUTABLE} -B ${generator} --list ${args} ${ARG_SCHEMAS}
     OUTPUT_VARIABLE outputs ERROR_VARIABLE errors RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "API schema error:\n${errors}")
@@ -29,7 +29,7 @@ function(ivrelt_generate_api)
   list(JOIN ARG_SCHEMAS " " schema_names)
   add_custom_command(
     OUTPUT ${outputs}
-    COMMAND ${Python3_EXECUTABLE} ${generator} ${args} ${ARG_SCHEMAS}
+    COMMAND ${Python3_EXECUTABLE} -B ${generator} ${args} ${ARG_SCHEMAS}
     DEPENDS ${ARG_SCHEMAS} ${generator_sources}
     COMMENT "Generating API code for ${ARG_TARGET}"
     VERBATIM)

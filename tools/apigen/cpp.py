@@ -5,7 +5,7 @@ from __future__ import annotations
 import re
 from typing import Dict, List, Tuple
 
-from schema import Endpoint, Enum, Field, Literal, Model, QueryParam, Schema, SchemaFile, TypeRef
+from schema import Endpoint, Enum, Field, Literal, Model, QueryParam, Schema, SchemaFile, TypeRef, cpp_name
 
 RT = "::ivrelt::api"
 D = "::ivrelt::api::detail"
@@ -337,14 +337,16 @@ class Emitter:
         out.append(f"bool {n}::operator==(const {n}& other) const = default;")
         out.append("")
         if m.copy:
-            out.append(f"{n} {n}::copyWith(const Changes& changes) const {{")
+            arg = "changes" if self.members(m) else "/*changes*/"
+            out.append(f"{n} {n}::copyWith(const Changes& {arg}) const {{")
             out.append(f"  {n} copy = *this;")
             for f in self.members(m):
                 out.append(f"  {D}::applyChange(copy.{f.cpp}, changes.{f.cpp});")
             out.append("  return copy;")
             out.append("}")
             out.append("")
-        out.append(f"size_t qHash(const {n}& value, size_t seed) noexcept {{")
+        arg = "value" if self.members(m) else "/*value*/"
+        out.append(f"size_t qHash(const {n}& {arg}, size_t seed) noexcept {{")
         out.append(f"  {D}::HashBuilder h(seed, {n}::kApiTypeName);")
         for f in self.members(m):
             out.append(f"  h.add(value.{f.cpp});")
@@ -385,7 +387,7 @@ class Emitter:
         return r.name
 
     def params(self, e: Endpoint, defaults: bool) -> str:
-        ps = [f"const QString& {p}" for p in e.path_params]
+        ps = [f"const QString& {cpp_name(p)}" for p in e.path_params]
         if e.body:
             ps.append(f"const {e.body}& body")
         for q in e.required_params:
@@ -407,7 +409,7 @@ class Emitter:
         exprs = []
         for i, part in enumerate(parts):
             if i % 2:
-                exprs.append(f"{D}::pathSegment({part})")
+                exprs.append(f"{D}::pathSegment({cpp_name(part)})")
             elif part:
                 exprs.append(f"QStringLiteral({c_string(part)})")
         return " + ".join(exprs)

@@ -652,6 +652,8 @@ class Checker:
         if ref.kind == "list":
             if ref.elem.kind in ("list", "map"):
                 raise SchemaError(ref.loc, "lists hold models, enums or plain values, not lists or maps")
+            if ref.elem.kind == "scalar" and ref.elem.name == "decimal-2dp":
+                raise SchemaError(ref.loc, "a list cannot hold decimal-2dp values")
             self.check_type(ref.elem, readable, owner)
         elif ref.kind == "map":
             if ref.elem.kind != "scalar" or ref.elem.name not in MAP_VALUES:

@@ -81,6 +81,22 @@ TEST(Tristate, DistinguishesAbsentNullAndValue) {
   EXPECT_NE(null, value);
   EXPECT_EQ(value, Tristate<QString>(QStringLiteral("x")));
   EXPECT_THROW(null.value(), std::bad_optional_access);
+
+  // Read back, a JSON null stays apart from a missing key.
+  const Json object = Json::parse(R"({"a": null, "b": "x"})");
+  detail::ModelReader reader(object, "Cleared");
+  Tristate<QString> a, b, c;
+  reader.read("a", a);
+  reader.read("b", b);
+  reader.read("c", c);
+  EXPECT_TRUE(a.isNull());
+  EXPECT_EQ(b, value);
+  EXPECT_TRUE(c.isAbsent());
+  detail::ObjectWriter writer;
+  writer.put("a", a);
+  writer.put("b", b);
+  writer.put("c", c);
+  EXPECT_EQ(writer.take(), object);
 }
 
 TEST(Decimal, ToJsonNumberGoesThroughTheText) {

@@ -243,6 +243,14 @@ TEST(GeneratedModel, CopyWithReplacesNamedFieldsOnly) {
   EXPECT_EQ(item.copyWith({.children = std::vector<SampleItemDto>{}}).children.size(), 0u);
 }
 
+TEST(GeneratedModel, AModelWithoutFieldsIsAnEmptyObject) {
+  const EmptyAckDto ack = EmptyAckDto::fromJson(Json::parse(R"({"ignored": 1})"));
+  EXPECT_EQ(ack.toJson().dump(), "{}");
+  EXPECT_EQ(ack.toString(), QStringLiteral("EmptyAckDto()"));
+  EXPECT_EQ(ack.copyWith({}), ack);
+  EXPECT_THROW(EmptyAckDto::fromJson(Json::array()), ModelReadError);
+}
+
 TEST(GeneratedEnum, ReadsWritesAndNamesMembers) {
   EXPECT_EQ(OrderStatus::fromJson(QStringLiteral("RETURN_REQUESTED")), OrderStatus::returnRequested);
   EXPECT_EQ(OrderStatus::fromJson(QStringLiteral("returned_requested")), OrderStatus::Unknown);

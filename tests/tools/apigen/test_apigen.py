@@ -50,6 +50,7 @@ class SchemaErrors(unittest.TestCase):
         ("model A\n  x text unwritten\n", 2, "must be optional"),
         ("model A\n  x text whole\n", 2, "'whole' applies to decimal-num"),
         ("model A\n  x {PersonRef}\n", 2, "map values are"),
+        ("model A request\n  x [decimal-2dp]\n", 2, "cannot hold decimal-2dp"),
         ("model Json\n", 1, "reserved"),
         ("  x text\n", 1, "indented line outside a declaration"),
         ("model A\n  x text key \"open\n", 2, "unterminated quoted text"),
