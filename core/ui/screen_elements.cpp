@@ -366,14 +366,16 @@ EmptyState::EmptyState(QString title, QIcon icon, EmptyStateOptions options, QWi
   column->setMaximumWidth(460);
   auto* items = new QVBoxLayout(column);
   items->setContentsMargins(0, 24, 0, 24);
-  items->setSpacing(12);
+  items->setSpacing(0);
   items->addStretch(1);
   items->addWidget(new IconCircle(std::move(icon), column), 0, Qt::AlignHCenter);
+  items->addSpacing(16);
   auto* titleText = styledLabel(title, "emptyTitle", &TextTheme::titleMedium, column);
   titleText->setAlignment(Qt::AlignCenter);
   titleText->setWordWrap(true);
   items->addWidget(titleText);
   if (options.body) {
+    items->addSpacing(6);
     auto* body = styledLabel(*options.body, "emptyBody", &TextTheme::bodyMedium, column);
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);
@@ -381,7 +383,7 @@ EmptyState::EmptyState(QString title, QIcon icon, EmptyStateOptions options, QWi
     items->addWidget(body);
   }
   if (options.action != nullptr) {
-    items->addSpacing(19 - items->spacing());
+    items->addSpacing(19);
     items->addWidget(options.action, 0, Qt::AlignHCenter);
   }
   items->addStretch(1);
