@@ -202,17 +202,33 @@ std::vector<PosCase> duesQuotationsAndReportCases() {
        },
        "POST", "/api/v1/app/pos/dues/c1/payments", "", R"({"amount":99.9,"method":"BKASH","note":"TrxID 9"})",
        "due-dialog-2", Json{{"dueBalance", "0.00"}}},
-      {"new quotation",
+      {"new quotation for a typed customer",
        [](AppPosClient& c) {
-         return drop(c.appPosCreateQuotation({.customerId = QString("c1"), .validUntil = QString("2026-03-31")},
-                                             key("quote-dialog")));
+         return drop(c.appPosCreateQuotation(
+             {.lines = {SaleLineInputDto{.variantId = "v1", .quantity = 2}},
+              .discount = SaleDiscountInputDto{.type = SaleDiscountInputDtoType::amount, .value = "50"},
+              .customer = SaleCustomerInputDto{.phone = QString("+8801711"), .name = QString("Karim")},
+              .validUntil = QString("2026-03-31")},
+             key("quote-dialog")));
        },
-       "POST", "/api/v1/app/pos/quotations", "", R"({"customerId":"c1","validUntil":"2026-03-31"})", "quote-dialog",
-       quotationJson()},
+       "POST", "/api/v1/app/pos/quotations", "",
+       R"({"lines":[{"variantId":"v1","quantity":2}],"discount":{"type":"AMOUNT","value":50.0},)"
+       R"("customer":{"phone":"+8801711","name":"Karim"},"validUntil":"2026-03-31"})",
+       "quote-dialog", quotationJson()},
       {"quotation", [](AppPosClient& c) { return drop(c.appPosQuotation("q/1")); }, "GET",
        "/api/v1/app/pos/quotations/q%2F1", "", "", nullptr, quotationJson()},
-      {"quotation changed", [](AppPosClient& c) { return drop(c.appPosUpdateQuotation("q1", {.note = QString("x")})); },
-       "PATCH", "/api/v1/app/pos/quotations/q1", "", R"({"note":"x"})", nullptr, quotationJson()},
+      // From the item editor: a hand-set price goes back as a number, an added product bare.
+      {"quotation changed",
+       [](AppPosClient& c) {
+         return drop(c.appPosUpdateQuotation(
+             "q1", {.lines = {SaleLineInputDto{.variantId = "v1", .quantity = 2, .unitPrice = DecimalNumber("120.50")},
+                              SaleLineInputDto{.variantId = "v9", .quantity = 1}},
+                    .customerId = QString("c1")}));
+       },
+       "PATCH", "/api/v1/app/pos/quotations/q1", "",
+       R"({"lines":[{"variantId":"v1","quantity":2,"unitPrice":120.5},{"variantId":"v9","quantity":1}],)"
+       R"("customerId":"c1"})",
+       nullptr, quotationJson()},
       {"quotation cancelled", [](AppPosClient& c) { return drop(c.appPosCancelQuotation("q1")); }, "POST",
        "/api/v1/app/pos/quotations/q1/cancel", "", "", nullptr, quotationJson()},
       {"quotation list", [](AppPosClient& c) { return drop(c.appPosQuotationList()); }, "GET",

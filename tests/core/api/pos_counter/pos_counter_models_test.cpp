@@ -8,6 +8,7 @@
 #include "core/api/generated/models/invoice_settings.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/generated/models/pos_quotations.h"
+#include "core/api/generated/models/pos_sales.h"
 #include "pos_counter_fixtures.h"
 
 namespace ivrelt::api {
@@ -291,6 +292,14 @@ TEST(PosCounterModels, QuotationsReadWithoutOptionalLineKeysAndKeepAFractionalTo
   EXPECT_FALSE(QuotationDto::fromJson(plain).lines[0].priceChanged.has_value());
   EXPECT_EQ(QuotationDto::fromJson(with(quotationJson(), "status", "DRAFT")).status.toString(),
             QStringLiteral("QuotationStatus.$unknown"));
+
+  Json discounted = quotationJson();
+  discounted["discount"] = Json::parse(R"({"type": "PERCENT", "value": 5})");
+  discounted["lines"][0]["discount"] = Json::parse(R"({"type": "AMOUNT", "value": 9.5})");
+  const auto quotation = QuotationDto::fromJson(discounted);
+  EXPECT_EQ(quotation.discount->type, SaleDiscountInputDtoType::percent);
+  EXPECT_EQ(quotation.lines[0].discount->value, DecimalNumber("9.50"));
+  EXPECT_EQ(QuotationInputDto{}.toJson().dump(), R"({"lines":[]})");
 
   auto defined = QuotationStatus::valuesDefined();
   EXPECT_EQ(defined, (std::vector<QuotationStatus>{QuotationStatus::open, QuotationStatus::expired,
