@@ -10,6 +10,7 @@
 #include "core/net/qt_http_client.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
+#include "pos_sales_fixtures.h"
 
 namespace ivrelt::api {
 namespace {
@@ -17,16 +18,12 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeAnswer;
 using test::FakeService;
+using test_fixtures::receipt;
+using test_fixtures::saleDetail;
 
 Json saleResultJson() {
   return Json::parse(R"({"orderId": "o1", "orderNumber": "S-1", "grandTotal": "1250.00", "paid": "1300.00",
                          "change": "50.00", "due": "0.00"})");
-}
-Json saleDetailJson() {
-  return Json::parse(R"({"id": "o1", "orderNumber": "S-1", "placedAt": "2026-12-15T06:00:00Z", "status": "DELIVERED",
-      "paymentStatus": "PAID", "grandTotal": "1250.00", "totalPaid": "1250.00", "totalRefunded": "0.00",
-      "duePaid": "0.00", "currency": "BDT", "itemCount": 2, "tenders": [], "subtotal": "1250.00",
-      "discountTotal": "0.00", "taxTotal": "0.00", "items": [], "refunds": []})");
 }
 Json salePageJson() {
   return Json::parse(R"({"data": [], "summary": {"count": 0, "sales": "0.00", "returned": "0.00", "net": "0.00"},
@@ -95,7 +92,9 @@ std::vector<PosCase> cases() {
        R"("soldAt":"2026-12-15T06:00:00.000Z"})",
        "pay-key-1", FakeAnswer::json(saleResultJson())},
       {"one sale, its id one segment", [](AppPosClient& c) { return drop(c.appPosSale(QStringLiteral("o/1?x"))); },
-       "GET", "/api/v1/app/pos/sales/o%2F1%3Fx", "", "", "", FakeAnswer::json(saleDetailJson())},
+       "GET", "/api/v1/app/pos/sales/o%2F1%3Fx", "", "", "", FakeAnswer::json(saleDetail())},
+      {"receipt of a sale", [](AppPosClient& c) { return drop(c.appPosReceipt(QStringLiteral("o/1"))); }, "GET",
+       "/api/v1/app/pos/sales/o%2F1/receipt", "", "", "", FakeAnswer::json(receipt())},
       {"sales with a limit only", [](AppPosClient& c) { return drop(c.appPosSales(1)); }, "GET",
        "/api/v1/app/pos/sales", "page=1&limit=1&sortOrder=desc", "", "", FakeAnswer::json(salePageJson())},
       {"sales with every filter first",

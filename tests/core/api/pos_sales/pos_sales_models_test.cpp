@@ -7,9 +7,13 @@
 #include <string>
 
 #include "core/api/generated/models/pos_sales.h"
+#include "pos_sales_fixtures.h"
 
 namespace ivrelt::api {
 namespace {
+
+using test_fixtures::receipt;
+using test_fixtures::saleDetail;
 
 // Queued payloads as the till writes them: every key it can write, and a back-dated bill.
 const char* const kQueuedSales[] = {
@@ -61,18 +65,6 @@ TEST(QueuedSalePayload, AmountsGoOutAsTheExactNumberOfTheirText) {
             R"("tenders":[{"tender":"BANK_TRANSFER","amount":1250.0}]})");
 }
 
-Json saleDetail() {
-  return Json::parse(R"({"id": "o1", "orderNumber": "S-1", "placedAt": "2026-12-15T12:00:00+06:00",
-      "status": "DELIVERED", "paymentStatus": "PAID", "grandTotal": "1250.00", "totalPaid": "1250.00",
-      "totalRefunded": "0.00", "duePaid": "0.00", "currency": "BDT", "itemCount": 2,
-      "tenders": [{"tender": "CASH", "amount": "1250.00", "changeGiven": "50.00"}],
-      "subtotal": "1250.00", "discountTotal": "0.00", "taxTotal": "0.00",
-      "items": [{"id": "i1", "name": "Phone", "sku": "P-1", "unitPrice": "625.00", "quantity": 2,
-                 "discountTotal": "0.00", "taxTotal": "0.00", "lineTotal": "1250.00", "refundedQuantity": 0,
-                 "serials": [{"serial": "SN-1", "status": "SOLD"}]}],
-      "refunds": [{"id": "f1", "amount": "10.00", "paidBack": "10.00", "createdAt": "2026-12-15T07:00:00Z"}]})");
-}
-
 Json salePage() {
   return Json::parse(R"({"data": [{"id": "o1", "orderNumber": "S-1", "placedAt": "2026-12-15T06:00:00Z",
       "status": "REFUNDED", "paymentStatus": "PAID", "grandTotal": "10.00", "totalPaid": "10.00",
@@ -97,6 +89,21 @@ TEST(SaleAnswers, AWalkInSaleReadsAndWritesBackOnlyWhatCame) {
 
   const Json page = salePage();
   EXPECT_EQ(SalePageDto::fromJson(page).toJson().dump(), page.dump());
+}
+
+TEST(SaleAnswers, AReceiptCarriesItsFourBlocksAndPrintingSwapsTheInvoice) {
+  const Json in = receipt();
+  const auto parsed = ReceiptDto::fromJson(in);
+  EXPECT_EQ(parsed.store.toJson().dump(), R"({"name":"Shop"})");
+  EXPECT_EQ(parsed.toJson().dump(), in.dump());
+
+  auto fresher = parsed.invoice;
+  fresher.layout = InvoiceSettingsDtoLayout::preprinted;
+  const auto copy = parsed.copyWith({.invoice = fresher});
+  EXPECT_EQ(copy.invoice.layout, InvoiceSettingsDtoLayout::preprinted);
+  EXPECT_EQ(copy.sale, parsed.sale);
+  EXPECT_EQ(copy.settings, parsed.settings);
+  EXPECT_NE(copy, parsed);
 }
 
 TEST(SaleAnswers, NumbersOfLinesMayBeWholeOrNot) {
@@ -206,6 +213,12 @@ std::vector<ReadFailure> readFailures() {
       {"serial status as a number", detail(with(saleDetail(), "/items/0/serials/0/status", 5)),
        "SaleSerialDto.status"},
       {"refund without paid back", detail(without(saleDetail(), "/refunds/0/paidBack")), "SaleRefundDto.paidBack"},
+      {"receipt without invoice", [j = without(receipt(), "/invoice")] { ReceiptDto::fromJson(j); },
+       "ReceiptDto.invoice"},
+      {"receipt without settings", [j = without(receipt(), "/settings")] { ReceiptDto::fromJson(j); },
+       "ReceiptDto.settings"},
+      {"receipt whose sale has no items", [j = without(receipt(), "/sale/items")] { ReceiptDto::fromJson(j); },
+       "SaleDetailDto.items"},
       {"page without summary", [j = without(salePage(), "/summary")] { SalePageDto::fromJson(j); },
        "SalePageDto.summary"},
       {"summary net as a number", [j = with(salePage(), "/summary/net", 0)] { SalePageDto::fromJson(j); },
