@@ -121,7 +121,7 @@ std::vector<PosCase> settingsAndCatalogueCases() {
        [](AppPosClient& c) {
          return drop(c.appPosQuickProduct({.registerId = "r1", .barcode = "8901", .name = "Tea", .price = "120"}));
        },
-       "POST", "/api/v1/app/pos/quick-product", "", R"({"registerId":"r1","barcode":"8901","name":"Tea","price":120})",
+       "POST", "/api/v1/app/pos/quick-product", "", R"({"registerId":"r1","barcode":"8901","name":"Tea","price":120.0})",
        nullptr, item},
       {"quick product from a gadget lookup",
        [](AppPosClient& c) {
@@ -130,7 +130,7 @@ std::vector<PosCase> settingsAndCatalogueCases() {
                                            .lookupId = QString("lk1"), .configuration = 0}));
        },
        "POST", "/api/v1/app/pos/quick-product", "",
-       R"({"registerId":"r1","barcode":"8901","name":"Phone X","price":25000.5,"costPrice":21000,"quantity":3,)"
+       R"({"registerId":"r1","barcode":"8901","name":"Phone X","price":25000.5,"costPrice":21000.0,"quantity":3,)"
        R"("lookupId":"lk1","configuration":0})",
        nullptr, item},
   };
@@ -152,7 +152,7 @@ std::vector<PosCase> registerAndShiftCases() {
        },
        "PATCH", "/api/v1/app/pos/registers/r1", "", R"({"name":"Back","locationId":"l2"})", nullptr, registerJson()},
       {"open shift", [](AppPosClient& c) { return drop(c.appPosOpenShift("r1", {.openingFloat = "0"})); }, "POST",
-       "/api/v1/app/pos/registers/r1/open", "", R"({"openingFloat":0})", nullptr, sessionDetailJson()},
+       "/api/v1/app/pos/registers/r1/open", "", R"({"openingFloat":0.0})", nullptr, sessionDetailJson()},
       {"open shift with a note",
        [](AppPosClient& c) { return drop(c.appPosOpenShift("r1", {.openingFloat = "500.25", .note = QString("am")})); },
        "POST", "/api/v1/app/pos/registers/r1/open", "", R"({"openingFloat":500.25,"note":"am"})", nullptr,
@@ -166,7 +166,7 @@ std::vector<PosCase> registerAndShiftCases() {
        [](AppPosClient& c) {
          return drop(c.appPosMoveCash("s1", {.type = CashMovementInputDtoType::drop, .amount = "250", .reason = "bank"}));
        },
-       "POST", "/api/v1/app/pos/sessions/s1/cash", "", R"({"type":"DROP","amount":250,"reason":"bank"})", nullptr,
+       "POST", "/api/v1/app/pos/sessions/s1/cash", "", R"({"type":"DROP","amount":250.0,"reason":"bank"})", nullptr,
        sessionDetailJson()},
       {"close shift", [](AppPosClient& c) { return drop(c.appPosCloseShift("s1", {.countedCash = "1250.50"})); },
        "POST", "/api/v1/app/pos/sessions/s1/close", "", R"({"countedCash":1250.5})", nullptr, sessionDetailJson()},
@@ -192,7 +192,7 @@ std::vector<PosCase> duesQuotationsAndReportCases() {
                                          .registerId = QString("r1")},
                                         key("due-dialog-1")));
        },
-       "POST", "/api/v1/app/pos/dues/c1/payments", "", R"({"amount":500,"method":"CASH","registerId":"r1"})",
+       "POST", "/api/v1/app/pos/dues/c1/payments", "", R"({"amount":500.0,"method":"CASH","registerId":"r1"})",
        "due-dialog-1", Json{{"dueBalance", "250.00"}}},
       {"due paid by bKash",
        [](AppPosClient& c) {
