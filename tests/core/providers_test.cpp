@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/observability/error_reporter_provider.h"
 #include "session_rig.h"
 
 namespace ivrelt {
@@ -105,6 +107,89 @@ TEST(CoreProviders, TheEndOfTheContainerEndsTheSessionLostEvents) {
   EXPECT_FALSE(run(coordinator->refresh()));
   test::drainEvents();
   EXPECT_EQ(lost, 1);
+}
+
+// A repeat after a 401 (the authorisation step) and a retried read (the retry step) go through
+// the steps before them again, which keep the headers they set the first time.
+TEST(CoreProviders, ARepeatedRequestKeepsItsIdsAndTenant) {
+  SessionRig rig;
+  rig.service.on("POST", test::kRefreshPath, FakeAnswer::json(test::tokensJson()));
+  rig.service.onSequence("POST", "/api/v1/app/me/password",
+                         {FakeAnswer::json({{"message", "expired"}}, 401), FakeAnswer::json({{"message", "ok"}})});
+  rig.service.onSequence("GET", test::kProfilePath,
+                         {FakeAnswer::json({{"message", "busy"}}, 503), FakeAnswer::json(test::userJson("u-1"))});
+  rig.startSettled();
+  run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
+  api::AppClient client(rig.container->read(httpClientProvider));
+
+  api::ChangePasswordDto body;
+  body.currentPassword = q("old-secret");
+  body.newPassword = q("new-secret");
+  run(client.appMeChangePassword(body));
+  run(client.appMeProfile());
+
+  for (const char* path : {"/api/v1/app/me/password", test::kProfilePath}) {
+    SCOPED_TRACE(path);
+    std::vector<test::FakeRequest> sent;
+    for (const auto& r : rig.service.requests()) {
+      if (r.path == path) sent.push_back(r);
+    }
+    ASSERT_EQ(sent.size(), 2u);
+    for (const char* header : {"x-request-id", "x-tenant-id", "idempotency-key"}) {
+      EXPECT_EQ(sent[0].header(header), sent[1].header(header)) << header;
+    }
+    EXPECT_EQ(sent[1].header("x-tenant-id"), "s-1");
+  }
+  EXPECT_TRUE(rig.service.requests().front().header("idempotency-key"));
+  EXPECT_EQ(rig.service.requests().front().header("authorization"), "Bearer access-1");
+  EXPECT_EQ(rig.service.requests().at(2).header("authorization"), "Bearer access-2");
+}
+
+std::vector<QString> gLines;
+void keepLine(QtMsgType, const QMessageLogContext&, const QString& line) { gLines.push_back(line); }
+
+TEST(CoreProviders, OnlyFlavoursOtherThanProdWriteTheDevelopmentLog) {
+  for (const Flavor flavor : {Flavor::prod, Flavor::staging, Flavor::dev}) {
+    SCOPED_TRACE(flavorName(flavor).toStdString());
+    SessionRig rig(flavor);
+    rig.service.on("GET", test::kProfilePath, FakeAnswer::json(test::userJson("u-1")));
+    rig.startSettled();
+    run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
+    gLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLine);
+    run(api::AppClient(rig.container->read(httpClientProvider)).appMeProfile());
+    run(api::AppClient(rig.container->read(bareHttpClientProvider)).appMeProfile());
+    qInstallMessageHandler(previous);
+    const auto logged = std::count_if(gLines.begin(), gLines.end(),
+                                      [](const QString& l) { return l.startsWith(q("[api] GET /api/v1/app/me")); });
+    EXPECT_EQ(logged, flavor == Flavor::prod ? 0 : 2);
+  }
+}
+
+TEST(CoreProviders, TheInstalledReporterSendsCriticalMessagesOnTheBareClientOutsideDev) {
+  constexpr char kReports[] = "/api/v1/app/diagnostics/errors";
+  for (const Flavor flavor : {Flavor::dev, Flavor::staging}) {
+    SCOPED_TRACE(flavorName(flavor).toStdString());
+    SessionRig rig(flavor);
+    rig.service.on("POST", kReports, FakeAnswer::empty(201));
+    rig.startSettled();
+    run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
+    const auto reporter = installErrorReporter(*rig.container);
+    EXPECT_TRUE(reporter->installed());
+    EXPECT_EQ(reporter, rig.container->read(errorReporterProvider));
+
+    qCritical("printer queue vanished");
+    if (flavor == Flavor::dev) {
+      test::drainEvents();
+      EXPECT_EQ(rig.requestsTo(kReports), 0u);
+      continue;
+    }
+    ASSERT_TRUE(test::spinUntil([&] { return rig.requestsTo(kReports) == 1; }));
+    const auto sent = rig.service.requests().back();
+    EXPECT_FALSE(sent.header("authorization"));
+    EXPECT_FALSE(sent.header("x-tenant-id"));
+    EXPECT_NE(sent.body.find("printer queue vanished"), std::string::npos);
+  }
 }
 
 TEST(CoreProviders, TheTokenStoreNeedsARegisteredSecureStorage) {
