@@ -232,6 +232,13 @@ TEST_F(OrderEndpointsTest, ExportAlwaysAsksForTheFirstPageOfTwentyAndGivesTheTex
   EXPECT_EQ(sent[1].query, "page=1&limit=20&sortBy=placedAt&sortOrder=desc");
 }
 
+TEST_F(OrderEndpointsTest, AnUnlistedTargetStatusFailsBeforeAnythingIsSent) {
+  service.on("POST", "/api/v1/app/orders/o-1/status", FakeAnswer::json(minimalOrderJson()));
+  const UpdateOrderStatusDto move{.status = UpdateOrderStatusDtoStatus::fromJson("ON_HOLD")};
+  EXPECT_THROW(test::run(client->appOrdersUpdateStatus("o-1", move)), std::logic_error);
+  EXPECT_EQ(service.requestCount(), 0u);
+}
+
 TEST_F(OrderEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
   const struct {
     const char* name;

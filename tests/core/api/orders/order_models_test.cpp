@@ -295,11 +295,16 @@ TEST(OrderRequests, BodiesCarryOnlyWhatIsSetAndTheFixedValues) {
   }
 }
 
-// The status move reads its target from text; the caller sends nothing for the catch-all.
-TEST(OrderRequests, TargetStatusReadsFromTextAndAnAmountMustBePlainDecimal) {
-  EXPECT_TRUE(UpdateOrderStatusDtoStatus::fromJson(QStringLiteral("ON_HOLD")).isUnknown());
-  EXPECT_EQ(UpdateOrderStatusDtoStatus::fromJson(QStringLiteral("RETURN_REQUESTED")),
-            UpdateOrderStatusDtoStatus::returnRequested);
+// The status move reads its target from text; a target this client does not list fails before
+// anything is sent.
+TEST(OrderRequests, AnUnlistedTargetStatusAndAnAmountThatIsNoDecimalAreNeverWritten) {
+  const auto target = UpdateOrderStatusDtoStatus::fromJson(QStringLiteral("ON_HOLD"));
+  EXPECT_TRUE(target.isUnknown());
+  EXPECT_THROW(UpdateOrderStatusDto{.status = target}.toJson(), std::logic_error);
+  EXPECT_EQ(UpdateOrderStatusDto{.status = UpdateOrderStatusDtoStatus::fromJson(QStringLiteral("RETURN_REQUESTED"))}
+                .toJson()
+                .dump(),
+            R"({"status":"RETURN_REQUESTED"})");
   EXPECT_THROW(RefundOrderDto{.amount = "12,50"}.toJson(), std::invalid_argument);
 }
 
