@@ -427,6 +427,8 @@ class Emitter:
         for q in e.required_params:
             t = self.query_type(q)
             ps.append(f"{t} {q.cpp}" if self.by_value(t) else f"const {t}& {q.cpp}")
+        if e.caller_key:
+            ps.append("const QString& idempotencyKey")
         if e.struct_params:
             ps.append(f"{e.query_struct} query" + (" = {}" if defaults else ""))
         ps.append(f"const {NET}::RequestExtras& extras" + (" = {}" if defaults else ""))
@@ -461,6 +463,8 @@ class Emitter:
             f"  {NET}::RequestOptions options =",
             f"      {D}::requestOptions({c_string(e.http)}, {self.path_expr(e)}, extras{response_type});",
         ]
+        if e.caller_key:
+            out.append("  options.extras.idempotencyKey = idempotencyKey;")
         for q in e.query:
             key = c_string(q.key)
             if q.never:

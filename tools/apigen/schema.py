@@ -197,6 +197,7 @@ class Endpoint:
     query: List[QueryParam] = field(default_factory=list)
     path_params: List[str] = field(default_factory=list)
     doc: List[str] = field(default_factory=list)
+    caller_key: bool = False  # the caller's idempotency key is a required argument
 
     @property
     def query_struct(self) -> str:
@@ -422,7 +423,7 @@ class Parser:
         if self.client is None:
             raise SchemaError(loc, "endpoint before any 'client' line")
         if len(t) < 2:
-            raise SchemaError(loc, "expected: endpoint <name> <HTTP method> <path> [<body>] [-> <result>]")
+            raise SchemaError(loc, "expected: endpoint <name> <HTTP method> <path> [<body>] [-> <result>] [idempotency-key]")
         http, path = t[0].text, t[1].text
         if http not in HTTP_METHODS:
             raise SchemaError(loc, f"unknown HTTP method '{http}'")
@@ -430,6 +431,11 @@ class Parser:
             raise SchemaError(loc, f"the path must begin with '/': '{path}'")
         e = Endpoint(name, self.client, http, path, loc, self.file, doc=list(doc))
         rest = t[2:]
+        if rest and not rest[-1].quoted and rest[-1].text == "idempotency-key":
+            if http == "GET":
+                raise SchemaError(loc, "a GET takes no idempotency key")
+            e.caller_key = True
+            rest = rest[:-1]
         if rest and rest[0].text != "->":
             if not IDENT.match(rest[0].text):
                 raise SchemaError(loc, f"expected a body model, found '{rest[0].text}'")
@@ -766,7 +772,7 @@ class Checker:
                 keys[q.key] = q.loc
                 if q.never:
                     continue
-                if q.name in names:
+                if q.name in names or (e.caller_key and q.name == "idempotencyKey"):
                     raise SchemaError(q.loc, f"duplicate parameter name '{q.name}'")
                 names.add(q.name)
                 ref = q.type

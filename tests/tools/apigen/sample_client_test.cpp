@@ -163,6 +163,22 @@ TEST_F(SampleClientTest, BodyAndExtrasTravelWithTheRequest) {
   EXPECT_FALSE(sent().extras.idempotencyKey.has_value());
 }
 
+TEST_F(SampleClientTest, ARequiredCallerKeyTravelsWithTheRequestAndWinsOverTheExtras) {
+  http->answer = Json::parse(R"({"message": "done"})");
+  const SampleRequestDto body{.amount = "5", .subtotal = QStringLiteral("5"), .tender = RefundTender::cash,
+                              .pin = QStringLiteral("0000")};
+  await(client.sampleBook(QStringLiteral("i1"), body, QStringLiteral("dialog-key")));
+  EXPECT_EQ(sent().path, QStringLiteral("/api/v1/app/items/i1/book"));
+  EXPECT_EQ(sent().extras.idempotencyKey, QStringLiteral("dialog-key"));
+
+  net::RequestExtras extras;
+  extras.idempotencyKey = QStringLiteral("other");
+  extras.receiveTimeout = std::chrono::seconds(5);
+  await(client.sampleBook(QStringLiteral("i1"), body, QStringLiteral("dialog-key"), extras));
+  EXPECT_EQ(sent().extras.idempotencyKey, QStringLiteral("dialog-key"));
+  EXPECT_EQ(sent().extras.receiveTimeout, std::chrono::milliseconds(5000));
+}
+
 TEST_F(SampleClientTest, ModelAnswersMustBeObjects) {
   http->answer = Json::parse(kItem);
   EXPECT_EQ(await(client.sampleGet(QStringLiteral("i1"))).id, QStringLiteral("i1"));

@@ -72,6 +72,7 @@ class SchemaErrors(unittest.TestCase):
         ("client C\nendpoint e GET /x\n  a text?\n  b text? key a\n", 4, "duplicate query key 'a'"),
         ("client C\nendpoint e GET /x\nendpoint e GET /y\n", 3, "duplicate endpoint 'e'"),
         ("client C\nmodel M\nendpoint e GET /x\n  m M?\n", 4, "cannot be model 'M'"),
+        ("client C\nendpoint e GET /x -> text idempotency-key\n", 2, "a GET takes no idempotency key"),
     ]
 
     def test_each_mistake_names_its_file_and_line(self):
