@@ -3,7 +3,7 @@
 from __future__ import annotations
 
 import re
-from typing import Dict, List, Tuple
+from typing import Dict, List, Optional, Tuple
 
 from schema import Endpoint, Enum, Field, Literal, Model, QueryParam, Schema, SchemaFile, TypeRef, cpp_name
 
@@ -296,6 +296,38 @@ class Emitter:
             return f"  w.putFixed2({key}, {value});"
         return f"  w.put({key}, {value});"
 
+    def readable_enum(self, ref: TypeRef) -> Optional[str]:
+        if ref.kind == "named":
+            t = self.schema.types.get(ref.name)
+            if isinstance(t, Enum) and not t.write:
+                return ref.name
+        return None
+
+    def catch_all_checks(self, m: Model) -> List[str]:
+        """A request never sends a catch-all, not even one read from JSON (which would otherwise
+        write back the value it was read from): the bare catch-all's toJson throws."""
+        out: List[str] = []
+        for f in m.fields:
+            if f.unwritten or f.const is not None:
+                continue
+            listed = f.type.kind == "list"
+            enum = self.readable_enum(f.type.elem if listed else f.type)
+            if enum is None:
+                continue
+            refuse = f"static_cast<void>({enum}().toJson());"
+            if f.nullable:
+                value, guard = f"(*{f.cpp})", f"{f.cpp}.hasValue()"
+            elif f.optional:
+                value, guard = f"(*{f.cpp})", f"{f.cpp}"
+            else:
+                value, guard = f.cpp, None
+            if listed:
+                check = f"for (const auto& e : {value}) if (e.isUnknown()) {refuse}"
+            else:
+                check = f"if ({value}.isUnknown()) {refuse}"
+            out.append(f"  if ({guard}) {{ {check} }}" if guard else f"  {check}")
+        return out
+
     def model_source(self, m: Model) -> List[str]:
         n = m.name
         out: List[str] = []
@@ -312,6 +344,8 @@ class Emitter:
             out.append("}")
             out.append("")
         out.append(f"{JSON} {n}::toJson() const {{")
+        if m.kind == "request":
+            out += self.catch_all_checks(m)
         out.append(f"  {D}::ObjectWriter w({len([f for f in m.fields if not f.unwritten])});")
         for f in m.fields:
             if f.unwritten:

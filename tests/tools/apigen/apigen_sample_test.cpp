@@ -364,6 +364,21 @@ TEST(GeneratedRequest, WritesConstantsMoneyAndExplicitNulls) {
   EXPECT_THROW(request.toJson(), std::invalid_argument);
 }
 
+TEST(GeneratedRequest, NeverSendsACatchAllNotEvenOneReadFromJson) {
+  const auto parked = OrderStatus::fromJson(QStringLiteral("PARKED"));
+  EXPECT_EQ(SampleMoveDto{.status = OrderStatus::pending}.toJson().dump(), R"({"status":"PENDING"})");
+  const SampleMoveDto refused[] = {
+      {.status = parked},
+      {.status = OrderStatus::pending, .next = std::vector<NextStatus>{NextStatus::ownFleet, NextStatus::fromJson("X")}},
+      {.status = OrderStatus::pending, .paper = ReceiptPaper::fromJson(57)},
+  };
+  for (const auto& request : refused) {
+    SCOPED_TRACE(request.toString().toStdString());
+    EXPECT_THROW(request.toJson(), std::logic_error);
+  }
+  EXPECT_EQ(parked.toJson(), "PARKED");  // outside a request it still writes back what it read
+}
+
 TEST(GeneratedRequest, EqualityCoversEveryMember) {
   const SampleRequestDto a{.amount = "10", .subtotal = QStringLiteral("1"), .pin = QStringLiteral("1")};
   SampleRequestDto b = a;

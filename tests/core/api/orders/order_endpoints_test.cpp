@@ -42,12 +42,6 @@ QCoro::Task<void> drop(QCoro::Task<T> task) {
   co_await std::move(task);
 }
 
-net::RequestExtras callerKey(const char* key) {
-  net::RequestExtras extras;
-  extras.idempotencyKey = QString::fromUtf8(key);
-  return extras;
-}
-
 Instant at(const char16_t* iso) { return *Instant::parseIso8601(iso); }
 
 Json detailWithId(const char* id) {
@@ -141,7 +135,7 @@ std::vector<EndpointCase> writeCases() {
              {.lines = {{.variantId = "v-1", .quantity = 1}},
               .shippingAddress = {.contactName = "R", .phone = "+8801711000000", .line1 = "L", .city = "Dhaka"},
               .couponCode = "EID10"},
-             callerKey("form-1")));
+             "form-1"));
        },
        "POST", "/api/v1/app/orders", "",
        R"({"lines":[{"variantId":"v-1","quantity":1}],"shippingAddress":{"contactName":"R","phone":"+8801711000000","line1":"L","country":"BD","city":"Dhaka"},"couponCode":"EID10","source":"PHONE"})",
@@ -159,12 +153,12 @@ std::vector<EndpointCase> writeCases() {
        "/api/v1/app/orders/o%2F2/cancel", "", R"({"reason":"no answer"})", detailWithId("o/2")},
       {"refund under the dialog's key",
        [](AppClient& c) {
-         return drop(c.appOrdersRefund("o/2", {.amount = "100.00", .reason = "late"}, callerKey("refund-1")));
+         return drop(c.appOrdersRefund("o/2", {.amount = "100.00", .reason = "late"}, "refund-1"));
        },
        "POST", "/api/v1/app/orders/o%2F2/refunds", "", R"({"amount":100,"reason":"late"})", fullOrderJson(),
        "refund-1"},
       {"payment under the dialog's key",
-       [](AppClient& c) { return drop(c.appOrdersRecordPayment("o/2", {.amount = "960.5"}, callerKey("pay-1"))); },
+       [](AppClient& c) { return drop(c.appOrdersRecordPayment("o/2", {.amount = "960.5"}, "pay-1")); },
        "POST", "/api/v1/app/orders/o%2F2/payments", "", R"({"amount":960.5})", fullOrderJson(), "pay-1"},
       {"note", [](AppClient& c) { return drop(c.appOrdersUpdateNote("o/2", {.internalNote = "gift wrap"})); }, "POST",
        "/api/v1/app/orders/o%2F2/note", "", R"({"internalNote":"gift wrap"})", detailWithId("o/2")},
@@ -232,6 +226,13 @@ TEST_F(OrderEndpointsTest, ExportAlwaysAsksForTheFirstPageOfTwentyAndGivesTheTex
   EXPECT_EQ(sent[1].query, "page=1&limit=20&sortBy=placedAt&sortOrder=desc");
 }
 
+TEST_F(OrderEndpointsTest, AnUnlistedTargetStatusFailsBeforeAnythingIsSent) {
+  service.on("POST", "/api/v1/app/orders/o-1/status", FakeAnswer::json(minimalOrderJson()));
+  const UpdateOrderStatusDto move{.status = UpdateOrderStatusDtoStatus::fromJson("ON_HOLD")};
+  EXPECT_THROW(test::run(client->appOrdersUpdateStatus("o-1", move)), std::logic_error);
+  EXPECT_EQ(service.requestCount(), 0u);
+}
+
 TEST_F(OrderEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
   const struct {
     const char* name;
@@ -249,6 +250,8 @@ TEST_F(OrderEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
          return o;
        }(),
        [](AppClient& c) { return drop(c.appOrdersDetail("o-1")); }},
+      {"bulk result without failures", "POST", "/api/v1/app/orders/bulk/status",
+       Json{{"updated", 3}, {"skipped", 1}}, [](AppClient& c) { return drop(c.appOrdersBulkStatus({.ids = {"o-1"}})); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

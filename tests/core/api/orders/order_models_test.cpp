@@ -203,7 +203,7 @@ TEST(OrderAnswers, ExtractedOrderToleratesUnlistedValuesButNotMissingLines) {
                ModelReadError);
 }
 
-TEST(OrderAnswers, SerialStateKeepsWarrantyTextAndBulkResultNeedsItsFailures) {
+TEST(OrderAnswers, SerialStateKeepsWarrantyTextBulkResultNeedsItsFailuresCountsMayBeFractional) {
   const Json serials = Json::parse(R"({"units": [
       {"serial": "SN1", "status": "SOLD", "orderItemId": "li-1", "warrantyEndsAt": "2027-03-01T00:00:00Z"},
       {"serial": "SN2", "status": "LOANED", "warrantyEndsAt": "lifetime"},
@@ -217,6 +217,21 @@ TEST(OrderAnswers, SerialStateKeepsWarrantyTextAndBulkResultNeedsItsFailures) {
   EXPECT_THROW(OrderSerialsDto::fromJson(Json::parse(R"({"units": []})")), ModelReadError);
   EXPECT_THROW(OrderSerialsDto::fromJson(Json::parse(R"({"units": [{"serial": "S"}], "missing": []})")),
                ModelReadError);
+
+  const auto bulk = BulkOrderStatusResultDto::fromJson(Json::parse(
+      R"({"updated": 3, "skipped": 1, "failed": [{"id": "o-7", "reason": "shipped"}, {"id": "o-8", "reason": "paid"}]})"));
+  EXPECT_EQ(bulk.failed.size(), 2u);
+  for (const char* key : {"id", "reason"}) {
+    Json failure = Json::parse(R"({"updated": 0, "skipped": 0, "failed": [{"id": "o-7", "reason": "shipped"}]})");
+    failure["failed"][0].erase(key);
+    try {
+      BulkOrderStatusResultDto::fromJson(failure);
+      ADD_FAILURE() << key;
+    } catch (const ModelReadError& e) {
+      EXPECT_EQ(e.model(), QStringLiteral("BulkOrderFailureDto"));
+      EXPECT_EQ(e.key(), QString::fromUtf8(key));
+    }
+  }
 
   const auto counts = OrderStatusCountsDto::fromJson(
       Json::parse(R"({"byStatus": [{"status": "PENDING", "count": 2.5}, {"status": "PARKED", "count": 1}],
@@ -295,11 +310,16 @@ TEST(OrderRequests, BodiesCarryOnlyWhatIsSetAndTheFixedValues) {
   }
 }
 
-// The status move reads its target from text; the caller sends nothing for the catch-all.
-TEST(OrderRequests, TargetStatusReadsFromTextAndAnAmountMustBePlainDecimal) {
-  EXPECT_TRUE(UpdateOrderStatusDtoStatus::fromJson(QStringLiteral("ON_HOLD")).isUnknown());
-  EXPECT_EQ(UpdateOrderStatusDtoStatus::fromJson(QStringLiteral("RETURN_REQUESTED")),
-            UpdateOrderStatusDtoStatus::returnRequested);
+// The status move reads its target from text; a target this client does not list fails before
+// anything is sent.
+TEST(OrderRequests, AnUnlistedTargetStatusAndAnAmountThatIsNoDecimalAreNeverWritten) {
+  const auto target = UpdateOrderStatusDtoStatus::fromJson(QStringLiteral("ON_HOLD"));
+  EXPECT_TRUE(target.isUnknown());
+  EXPECT_THROW(UpdateOrderStatusDto{.status = target}.toJson(), std::logic_error);
+  EXPECT_EQ(UpdateOrderStatusDto{.status = UpdateOrderStatusDtoStatus::fromJson(QStringLiteral("RETURN_REQUESTED"))}
+                .toJson()
+                .dump(),
+            R"({"status":"RETURN_REQUESTED"})");
   EXPECT_THROW(RefundOrderDto{.amount = "12,50"}.toJson(), std::invalid_argument);
 }
 
