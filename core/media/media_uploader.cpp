@@ -67,6 +67,11 @@ QByteArray shrinkNow(const QByteArray& bytes, bool keepPng) {
   return out;
 }
 
+QByteArray decodedOrThrow(QByteArray shrunk) {
+  if (shrunk.isEmpty()) throw ImageFormatError();
+  return shrunk;
+}
+
 QString storedName(const QString& name, bool png) {
   const qsizetype dot = name.indexOf(QLatin1Char('.'));
   const QString stem = dot < 0 ? name : name.left(dot);
@@ -141,7 +146,8 @@ QCoro::Task<void> drain(MediaUploader& uploader, std::shared_ptr<std::deque<std:
     item->error.reset();
     std::exception_ptr failure;
     try {
-      co_await uploader.upload(item, QStringLiteral("products"));
+      auto uploading = uploader.upload(item, QStringLiteral("products"));
+      co_await std::move(uploading);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -182,21 +188,23 @@ QCoro::Task<std::vector<PickedFile>> MediaUploader::pick(platform::FileDialogs& 
 }
 
 QCoro::Task<QByteArray> MediaUploader::shrink(QByteArray bytes, bool keepPng) {
-  QByteArray out = co_await QtConcurrent::run([bytes, keepPng] { return shrinkNow(bytes, keepPng); });
-  if (out.isEmpty()) throw ImageFormatError();
-  co_return out;
+  QFuture<QByteArray> shrinking = QtConcurrent::run([bytes, keepPng] { return shrinkNow(bytes, keepPng); });
+  co_return decodedOrThrow(co_await shrinking);
 }
 
 QCoro::Task<api::MediaDto> MediaUploader::upload(std::shared_ptr<PendingUpload> item, QString folder, bool keepPng) {
   // Windows paths separate with "\", others with "/": the name is what follows the last one.
   const QString name = item->file.path.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
   const bool png = keepPng && name.toLower().endsWith(QLatin1String(".png"));
-  const QByteArray bytes = co_await shrink(readPicked(item->file), png);
+  // g++ 12 destroys the temporaries of a co_await's own full expression twice (here the
+  // by-value arguments of the awaited coroutine): each task is made in a statement of its own.
+  auto shrinking = shrink(readPicked(item->file), png);
+  const QByteArray bytes = co_await std::move(shrinking);
 
   auto api = api_;
   const api::PresignUploadDto body = presignBody(name, png, bytes.size(), folder);
-  const api::PresignedUploadDto presigned =
-      co_await apiCall([api, body]() { return api->appProductsPresign(body); });
+  auto presigning = apiCall([api, body]() { return api->appProductsPresign(body); });
+  const api::PresignedUploadDto presigned = co_await std::move(presigning);
 
   if (auto problem = insecureUrlProblem(presigned.uploadUrl)) throw *problem;
 
@@ -209,15 +217,16 @@ QCoro::Task<api::MediaDto> MediaUploader::upload(std::shared_ptr<PendingUpload> 
   };
   std::optional<ApiProblem> putProblem;
   try {
-    const net::HttpResponse ignored = co_await storage->upload(url, rawBody(bytes), headers, onProgress);
+    auto putting = storage->upload(url, rawBody(bytes), headers, onProgress);
+    co_await std::move(putting);
   } catch (const net::HttpFailure& failure) {
     putProblem = ApiProblem::fromHttpError(failure);
   }
   if (putProblem) throw *putProblem;
 
   const QString id = presigned.id;
-  const api::MediaDto media =
-      co_await apiCall([api, id]() { return api->appProductsConfirm(id, api::ConfirmUploadDto{}); });
+  auto confirming = apiCall([api, id]() { return api->appProductsConfirm(id, api::ConfirmUploadDto{}); });
+  const api::MediaDto media = co_await std::move(confirming);
   item->media = media;
   item->progress.set(1.0);
   co_return media;

@@ -7,9 +7,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include "tests/support/coro.h"
 #include "tests/support/fake_service.h"
@@ -37,8 +40,7 @@ QByteArray encode(const QImage& image, const char* format,
 QImage halves(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::blue);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width / 2; ++x) image.setPixel(x, y, qRgb(255, 0, 0));
+  QPainter(&image).fillRect(0, 0, width / 2, height, Qt::red);
   return image;
 }
 
@@ -51,7 +53,7 @@ QImage decode(const QByteArray& bytes, QByteArray* format = nullptr) {
   return reader.read();
 }
 
-TEST(MediaShrinkTest, DISABLED_BoundsTheLongerSideAndAppliesOrientation) {
+TEST(MediaShrinkTest, BoundsTheLongerSideAndAppliesOrientation) {
   struct Case {
     int w, h;
     QSize expected;
@@ -111,7 +113,7 @@ class MediaUploaderTest : public ::testing::Test {
   std::string storageUrl(const std::string& id) const { return service.baseUrl().toStdString() + "/bucket/" + id + "?sig=a%2Bb"; }
 };
 
-TEST_F(MediaUploaderTest, DISABLED_PresignsPutsAndConfirmsInOrder) {
+TEST_F(MediaUploaderTest, PresignsPutsAndConfirmsInOrder) {
   service.on("POST", "/api/v1/app/media/presign", FakeAnswer::json(presigned("m1", storageUrl("m1"))));
   service.on("PUT", "/bucket/m1", FakeAnswer::empty(200));
   service.on("POST", "/api/v1/app/media/m1/confirm", FakeAnswer::json(media("m1")));
@@ -145,7 +147,7 @@ TEST_F(MediaUploaderTest, DISABLED_PresignsPutsAndConfirmsInOrder) {
   EXPECT_EQ(wire[2].body, "{}");
 }
 
-TEST_F(MediaUploaderTest, DISABLED_KeepPngOnlyForPngFiles) {
+TEST_F(MediaUploaderTest, KeepPngOnlyForPngFiles) {
   service.on("POST", "/api/v1/app/media/presign", FakeAnswer::json(presigned("m1", storageUrl("m1"))));
   service.on("PUT", "/bucket/m1", FakeAnswer::empty(200));
   service.on("POST", "/api/v1/app/media/m1/confirm", FakeAnswer::json(media("m1")));
@@ -160,7 +162,7 @@ TEST_F(MediaUploaderTest, DISABLED_KeepPngOnlyForPngFiles) {
   EXPECT_EQ(Json::parse(wire[3].body)["mimeType"], "image/jpeg");
 }
 
-TEST_F(MediaUploaderTest, DISABLED_RefusesAStorageUrlThatIsNotHttps) {
+TEST_F(MediaUploaderTest, RefusesAStorageUrlThatIsNotHttps) {
   service.on("POST", "/api/v1/app/media/presign", FakeAnswer::json(presigned("m1", "http://storage.example.com/bucket/m1")));
   MediaUploader uploader(api());
   auto item = picked("a.jpg", encode(halves(8, 8), "jpeg"));
@@ -174,7 +176,7 @@ TEST_F(MediaUploaderTest, DISABLED_RefusesAStorageUrlThatIsNotHttps) {
   EXPECT_FALSE(item->media);
 }
 
-TEST_F(MediaUploaderTest, DISABLED_AStalledPutEndsAsATimeout) {
+TEST_F(MediaUploaderTest, AStalledPutEndsAsATimeout) {
   service.on("POST", "/api/v1/app/media/presign", FakeAnswer::json(presigned("m1", storageUrl("m1"))));
   service.on("PUT", "/bucket/m1", FakeAnswer::hanging());
   net::HttpClientOptions options;
@@ -189,43 +191,78 @@ TEST_F(MediaUploaderTest, DISABLED_AStalledPutEndsAsATimeout) {
   EXPECT_EQ(service.requestCount(), 2u);
 }
 
-TEST_F(MediaUploaderTest, DISABLED_UploadAllRunsTwoAtATimeAndKeepsEachOutcome) {
-  service.onSequence("POST", "/api/v1/app/media/presign",
-                     {FakeAnswer::json(presigned("m1", storageUrl("m1"))),
-                      FakeAnswer::json(presigned("m2", storageUrl("m2"))),
-                      FakeAnswer::json(presigned("m3", storageUrl("m3")))});
-  service.on("PUT", "/bucket/m1", FakeAnswer::empty(200).withDelay(std::chrono::milliseconds(150)));
-  service.on("PUT", "/bucket/m2", FakeAnswer::empty(500).withDelay(std::chrono::milliseconds(150)));
-  service.on("PUT", "/bucket/m3", FakeAnswer::empty(200));
-  service.on("POST", "/api/v1/app/media/m1/confirm", FakeAnswer::json(media("m1")));
-  service.on("POST", "/api/v1/app/media/m3/confirm", FakeAnswer::json(media("m3")));
+TEST_F(MediaUploaderTest, UploadAllRunsTwoAtATimeAndKeepsEachOutcome) {
+  // The presign names the upload after the file, whichever worker asks first.
+  service.on("POST", "/api/v1/app/media/presign", [this](const FakeRequest& request) {
+    const std::string filename = Json::parse(request.body)["filename"];
+    const std::string id = filename.substr(0, filename.find('.'));
+    if (id == "c") return FakeAnswer::json(Json{{"message", "folder is full"}}, 422);
+    return FakeAnswer::json(presigned(id, storageUrl(id)));
+  });
+  // The first two puts are held until both have arrived: they are in flight together.
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int putsIn = 0;
+  int heldTogether = 0;
+  auto gated = [&](int status) {
+    return [&, status](const FakeRequest&) {
+      std::unique_lock lock(mutex);
+      ++putsIn;
+      arrived.notify_all();
+      if (arrived.wait_for(lock, std::chrono::seconds(5), [&] { return putsIn >= 2; })) ++heldTogether;
+      return FakeAnswer::empty(status);
+    };
+  };
+  service.on("PUT", "/bucket/a", gated(200));
+  service.on("PUT", "/bucket/b", gated(500));
+  service.on("POST", "/api/v1/app/media/a/confirm", FakeAnswer::json(media("a")));
 
   const QByteArray jpeg = encode(halves(8, 8), "jpeg");
   auto done = picked("done.jpg", jpeg);
   done->media = api::MediaDto::fromJson(media("m0"));
-  std::vector<std::shared_ptr<PendingUpload>> items{done, picked("a.jpg", jpeg), picked("b.jpg", jpeg),
-                                                    picked("c.jpg", jpeg)};
+  auto failedBefore = picked("b.jpg", jpeg);
+  failedBefore->error = ApiProblem(ApiProblemKind::network, {});
+  std::vector<std::shared_ptr<PendingUpload>> items{done, picked("a.jpg", jpeg), failedBefore, picked("c.jpg", jpeg),
+                                                    picked("d.jpg", QByteArray("not an image"))};
   MediaUploader uploader(api());
   test::run(uploader.uploadAll(items));
 
-  EXPECT_EQ(items[1]->media->id, "m1");
-  EXPECT_FALSE(items[2]->media);
-  ASSERT_TRUE(items[2]->error);
-  EXPECT_EQ(items[2]->error->kind(), ApiProblemKind::server);
-  EXPECT_EQ(items[3]->media->id, "m3");
+  EXPECT_EQ(heldTogether, 2);
+  EXPECT_EQ(items[0]->media->id, "m0");
+  ASSERT_TRUE(items[1]->media);
+  EXPECT_EQ(items[1]->media->id, "a");
+  EXPECT_FALSE(items[1]->error);
+  struct Failed {
+    size_t index;
+    ApiProblemKind kind;
+  };
+  for (const Failed& f : {Failed{2, ApiProblemKind::server}, Failed{3, ApiProblemKind::validation},
+                          Failed{4, ApiProblemKind::unknown}}) {
+    EXPECT_FALSE(items[f.index]->media) << f.index;
+    ASSERT_TRUE(items[f.index]->error) << f.index;
+    EXPECT_EQ(items[f.index]->error->kind(), f.kind) << f.index;
+  }
 
-  // The third presign waits until one of the first two items has left the queue: both of their
-  // puts are on the wire before it.
+  // The third item starts only after one of the first two has finished; its refused presign
+  // sends nothing to storage, and the unreadable file sends nothing at all.
   const auto wire = service.requests();
-  std::vector<size_t> presigns;
+  std::vector<std::string> seen;
+  for (const auto& r : wire) seen.push_back(r.method + " " + r.path);
+  ASSERT_EQ(wire.size(), 6u) << ::testing::PrintToString(seen);
+  const auto at = [&](const std::string& what) {
+    return static_cast<size_t>(std::find(seen.begin(), seen.end(), what) - seen.begin());
+  };
+  size_t thirdPresign = 0;
+  int presigns = 0;
   for (size_t i = 0; i < wire.size(); ++i)
-    if (wire[i].path == "/api/v1/app/media/presign") presigns.push_back(i);
-  ASSERT_EQ(presigns.size(), 3u);
-  EXPECT_LT(presigns[1], 2u);
-  EXPECT_GE(presigns[2], 4u);
+    if (wire[i].path == "/api/v1/app/media/presign" && ++presigns == 3) thirdPresign = i;
+  EXPECT_GT(thirdPresign, at("PUT /bucket/a"));
+  EXPECT_GT(thirdPresign, at("PUT /bucket/b"));
+  EXPECT_EQ(Json::parse(wire[thirdPresign].body)["filename"], "c.jpg");
 
   service.clearRequests();
   test::run(uploader.uploadAll({done}));
+  test::run(uploader.uploadAll({}));
   EXPECT_EQ(service.requestCount(), 0u);
 }
 
