@@ -139,7 +139,8 @@ void setFailed(PendingUpload& item, std::exception_ptr failure) {
   }
 }
 
-QCoro::Task<void> drain(MediaUploader& uploader, std::shared_ptr<std::deque<std::shared_ptr<PendingUpload>>> queue) {
+// Holds its own copy of the uploader (two shared clients), so the caller's may go meanwhile.
+QCoro::Task<void> drain(MediaUploader uploader, std::shared_ptr<std::deque<std::shared_ptr<PendingUpload>>> queue) {
   while (!queue->empty()) {
     auto item = queue->front();
     queue->pop_front();
@@ -188,6 +189,8 @@ QCoro::Task<std::vector<PickedFile>> MediaUploader::pick(platform::FileDialogs& 
 }
 
 QCoro::Task<QByteArray> MediaUploader::shrink(QByteArray bytes, bool keepPng) {
+  // Made apart from the co_await: g++ 12 destroys a lambda that is a temporary of a co_await's
+  // full expression (with its copies) once more when the frame goes, which corrupts the heap.
   QFuture<QByteArray> shrinking = QtConcurrent::run([bytes, keepPng] { return shrinkNow(bytes, keepPng); });
   co_return decodedOrThrow(co_await shrinking);
 }
@@ -196,19 +199,19 @@ QCoro::Task<api::MediaDto> MediaUploader::upload(std::shared_ptr<PendingUpload> 
   // Windows paths separate with "\", others with "/": the name is what follows the last one.
   const QString name = item->file.path.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
   const bool png = keepPng && name.toLower().endsWith(QLatin1String(".png"));
-  // g++ 12 destroys the temporaries of a co_await's own full expression twice (here the
-  // by-value arguments of the awaited coroutine): each task is made in a statement of its own.
+  // Copied before the first suspension: the uploader may be replaced while this runs.
+  auto api = api_;
+  auto storage = storage_;
+  // Each task is made in a statement of its own, apart from its co_await (see shrink).
   auto shrinking = shrink(readPicked(item->file), png);
   const QByteArray bytes = co_await std::move(shrinking);
 
-  auto api = api_;
-  const api::PresignUploadDto body = presignBody(name, png, bytes.size(), folder);
+  const api::PresignUploadDto body = presignBody(item->file.name, png, bytes.size(), folder);
   auto presigning = apiCall([api, body]() { return api->appProductsPresign(body); });
   const api::PresignedUploadDto presigned = co_await std::move(presigning);
 
   if (auto problem = insecureUrlProblem(presigned.uploadUrl)) throw *problem;
 
-  auto storage = storage_;
   const QString url = presigned.uploadUrl;
   const net::HttpHeaders headers = putHeaders(presigned, bytes.size());
   std::weak_ptr<PendingUpload> weak = item;

@@ -162,6 +162,21 @@ TEST_F(MediaUploaderTest, KeepPngOnlyForPngFiles) {
   EXPECT_EQ(Json::parse(wire[3].body)["mimeType"], "image/jpeg");
 }
 
+// A change of shop replaces the uploader while a screen's uploads still run.
+TEST_F(MediaUploaderTest, UploadsOutliveTheirUploader) {
+  service.on("POST", "/api/v1/app/media/presign", FakeAnswer::json(presigned("m1", storageUrl("m1"))));
+  service.on("PUT", "/bucket/m1", FakeAnswer::empty(200).withDelay(std::chrono::milliseconds(50)));
+  service.on("POST", "/api/v1/app/media/m1/confirm", FakeAnswer::json(media("m1")));
+  auto uploader = std::make_unique<MediaUploader>(api());
+  const QByteArray jpeg = encode(halves(8, 8), "jpeg");
+  // Three, so that one worker takes its next item after the uploader has gone.
+  std::vector<std::shared_ptr<PendingUpload>> items{picked("a.jpg", jpeg), picked("b.jpg", jpeg), picked("c.jpg", jpeg)};
+  auto running = uploader->uploadAll(items);
+  uploader.reset();
+  test::run(std::move(running));
+  for (const auto& item : items) EXPECT_TRUE(item->media) << item->file.name.toStdString();
+}
+
 TEST_F(MediaUploaderTest, RefusesAStorageUrlThatIsNotHttps) {
   service.on("POST", "/api/v1/app/media/presign", FakeAnswer::json(presigned("m1", "http://storage.example.com/bucket/m1")));
   MediaUploader uploader(api());
