@@ -165,7 +165,7 @@ QCoro::Task<void> ErrorReporter::report(ReportedError error, std::optional<QStri
   writeDebugLine(error.text, stack);
   if (!shouldSend(error)) return []() -> QCoro::Task<void> { co_return; }();
   ++sentCount_;
-  return send(weak_from_this().lock(), this, std::move(error), std::move(stack), fatal);
+  return send(this, std::move(error), std::move(stack), fatal);
 }
 
 void ErrorReporter::reportUncaught(std::exception_ptr error, std::optional<QString> stack) {
@@ -173,9 +173,8 @@ void ErrorReporter::reportUncaught(std::exception_ptr error, std::optional<QStri
   report(std::move(error), std::move(stack), true);
 }
 
-QCoro::Task<void> ErrorReporter::send(std::shared_ptr<ErrorReporter> keep, ErrorReporter* self, ReportedError error,
-                                      std::optional<QString> stack, bool fatal) {
-  (void)keep;  // holds the reporter while the send is in flight
+QCoro::Task<void> ErrorReporter::send(ErrorReporter* self, ReportedError error, std::optional<QString> stack,
+                                      bool fatal) {
   try {
     api::AppClient client = self->clientSource_();
     const api::AppClientErrorDto dto =

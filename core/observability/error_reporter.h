@@ -79,8 +79,9 @@ class ErrorReporter : public std::enable_shared_from_this<ErrorReporter> {
   const std::optional<QString>& lastRequestId() const { return lastRequestId_; }
 
  private:
-  static QCoro::Task<void> send(std::shared_ptr<ErrorReporter> keep, ErrorReporter* self, ReportedError error,
-                                std::optional<QString> stack, bool fatal);
+  // Reads the reporter only before its first suspension, so a send in flight does not keep the
+  // reporter (and its hooks) alive.
+  static QCoro::Task<void> send(ErrorReporter* self, ReportedError error, std::optional<QString> stack, bool fatal);
 
   AppEnv env_;
   ClientSource clientSource_;

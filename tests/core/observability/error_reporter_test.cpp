@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -185,7 +186,9 @@ TEST_F(ErrorReporterTest, AFailedSendIsSwallowedAndStillCounts) {
   EXPECT_EQ(output.countStartingWith(QStringLiteral("Unexpected error: no client")), 0);
 }
 
-TEST_F(ErrorReporterTest, DISABLED_InstalledHandlerPassesCriticalMessagesOnAndReportsThem) {
+TEST_F(ErrorReporterTest, InstalledHandlerPassesCriticalMessagesOnAndReportsThem) {
+  // The answer is slow, so the report is still in flight when the reporter goes.
+  service.on("POST", kReportPath, FakeAnswer::empty(201).withDelay(std::chrono::milliseconds(300)));
   {
     auto reporter = makeReporter();
     reporter->install();
