@@ -86,7 +86,10 @@ QString resolveDatabaseFile(const DatabaseFolders& folders) {
 
 QCoro::Task<QString> databaseFilePath() {
   const DatabaseFolders folders = DatabaseFolders::standard();
-  co_return co_await QtConcurrent::run([folders] { return resolveDatabaseFile(folders); });
+  // Made in its own statement: g++ 12 destroys a capturing lambda created inside a co_await
+  // expression twice.
+  auto resolving = QtConcurrent::run([folders] { return resolveDatabaseFile(folders); });
+  co_return co_await resolving;
 }
 
 }  // namespace ivrelt
