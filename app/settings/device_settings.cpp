@@ -147,4 +147,8 @@ const Provider<SettingsErrorHandler> settingsErrorHandlerProvider{
       };
     }};
 
+const Provider<PosStrings> stringsProvider{"stringsProvider", [](Ref& ref) {
+  return PosStrings(ref.watch(select(deviceSettingsProvider, [](const DeviceSettings& s) { return s.locale; })));
+}};
+
 }  // namespace ivrelt

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/state/provider_container.h"
+#include "l10n/strings.h"
 
 namespace ivrelt {
 
@@ -70,7 +71,8 @@ extern const NotifierProvider<DeviceSettingsController> deviceSettingsProvider;
 using SettingsErrorHandler = std::function<void(std::exception_ptr)>;
 extern const Provider<SettingsErrorHandler> settingsErrorHandlerProvider;
 
-// stringsProvider (the strings lookup for the current locale) belongs here too; it watches
-// select(deviceSettingsProvider, &DeviceSettings::locale) and arrives with the strings tables.
+// The strings lookup in the device's language. Code outside the widget tree (printing) reads it
+// once per operation; a change of theme or lock leaves it (and its listeners) alone.
+extern const Provider<PosStrings> stringsProvider;
 
 }  // namespace ivrelt

@@ -25,6 +25,8 @@ namespace {
 constexpr char kRoleProperty[] = "uiRole";
 constexpr char kTextStyleProperty[] = "textStyle";
 constexpr char kInputErrorProperty[] = "inputError";
+constexpr char kInkProperty[] = "ink";
+constexpr char kDangerProperty[] = "danger";
 
 // Style sheet sizes are in points; one logical pixel is 0.75 points at the standard 96 dpi.
 double points(double logicalPixels) { return logicalPixels * 0.75; }
@@ -156,6 +158,8 @@ QPushButton[uiRole="filledButton"] {
 QPushButton[uiRole="filledButton"]:hover { background: {brandStrong}; }
 QPushButton[uiRole="filledButton"]:pressed { background: {brandStronger}; }
 QPushButton[uiRole="filledButton"]:disabled { background: {divider}; color: {inkMuted}; }
+QPushButton[uiRole="filledButton"][danger="true"] { background: {bad}; color: {surface}; }
+QPushButton[uiRole="filledButton"][danger="true"]:disabled { background: {divider}; color: {inkMuted}; }
 
 QPushButton[uiRole="textButton"] {
   background: transparent; color: {brandInk}; border: none; padding: 8px 12px;
@@ -248,6 +252,11 @@ QString buildStyleSheet(const AppColors& colors, const TextTheme& text, Brightne
     const TextStyle& style = text.*entry.member;
     out += QStringLiteral("*[textStyle=\"%1\"] { %2 color: %3; }\n")
                .arg(QString::fromLatin1(entry.name), cssFont(style), cssColor(style.color));
+  }
+  // After the text styles, so that a token named for a widget wins over its style's colour.
+  for (const auto& token : AppColors::tokens()) {
+    out += QStringLiteral("*[ink=\"%1\"] { color: %2; }\n")
+               .arg(QString::fromLatin1(token.name), cssColor(colors.*token.member));
   }
   return out;
 }
@@ -401,6 +410,21 @@ void setTextStyle(QWidget* widget, TextStyle TextTheme::*style) {
     }
   }
   if (!g_current.isNull()) applyTextStyleFont(widget, g_current->theme);
+  repolish(widget);
+}
+
+void setInk(QWidget* widget, QColor AppColors::*token) {
+  for (const auto& entry : AppColors::tokens()) {
+    if (entry.member == token) {
+      widget->setProperty(kInkProperty, QString::fromLatin1(entry.name));
+      break;
+    }
+  }
+  repolish(widget);
+}
+
+void setDanger(QWidget* widget, bool danger) {
+  widget->setProperty(kDangerProperty, danger);
   repolish(widget);
 }
 

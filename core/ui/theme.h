@@ -121,6 +121,10 @@ enum class UiRole {
 void setUiRole(QWidget* widget, UiRole role);
 // Shows the widget's text in a style of the text theme, e.g. setTextStyle(title, &TextTheme::titleLarge).
 void setTextStyle(QWidget* widget, TextStyle TextTheme::*style);
+// Writes the widget's text in a colour token, whatever its text style's colour.
+void setInk(QWidget* widget, QColor AppColors::*token);
+// A filled button for a risky action: filled with bad, written in surface.
+void setDanger(QWidget* widget, bool danger);
 // The error outline of an input field.
 void setInputError(QWidget* widget, bool error);
 

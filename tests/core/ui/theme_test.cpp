@@ -172,6 +172,26 @@ TEST_F(AppliedTheme, CardsInputsAndTextStylesTakeTheirTokens) {
   EXPECT_DOUBLE_EQ(title.font().letterSpacing(), 0);
 }
 
+TEST_F(AppliedTheme, DangerButtonsAndInkTokensOverrideTheirKindAndStyle) {
+  QPushButton danger(u"Delete"_qs);
+  setUiRole(&danger, UiRole::filledButton);
+  setDanger(&danger, true);
+  danger.resize(danger.sizeHint());
+  EXPECT_EQ(pixel(danger, {danger.width() / 2, 3}), theme.colors.bad);
+  EXPECT_EQ(danger.palette().color(QPalette::ButtonText), theme.colors.surface);
+  danger.setEnabled(false);
+  EXPECT_EQ(pixel(danger, {danger.width() / 2, 3}), theme.colors.divider);
+
+  QLabel muted(u"Reference"_qs);
+  setTextStyle(&muted, &TextTheme::bodyMedium);
+  setInk(&muted, &AppColors::inkMuted);
+  muted.ensurePolished();
+  EXPECT_EQ(muted.palette().color(QPalette::WindowText), theme.colors.inkMuted);
+  EXPECT_DOUBLE_EQ(muted.font().pointSizeF(), 14 * 0.75) << "the style's size stays";
+  applyTheme(buildTheme(Brightness::dark, false));
+  EXPECT_EQ(muted.palette().color(QPalette::WindowText), AppColors::dark().inkMuted);
+}
+
 TEST_F(AppliedTheme, PressablesShowTheHandAndTooltipsWait400Ms) {
   QPushButton button(u"Pay"_qs);
   QCheckBox check(u"Print"_qs);

@@ -1,0 +1,59 @@
+#include "core/ui/delta_text.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <cmath>
+
+#include "core/ui/glyphs.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
+
+namespace ivrelt {
+
+std::optional<DeltaContent> deltaContent(const PosStrings& strings, std::optional<double> change) {
+  if (!change) return std::nullopt;
+  const bool rising = *change >= 0;
+  const auto percent = static_cast<long long>(std::llround(std::abs(*change) * 100));
+  QString text = rising ? QStringLiteral("+") : QString(QChar(0x2212));
+  text += QString::number(percent) + QStringLiteral("% ") + strings("m.vsPrevious");
+  return DeltaContent{rising, text};
+}
+
+DeltaText::DeltaText(std::optional<double> change, QWidget* parent)
+    : QWidget(parent), content_(deltaContent(t(parent), change)) {
+  setObjectName(QStringLiteral("deltaText"));
+  if (!content_) {
+    setFixedSize(0, 0);
+    hide();
+    return;
+  }
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 4, 0, 0);
+  row->setSpacing(4);
+  icon_ = new QLabel(this);
+  icon_->setObjectName(QStringLiteral("deltaIcon"));
+  icon_->setFixedSize(16, 16);
+  row->addWidget(icon_);
+  text_ = new ElidedLabel(content_->text, this);
+  text_->setObjectName(QStringLiteral("deltaLabel"));
+  setTextStyle(text_, &TextTheme::labelSmall);
+  setInk(text_, content_->rising ? &AppColors::goodInk : &AppColors::bad);
+  row->addWidget(text_, 1);
+  paintIcon();
+}
+
+void DeltaText::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) paintIcon();
+}
+
+void DeltaText::paintIcon() {
+  if (icon_ == nullptr || !content_) return;
+  const AppColors& colors = themeColorsOrLight();
+  icon_->setPixmap(glyphPixmap(content_->rising ? Glyph::trendingUp : Glyph::trendingDown, 16,
+                               content_->rising ? colors.good : colors.bad));
+}
+
+}  // namespace ivrelt

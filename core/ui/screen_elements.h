@@ -1,0 +1,182 @@
+#pragma once
+// The layout elements every screen is made of. Each is built anew with its inputs (texts already
+// translated) and owns nothing of the caller's but the widgets handed to it, which it reparents.
+// Colours come from the applied theme's tokens; object names let tests and style sheets find parts.
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QList>
+#include <QMargins>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include "core/ui/app_colors.h"
+#include "core/ui/problem_text.h"
+#include "core/ui/tone.h"
+
+class QToolButton;
+
+namespace ivrelt {
+
+class DeltaText;
+
+// The applied theme's tokens; the light palette before any theme is applied.
+const AppColors& themeColorsOrLight();
+
+// One line of text cut with an ellipsis at the end.
+class ElidedLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit ElidedLabel(QString text = {}, QWidget* parent = nullptr);
+  void setFullText(QString text);
+  const QString& fullText() const { return full_; }
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void elide();
+  QString full_;
+};
+
+// A pill in the tone's background with the label in its foreground.
+class StatusBadge : public QWidget {
+  Q_OBJECT
+
+ public:
+  StatusBadge(QString label, Tone tone, QWidget* parent = nullptr);
+  const QString& label() const { return label_; }
+  Tone tone() const { return tone_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QFont labelFont() const;
+  QString label_;
+  Tone tone_;
+};
+
+class StatCard : public QFrame {
+  Q_OBJECT
+
+ public:
+  StatCard(QString label, QString value, std::optional<QString> hint = std::nullopt,
+           std::function<void()> onTap = {}, std::optional<double> change = std::nullopt, QWidget* parent = nullptr);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::function<void()> onTap_;
+};
+
+class InfoRow : public QWidget {
+  Q_OBJECT
+
+ public:
+  InfoRow(QString label, QString value, bool emphasised = false, QWidget* parent = nullptr);
+};
+
+// The header's extra inset on each side, so that it stands headerInset from the card's edges
+// whatever the padding: headerInset minus that side's padding, kept within 0..headerInset.
+QMargins panelHeaderInsets(const QMargins& padding, int headerInset);
+
+struct PanelOptions {
+  std::optional<QString> title = std::nullopt;
+  QList<QWidget*> actions = {};
+  QMargins padding = QMargins(19, 19, 19, 19);
+  int headerInset = 19;
+};
+
+class Panel : public QFrame {
+  Q_OBJECT
+
+ public:
+  Panel(QWidget* child, PanelOptions options = {}, QWidget* parent = nullptr);
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  // Padding and header inset count from the card's outer edge, its border included.
+  void applyInsets();
+
+  PanelOptions options_;
+  QWidget* header_ = nullptr;
+};
+
+struct PagerState {
+  bool previousEnabled = false;
+  bool nextEnabled = false;
+  QString text;  // "3 / 12"
+
+  friend bool operator==(const PagerState&, const PagerState&) = default;
+};
+PagerState pagerState(int page, int pages);
+
+class Pager : public QWidget {
+  Q_OBJECT
+
+ public:
+  // page is 1-based; onPage gets the wanted page.
+  Pager(int page, int pages, std::function<void(int)> onPage, QWidget* parent = nullptr);
+};
+
+struct PageFrameOptions {
+  std::optional<QString> subtitle = std::nullopt;
+  QList<QWidget*> actions = {};
+  QWidget* leading = nullptr;  // a back button
+  bool scroll = false;
+};
+
+class PageFrame : public QWidget {
+  Q_OBJECT
+
+ public:
+  PageFrame(QString title, QWidget* body, PageFrameOptions options = {}, QWidget* parent = nullptr);
+};
+
+class MasterDetail : public QWidget {
+  Q_OBJECT
+
+ public:
+  MasterDetail(QWidget* master, int masterWidth, QWidget* detail, QWidget* parent = nullptr);
+};
+
+struct EmptyStateOptions {
+  std::optional<QString> body = std::nullopt;
+  QWidget* action = nullptr;
+};
+
+class EmptyState : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The icon is drawn in brandInk on a brandTint circle.
+  EmptyState(QString title, QIcon icon, EmptyStateOptions options = {}, QWidget* parent = nullptr);
+};
+
+// An EmptyState built from a failure: its text, its reference, and "Try again" with onRetry.
+class ErrorState : public QWidget {
+  Q_OBJECT
+
+ public:
+  ErrorState(const std::exception_ptr& error, std::function<void()> onRetry = {}, QWidget* parent = nullptr);
+  const ErrorStateContent& content() const { return content_; }
+
+ private:
+  ErrorStateContent content_;
+};
+
+}  // namespace ivrelt

@@ -1,0 +1,362 @@
+// The shared elements on an offscreen window: found by object name, clicked, and read back.
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/ui/busy_button.h"
+#include "core/ui/delta_text.h"
+#include "core/ui/feedback.h"
+#include "core/ui/screen_elements.h"
+#include "support/coro.h"
+
+namespace ivrelt {
+namespace {
+
+using namespace std::chrono_literals;
+using test::drainEvents;
+using test::run;
+using test::spinUntil;
+
+QString q(const char* text) { return QString::fromUtf8(text); }
+
+std::exception_ptr thrown(ApiProblemKind kind, QStringList messages = {}, std::optional<QString> requestId = {}) {
+  return std::make_exception_ptr(ApiProblem(kind, {.messages = std::move(messages), .requestId = std::move(requestId)}));
+}
+
+class ElementsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<QWidget>();
+    window_->resize(1000, 700);
+    page_ = new QWidget(window_.get());
+    window_->show();
+  }
+  void TearDown() override {
+    window_.reset();
+    drainEvents();
+  }
+
+  SnackBar* bar() { return SnackBar::current(page_); }
+  QString barText() {
+    auto* message = bar() != nullptr ? bar()->findChild<QLabel*>(QStringLiteral("snackBarMessage")) : nullptr;
+    return message != nullptr ? message->text() : QString();
+  }
+  int visibleBars() {
+    int n = 0;
+    for (auto* b : window_->findChildren<SnackBar*>()) n += b->isVisible() ? 1 : 0;
+    return n;
+  }
+
+  PosStringsScope scope_{qApp, PosStrings(QStringLiteral("en"))};
+  std::unique_ptr<QWidget> window_;
+  QWidget* page_ = nullptr;
+};
+
+TEST_F(ElementsTest, NetworkProblemHasNoIdActionAndGoesAfterEightSeconds) {
+  showProblem(page_, thrown(ApiProblemKind::network, {}, q("r-1")));
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_EQ(barText(), q("No connection to the server."));
+  EXPECT_NE(bar()->findChild<QToolButton*>(QStringLiteral("snackBarClose")), nullptr);
+  EXPECT_EQ(bar()->findChild<QPushButton*>(QStringLiteral("snackBarId")), nullptr);
+  EXPECT_EQ(bar()->content().duration, std::optional<std::chrono::milliseconds>(8s));
+  EXPECT_EQ(bar()->width(), 560);
+  // Bottom centre of the window.
+  EXPECT_EQ(bar()->x(), (window_->width() - 560) / 2);
+  EXPECT_EQ(bar()->geometry().bottom(), window_->height() - 16 - 1);
+}
+
+TEST_F(ElementsTest, ServerProblemShowsEveryMessageAndCopiesItsRequestId) {
+  showProblem(page_, thrown(ApiProblemKind::validation, {q("Name is required"), q("Price is too low")}, q("req-42")));
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_EQ(barText(), q("Name is required\nPrice is too low"));
+  EXPECT_EQ(bar()->content().duration, std::nullopt);
+  auto* id = bar()->findChild<QPushButton*>(QStringLiteral("snackBarId"));
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(id->text(), q("ID"));
+  QGuiApplication::clipboard()->clear();
+  id->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), q("req-42"));
+
+  bar()->findChild<QToolButton*>(QStringLiteral("snackBarClose"))->click();
+  EXPECT_EQ(bar(), nullptr);
+}
+
+TEST_F(ElementsTest, EachBarReplacesTheLastButACancelledProblemLeavesIt) {
+  showProblem(page_, std::make_exception_ptr(std::runtime_error("disk")));
+  EXPECT_EQ(barText(), q("Something went wrong."));
+  EXPECT_EQ(bar()->findChild<QPushButton*>(QStringLiteral("snackBarId")), nullptr);
+
+  showToast(page_, q("Saved"), ToastTone::good);
+  EXPECT_EQ(visibleBars(), 1);
+  EXPECT_EQ(barText(), q("Saved"));
+  EXPECT_NE(bar()->findChild<QLabel*>(QStringLiteral("snackBarIcon")), nullptr);
+  EXPECT_EQ(bar()->width(), 520);
+
+  SnackBar* before = bar();
+  showProblem(page_, thrown(ApiProblemKind::cancelled, {q("stop")}));
+  EXPECT_EQ(bar(), before);
+  EXPECT_EQ(barText(), q("Saved"));
+
+  showToast(page_, q("Plain"));
+  EXPECT_EQ(visibleBars(), 1);
+  EXPECT_EQ(barText(), q("Plain"));
+  EXPECT_EQ(bar()->findChild<QLabel*>(QStringLiteral("snackBarIcon")), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window_->findChildren<SnackBar*>().size(), 1) << "replaced bars are deleted";
+}
+
+void pressKey(QWidget* target, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+void clickAt(QWidget* target) {
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  const QPointF global = target->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+ConfirmDialog* openDialog(QWidget* window) {
+  ConfirmDialog* dialog = nullptr;
+  spinUntil([&] { return (dialog = window->findChild<ConfirmDialog*>()) != nullptr && dialog->isVisible(); });
+  return dialog;
+}
+
+TEST_F(ElementsTest, ConfirmAnswersTrueOnlyForItsConfirmButton) {
+  {
+    auto answer = confirm(page_, q("Delete product?"), q("Delete"), {.body = q("This cannot be undone."), .danger = true});
+    ConfirmDialog* dialog = openDialog(window_.get());
+    ASSERT_NE(dialog, nullptr);
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("confirmOk"));
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("confirmCancel"));
+    ASSERT_TRUE(ok && cancel);
+    EXPECT_EQ(ok->text(), q("Delete"));
+    EXPECT_EQ(cancel->text(), q("Cancel"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("confirmBody"))->text(), q("This cannot be undone."));
+    EXPECT_EQ(dialog->focusWidget(), ok);
+    EXPECT_TRUE(ok->property("danger").toBool());
+    ok->click();
+    EXPECT_TRUE(run(std::move(answer)));
+  }
+  {
+    auto answer = confirm(page_, q("Leave?"), q("Leave"));
+    ConfirmDialog* dialog = openDialog(window_.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("confirmBody")), nullptr);
+    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("confirmOk"))->property("danger").toBool());
+    dialog->findChild<QPushButton*>(QStringLiteral("confirmCancel"))->click();
+    EXPECT_FALSE(run(std::move(answer)));
+  }
+  {
+    auto answer = confirm(page_, q("Leave?"), q("Leave"));
+    ConfirmDialog* dialog = openDialog(window_.get());
+    ASSERT_NE(dialog, nullptr);
+    pressKey(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(run(std::move(answer)));
+  }
+}
+
+TEST_F(ElementsTest, ConfirmWhoseWindowGoesAnswersFalse) {
+  auto answer = confirm(page_, q("Leave?"), q("Leave"));
+  ASSERT_NE(openDialog(window_.get()), nullptr);
+  window_.reset();
+  EXPECT_FALSE(run(std::move(answer)));
+}
+
+TEST_F(ElementsTest, BusyButtonRunsItsActionOnceAndShowsProgressMeanwhile) {
+  DialogAnswer gate;
+  int runs = 0;
+  BusyButton button(q("Save"), [&]() -> QCoro::Task<> {
+    ++runs;
+    co_await qCoro(&gate, &DialogAnswer::answered);
+  }, {}, {}, page_);
+  button.show();
+  EXPECT_TRUE(button.isEnabled());
+  EXPECT_EQ(button.text(), q("Save"));
+
+  button.click();
+  button.click();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(button.busy());
+  EXPECT_FALSE(button.isEnabled());
+  EXPECT_TRUE(button.text().isEmpty());
+  EXPECT_TRUE(button.findChild<QWidget*>(QStringLiteral("busySpinner"))->isVisible());
+
+  emit gate.answered(true);
+  ASSERT_TRUE(spinUntil([&] { return !button.busy(); }));
+  EXPECT_TRUE(button.isEnabled());
+  EXPECT_EQ(button.text(), q("Save"));
+  EXPECT_FALSE(button.findChild<QWidget*>(QStringLiteral("busySpinner"))->isVisible());
+  button.click();
+  EXPECT_EQ(runs, 2);
+  emit gate.answered(true);
+  ASSERT_TRUE(spinUntil([&] { return !button.busy(); }));
+}
+
+TEST_F(ElementsTest, BusyButtonPassesAFailureOnAndBecomesIdle) {
+  std::vector<std::exception_ptr> passed;
+  setUncaughtErrorHandler([&](std::exception_ptr e) { passed.push_back(std::move(e)); });
+  DialogAnswer gate;
+  BusyButton button(q("Pay"), [&]() -> QCoro::Task<> {
+    co_await qCoro(&gate, &DialogAnswer::answered);
+    throw ApiProblem(ApiProblemKind::conflict, {.code = q("STALE")});
+  }, {}, {.danger = true}, page_);
+  EXPECT_TRUE(button.property("danger").toBool());
+  button.click();
+  emit gate.answered(true);
+  ASSERT_TRUE(spinUntil([&] { return !passed.empty(); }));
+  setUncaughtErrorHandler({});
+  EXPECT_FALSE(button.busy());
+  EXPECT_TRUE(button.isEnabled());
+  try {
+    std::rethrow_exception(passed.front());
+  } catch (const ApiProblem& problem) {
+    EXPECT_EQ(problem.code(), q("STALE"));
+  }
+  EXPECT_EQ(SnackBar::current(page_), nullptr) << "the button shows no message of its own";
+}
+
+TEST_F(ElementsTest, BusyButtonWithoutActionIsDisabledAndOneGoneMidActionIsLeftAlone) {
+  BusyButton idle(q("Later"), {}, {}, {.outlined = true}, page_);
+  EXPECT_FALSE(idle.isEnabled());
+
+  DialogAnswer gate;
+  bool finished = false;
+  auto* button = new BusyButton(q("Send"), [&]() -> QCoro::Task<> {
+    co_await qCoro(&gate, &DialogAnswer::answered);
+    finished = true;
+  }, {}, {}, page_);
+  button->click();
+  delete button;
+  emit gate.answered(true);
+  EXPECT_TRUE(spinUntil([&] { return finished; }));
+}
+
+TEST_F(ElementsTest, PagerButtonsAskForTheNeighbouringPage) {
+  std::vector<int> asked;
+  Pager last(2, 2, [&](int p) { asked.push_back(p); }, page_);
+  auto* previous = last.findChild<QToolButton*>(QStringLiteral("pagerPrevious"));
+  auto* next = last.findChild<QToolButton*>(QStringLiteral("pagerNext"));
+  EXPECT_TRUE(previous->isEnabled());
+  EXPECT_FALSE(next->isEnabled());
+  EXPECT_EQ(previous->toolTip(), q("‹"));
+  EXPECT_EQ(next->toolTip(), q("›"));
+  EXPECT_EQ(last.findChild<QLabel*>(QStringLiteral("pagerText"))->text(), q("2 / 2"));
+  previous->click();
+  EXPECT_EQ(asked, std::vector<int>{1});
+
+  Pager middle(3, 12, [&](int p) { asked.push_back(p); }, page_);
+  middle.findChild<QToolButton*>(QStringLiteral("pagerNext"))->click();
+  EXPECT_EQ(asked, (std::vector<int>{1, 4}));
+
+  Pager only(1, 1, {}, page_);
+  EXPECT_FALSE(only.findChild<QToolButton*>(QStringLiteral("pagerPrevious"))->isEnabled());
+  EXPECT_FALSE(only.findChild<QToolButton*>(QStringLiteral("pagerNext"))->isEnabled());
+}
+
+TEST_F(ElementsTest, ErrorStateShowsTheReferenceAndRetriesOnlyWhenAsked) {
+  ErrorState server(thrown(ApiProblemKind::server, {}, q("req-7")), {}, page_);
+  EXPECT_EQ(server.findChild<QLabel*>(QStringLiteral("emptyTitle"))->text(), q("Something went wrong."));
+  EXPECT_EQ(server.findChild<QLabel*>(QStringLiteral("emptyBody"))->text(), q("Reference: req-7"));
+  EXPECT_EQ(server.findChild<QPushButton*>(QStringLiteral("errorRetry")), nullptr);
+
+  int retries = 0;
+  ErrorState offline(thrown(ApiProblemKind::network, {}, q("req-8")), [&] { ++retries; }, page_);
+  EXPECT_EQ(offline.content().icon, Glyph::wifiOff);
+  EXPECT_EQ(offline.findChild<QLabel*>(QStringLiteral("emptyBody")), nullptr);
+  auto* retry = offline.findChild<QPushButton*>(QStringLiteral("errorRetry"));
+  ASSERT_NE(retry, nullptr);
+  EXPECT_EQ(retry->text(), q("Try again"));
+  retry->click();
+  EXPECT_EQ(retries, 1);
+}
+
+TEST_F(ElementsTest, PanelHeaderKeepsItsInsetWithoutSidePadding) {
+  auto* action = new QPushButton(q("Add"));
+  Panel panel(new QLabel(q("rows")), {.title = q("Stock"), .actions = {action}, .padding = QMargins(0, 12, 0, 12)},
+              page_);
+  panel.resize(400, 200);
+  panel.show();
+  auto* title = panel.findChild<QLabel*>(QStringLiteral("panelTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->mapTo(&panel, QPoint(0, 0)).x(), 19);
+  EXPECT_EQ(action->mapTo(&panel, QPoint(action->width(), 0)).x(), panel.width() - 19);
+
+  Panel bare(new QLabel(q("rows")), {}, page_);
+  EXPECT_EQ(bare.findChild<QWidget*>(QStringLiteral("panelHeader")), nullptr);
+}
+
+TEST_F(ElementsTest, StatCardShowsItsLinesAndReactsToATap) {
+  int taps = 0;
+  StatCard card(q("Revenue"), q("৳ 12,500.00"), q("Paid orders only"), [&] { ++taps; }, 0.25, page_);
+  card.resize(260, 160);
+  card.show();
+  EXPECT_EQ(card.findChild<ElidedLabel*>(QStringLiteral("statLabel"))->fullText(), q("Revenue"));
+  EXPECT_EQ(card.findChild<ElidedLabel*>(QStringLiteral("statValue"))->fullText(), q("৳ 12,500.00"));
+  EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("statHint"))->text(), q("Paid orders only"));
+  auto* delta = card.findChild<DeltaText*>(QStringLiteral("deltaText"));
+  ASSERT_NE(delta, nullptr);
+  EXPECT_EQ(delta->findChild<ElidedLabel*>(QStringLiteral("deltaLabel"))->fullText(), q("+25% vs previous period"));
+  EXPECT_EQ(card.cursor().shape(), Qt::PointingHandCursor);
+  clickAt(&card);
+  EXPECT_EQ(taps, 1);
+
+  StatCard plain(q("Orders"), q("12"), std::nullopt, {}, std::nullopt, page_);
+  EXPECT_EQ(plain.findChild<DeltaText*>(), nullptr);
+  EXPECT_EQ(plain.findChild<QLabel*>(QStringLiteral("statHint")), nullptr);
+  EXPECT_NE(plain.cursor().shape(), Qt::PointingHandCursor);
+  clickAt(&plain);
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ElementsTest, DeltaTextWithoutAChangeTakesNoSpace) {
+  DeltaText none(std::nullopt, page_);
+  EXPECT_FALSE(none.isVisibleTo(page_));
+  EXPECT_EQ(none.sizeHint().height() <= 0 || none.maximumHeight() == 0, true);
+}
+
+TEST_F(ElementsTest, StatusBadgeIsFilledWithItsTonesBackground) {
+  StatusBadge badge(q("Cancelled"), Tone::bad, page_);
+  badge.resize(badge.sizeHint());
+  const QImage image = badge.grab().toImage();
+  const int middle = image.height() / 2;
+  EXPECT_EQ(image.pixelColor(image.width() / 2 < 6 ? 1 : 5, middle).rgb(),
+            toneColors(Tone::bad, themeColorsOrLight()).background.rgb());
+  EXPECT_GT(badge.sizeHint().width(), badge.sizeHint().height());
+}
+
+TEST(DisposeAfterDialogTest, DeletesInOrderAfterTheDelaySkippingTheGone) {
+  std::vector<int> order;
+  auto* first = new QObject;
+  auto* gone = new QObject;
+  auto* second = new QObject;
+  QObject::connect(first, &QObject::destroyed, [&] { order.push_back(1); });
+  QObject::connect(second, &QObject::destroyed, [&] { order.push_back(2); });
+  QPointer<QObject> a(first), b(second);
+  disposeAfterDialog({first, gone, second});
+  delete gone;
+  drainEvents();
+  EXPECT_TRUE(a && b) << "still usable while the dialog closes";
+  ASSERT_TRUE(spinUntil([&] { return !a && !b; }));
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+}  // namespace
+}  // namespace ivrelt
