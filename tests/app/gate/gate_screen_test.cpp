@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/gate/app_gate.h"
@@ -51,7 +50,7 @@ TEST(GateScreenTest, ShowsTheGateAndFetchesAgainOnRetry) {
   auto* update = screen.findChild<QWidget*>(QStringLiteral("updateButton"));
   EXPECT_FALSE(update->isVisibleTo(&screen));
 
-  QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("gateRetry")), Qt::LeftButton);
+  (screen.findChild<QPushButton*>(QStringLiteral("gateRetry")))->click();
   ASSERT_TRUE(spinUntil([&] { return title->text() == QStringLiteral("Update Ivrelt"); }));
   EXPECT_EQ(body->text(),
             QStringLiteral("This version (1.1.5) is no longer supported. Install the latest version to keep selling."));

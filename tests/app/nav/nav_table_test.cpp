@@ -122,7 +122,9 @@ TEST(HomeFor, LandsWhereTheMemberMayWork) {
     const QString home = homeFor(access(c.permissions, c.posOnly), c.posLock);
     EXPECT_EQ(home.toStdString(), c.expected);
     // A landing page that the redirect rules would send back to "/start" would loop.
-    if (c.posOnly || c.posLock) EXPECT_TRUE(counterRoute(home)) << c.expected;
+    if (c.posOnly || c.posLock) {
+      EXPECT_TRUE(counterRoute(home)) << c.expected;
+    }
   }
 }
 

@@ -29,6 +29,11 @@ Json configJson(const char* maintenance = nullptr) {
   return j;
 }
 
+std::string describeGate(const AppGate& gate) {
+  if (std::holds_alternative<GateOpen>(gate)) return "open";
+  return std::holds_alternative<GateMaintenance>(gate) ? "maintenance" : "updateRequired";
+}
+
 class RouterProviderTest : public ::testing::Test {
  protected:
   Router& start() {
@@ -79,6 +84,7 @@ TEST_F(RouterProviderTest, FollowsTheSessionFromSplashToSignInToStartAndBack) {
 
 TEST_F(RouterProviderTest, MaintenanceTakesEveryPageToTheGateUntilARetryReopensIt) {
   Router& r = start();
+  ASSERT_TRUE(at(r, "/sign-in"));
   run(rig_.controller().signIn(test::sessionFor("u-1", {"s-1"})));
   ASSERT_TRUE(at(r, "/start"));
   r.go(QStringLiteral("/pos/sell"));
@@ -89,7 +95,9 @@ TEST_F(RouterProviderTest, MaintenanceTakesEveryPageToTheGateUntilARetryReopensI
   EXPECT_EQ(r.location(), QStringLiteral("/gate"));
 
   setConfig(nullptr);
-  ASSERT_TRUE(at(r, "/start")) << r.location().toStdString();
+  ASSERT_TRUE(at(r, "/start")) << r.location().toStdString() << " "
+                               << describeGate(rig_.container->read(appGateProvider)) << " "
+                               << rig_.service.requestCount();
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The shell offscreen over a real root container: the fake service on 127.0.0.1, a database
 // file and an in-memory secure storage.
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/settings/device_settings.h"
@@ -19,6 +20,12 @@ using test::q;
 using test::run;
 using test::SessionRig;
 using test::spinUntil;
+
+// As the keyboard delivers it: to the focused widget, passed up while nobody takes it.
+void pressKey(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, mods);
+  QApplication::sendEvent(target, &press);
+}
 
 constexpr char kAccessPath[] = "/api/v1/app/me/access";
 
@@ -85,7 +92,7 @@ TEST_F(ShellWidgetTest, ShowsTheRailForTheMemberAndNavigatesFromIt) {
   EXPECT_TRUE(shown("bell"));
   EXPECT_FALSE(shown("posBadge"));
 
-  QTest::mouseClick(find<QToolButton>("rail:/home"), Qt::LeftButton);
+  (find<QToolButton>("rail:/home"))->click();
   EXPECT_EQ(navigations_, std::vector<QString>{QStringLiteral("/home")});
 }
 
@@ -94,20 +101,20 @@ TEST_F(ShellWidgetTest, F9HidesRailAndDividerAndTheCollapseButtonCompacts) {
   shell();
   ASSERT_TRUE(spinUntil([&] { return shown("shellRail"); }));
   EXPECT_EQ(find<QToolButton>("railCollapse")->toolTip(), QStringLiteral("Collapse menu"));
-  QTest::mouseClick(find<QToolButton>("railCollapse"), Qt::LeftButton);
+  (find<QToolButton>("railCollapse"))->click();
   EXPECT_EQ(find("shellRail")->width(), 64);
   EXPECT_EQ(find<QToolButton>("railCollapse")->toolTip(), QStringLiteral("Expand menu"));
 
   page_->setFocus();
   for (auto mods : {Qt::ControlModifier, Qt::ShiftModifier}) {
-    QTest::keyClick(page_, Qt::Key_F9, mods);
+    pressKey(page_, Qt::Key_F9, mods);
     EXPECT_TRUE(shown("shellRail"));
   }
-  QTest::keyClick(page_, Qt::Key_F9);
+  pressKey(page_, Qt::Key_F9);
   EXPECT_FALSE(shown("shellRail"));
   EXPECT_FALSE(shown("railDivider"));
   EXPECT_EQ(find<QToolButton>("railToggle")->toolTip(), QStringLiteral("Show the menu (F9)"));
-  QTest::keyClick(page_, Qt::Key_F9);
+  pressKey(page_, Qt::Key_F9);
   EXPECT_TRUE(shown("shellRail"));
   EXPECT_EQ(find("shellRail")->width(), 64);
 }
@@ -137,7 +144,7 @@ TEST_F(ShellWidgetTest, PageAreaWaitsForTheAccessAndOffersARetryWhenItFails) {
   rig_.service.on("GET", kAccessPath, FakeAnswer::json(accessJson({"orders.read"})));
   auto* retry = find("pageError")->findChild<QPushButton*>();
   ASSERT_NE(retry, nullptr);
-  QTest::mouseClick(retry, Qt::LeftButton);
+  (retry)->click();
   ASSERT_TRUE(spinUntil([&] { return find<QStackedWidget>("pageArea")->currentWidget() == page_; }));
   EXPECT_TRUE(shown("shellRail"));
 }
