@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "app/nav/start_screen.h"
 #include "app/settings/device_settings.h"
 #include "app/shell/app_shell.h"
 #include "core/session_rig.h"
@@ -147,6 +148,30 @@ TEST_F(ShellWidgetTest, PageAreaWaitsForTheAccessAndOffersARetryWhenItFails) {
   (retry)->click();
   ASSERT_TRUE(spinUntil([&] { return find<QStackedWidget>("pageArea")->currentWidget() == page_; }));
   EXPECT_TRUE(shown("shellRail"));
+}
+
+TEST_F(ShellWidgetTest, StartWaitsForTheAccessThenGoesToTheLandingPage) {
+  signIn(FakeAnswer::json(accessJson({"orders.read"})).withDelay(std::chrono::milliseconds(50)));
+  auto start = std::make_unique<StartScreen>(*rig_.container, [this](const QString& l) { navigations_.push_back(l); });
+  start->show();
+  test::drainEvents();
+  EXPECT_TRUE(navigations_.empty());
+  ASSERT_TRUE(spinUntil([&] { return !navigations_.empty(); }));
+  EXPECT_EQ(navigations_, std::vector<QString>{QStringLiteral("/orders")});
+
+  // The lock changes the landing page.
+  navigations_.clear();
+  run(rig_.container->notifier(deviceSettingsProvider).setPosLock(true));
+  ASSERT_TRUE(spinUntil([&] { return !navigations_.empty(); }));
+  EXPECT_EQ(navigations_, std::vector<QString>{QStringLiteral("/pos/shift")});
+
+  // A page gone before the next frame navigates nowhere.
+  navigations_.clear();
+  auto unlock = rig_.container->notifier(deviceSettingsProvider).setPosLock(false);
+  start.reset();
+  run(std::move(unlock));
+  test::drainEvents();
+  EXPECT_TRUE(navigations_.empty());
 }
 
 }  // namespace
