@@ -9,13 +9,11 @@
 
 #include "core/db/db_error.h"
 #include "raw_sqlite.h"
-#include "run_task.h"
 #include "support/coro.h"
 
 namespace ivrelt {
 namespace {
 
-using test::runTask;
 using test::spinUntil;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -70,7 +68,7 @@ const char* const appTablesSql =
 // ---- the file ----
 
 TEST_F(AppDatabaseTest, NewFileGetsTheFourTablesInOrderAndVersion1) {
-  runTask(db().pref(QStringLiteral("locale")));
+  ivrelt::test::run(db().pref(QStringLiteral("locale")));
   close();
   test::RawSqlite raw(path());
   EXPECT_EQ(raw.integer("PRAGMA user_version"), 1);
@@ -93,14 +91,14 @@ TEST_F(AppDatabaseTest, RefusesANewerSchemaVersionAndLeavesTheFileUnchanged) {
 
   for (int i = 0; i < 2; ++i) {
     try {
-      runTask(db().pref(QStringLiteral("locale")));
+      ivrelt::test::run(db().pref(QStringLiteral("locale")));
       ADD_FAILURE() << "the newer file was opened";
     } catch (const db::SchemaVersionError& e) {
       EXPECT_EQ(e.found(), 2);
       EXPECT_THAT(e.what(), HasSubstr("schema version 2"));
     }
   }
-  EXPECT_THROW(runTask(db().setPref(QStringLiteral("locale"), QStringLiteral("bn"))),
+  EXPECT_THROW(ivrelt::test::run(db().setPref(QStringLiteral("locale"), QStringLiteral("bn"))),
                db::SchemaVersionError);
   close();
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -114,46 +112,46 @@ TEST_F(AppDatabaseTest, ReadingANullWhereAValueIsRequiredFails) {
       "CREATE TABLE cache_entries (scope TEXT, entry_key TEXT, json TEXT, saved_at INTEGER, "
       "PRIMARY KEY (scope, entry_key));"
       "INSERT INTO cache_entries VALUES ('s1', 'k', NULL, 5); PRAGMA user_version = 1;");
-  EXPECT_THROW(runTask(db().readJson(QStringLiteral("s1"), QStringLiteral("k"))), db::Error);
+  EXPECT_THROW(ivrelt::test::run(db().readJson(QStringLiteral("s1"), QStringLiteral("k"))), db::Error);
 }
 
 // ---- preferences, cache and till entries ----
 
 TEST_F(AppDatabaseTest, PrefsInsertOverwriteAndDelete) {
   const QString key = QStringLiteral("printer");
-  EXPECT_EQ(runTask(db().pref(key)), std::nullopt);
-  runTask(db().setPref(key, std::nullopt));  // nothing to delete: no failure
+  EXPECT_EQ(ivrelt::test::run(db().pref(key)), std::nullopt);
+  ivrelt::test::run(db().setPref(key, std::nullopt));  // nothing to delete: no failure
 
-  runTask(db().setPref(key, QStringLiteral("first")));
+  ivrelt::test::run(db().setPref(key, QStringLiteral("first")));
   const QString value = QStringLiteral(R"({"name":"ক্যাশ ' \" ; --"})");
-  runTask(db().setPref(key, value));
-  EXPECT_EQ(runTask(db().pref(key)), value);
+  ivrelt::test::run(db().setPref(key, value));
+  EXPECT_EQ(ivrelt::test::run(db().pref(key)), value);
   EXPECT_EQ(test::RawSqlite(path()).integer("SELECT count(*) FROM prefs"), 1);
 
-  runTask(db().setPref(key, std::nullopt));
-  EXPECT_EQ(runTask(db().pref(key)), std::nullopt);
+  ivrelt::test::run(db().setPref(key, std::nullopt));
+  EXPECT_EQ(ivrelt::test::run(db().pref(key)), std::nullopt);
 }
 
 TEST_F(AppDatabaseTest, CacheEntryKeepsItsTextAndDropsTheFractionOfItsTime) {
   const QString s = QStringLiteral("shop-1");
   const QString k = QStringLiteral("access");
   const auto now = QDateTime::fromMSecsSinceEpoch(1700000005750, Qt::UTC);
-  runTask(db().writeJson(s, k, QStringLiteral(R"({"b":1,"a":[2.50,"x"]})"), now));
-  auto first = runTask(db().readJson(s, k));
+  ivrelt::test::run(db().writeJson(s, k, QStringLiteral(R"({"b":1,"a":[2.50,"x"]})"), now));
+  auto first = ivrelt::test::run(db().readJson(s, k));
   ASSERT_TRUE(first);
   EXPECT_EQ(first->json, QStringLiteral(R"({"b":1,"a":[2.50,"x"]})"));
   EXPECT_EQ(first->savedAt, at(1700000005));
   EXPECT_EQ(first->savedAt.timeSpec(), Qt::LocalTime);
 
   const auto before = QDateTime::currentSecsSinceEpoch();
-  runTask(db().writeJson(s, k, QStringLiteral("[]")));
+  ivrelt::test::run(db().writeJson(s, k, QStringLiteral("[]")));
   const auto after = QDateTime::currentSecsSinceEpoch();
-  auto second = runTask(db().readJson(s, k));
+  auto second = ivrelt::test::run(db().readJson(s, k));
   ASSERT_TRUE(second);
   EXPECT_EQ(second->json, QStringLiteral("[]"));
   EXPECT_GE(second->savedAt.toSecsSinceEpoch(), before);
   EXPECT_LE(second->savedAt.toSecsSinceEpoch(), after);
-  EXPECT_EQ(runTask(db().readJson(QStringLiteral("shop-2"), k)), std::nullopt);
+  EXPECT_EQ(ivrelt::test::run(db().readJson(QStringLiteral("shop-2"), k)), std::nullopt);
   EXPECT_EQ(test::RawSqlite(path()).integer("SELECT count(*) FROM cache_entries"), 1);
 }
 
@@ -161,44 +159,44 @@ TEST_F(AppDatabaseTest, TillEntriesWriteOverwriteAndDeletePerTenant) {
   const QString t1 = QStringLiteral("t1");
   const QString t2 = QStringLiteral("t2");
   const QString k = QStringLiteral("productView");
-  runTask(db().tillWrite(t1, k, QStringLiteral("list")));
-  runTask(db().tillWrite(t1, k, QStringLiteral("grid")));
-  runTask(db().tillWrite(t2, k, QStringLiteral("list")));
-  EXPECT_EQ(runTask(db().tillRead(t1, k))->json, QStringLiteral("grid"));
+  ivrelt::test::run(db().tillWrite(t1, k, QStringLiteral("list")));
+  ivrelt::test::run(db().tillWrite(t1, k, QStringLiteral("grid")));
+  ivrelt::test::run(db().tillWrite(t2, k, QStringLiteral("list")));
+  EXPECT_EQ(ivrelt::test::run(db().tillRead(t1, k))->json, QStringLiteral("grid"));
 
-  runTask(db().tillWrite(t1, k, std::nullopt));
-  EXPECT_EQ(runTask(db().tillRead(t1, k)), std::nullopt);
-  EXPECT_EQ(runTask(db().tillRead(t2, k))->json, QStringLiteral("list"));
+  ivrelt::test::run(db().tillWrite(t1, k, std::nullopt));
+  EXPECT_EQ(ivrelt::test::run(db().tillRead(t1, k)), std::nullopt);
+  EXPECT_EQ(ivrelt::test::run(db().tillRead(t2, k))->json, QStringLiteral("list"));
 }
 
 TEST_F(AppDatabaseTest, KeepOnlyShopKeepsTheUserAndThatShop) {
   for (const char* scope : {"_user", "shop-1", "shop-2", "shop-3"}) {
-    runTask(db().writeJson(QString::fromLatin1(scope), QStringLiteral("k"), QStringLiteral("{}")));
+    ivrelt::test::run(db().writeJson(QString::fromLatin1(scope), QStringLiteral("k"), QStringLiteral("{}")));
   }
-  runTask(db().keepOnlyShop(QStringLiteral("shop-2")));
+  ivrelt::test::run(db().keepOnlyShop(QStringLiteral("shop-2")));
   EXPECT_EQ(test::RawSqlite(path()).text(
                 "SELECT group_concat(scope, ',') FROM (SELECT scope FROM cache_entries ORDER BY scope)"),
             "_user,shop-2");
 }
 
 TEST_F(AppDatabaseTest, WipeForSignOutKeepsDeviceStateHeldBillsAndQueuedSales) {
-  runTask(db().writeJson(QStringLiteral("_user"), QStringLiteral("session"), QStringLiteral("{}")));
-  runTask(db().writeJson(QStringLiteral("shop-1"), QStringLiteral("access"), QStringLiteral("{}")));
-  runTask(db().setPref(QStringLiteral("lastShopId"), QStringLiteral("shop-1")));
-  runTask(db().setPref(QStringLiteral("locale"), QStringLiteral("bn")));
-  runTask(db().setPref(QStringLiteral("printer"), QStringLiteral("{}")));
-  runTask(db().tillWrite(QStringLiteral("shop-1"), QStringLiteral("parked"), QStringLiteral("[]")));
-  runTask(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("shop-1"), 100)));
+  ivrelt::test::run(db().writeJson(QStringLiteral("_user"), QStringLiteral("session"), QStringLiteral("{}")));
+  ivrelt::test::run(db().writeJson(QStringLiteral("shop-1"), QStringLiteral("access"), QStringLiteral("{}")));
+  ivrelt::test::run(db().setPref(QStringLiteral("lastShopId"), QStringLiteral("shop-1")));
+  ivrelt::test::run(db().setPref(QStringLiteral("locale"), QStringLiteral("bn")));
+  ivrelt::test::run(db().setPref(QStringLiteral("printer"), QStringLiteral("{}")));
+  ivrelt::test::run(db().tillWrite(QStringLiteral("shop-1"), QStringLiteral("parked"), QStringLiteral("[]")));
+  ivrelt::test::run(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("shop-1"), 100)));
 
-  runTask(db().wipeForSignOut());
+  ivrelt::test::run(db().wipeForSignOut());
 
-  EXPECT_EQ(runTask(db().readJson(QStringLiteral("_user"), QStringLiteral("session"))), std::nullopt);
-  EXPECT_EQ(runTask(db().readJson(QStringLiteral("shop-1"), QStringLiteral("access"))), std::nullopt);
-  EXPECT_EQ(runTask(db().pref(QStringLiteral("lastShopId"))), std::nullopt);
-  EXPECT_EQ(runTask(db().pref(QStringLiteral("locale"))), QStringLiteral("bn"));
-  EXPECT_EQ(runTask(db().pref(QStringLiteral("printer"))), QStringLiteral("{}"));
-  EXPECT_TRUE(runTask(db().tillRead(QStringLiteral("shop-1"), QStringLiteral("parked"))));
-  EXPECT_EQ(runTask(db().queued(QStringLiteral("shop-1"))).size(), 1u);
+  EXPECT_EQ(ivrelt::test::run(db().readJson(QStringLiteral("_user"), QStringLiteral("session"))), std::nullopt);
+  EXPECT_EQ(ivrelt::test::run(db().readJson(QStringLiteral("shop-1"), QStringLiteral("access"))), std::nullopt);
+  EXPECT_EQ(ivrelt::test::run(db().pref(QStringLiteral("lastShopId"))), std::nullopt);
+  EXPECT_EQ(ivrelt::test::run(db().pref(QStringLiteral("locale"))), QStringLiteral("bn"));
+  EXPECT_EQ(ivrelt::test::run(db().pref(QStringLiteral("printer"))), QStringLiteral("{}"));
+  EXPECT_TRUE(ivrelt::test::run(db().tillRead(QStringLiteral("shop-1"), QStringLiteral("parked"))));
+  EXPECT_EQ(ivrelt::test::run(db().queued(QStringLiteral("shop-1"))).size(), 1u);
 }
 
 TEST_F(AppDatabaseTest, WipeForSignOutIsAllOrNothing) {
@@ -207,12 +205,12 @@ TEST_F(AppDatabaseTest, WipeForSignOutIsAllOrNothing) {
               "CREATE TRIGGER keep_prefs BEFORE DELETE ON prefs BEGIN "
               "SELECT RAISE(ABORT, 'prefs are kept'); END;"
               "PRAGMA user_version = 1;");
-  runTask(db().writeJson(QStringLiteral("_user"), QStringLiteral("session"), QStringLiteral("{}")));
-  runTask(db().setPref(QStringLiteral("lastShopId"), QStringLiteral("shop-1")));
+  ivrelt::test::run(db().writeJson(QStringLiteral("_user"), QStringLiteral("session"), QStringLiteral("{}")));
+  ivrelt::test::run(db().setPref(QStringLiteral("lastShopId"), QStringLiteral("shop-1")));
 
-  EXPECT_THROW(runTask(db().wipeForSignOut()), db::Error);
-  EXPECT_TRUE(runTask(db().readJson(QStringLiteral("_user"), QStringLiteral("session"))));
-  EXPECT_EQ(runTask(db().pref(QStringLiteral("lastShopId"))), QStringLiteral("shop-1"));
+  EXPECT_THROW(ivrelt::test::run(db().wipeForSignOut()), db::Error);
+  EXPECT_TRUE(ivrelt::test::run(db().readJson(QStringLiteral("_user"), QStringLiteral("session"))));
+  EXPECT_EQ(ivrelt::test::run(db().pref(QStringLiteral("lastShopId"))), QStringLiteral("shop-1"));
 }
 
 TEST_F(AppDatabaseTest, ForgetTillDeviceMatchesItsKeysExactlyAndCaseSensitively) {
@@ -222,17 +220,17 @@ TEST_F(AppDatabaseTest, ForgetTillDeviceMatchesItsKeysExactlyAndCaseSensitively)
                          "CATALOGUE:reg-2", "catalogue", "xcatalogue:reg-1", "catalogue_reg-1"};
   for (const char* tenant : {"t1", "t2"}) {
     for (const auto& key : removed + kept) {
-      runTask(db().tillWrite(QString::fromLatin1(tenant), key, QStringLiteral("{}")));
+      ivrelt::test::run(db().tillWrite(QString::fromLatin1(tenant), key, QStringLiteral("{}")));
     }
   }
-  runTask(db().forgetTillDevice());
+  ivrelt::test::run(db().forgetTillDevice());
 
   for (const char* tenant : {"t1", "t2"}) {
     for (const auto& key : removed) {
-      EXPECT_FALSE(runTask(db().tillRead(QString::fromLatin1(tenant), key))) << tenant << " " << key.toStdString();
+      EXPECT_FALSE(ivrelt::test::run(db().tillRead(QString::fromLatin1(tenant), key))) << tenant << " " << key.toStdString();
     }
     for (const auto& key : kept) {
-      EXPECT_TRUE(runTask(db().tillRead(QString::fromLatin1(tenant), key))) << tenant << " " << key.toStdString();
+      EXPECT_TRUE(ivrelt::test::run(db().tillRead(QString::fromLatin1(tenant), key))) << tenant << " " << key.toStdString();
     }
   }
 }
@@ -240,56 +238,56 @@ TEST_F(AppDatabaseTest, ForgetTillDeviceMatchesItsKeysExactlyAndCaseSensitively)
 // ---- queued sales ----
 
 TEST_F(AppDatabaseTest, EnqueueOverAnExistingIdOverwritesAllButTheError) {
-  runTask(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("t1"), 100)));
-  runTask(db().markQueued(QStringLiteral("s1"), QStringLiteral("failed"), QStringLiteral("Out of stock")));
-  runTask(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("t1"), 200, QStringLiteral("{}"))));
+  ivrelt::test::run(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("t1"), 100)));
+  ivrelt::test::run(db().markQueued(QStringLiteral("s1"), QStringLiteral("failed"), QStringLiteral("Out of stock")));
+  ivrelt::test::run(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("t1"), 200, QStringLiteral("{}"))));
 
-  auto sales = runTask(db().queued(QStringLiteral("t1")));
+  auto sales = ivrelt::test::run(db().queued(QStringLiteral("t1")));
   ASSERT_EQ(sales.size(), 1u);
   EXPECT_EQ(sales[0], (QueuedSale{"s1", "t1", "reg-1", "{}", at(200), "1250.00", "Sale s1",
                                   "pending", QStringLiteral("Out of stock")}));
 }
 
 TEST_F(AppDatabaseTest, MarkQueuedWritesTheErrorAlways) {
-  runTask(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("t1"), 100)));
-  runTask(db().markQueued(QStringLiteral("s1"), QStringLiteral("failed"), QStringLiteral("Refused")));
-  EXPECT_EQ(runTask(db().queued(QStringLiteral("t1")))[0].error, QStringLiteral("Refused"));
+  ivrelt::test::run(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("t1"), 100)));
+  ivrelt::test::run(db().markQueued(QStringLiteral("s1"), QStringLiteral("failed"), QStringLiteral("Refused")));
+  EXPECT_EQ(ivrelt::test::run(db().queued(QStringLiteral("t1")))[0].error, QStringLiteral("Refused"));
 
-  runTask(db().markQueued(QStringLiteral("s1"), QStringLiteral("pending")));
-  auto sales = runTask(db().queued(QStringLiteral("t1")));
+  ivrelt::test::run(db().markQueued(QStringLiteral("s1"), QStringLiteral("pending")));
+  auto sales = ivrelt::test::run(db().queued(QStringLiteral("t1")));
   EXPECT_EQ(sales[0].status, QStringLiteral("pending"));
   EXPECT_EQ(sales[0].error, std::nullopt);
 
-  runTask(db().markQueued(QStringLiteral("nobody"), QStringLiteral("failed"), QStringLiteral("x")));
-  EXPECT_EQ(runTask(db().queued(QStringLiteral("t1"))), sales);
+  ivrelt::test::run(db().markQueued(QStringLiteral("nobody"), QStringLiteral("failed"), QStringLiteral("x")));
+  EXPECT_EQ(ivrelt::test::run(db().queued(QStringLiteral("t1"))), sales);
 }
 
 TEST_F(AppDatabaseTest, QueuedListsATenantsSalesOldestFirst) {
-  runTask(db().enqueue(sale(QStringLiteral("c"), QStringLiteral("t1"), 300)));
-  runTask(db().enqueue(sale(QStringLiteral("a"), QStringLiteral("t1"), 100)));
-  runTask(db().enqueue(sale(QStringLiteral("other"), QStringLiteral("t2"), 50)));
-  runTask(db().enqueue(sale(QStringLiteral("b"), QStringLiteral("t1"), 200)));
-  runTask(db().markQueued(QStringLiteral("b"), QStringLiteral("failed"), QStringLiteral("no")));
+  ivrelt::test::run(db().enqueue(sale(QStringLiteral("c"), QStringLiteral("t1"), 300)));
+  ivrelt::test::run(db().enqueue(sale(QStringLiteral("a"), QStringLiteral("t1"), 100)));
+  ivrelt::test::run(db().enqueue(sale(QStringLiteral("other"), QStringLiteral("t2"), 50)));
+  ivrelt::test::run(db().enqueue(sale(QStringLiteral("b"), QStringLiteral("t1"), 200)));
+  ivrelt::test::run(db().markQueued(QStringLiteral("b"), QStringLiteral("failed"), QStringLiteral("no")));
 
-  auto sales = runTask(db().queued(QStringLiteral("t1")));
+  auto sales = ivrelt::test::run(db().queued(QStringLiteral("t1")));
   EXPECT_THAT(ids(sales), ElementsAre("a", "b", "c"));
   EXPECT_EQ(sales[0].createdAt, at(100));
 
-  runTask(db().dequeue(QStringLiteral("b")));
-  EXPECT_THAT(ids(runTask(db().queued(QStringLiteral("t1")))), ElementsAre("a", "c"));
-  EXPECT_TRUE(runTask(db().queued(QStringLiteral("t3"))).empty());
+  ivrelt::test::run(db().dequeue(QStringLiteral("b")));
+  EXPECT_THAT(ids(ivrelt::test::run(db().queued(QStringLiteral("t1")))), ElementsAre("a", "c"));
+  EXPECT_TRUE(ivrelt::test::run(db().queued(QStringLiteral("t3"))).empty());
 }
 
 TEST_F(AppDatabaseTest, EnqueueRefusesARecordLackingARequiredField) {
   auto incomplete = sale(QStringLiteral("s1"), QStringLiteral("t1"), 100);
   incomplete.total.reset();
   try {
-    runTask(db().enqueue(incomplete));
+    ivrelt::test::run(db().enqueue(incomplete));
     ADD_FAILURE() << "the record was written";
   } catch (const db::VerificationError& e) {
     EXPECT_THAT(e.what(), HasSubstr("total"));
   }
-  EXPECT_TRUE(runTask(db().queued(QStringLiteral("t1"))).empty());
+  EXPECT_TRUE(ivrelt::test::run(db().queued(QStringLiteral("t1"))).empty());
 }
 
 QCoro::Task<> collect(QCoro::AsyncGenerator<std::vector<QueuedSale>> stream,
@@ -308,25 +306,25 @@ TEST_F(AppDatabaseTest, WatchQueuedEmitsAtOnceAndAfterEveryChange) {
   ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }));
   EXPECT_EQ(seen[0], QStringList{});
 
-  runTask(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("t1"), 100)));
+  ivrelt::test::run(db().enqueue(sale(QStringLiteral("s1"), QStringLiteral("t1"), 100)));
   ASSERT_TRUE(spinUntil([&] { return seen.size() == 2; }));
   EXPECT_EQ(seen[1], QStringList{"s1"});
 
   // A change to another table does not wake the stream; the next sale does.
-  runTask(db().setPref(QStringLiteral("locale"), QStringLiteral("en")));
-  runTask(db().enqueue(sale(QStringLiteral("s0"), QStringLiteral("t1"), 50)));
+  ivrelt::test::run(db().setPref(QStringLiteral("locale"), QStringLiteral("en")));
+  ivrelt::test::run(db().enqueue(sale(QStringLiteral("s0"), QStringLiteral("t1"), 50)));
   ASSERT_TRUE(spinUntil([&] { return seen.size() == 3; }));
   EXPECT_EQ(seen[2], (QStringList{"s0", "s1"}));
 
-  runTask(db().dequeue(QStringLiteral("s0")));
-  runTask(db().dequeue(QStringLiteral("s1")));
+  ivrelt::test::run(db().dequeue(QStringLiteral("s0")));
+  ivrelt::test::run(db().dequeue(QStringLiteral("s1")));
   ASSERT_TRUE(spinUntil([&] { return seen.size() == 4; }));
-  runTask(std::move(watching));
+  ivrelt::test::run(std::move(watching));
   // Both deletes may fold into one re-run; the stream ends on the empty list either way.
   EXPECT_THAT(seen.back(), ::testing::IsEmpty());
 
   // The consumer has stopped; later changes reach nobody and break nothing.
-  runTask(db().enqueue(sale(QStringLiteral("s2"), QStringLiteral("t1"), 100)));
+  ivrelt::test::run(db().enqueue(sale(QStringLiteral("s2"), QStringLiteral("t1"), 100)));
   test::drainEvents();
 }
 
@@ -342,7 +340,7 @@ TEST_F(AppDatabaseTest, ASaleSurvivesAProcessKilledRightAfterEnqueue) {
   ASSERT_TRUE(helper.waitForFinished(10000));
   EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
 
-  auto sales = runTask(db().queued(QStringLiteral("t1")));
+  auto sales = ivrelt::test::run(db().queued(QStringLiteral("t1")));
   ASSERT_EQ(sales.size(), 1u);
   EXPECT_EQ(sales[0], (QueuedSale{"sale-1", "t1", "r1", R"({"lines":[]})", at(1700000000),
                                   "1250.00", "Sale 1", "pending", std::nullopt}));

@@ -8,13 +8,11 @@
 
 #include "core/db/app_database.h"
 #include "raw_sqlite.h"
-#include "run_task.h"
 #include "support/coro.h"
 
 namespace ivrelt {
 namespace {
 
-using test::runTask;
 
 class DatabaseFileTest : public ::testing::Test {
  protected:
@@ -34,7 +32,7 @@ class DatabaseFileTest : public ::testing::Test {
     QDir().mkpath(folders().documents);
     {
       AppDatabase db(old());
-      runTask(db.setPref(QStringLiteral("locale"), QStringLiteral("en")));
+      ivrelt::test::run(db.setPref(QStringLiteral("locale"), QStringLiteral("en")));
     }
     test::RawSqlite raw(old());
     raw.keepWalOnClose();
@@ -43,8 +41,8 @@ class DatabaseFileTest : public ::testing::Test {
 
   static void expectBothRows(const QString& path) {
     AppDatabase db(path);
-    EXPECT_EQ(runTask(db.pref(QStringLiteral("locale"))), QStringLiteral("en"));
-    EXPECT_EQ(runTask(db.pref(QStringLiteral("lastShopId"))), QStringLiteral("shop-7"));
+    EXPECT_EQ(ivrelt::test::run(db.pref(QStringLiteral("locale"))), QStringLiteral("en"));
+    EXPECT_EQ(ivrelt::test::run(db.pref(QStringLiteral("lastShopId"))), QStringLiteral("shop-7"));
   }
 
   QTemporaryDir root_;

@@ -10,13 +10,11 @@
 #include <thread>
 
 #include "raw_sqlite.h"
-#include "run_task.h"
 #include "support/coro.h"
 
 namespace ivrelt::db {
 namespace {
 
-using test::runTask;
 
 const Table itemsTable{"items",
                        {{"name", "name", ColumnType::text, true},
@@ -64,7 +62,7 @@ TEST_F(DatabaseTest, UiThreadKeepsRunningWhileWorkerIsBusy) {
     return release.try_acquire_for(std::chrono::seconds(10));
   });
   EXPECT_FALSE(blocked.isReady());
-  EXPECT_TRUE(runTask(std::move(blocked)));
+  EXPECT_TRUE(ivrelt::test::run(std::move(blocked)));
   EXPECT_GE(ticks, 5);
   EXPECT_NE(jobThread, std::this_thread::get_id());
 
@@ -73,7 +71,7 @@ TEST_F(DatabaseTest, UiThreadKeepsRunningWhileWorkerIsBusy) {
     co_await db->read([](Connection& c) { return countItems(c); });
     co_return QThread::currentThread();
   };
-  EXPECT_EQ(runTask(resumedOn()), ui);
+  EXPECT_EQ(ivrelt::test::run(resumedOn()), ui);
 }
 
 TEST_F(DatabaseTest, JobsRunAndCompleteInArrivalOrder) {
@@ -89,7 +87,7 @@ TEST_F(DatabaseTest, JobsRunAndCompleteInArrivalOrder) {
   };
   std::vector<QCoro::Task<>> tasks;
   for (int i = 0; i < 20; ++i) tasks.push_back(job(i));
-  for (auto& t : tasks) runTask(std::move(t));
+  for (auto& t : tasks) ivrelt::test::run(std::move(t));
 
   std::vector<int> expected(20);
   std::iota(expected.begin(), expected.end(), 0);
@@ -103,7 +101,7 @@ TEST_F(DatabaseTest, ChangeNoticesFollowCommittedChangesOnly) {
   QObject::connect(db.get(), &Database::tablesChanged,
                    [&](const QStringList& tables) { notices.push_back(tables); });
 
-  runTask(insert(*db, QStringLiteral("a"), 1));
+  ivrelt::test::run(insert(*db, QStringLiteral("a"), 1));
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0], items);
 
@@ -114,20 +112,20 @@ TEST_F(DatabaseTest, ChangeNoticesFollowCommittedChangesOnly) {
       throw std::runtime_error("stop");
     });
   });
-  EXPECT_THROW(runTask(std::move(failing)), std::runtime_error);
+  EXPECT_THROW(ivrelt::test::run(std::move(failing)), std::runtime_error);
   // Nor does a write that changed no row.
-  runTask(db->write(items, [](Connection& c) {
+  ivrelt::test::run(db->write(items, [](Connection& c) {
     c.prepare("DELETE FROM items WHERE name = ?1").bind(1, QStringLiteral("missing")).run();
   }));
   EXPECT_EQ(notices.size(), 1u);
-  EXPECT_EQ(runTask(db->read([](Connection& c) { return countItems(c); })), 1);
+  EXPECT_EQ(ivrelt::test::run(db->read([](Connection& c) { return countItems(c); })), 1);
 }
 
 TEST_F(DatabaseTest, OpeningFailureFailsEveryJobWithItsError) {
   Database db([]() -> QString { throw Error("no folder for the file"); }, Schema{1, {&itemsTable}});
   for (int i = 0; i < 2; ++i) {
     try {
-      runTask(db.read([](Connection& c) { return countItems(c); }));
+      ivrelt::test::run(db.read([](Connection& c) { return countItems(c); }));
       ADD_FAILURE() << "the job ran";
     } catch (const Error& e) {
       EXPECT_STREQ(e.what(), "no folder for the file");
@@ -138,8 +136,8 @@ TEST_F(DatabaseTest, OpeningFailureFailsEveryJobWithItsError) {
 TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced) {
   auto db = open();
   const QString hostile = QStringLiteral("x'); DROP TABLE items; -- \"বাংলা\"");
-  runTask(insert(*db, hostile, 3));
-  auto names = runTask(db->read([](Connection& c) {
+  ivrelt::test::run(insert(*db, hostile, 3));
+  auto names = ivrelt::test::run(db->read([](Connection& c) {
     QStringList out;
     auto stmt = c.prepare("SELECT name FROM items");
     while (stmt.step()) out << stmt.text(0);
@@ -150,10 +148,10 @@ TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced) {
 
 TEST_F(DatabaseTest, CachedStatementCanRunInsideItsOwnLoop) {
   auto db = open();
-  runTask(insert(*db, QStringLiteral("a"), 1));
-  runTask(insert(*db, QStringLiteral("b"), 2));
+  ivrelt::test::run(insert(*db, QStringLiteral("a"), 1));
+  ivrelt::test::run(insert(*db, QStringLiteral("b"), 2));
   const char* sql = "SELECT name, qty FROM items ORDER BY name";
-  auto pairs = runTask(db->read([sql](Connection& c) {
+  auto pairs = ivrelt::test::run(db->read([sql](Connection& c) {
     QStringList out;
     auto outer = c.prepare(sql);
     while (outer.step()) {

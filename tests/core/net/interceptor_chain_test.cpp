@@ -85,7 +85,7 @@ TEST_F(ChainTest, StepsRunInInstallationOrderAndChangesReachTheWire) {
     return StepResult::next();
   };
 
-  runOrThrow(client->fetch(request("GET", "/ok")));
+  ivrelt::test::run(client->fetch(request("GET", "/ok")));
   EXPECT_EQ(trace, (std::vector<std::string>{"a.request", "b.request", "a.response", "b.response"}));
   EXPECT_EQ(service.requests().at(0).header("x-chain"), "ab");
 
@@ -100,7 +100,7 @@ TEST_F(ChainTest, ARequestStepCanAnswerOrFailWithoutTheNetwork) {
   HttpResponse canned;
   canned.status = 299;
   a.request = [&](RequestOptions&) { return StepResult::resolve(canned); };
-  EXPECT_EQ(runOrThrow(client->fetch(request("GET", "/x"))).status, 299);
+  EXPECT_EQ(ivrelt::test::run(client->fetch(request("GET", "/x"))).status, 299);
   EXPECT_EQ(trace, std::vector<std::string>{"a.request"});
 
   // A rejection, returned or thrown, skips every error step.
@@ -128,7 +128,7 @@ TEST_F(ChainTest, AnErrorStepCanRepeatTheRequestThroughTheWholeChain) {
   client->addInterceptor(std::make_unique<RepeatOnce>(*client));
   add("c");
 
-  const HttpResponse r = runOrThrow(client->fetch(request("GET", "/flaky")));
+  const HttpResponse r = ivrelt::test::run(client->fetch(request("GET", "/flaky")));
   EXPECT_EQ(std::get<Json>(r.data)["ok"], true);
   // The repeat runs every request step again; once answered, the first pass's later error
   // steps do not run.

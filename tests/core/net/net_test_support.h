@@ -30,41 +30,10 @@ inline std::shared_ptr<QtHttpClient> makeClient(const QString& baseUrl, HttpTime
   return std::make_shared<QtHttpClient>(std::move(options));
 }
 
-// Runs a task to its end and rethrows what it threw (QCoro::waitFor never returns when the
-// task throws).
-template <typename T>
-T runOrThrow(QCoro::Task<T>&& task) {
-  std::exception_ptr error;
-  auto wrapped = [](QCoro::Task<T> t, std::exception_ptr& e) -> QCoro::Task<std::optional<T>> {
-    try {
-      co_return co_await std::move(t);
-    } catch (...) {
-      e = std::current_exception();
-    }
-    co_return std::nullopt;
-  };
-  auto result = ivrelt::test::run(wrapped(std::move(task), error));
-  if (error) std::rethrow_exception(error);
-  return std::move(*result);
-}
-
-inline void runOrThrow(QCoro::Task<void>&& task) {
-  std::exception_ptr error;
-  auto wrapped = [](QCoro::Task<void> t, std::exception_ptr& e) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-      e = std::current_exception();
-    }
-  };
-  ivrelt::test::run(wrapped(std::move(task), error));
-  if (error) std::rethrow_exception(error);
-}
-
 // The failure a request ended with, or nothing when it succeeded.
 inline std::optional<HttpFailure> failureOf(QCoro::Task<HttpResponse>&& task) {
   try {
-    runOrThrow(std::move(task));
+    ivrelt::test::run(std::move(task));
   } catch (const HttpFailure& f) {
     return f;
   }

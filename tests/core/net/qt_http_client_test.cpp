@@ -33,7 +33,7 @@ TEST_F(HttpClientTest, SendsDefaultHeadersOwnHeadersQueryAndARawPath) {
   o.query = {{"phone", {"+8801711 000"}}, {"empty", {""}}, {"tag", {"a", "b"}}, {"sym", {"a&b=c/d"}}};
   o.extras.idempotencyKey = "never-sent";
   o.extras.other["note"] = "never-sent";
-  const HttpResponse r = runOrThrow(client->fetch(o));
+  const HttpResponse r = ivrelt::test::run(client->fetch(o));
 
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(std::get<Json>(r.data), (Json{{"ok", true}}));
@@ -65,12 +65,12 @@ TEST_F(HttpClientTest, SendsJsonBodiesAsApplicationJsonAndABodylessPostWithLengt
 
   auto post = request("POST", "/a");
   post.body = Json{{"name", "Tea"}, {"price", 12.5}, {"note", nullptr}};
-  runOrThrow(client->fetch(post));
+  ivrelt::test::run(client->fetch(post));
   auto patch = request("PATCH", "/b");
   patch.headers.set("Content-Type", "application/merge-patch+json");
   patch.body = Json{{"name", "Tea"}};
-  runOrThrow(client->fetch(patch));
-  runOrThrow(client->fetch(request("POST", "/a")));  // no body at all
+  ivrelt::test::run(client->fetch(patch));
+  ivrelt::test::run(client->fetch(request("POST", "/a")));  // no body at all
 
   const auto wire = service.requests();
   ASSERT_EQ(wire.size(), 3u);
@@ -161,7 +161,7 @@ TEST_F(HttpClientTest, DecodesBodiesByContentTypeAndNeverFailsOnBadJson) {
 
       ResponseData data;
       try {
-        data = runOrThrow(client->fetch(request("GET", QString::fromStdString(path)))).data;
+        data = ivrelt::test::run(client->fetch(request("GET", QString::fromStdString(path)))).data;
         EXPECT_TRUE(status == 200 || answer.status == 204) << c.name;
       } catch (const HttpFailure& f) {
         ASSERT_EQ(f.type(), HttpFailureType::badResponse) << c.name;
@@ -189,10 +189,10 @@ TEST_F(HttpClientTest, PlainAndByteRequestsGetTextAndBytesButErrorBodiesStayRead
 
   auto plain = request("GET", "/json-as-text");
   plain.responseType = ResponseType::plain;
-  EXPECT_EQ(std::get<QString>(runOrThrow(client->fetch(plain)).data), R"({"a":1})");
+  EXPECT_EQ(std::get<QString>(ivrelt::test::run(client->fetch(plain)).data), R"({"a":1})");
   auto bytes = request("GET", "/csv");
   bytes.responseType = ResponseType::bytes;
-  EXPECT_EQ(std::get<QByteArray>(runOrThrow(client->fetch(bytes)).data), "a,b\n1,2\n");
+  EXPECT_EQ(std::get<QByteArray>(ivrelt::test::run(client->fetch(bytes)).data), "a,b\n1,2\n");
 
   bytes.path = "/denied";
   auto f = failureOf(client->fetch(bytes));
@@ -216,12 +216,12 @@ TEST_F(HttpClientTest, ParsesLargeJsonOnAWorkerAndSmallJsonInline) {
   service.on("GET", "/large", FakeAnswer::json(large));
   service.on("GET", "/small", FakeAnswer::json(small));
 
-  EXPECT_EQ(std::get<Json>(runOrThrow(client->fetch(request("GET", "/large"))).data), large);
+  EXPECT_EQ(std::get<Json>(ivrelt::test::run(client->fetch(request("GET", "/large"))).data), large);
   ASSERT_NE(parsedOn.load(), nullptr);
   EXPECT_NE(parsedOn.load(), QThread::currentThread());
 
   parsedOn = nullptr;
-  EXPECT_EQ(std::get<Json>(runOrThrow(client->fetch(request("GET", "/small"))).data), small);
+  EXPECT_EQ(std::get<Json>(ivrelt::test::run(client->fetch(request("GET", "/small"))).data), small);
   EXPECT_EQ(parsedOn.load(), QThread::currentThread());
 }
 
@@ -283,7 +283,7 @@ TEST(HttpClientTimeouts, SilenceAfterSendingIsAReceiveTimeoutAndTheConnectLimitN
 
   // Answers later than the connect limit are fine once connected.
   auto client = makeClient(service.baseUrl(), {250ms, 5s, 1500ms});
-  EXPECT_EQ(runOrThrow(client->fetch(request("GET", "/slow"))).status, 200);
+  EXPECT_EQ(ivrelt::test::run(client->fetch(request("GET", "/slow"))).status, 200);
 
   auto slower = failureOf(client->fetch(request("GET", "/hang")));
   ASSERT_TRUE(slower);
@@ -306,7 +306,7 @@ TEST(HttpClientTimeouts, TheReceiveLimitIsTheLongestSilenceNotTheWholeBody) {
   service.on("GET", "/stall", FakeAnswer::json(Json::parse(body)).inChunks(400, 1500ms));
   auto client = makeClient(service.baseUrl(), {5s, 5s, 400ms});
 
-  EXPECT_EQ(std::get<Json>(runOrThrow(client->fetch(request("GET", "/trickle"))).data).dump(), body);
+  EXPECT_EQ(std::get<Json>(ivrelt::test::run(client->fetch(request("GET", "/trickle"))).data).dump(), body);
   auto f = failureOf(client->fetch(request("GET", "/stall")));
   ASSERT_TRUE(f);
   EXPECT_EQ(f->type(), HttpFailureType::receiveTimeout);

@@ -61,7 +61,7 @@ class StreamTest : public ::testing::Test {
 TEST_F(StreamTest, YieldsLinesAsEventsArriveAndEndsWithTheStream) {
   service.on("GET", "/api/v1/app/stream", FakeAnswer::eventStream());
   auto client = makeClient(service.baseUrl());
-  const HttpResponse r = runOrThrow(client->fetch(streamRequest()));
+  const HttpResponse r = ivrelt::test::run(client->fetch(streamRequest()));
   ASSERT_EQ(r.status, 200);
   ASSERT_TRUE(r.stream);
   EXPECT_EQ(service.requests().at(0).header("accept"), "text/event-stream");
@@ -79,7 +79,7 @@ TEST_F(StreamTest, YieldsLinesAsEventsArriveAndEndsWithTheStream) {
     done = true;
   };
   service.pushEvent("/api/v1/app/stream", "data: {\"type\":\"threads\"}\n");
-  runOrThrow(reader());
+  ivrelt::test::run(reader());
   EXPECT_TRUE(done);
   EXPECT_EQ(lines, (std::vector<QString>{"data: {\"type\":\"threads\"}", "", "data:{\"type\":\"notifications\"}", "",
                                          QString::fromUtf8("data: \xe0\xa6\xa6")}));
@@ -91,20 +91,20 @@ TEST_F(StreamTest, EndsWithTheFailureTypeOfHowItStopped) {
 
   {  // dropped by the service
     auto client = makeClient(service.baseUrl());
-    auto r = runOrThrow(client->fetch(streamRequest()));
+    auto r = ivrelt::test::run(client->fetch(streamRequest()));
     service.pushEvent(path, "data: 1\n");
     service.dropEvents(path);
     std::vector<QString> lines;
-    auto f = runOrThrow(readAll(r.stream, lines));
+    auto f = ivrelt::test::run(readAll(r.stream, lines));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->type(), HttpFailureType::connectionError);
     EXPECT_EQ(lines, std::vector<QString>{"data: 1"});
   }
   {  // silent longer than the receive limit
     auto client = makeClient(service.baseUrl(), {5s, 5s, 250ms});
-    auto r = runOrThrow(client->fetch(streamRequest()));
+    auto r = ivrelt::test::run(client->fetch(streamRequest()));
     std::vector<QString> lines;
-    auto f = runOrThrow(readAll(r.stream, lines));
+    auto f = ivrelt::test::run(readAll(r.stream, lines));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->type(), HttpFailureType::receiveTimeout);
     ASSERT_TRUE(f->response());
@@ -115,19 +115,19 @@ TEST_F(StreamTest, EndsWithTheFailureTypeOfHowItStopped) {
     CancelToken token;
     auto o = streamRequest();
     o.cancelToken = token;
-    auto r = runOrThrow(client->fetch(o));
+    auto r = ivrelt::test::run(client->fetch(o));
     QTimer::singleShot(100ms, [&] { token.cancel(); });
     std::vector<QString> lines;
-    auto f = runOrThrow(readAll(r.stream, lines));
+    auto f = ivrelt::test::run(readAll(r.stream, lines));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->type(), HttpFailureType::cancel);
   }
   {  // malformed UTF-8 inside a line
     auto client = makeClient(service.baseUrl());
-    auto r = runOrThrow(client->fetch(streamRequest()));
+    auto r = ivrelt::test::run(client->fetch(streamRequest()));
     service.pushEvent(path, "data: ok\ndata: \xff\n");
     std::vector<QString> lines;
-    auto f = runOrThrow(readAll(r.stream, lines));
+    auto f = ivrelt::test::run(readAll(r.stream, lines));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->type(), HttpFailureType::unknown);
     EXPECT_EQ(lines, std::vector<QString>{"data: ok"});

@@ -54,7 +54,7 @@ TEST_F(TransferTest, DownloadsIntoTheFileReportingProgress) {
   const QString target = dir.filePath("installer.exe");
 
   Progress progress;
-  const HttpResponse r = runOrThrow(client->download(request("GET", "/installer.exe"), target,
+  const HttpResponse r = ivrelt::test::run(client->download(request("GET", "/installer.exe"), target,
                                               [&](qint64 done, qint64 total) { progress.emplace_back(done, total); }));
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(readFile(target), QByteArray::fromStdString(body));
@@ -90,13 +90,13 @@ TEST_F(TransferTest, UploadsBytesAndFilesToAFullUrlReportingProgress) {
   Progress progress;
   HttpHeaders headers{{"Content-Type", "image/jpeg"}, {"x-amz-acl", "private"},
                       {"content-length", QString::number(bytes.size())}};
-  runOrThrow(plain.upload(url, RawBody{bytes, {}}, headers, [&](qint64 d, qint64 t) { progress.emplace_back(d, t); }));
+  ivrelt::test::run(plain.upload(url, RawBody{bytes, {}}, headers, [&](qint64 d, qint64 t) { progress.emplace_back(d, t); }));
   expectRisingTo(progress, bytes.size());
 
   const QString file = dir.filePath("photo.jpg");
   writeFile(file, bytes.left(100 * 1024));
   Progress fileProgress;
-  runOrThrow(plain.upload(url, FileBody{file, "image/jpeg"}, {}, [&](qint64 d, qint64 t) { fileProgress.emplace_back(d, t); }));
+  ivrelt::test::run(plain.upload(url, FileBody{file, "image/jpeg"}, {}, [&](qint64 d, qint64 t) { fileProgress.emplace_back(d, t); }));
   expectRisingTo(fileProgress, 100 * 1024);
 
   const auto wire = service.requests();

@@ -24,7 +24,7 @@ TEST(DevLog, WritesOneLinePerRequestWithStatusOrFailureTypeAndNoSecrets) {
   auto login = request("POST", "/api/v1/app/auth/login");
   login.headers.set("authorization", "Bearer secret-token");
   login.body = Json{{"password", "secret-password"}};
-  runOrThrow(client->fetch(login));
+  ivrelt::test::run(client->fetch(login));
   (void)failureOf(client->fetch(request("GET", "/api/v1/app/config")));
   auto offline = bareClient(closedPortUrl(), true, lines);
   (void)failureOf(offline->fetch(request("GET", "/api/v1/app/config")));
@@ -42,7 +42,7 @@ TEST(DevLog, WritesNothingWhenDisabled) {
   FakeService service;
   service.on("GET", "/api/v1/app/config", FakeAnswer::json({{"ok", true}}));
   std::vector<QString> lines;
-  runOrThrow(bareClient(service.baseUrl(), false, lines)->fetch(request("GET", "/api/v1/app/config")));
+  ivrelt::test::run(bareClient(service.baseUrl(), false, lines)->fetch(request("GET", "/api/v1/app/config")));
   EXPECT_TRUE(lines.empty());
 }
 

@@ -69,10 +69,10 @@ TEST(TimeoutInterceptor, TheExtraValueBecomesTheReceiveTimeout) {
   TimeoutInterceptor timeout;
   RequestOptions o;
   o.receiveTimeout = 20s;
-  runOrThrow(timeout.onRequest(o));
+  ivrelt::test::run(timeout.onRequest(o));
   EXPECT_EQ(o.receiveTimeout, 20s);
   o.extras.receiveTimeout = 90s;
-  runOrThrow(timeout.onRequest(o));
+  ivrelt::test::run(timeout.onRequest(o));
   EXPECT_EQ(o.receiveTimeout, 90s);
 }
 

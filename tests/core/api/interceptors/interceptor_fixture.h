@@ -68,7 +68,7 @@ class MainChainTest : public ::testing::Test {
     };
   }
 
-  HttpResponse send(RequestOptions o) { return runOrThrow(client->fetch(std::move(o))); }
+  HttpResponse send(RequestOptions o) { return ivrelt::test::run(client->fetch(std::move(o))); }
   std::optional<HttpFailure> fail(RequestOptions o) { return failureOf(client->fetch(std::move(o))); }
 };
 
