@@ -60,7 +60,9 @@ HttpClientOptions apiClientOptions(const QString& baseUrl, const QString& userAg
 QtHttpClient::QtHttpClient(HttpClientOptions options)
     : options_(std::move(options)), manager_(std::make_unique<QNetworkAccessManager>()) {}
 
-QtHttpClient::~QtHttpClient() = default;
+// The last owner can be a request's own coroutine, finishing inside one of the reply's signals:
+// deleting the manager there would delete the reply that is emitting.
+QtHttpClient::~QtHttpClient() { manager_.release()->deleteLater(); }
 
 void QtHttpClient::addInterceptor(std::unique_ptr<Interceptor> interceptor) {
   interceptors_.push_back(std::move(interceptor));
