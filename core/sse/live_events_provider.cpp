@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <deque>
 
+#include "core/providers.h"
 #include "core/sse/live_events.h"
 
 namespace ivrelt {
@@ -33,9 +34,9 @@ struct NextEvent {
 };
 
 QCoro::AsyncGenerator<LiveEvent> liveEvents(Ref& ref) {
-  auto shopId = ref.watch(liveEventsShopIdProvider);
+  std::optional<QString> shopId = ref.watch(activeShopIdProvider);
   if (!shopId || shopId->isEmpty()) co_return;
-  auto client = ref.watch(liveEventsHttpClientProvider);
+  std::shared_ptr<net::HttpClient> client = ref.watch(httpClientProvider);
   auto scheduler = ref.watch(liveEventsSchedulerProvider);
 
   auto inbox = std::make_shared<Inbox>();
@@ -61,8 +62,6 @@ QCoro::AsyncGenerator<LiveEvent> liveEvents(Ref& ref) {
 
 }  // namespace
 
-const OverrideOnly<std::optional<QString>> liveEventsShopIdProvider{"liveEventsShopIdProvider"};
-const OverrideOnly<std::shared_ptr<net::HttpClient>> liveEventsHttpClientProvider{"liveEventsHttpClientProvider"};
 const Provider<std::shared_ptr<Scheduler>> liveEventsSchedulerProvider{
     "liveEventsSchedulerProvider", [](Ref&) -> std::shared_ptr<Scheduler> { return std::make_shared<QtScheduler>(); }};
 

@@ -1,6 +1,7 @@
 #pragma once
-// The live events of the active shop as a stream provider. It is rebuilt, closing the old
-// stream, whenever the shop id or the HTTP client changes; it never delivers an error.
+// The live events of the active shop as a stream provider over the main HTTP client. It is
+// rebuilt, closing the old stream, whenever the shop id or the client changes; it never
+// delivers an error.
 #include <QString>
 
 #include <memory>
@@ -13,10 +14,6 @@
 
 namespace ivrelt {
 
-// Inputs until the session is wired: override them with builders that watch the active shop id
-// and the main HTTP client.
-extern const OverrideOnly<std::optional<QString>> liveEventsShopIdProvider;
-extern const OverrideOnly<std::shared_ptr<net::HttpClient>> liveEventsHttpClientProvider;
 // Qt timers; tests put a fake clock here.
 extern const Provider<std::shared_ptr<Scheduler>> liveEventsSchedulerProvider;
 

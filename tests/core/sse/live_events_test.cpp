@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/net/qt_http_client.h"
+#include "core/providers.h"
 #include "core/sse/live_events.h"
 #include "core/sse/live_events_provider.h"
 #include "fake_scheduler.h"
@@ -168,9 +169,8 @@ TEST_F(LiveEventsTest, ProviderSwitchesStreamsWithTheShop) {
   service.on("GET", kStream, FakeAnswer::eventStream());
   currentShop = QStringLiteral("shop-1");
   ProviderContainer container{
-      overrideWith(liveEventsShopIdProvider, [](Ref& ref) { return ref.watch(testShopProvider); }),
-      overrideWith(liveEventsHttpClientProvider,
-                   [c = client](Ref&) -> std::shared_ptr<net::HttpClient> { return c; }),
+      overrideWith(activeShopIdProvider, [](Ref& ref) { return ref.watch(testShopProvider); }),
+      overrideWith(httpClientProvider, [c = client](Ref&) { return c; }),
       overrideWith(liveEventsSchedulerProvider, [s = clock](Ref&) -> std::shared_ptr<Scheduler> { return s; }),
   };
   auto sub = container.listen(liveEventsProvider, [this](const AsyncValue<LiveEvent>& v) {
