@@ -63,6 +63,13 @@ SecondFactorController::SecondFactorController(SecondFactor factor, std::shared_
       stage_(std::holds_alternative<VerifySecondFactor>(factor_) ? SecondFactorStage::enter
                                                                  : SecondFactorStage::choose) {}
 
+// Tells only of a real change: the panel rebuilds its content on each.
+void SecondFactorController::clearError() {
+  if (!error_) return;
+  error_.reset();
+  emit changed();
+}
+
 bool SecondFactorController::emailForm() const {
   const auto* verify = std::get_if<VerifySecondFactor>(&factor_);
   return verify != nullptr && (verify->byEmail || switchedToEmail_);
@@ -86,8 +93,7 @@ QCoro::Task<> SecondFactorController::verify() {
   const QString typed = code.trimmed().toUpper();
   if (typed.isEmpty()) co_return;
   QPointer<SecondFactorController> self(this);
-  error_.reset();
-  emit changed();
+  clearError();
   auto client = api_;
   auto signIn = signIn_;
   const api::TwoFactorVerifyDto body = verifyBody(challengeOf(factor_), typed);
@@ -107,8 +113,7 @@ QCoro::Task<> SecondFactorController::resendCall() {
 
 QCoro::Task<> SecondFactorController::useEmail() {
   QPointer<SecondFactorController> self(this);
-  error_.reset();
-  emit changed();
+  clearError();
   try {
     co_await resendCall();
   } catch (const ApiProblem& p) {
@@ -138,14 +143,12 @@ QCoro::Task<> SecondFactorController::resend() {
 void SecondFactorController::toggleRecovery() {
   recoveryMode_ = !recoveryMode_;
   code.clear();
-  error_.reset();
-  emit changed();
+  clearError();
 }
 
 QCoro::Task<> SecondFactorController::choose(api::TwoFactorMethod method) {
   QPointer<SecondFactorController> self(this);
-  error_.reset();
-  emit changed();
+  clearError();
   auto client = api_;
   const api::TwoFactorSetupStartDto body = startBody(challengeOf(factor_), method);
   std::optional<api::TwoFactorSetupStartResponseDto> started;
@@ -168,8 +171,7 @@ QCoro::Task<> SecondFactorController::confirm() {
   const QString typed = code.trimmed();
   if (typed.size() != 6) co_return;
   QPointer<SecondFactorController> self(this);
-  error_.reset();
-  emit changed();
+  clearError();
   auto client = api_;
   auto signIn = signIn_;
   const api::TwoFactorMethod method =
@@ -196,8 +198,7 @@ QCoro::Task<> SecondFactorController::confirm() {
 
 QCoro::Task<> SecondFactorController::skip() {
   QPointer<SecondFactorController> self(this);
-  error_.reset();
-  emit changed();
+  clearError();
   auto client = api_;
   auto signIn = signIn_;
   const api::TwoFactorChallengeDto body = challengeBody(challengeOf(factor_));

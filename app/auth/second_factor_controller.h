@@ -61,6 +61,7 @@ class SecondFactorController : public QObject {
 
  private:
   void problem(const ApiProblem& problem);
+  void clearError();
   QCoro::Task<> resendCall();
 
   SecondFactor factor_;
