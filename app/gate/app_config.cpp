@@ -2,7 +2,6 @@
 
 #include "app/gate/app_gate.h"
 #include "core/api/generated/clients/app_client.h"
-#include "core/net/qt_http_client.h"
 #include "core/providers.h"
 
 namespace ivrelt {
@@ -23,9 +22,7 @@ QCoro::Task<std::optional<api::AppConfigDto>> fetchConfig(std::shared_ptr<api::A
 
 const FutureProvider<std::optional<api::AppConfigDto>> appConfigProvider{
     "appConfigProvider", [](Ref& ref) -> QCoro::Task<std::optional<api::AppConfigDto>> {
-      const AppEnv& env = ref.watch(appEnvProvider);
-      auto http = std::make_shared<net::QtHttpClient>(net::apiClientOptions(env.apiBaseUrl, env.userAgent));
-      return fetchConfig(std::make_shared<api::AppClient>(http));
+      return fetchConfig(ref.watch(bareApiProvider));
     }};
 
 const Provider<AppGate> appGateProvider{"appGateProvider", [](Ref& ref) {

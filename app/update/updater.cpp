@@ -102,12 +102,15 @@ QCoro::Task<QString> downloadVerified(UpdateOffer offer, net::CancelToken cancel
   net::RequestOptions request;
   request.path = offer.url;
   request.cancelToken = cancel;
-  auto onProgress = [progress](qint64 done, qint64 total) {
+  // Named first: g++ 12 mishandles non-trivial temporaries inside a co_await expression.
+  net::ProgressCallback onProgress = [progress](qint64 done, qint64 total) {
     if (progress) progress(total >= 1 ? static_cast<double>(done) / static_cast<double>(total) : 0.0);
   };
-  co_await client->download(std::move(request), target, onProgress);
+  auto transfer = client->download(std::move(request), target, std::move(onProgress));
+  co_await std::move(transfer);
 
-  const QString digest = co_await QtConcurrent::run([target] { return sha256Of(target); });
+  QFuture<QString> hashing = QtConcurrent::run([target] { return sha256Of(target); });
+  const QString digest = co_await hashing;
   if (digest != offer.sha256) {
     folder.remove();
     throw ChecksumMismatch();
@@ -176,11 +179,13 @@ QCoro::Task<> UpdateDialogController::run() {
   QString errorKey;
   QString file;
   try {
-    file = co_await downloadVerified(offer_, cancel_, [this, alive](double fraction) {
+    UpdateProgress report = [this, alive](double fraction) {
       if (!*alive || closed_) return;
       progress_ = fraction;
       emit changed();
-    });
+    };
+    auto download = downloadVerified(offer_, cancel_, std::move(report));
+    file = co_await std::move(download);
   } catch (const ChecksumMismatch&) {
     errorKey = QStringLiteral("desk.update.badChecksum");
   } catch (const net::HttpFailure& failure) {

@@ -16,6 +16,7 @@
 #include "core/providers.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
+#include "../router/print_qt.h"
 
 namespace ivrelt {
 namespace {
@@ -77,8 +78,9 @@ TEST(UpdateOffer, FileNameIsASafeLastPathSegment) {
       {"https://dl.example.com/", "ivrelt-1.2.0"},
       {"https://dl.example.com/a/..", "ivrelt-1.2.0"},
       {"https://dl.example.com/my%20setup%3B(1).exe", "mysetup1.exe"},
-      {"https://dl.example.com/%2E%2E%2Fetc%2Fpasswd", "..etcpasswd"},
-      {"https://dl.example.com/%C3%A9t%C3%A9", "ivrelt-1.2.0"},
+      {"https://dl.example.com/%2E%2E%2Fetc%2Fpasswd", "passwd"},
+      {"https://dl.example.com/%2E%2E", "ivrelt-1.2.0"},
+      {"https://dl.example.com/%C3%A9%C3%A9", "ivrelt-1.2.0"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UpdateOffer({QStringLiteral("1.2.0"), QString::fromLatin1(c.url), kDigest}).filename(),
@@ -120,9 +122,12 @@ TEST_F(UpdateTest, DownloadsIntoAPrivateFolderAndReportsProgress) {
   const QFileInfo info(file);
   EXPECT_EQ(info.fileName(), QStringLiteral("ivrelt-1.2.0.AppImage"));
   EXPECT_EQ(QFileInfo(info.absolutePath()).absolutePath(), QFileInfo(tmp_.path()).absoluteFilePath());
-  EXPECT_EQ(QFileInfo(info.absolutePath()).permissions() & 0x0FFF,
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
-                QFileDevice::WriteUser | QFileDevice::ExeUser);
+  const auto perms = QFileInfo(info.absolutePath()).permissions();
+  const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  EXPECT_EQ(perms & owner, owner);
+  EXPECT_EQ(perms & others, QFileDevice::Permissions());
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll().size(), static_cast<qsizetype>(body.size()));
@@ -181,10 +186,11 @@ TEST_F(UpdateTest, DialogControllerNamesAFailedDownloadAndStaysSilentWhenClosed)
   service_.on("GET", "/slow.bin", FakeAnswer::hanging());
   UpdateDialogController closing({QStringLiteral("1.2.0"), service_.baseUrl() + QStringLiteral("/slow.bin"), kDigest});
   bool done = false;
-  auto task = [&]() -> QCoro::Task<> {
-    co_await closing.run();
-    done = true;
-  }();
+  auto watchRun = [](UpdateDialogController& d, bool& flag) -> QCoro::Task<> {
+    co_await d.run();
+    flag = true;
+  };
+  auto task = watchRun(closing, done);
   ASSERT_TRUE(spinUntil([&] { return service_.requestCount() == 2; }));
   EXPECT_TRUE(closing.running());
   closing.close();

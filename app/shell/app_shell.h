@@ -1,0 +1,123 @@
+#pragma once
+// The frame of every page once a shop is open: header, update strip, update prompt, then the
+// side rail beside the page.
+#include <QFrame>
+#include <QString>
+#include <QWidget>
+
+#include "app/router/router_view.h"
+#include "app/shell/shell_model.h"
+#include "core/state/watch.h"
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace ivrelt {
+
+class ElidedLabel;
+class StatusBadge;
+class UpdateButton;
+
+// Header, strip and rail navigate through this.
+using ShellNavigate = std::function<void(const QString& location)>;
+
+class ShellHeader : public QFrame {
+  Q_OBJECT
+
+ public:
+  ShellHeader(ProviderContainer& container, QWidget* parent = nullptr);
+
+  // The menu's entries as they stand (for the pop-up and for tests).
+  std::vector<MenuAction> entries() const;
+  // Runs a menu command after the menu has closed.
+  void run(MenuAction action);
+  // The shop dialog: every shop of the session, the active one checked; picking one selects it.
+  void pickShop();
+
+ signals:
+  void navigateTo(const QString& location);
+
+ private:
+  void render();
+  QString entryText(MenuAction action) const;
+
+  ProviderContainer& container_;
+  ShellCommands commands_;
+  QToolButton* railToggle_;
+  QLabel* mark_;
+  ElidedLabel* shopName_;
+  QLabel* userName_;
+  StatusBadge* posBadge_ = nullptr;
+  QWidget* posBadgeSlot_;
+  QToolButton* bell_;
+  QLabel* bellCount_;
+  QToolButton* devices_;
+  QToolButton* language_;
+  QToolButton* menu_;
+  Watch watch_;
+};
+
+// "A newer version is available" with the update button; takes no space otherwise.
+class UpdateStrip : public QFrame {
+  Q_OBJECT
+
+ public:
+  UpdateStrip(ProviderContainer& container, QWidget* parent = nullptr);
+
+ private:
+  void render();
+
+  ProviderContainer& container_;
+  QLabel* text_;
+  Watch watch_;
+};
+
+class ShellRail : public QFrame {
+  Q_OBJECT
+
+ public:
+  ShellRail(ProviderContainer& container, QWidget* parent = nullptr);
+  void setLocation(const QString& location);
+
+ signals:
+  void navigateTo(const QString& location);
+
+ private:
+  void rebuild();
+
+  ProviderContainer& container_;
+  QString location_;
+  QVBoxLayout* list_;
+  QToolButton* collapse_;
+  Watch watch_;
+};
+
+class AppShell : public QWidget, public RoutedWidget {
+  Q_OBJECT
+
+ public:
+  AppShell(ProviderContainer& container, const RouteMatch& match, QWidget* childArea, ShellNavigate navigate,
+           QWidget* parent = nullptr);
+
+  void routeUpdated(const RouteMatch& match) override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void render();
+
+  ProviderContainer& container_;
+  ShellRail* rail_;
+  QWidget* divider_;
+  QStackedWidget* pageArea_;
+  QWidget* loading_;
+  QWidget* empty_;
+  QWidget* childArea_;
+  QWidget* error_ = nullptr;
+  Watch watch_;
+};
+
+}  // namespace ivrelt

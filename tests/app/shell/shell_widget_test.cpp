@@ -1,0 +1,178 @@
+// The shell offscreen over a real root container: the fake service on 127.0.0.1, a database
+// file and an in-memory secure storage.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "app/nav/start_screen.h"
+#include "app/settings/device_settings.h"
+#include "app/shell/app_shell.h"
+#include "core/session_rig.h"
+
+namespace ivrelt {
+namespace {
+
+using test::FakeAnswer;
+using test::q;
+using test::run;
+using test::SessionRig;
+using test::spinUntil;
+
+// As the keyboard delivers it: to the focused widget, passed up while nobody takes it.
+void pressKey(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, mods);
+  QApplication::sendEvent(target, &press);
+}
+
+constexpr char kAccessPath[] = "/api/v1/app/me/access";
+
+Json accessJson(std::vector<std::string> permissions, bool posOnly = false) {
+  return Json{{"tenantId", "s-1"}, {"role", "MANAGER"}, {"posOnly", posOnly}, {"permissions", permissions}};
+}
+
+class ShellWidgetTest : public ::testing::Test {
+ protected:
+  // Signed in at shop s-1 (of `shops`), English texts, settings loaded.
+  void signIn(FakeAnswer access, std::vector<std::string> shops = {"s-1"}) {
+    rig_.service.on("GET", kAccessPath, std::move(access));
+    rig_.setPref("lastShopId", "s-1");
+    rig_.setPref("locale", "en");
+    ProviderContainer& c = rig_.startSettled();
+    run(rig_.controller().signIn(test::sessionFor("u-1", shops)));
+    ASSERT_EQ(rig_.now(), "SignedIn(u-1 at s-1)");
+    ASSERT_TRUE(spinUntil([&] { return c.read(deviceSettingsProvider).loaded; }));
+    scope_ = new PosStringsScope(qApp, PosStrings(QStringLiteral("en")));
+  }
+  void TearDown() override {
+    shell_.reset();
+    delete scope_;
+  }
+  AppShell& shell() {
+    page_ = new QLabel(QStringLiteral("the page"));
+    RouteMatch match;
+    match.path = QStringLiteral("/orders/o-1");
+    shell_ = std::make_unique<AppShell>(*rig_.container, match, page_,
+                                        [this](const QString& l) { navigations_.push_back(l); });
+    shell_->resize(1366, 800);
+    shell_->show();
+    return *shell_;
+  }
+  template <class W = QWidget>
+  W* find(const char* name) {
+    return shell_->findChild<W*>(QString::fromLatin1(name));
+  }
+  bool shown(const char* name) {
+    auto* w = find(name);
+    return w && w->isVisibleTo(shell_.get());
+  }
+  bool accessSettled() {
+    const auto& a = rig_.container->read(accessProvider);
+    return !a.isLoading() && (a.hasValue() || a.hasError());
+  }
+
+  SessionRig rig_;
+  PosStringsScope* scope_ = nullptr;
+  QLabel* page_ = nullptr;
+  std::unique_ptr<AppShell> shell_;
+  std::vector<QString> navigations_;
+};
+
+TEST_F(ShellWidgetTest, ShowsTheRailForTheMemberAndNavigatesFromIt) {
+  signIn(FakeAnswer::json(accessJson({"orders.read", "store.read", "inbox.read"})));
+  shell();
+  ASSERT_TRUE(spinUntil([&] { return accessSettled() && shown("rail:/orders"); }));
+  EXPECT_EQ(find<QStackedWidget>("pageArea")->currentWidget(), page_);
+  EXPECT_TRUE(find<QToolButton>("rail:/orders")->isChecked());
+  EXPECT_FALSE(find<QToolButton>("rail:/home")->isChecked());
+  EXPECT_EQ(find("rail:/products"), nullptr);
+  EXPECT_EQ(find<QLabel>("shopMark")->text(), QStringLiteral("S"));
+  EXPECT_TRUE(shown("bell"));
+  EXPECT_FALSE(shown("posBadge"));
+
+  (find<QToolButton>("rail:/home"))->click();
+  EXPECT_EQ(navigations_, std::vector<QString>{QStringLiteral("/home")});
+}
+
+TEST_F(ShellWidgetTest, F9HidesRailAndDividerAndTheCollapseButtonCompacts) {
+  signIn(FakeAnswer::json(accessJson({"orders.read"})));
+  shell();
+  ASSERT_TRUE(spinUntil([&] { return shown("shellRail"); }));
+  EXPECT_EQ(find<QToolButton>("railCollapse")->toolTip(), QStringLiteral("Collapse menu"));
+  (find<QToolButton>("railCollapse"))->click();
+  EXPECT_EQ(find("shellRail")->width(), 64);
+  EXPECT_EQ(find<QToolButton>("railCollapse")->toolTip(), QStringLiteral("Expand menu"));
+
+  page_->setFocus();
+  for (auto mods : {Qt::ControlModifier, Qt::ShiftModifier}) {
+    pressKey(page_, Qt::Key_F9, mods);
+    EXPECT_TRUE(shown("shellRail"));
+  }
+  pressKey(page_, Qt::Key_F9);
+  EXPECT_FALSE(shown("shellRail"));
+  EXPECT_FALSE(shown("railDivider"));
+  EXPECT_EQ(find<QToolButton>("railToggle")->toolTip(), QStringLiteral("Show the menu (F9)"));
+  pressKey(page_, Qt::Key_F9);
+  EXPECT_TRUE(shown("shellRail"));
+  EXPECT_EQ(find("shellRail")->width(), 64);
+}
+
+TEST_F(ShellWidgetTest, CounterLockShowsTheBadgeHidesTheBellAndCutsTheRail) {
+  signIn(FakeAnswer::json(accessJson({"orders.read", "store.read", "pos.sell"})), {"s-1", "s-2"});
+  run(rig_.container->notifier(deviceSettingsProvider).setPosLock(true));
+  auto& s = shell();
+  ASSERT_TRUE(spinUntil([&] { return shown("rail:/pos/sell"); }));
+  EXPECT_TRUE(shown("posBadge"));
+  EXPECT_FALSE(shown("bell"));
+  EXPECT_EQ(find("rail:/orders"), nullptr);
+  EXPECT_TRUE(shown("rail:/settings/security"));
+  auto* header = s.findChild<ShellHeader*>();
+  using A = MenuAction;
+  EXPECT_EQ(header->entries(), (std::vector<A>{A::fullscreen, A::theme, A::switchShop, A::signOut}));
+}
+
+TEST_F(ShellWidgetTest, PageAreaWaitsForTheAccessAndOffersARetryWhenItFails) {
+  signIn(FakeAnswer::json(Json{{"message", "no"}}, 500).withDelay(std::chrono::milliseconds(100)));
+  shell();
+  EXPECT_EQ(find<QStackedWidget>("pageArea")->currentWidget(), find("pageLoading"));
+  EXPECT_FALSE(shown("shellRail"));
+  EXPECT_TRUE(shown("railDivider"));
+  ASSERT_TRUE(spinUntil([&] { return find("pageError") != nullptr; }, std::chrono::seconds(10)));
+
+  rig_.service.on("GET", kAccessPath, FakeAnswer::json(accessJson({"orders.read"})));
+  auto* retry = find("pageError")->findChild<QPushButton*>();
+  ASSERT_NE(retry, nullptr);
+  (retry)->click();
+  ASSERT_TRUE(spinUntil([&] { return find<QStackedWidget>("pageArea")->currentWidget() == page_; }));
+  EXPECT_TRUE(shown("shellRail"));
+}
+
+TEST_F(ShellWidgetTest, StartWaitsForTheAccessThenGoesToTheLandingPage) {
+  signIn(FakeAnswer::json(accessJson({"orders.read"})).withDelay(std::chrono::milliseconds(50)));
+  auto start = std::make_unique<StartScreen>(*rig_.container, [this](const QString& l) { navigations_.push_back(l); });
+  start->show();
+  test::drainEvents();
+  EXPECT_TRUE(navigations_.empty());
+  ASSERT_TRUE(spinUntil([&] { return !navigations_.empty(); }));
+  EXPECT_EQ(navigations_, std::vector<QString>{QStringLiteral("/orders")});
+
+  // The lock changes the landing page.
+  navigations_.clear();
+  run(rig_.container->notifier(deviceSettingsProvider).setPosLock(true));
+  ASSERT_TRUE(spinUntil([&] { return !navigations_.empty(); }));
+  EXPECT_EQ(navigations_, std::vector<QString>{QStringLiteral("/pos/shift")});
+
+  // A page gone before the next frame navigates nowhere.
+  navigations_.clear();
+  auto unlock = rig_.container->notifier(deviceSettingsProvider).setPosLock(false);
+  start.reset();
+  run(std::move(unlock));
+  test::drainEvents();
+  EXPECT_TRUE(navigations_.empty());
+}
+
+}  // namespace
+}  // namespace ivrelt
