@@ -20,6 +20,7 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
+#include "demo_data.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
 
@@ -76,6 +77,19 @@ class AppFlowTest : public ::testing::Test {
   }
   ~AppFlowTest() override { stop(); }
 
+  // The demo data set in place of this fixture's answers.
+  void useDemoData() { demo::scriptDemo(service); }
+
+  void signInAs(const QString& identifier, const QString& secret) {
+    ASSERT_TRUE(reaches("/sign-in", "signInScreen")) << location().toStdString();
+    auto* idField = page()->findChild<QLineEdit*>(QStringLiteral("identifier"));
+    auto* pwField = page()->findChild<QLineEdit*>(QStringLiteral("password"));
+    ASSERT_TRUE(idField && pwField);
+    QTest::keyClicks(idField, identifier);
+    QTest::keyClicks(pwField, secret);
+    QTest::keyClick(pwField, Qt::Key_Return);
+  }
+
   void start(const char* locale = "en") {
     AppEnv env;
     env.flavor = Flavor::prod;
@@ -119,15 +133,7 @@ class AppFlowTest : public ::testing::Test {
     EXPECT_GT(QImage(path).width(), 0);
   }
 
-  void signInWithPassword() {
-    ASSERT_TRUE(reaches("/sign-in", "signInScreen")) << location().toStdString();
-    auto* identifier = page()->findChild<QLineEdit*>(QStringLiteral("identifier"));
-    auto* password = page()->findChild<QLineEdit*>(QStringLiteral("password"));
-    ASSERT_TRUE(identifier && password);
-    QTest::keyClicks(identifier, QStringLiteral("owner@example.com"));
-    QTest::keyClicks(password, QStringLiteral("correct horse"));
-    QTest::keyClick(password, Qt::Key_Return);
-  }
+  void signInWithPassword() { signInAs(QStringLiteral("owner@example.com"), QStringLiteral("correct horse")); }
 
   test::FakeService service;
 
@@ -214,6 +220,21 @@ TEST_F(AppFlowTest, TheSignInScreenFollowsTheLanguageAndTheCounterLockAtOnce) {
   ASSERT_TRUE(spinUntil([&] { return title->text() != QStringLiteral("Sign in to Ivrelt"); }));
   auto* version = page()->findChild<QLabel*>(QStringLiteral("versionLine"));
   EXPECT_TRUE(version->text().contains(QStringLiteral("1.1.5")));
+}
+
+TEST_F(AppFlowTest, TheDemoDataSetRefusesAWrongPasswordAndOpensTheShellForTheDemoUser) {
+  useDemoData();
+  start();
+  signInAs(QString::fromLatin1(demo::kDemoIdentifier), QStringLiteral("not it"));
+  auto* error = page()->findChild<QLabel*>(QStringLiteral("error"));
+  ASSERT_TRUE(spinUntil([&] { return error->isVisible(); }));
+  EXPECT_EQ(error->text(), QStringLiteral("That email or phone and password do not match."));
+  auto* password = page()->findChild<QLineEdit*>(QStringLiteral("password"));
+  password->clear();
+  QTest::keyClicks(password, QString::fromLatin1(demo::kDemoPassword));
+  QTest::keyClick(password, Qt::Key_Return);
+  ASSERT_TRUE(shellShows("/home")) << location().toStdString();
+  EXPECT_EQ(session().signedIn()->shops.size(), 2u);
 }
 
 }  // namespace
