@@ -1,16 +1,25 @@
 // The app library's entry point. The host program calls it once, before its event loop runs,
 // with its arguments, the platform services and the still hidden main window.
+#include <QDebug>
 #include <QMainWindow>
+#include <QPointer>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/pos_app.h"
 #include "core/api/json.h"
+#include "core/db/app_database.h"
+#include "core/observability/error_reporter_provider.h"
 #include "core/platform/host_context.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/test_hooks.h"
+#include "core/platform/window_manager.h"
 
 namespace ivrelt {
 namespace {
@@ -29,17 +38,41 @@ std::vector<std::string> recordArguments(const platform::HostContext& host) {
   return arguments;
 }
 
-void showFirstContent(const platform::HostContext& host) {
-  auto* placeholder = new QWidget;
-  placeholder->setObjectName(QStringLiteral("placeholder"));
-  host.window->setCentralWidget(placeholder);
+// Lives until the process ends: the container, the environment and the database are never disposed.
+struct Root {
+  std::shared_ptr<AppDatabase> database;
+  std::unique_ptr<ProviderContainer> container;
+};
+
+QCoro::Task<> start(platform::HostContext host) {
+  recordArguments(host);
+  const AppEnv env = buildAppEnv(machineIdentity());
+  registerFontLicences();
+  auto* root = new Root;
+  root->database = std::make_shared<AppDatabase>();
+  const bool fullScreen = co_await root->database->pref(QStringLiteral("fullscreen")) == QStringLiteral("1");
+
+  applyWindowOptions(*host.services);
   host.contentReady(host.hostData);
+  if (auto* window = host.services->get<platform::WindowManager>()) {
+    window->focus();
+    if (fullScreen) window->setFullScreen(true);
+  }
+
+  root->container = makeRootContainer(env, root->database, host.services);
+  installErrorReporter(*root->container);
+  host.window->setCentralWidget(new PosApp(*root->container));
 }
 
-int start(const platform::HostContext& host) {
-  recordArguments(host);
-  showFirstContent(host);
-  return 0;
+QCoro::Task<> startOrLog(platform::HostContext host) {
+  // Before the error reporter is installed nothing reports: start-up ends without a page.
+  try {
+    co_await start(host);
+  } catch (const std::exception& e) {
+    qCritical().noquote() << "Start-up failed:" << e.what();
+  } catch (...) {
+    qCritical() << "Start-up failed";
+  }
 }
 
 }  // namespace
@@ -51,9 +84,8 @@ extern "C" Q_DECL_EXPORT int ivreltAppMain(const ivrelt::platform::HostContext* 
   }
   // Nothing may escape across the C boundary.
   try {
-    return ivrelt::start(*host);
-  } catch (const std::exception&) {
-    return 1;
+    ivrelt::startOrLog(*host);
+    return 0;
   } catch (...) {
     return 1;
   }

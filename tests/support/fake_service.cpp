@@ -132,7 +132,7 @@ struct FakeService::Impl {
   httplib::Server server;
 };
 
-FakeService::FakeService() : impl_(std::make_unique<Impl>()) {
+FakeService::FakeService(int port) : impl_(std::make_unique<Impl>()) {
   auto& server = impl_->server;
   // One thread per open connection: room for several clients with keep-alive connections.
   server.new_task_queue = [] { return new httplib::ThreadPool(32); };
@@ -253,7 +253,7 @@ FakeService::FakeService() : impl_(std::make_unique<Impl>()) {
   server.Delete(".*", handle);
   server.Options(".*", handle);
 
-  port_ = server.bind_to_any_port("127.0.0.1");
+  port_ = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("FakeService: cannot bind to 127.0.0.1");
   thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

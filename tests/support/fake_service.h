@@ -69,8 +69,9 @@ using FakeHandler = std::function<FakeAnswer(const FakeRequest&)>;
 
 class FakeService {
  public:
-  // Starts listening; throws std::runtime_error when that fails within a few seconds.
-  FakeService();
+  // Starts listening on an ephemeral port, or on `port` when given; throws std::runtime_error
+  // when that fails within a few seconds.
+  explicit FakeService(int port = 0);
   ~FakeService();
   FakeService(const FakeService&) = delete;
   FakeService& operator=(const FakeService&) = delete;

@@ -1,0 +1,141 @@
+#include "app/auth/auth_frame.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/settings/device_settings.h"
+#include "core/providers.h"
+#include "core/state/watch.h"
+#include "core/ui/busy_button.h"
+#include "core/ui/screen_elements.h"
+#include "l10n/strings.h"
+
+namespace ivrelt {
+
+QPixmap brandMark(int size) {
+  const qreal ratio = 2.0;
+  QPixmap source(QStringLiteral(":/assets/brand/mark.png"));
+  QPixmap out = source.scaled(QSize(size, size) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  out.setDevicePixelRatio(ratio);
+  return out;
+}
+
+QLabel* authText(const QString& text, TextStyle TextTheme::*style, QColor AppColors::*ink) {
+  auto* label = new QLabel(text);
+  label->setWordWrap(true);
+  setTextStyle(label, style);
+  if (ink != nullptr) setInk(label, ink);
+  return label;
+}
+
+QPushButton* authButton(const QString& text, UiRole role) {
+  auto* button = new QPushButton(text);
+  setUiRole(button, role);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+LabelledField labelledField(const QString& label) {
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  auto* caption = authText(label, &TextTheme::labelLarge);
+  auto* field = new QLineEdit;
+  auto* error = authText(QString(), &TextTheme::bodySmall, &AppColors::bad);
+  error->setObjectName(QStringLiteral("fieldError"));
+  error->hide();
+  layout->addWidget(caption);
+  layout->addWidget(field);
+  layout->addWidget(error);
+  return {box, caption, field, error};
+}
+
+void digitsOnly(QLineEdit* field, int max) {
+  field->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(max)), field));
+  field->setMaxLength(max);
+  field->setInputMethodHints(Qt::ImhDigitsOnly);
+}
+
+void syncText(QLineEdit* field, const QString& text) {
+  if (field->text() != text) field->setText(text);
+}
+
+void setLine(QLabel* label, const std::optional<QString>& text) {
+  label->setText(text.value_or(QString()));
+  label->setVisible(text.has_value() && !text->isEmpty());
+}
+
+void onLanguageChange(QWidget* widget, std::function<void()> render) {
+  if (auto* scope = PosStringsScope::find(widget)) {
+    QObject::connect(scope, &PosStringsScope::languageChanged, widget, [render](const PosStrings&) { render(); });
+  }
+}
+
+AuthFrame::AuthFrame(QWidget* child, ProviderContainer& container, int width, QWidget* parent)
+    : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("authFrame"));
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* page = new QWidget;
+  auto* pageLayout = new QVBoxLayout(page);
+  pageLayout->setContentsMargins(24, 48, 24, 24);
+  auto* column = new QWidget;
+  column->setMaximumWidth(width);
+  auto* columnLayout = new QVBoxLayout(column);
+  columnLayout->setContentsMargins(0, 0, 0, 0);
+  columnLayout->setSpacing(16);
+  auto* mark = new QLabel;
+  mark->setPixmap(brandMark(48));
+  mark->setAlignment(Qt::AlignHCenter);
+  columnLayout->addWidget(mark);
+  columnLayout->addWidget(new Panel(child, PanelOptions{.padding = QMargins(28, 28, 28, 28)}));
+  version_ = authText(QString(), &TextTheme::bodySmall, &AppColors::inkMuted);
+  version_->setObjectName(QStringLiteral("versionLine"));
+  version_->setAlignment(Qt::AlignHCenter);
+  columnLayout->addWidget(version_);
+  pageLayout->addStretch(1);
+  pageLayout->addWidget(column, 0, Qt::AlignHCenter);
+  pageLayout->addStretch(2);
+  scroll->setWidget(page);
+
+  language_ = new QToolButton;
+  language_->setObjectName(QStringLiteral("languageButton"));
+  language_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  language_->setAutoRaise(true);
+  language_->setCursor(Qt::PointingHandCursor);
+  connect(language_, &QToolButton::clicked, this, [this] {
+    auto task = [](ProviderContainer* c) -> QCoro::Task<> {
+      try {
+        co_await c->notifier(deviceSettingsProvider).toggleLocale();
+      } catch (...) {
+        passUncaught(std::current_exception());
+      }
+    }(&container_);
+  });
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(12, 12, 12, 0);
+  top->addStretch(1);
+  top->addWidget(language_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addLayout(top);
+  layout->addWidget(scroll, 1);
+  onLanguageChange(this, [this] { render(); });
+  render();
+}
+
+void AuthFrame::render() {
+  const PosStrings strings = t(this);
+  language_->setText(strings.isBangla() ? QStringLiteral("English") : QStringLiteral("বাংলা"));
+  version_->setText(strings(u"desk.version", {{QStringLiteral("version"), container_.read(appEnvProvider).version}}));
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,18 @@
+#include "app/auth/auth_screens.h"
+
+#include "app/auth/set_password_screen.h"
+#include "app/auth/sign_in_screen.h"
+#include "app/auth/splash_screen.h"
+#include "app/shops/shop_picker_screen.h"
+
+namespace ivrelt {
+
+void addAuthScreens(RouteScreens& screens, ProviderContainer& container) {
+  ProviderContainer* c = &container;
+  screens.pages.insert(QStringLiteral("/splash"), [c](const RouteMatch&) { return new SplashScreen(*c); });
+  screens.pages.insert(QStringLiteral("/sign-in"), [c](const RouteMatch&) { return new SignInScreen(*c); });
+  screens.pages.insert(QStringLiteral("/set-password"), [c](const RouteMatch&) { return new SetPasswordScreen(*c); });
+  screens.pages.insert(QStringLiteral("/shops"), [c](const RouteMatch&) { return new ShopPickerScreen(*c); });
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,23 @@
+#pragma once
+// While the settings load and the session is restored: the brand and "Starting…"; when the
+// session could not be restored, why, with retry and sign-out.
+#include <QWidget>
+
+#include "core/state/provider_container.h"
+
+namespace ivrelt {
+
+class SplashScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SplashScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+ private:
+  void render();
+
+  ProviderContainer& container_;
+  QWidget* content_ = nullptr;
+};
+
+}  // namespace ivrelt

@@ -1,0 +1,140 @@
+#include "app/pos_app.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHostInfo>
+#include <QLocale>
+#include <QPalette>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+#include "app/auth/auth_screens.h"
+#include "app/router/router_provider.h"
+#include "app/router/router_view.h"
+#include "app/settings/device_settings.h"
+#include "app/shell/frame_screens.h"
+#include "core/config/build_config.h"
+#include "core/platform/platform_services.h"
+#include "core/platform/window_manager.h"
+#include "core/providers.h"
+#include "core/state/watch.h"
+#include "core/ui/theme.h"
+#include "l10n/strings.h"
+
+namespace ivrelt {
+
+QString windowsProductName(const QString& productName) {
+  if (productName.isEmpty()) return QStringLiteral("Windows");
+  if (!productName.startsWith(QStringLiteral("Windows"))) return QStringLiteral("Windows ") + productName;
+  return productName;
+}
+
+MachineIdentity machineIdentity() {
+  const QString host = QHostInfo::localHostName();
+#ifdef Q_OS_WIN
+  const QString product = QSysInfo::prettyProductName();
+  return {windowsProductName(product), QSysInfo::machineHostName().isEmpty() ? host : QSysInfo::machineHostName()};
+#else
+  const QString product = QSysInfo::prettyProductName();
+  return {product.isEmpty() ? QStringLiteral("Linux") : product, host};
+#endif
+}
+
+AppEnv buildAppEnv(const MachineIdentity& machine) {
+  AppEnv env;
+  env.flavor = flavorFromName(QString::fromUtf8(build::kFlavor));
+  env.apiBaseUrl = AppEnv::defaultApiBaseUrl(env.flavor);
+  env.version = QString::fromUtf8(build::kVersion);
+  env.buildNumber = QString::fromUtf8(build::kBuildNumber);
+  env.userAgent = AppEnv::buildUserAgent(machine.first, machine.second, env.version);
+  env.platform = AppEnv::currentPlatform();
+  return env;
+}
+
+namespace {
+
+std::vector<QString>& licenceFamilies() {
+  static std::vector<QString> families;
+  return families;
+}
+
+}  // namespace
+
+void registerFontLicences() {
+  auto& families = licenceFamilies();
+  families.clear();
+  for (const char* family : {"Geist", "GeistMono", "NotoSansBengali"}) families.push_back(QString::fromLatin1(family));
+}
+
+std::vector<LicenceEntry> licenceEntries() {
+  std::vector<LicenceEntry> out;
+  for (const QString& family : licenceFamilies()) {
+    QFile file(QStringLiteral(":/assets/fonts/OFL-") + family + QStringLiteral(".txt"));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    out.push_back({family, QString::fromUtf8(file.readAll())});
+  }
+  return out;
+}
+
+std::unique_ptr<ProviderContainer> makeRootContainer(AppEnv env, std::shared_ptr<AppDatabase> database,
+                                                     platform::PlatformServices* services) {
+  // The screens reach the container they live in; it exists before any screen is built.
+  auto self = std::make_shared<ProviderContainer*>(nullptr);
+  std::vector<Override> overrides;
+  overrides.push_back(override(appEnvProvider, std::move(env)));
+  overrides.push_back(override(databaseProvider, std::move(database)));
+  overrides.push_back(override(platformServicesProvider, services));
+  overrides.push_back(overrideWith(routeScreensProvider, [self](Ref&) {
+    RouteScreens screens;
+    addFrameScreens(screens, **self);
+    addAuthScreens(screens, **self);
+    return screens;
+  }));
+  auto container = std::make_unique<ProviderContainer>(std::move(overrides));
+  *self = container.get();
+  return container;
+}
+
+void applyWindowOptions(platform::PlatformServices& services) {
+  auto* window = services.get<platform::WindowManager>();
+  if (window == nullptr) return;
+  window->restore();
+  window->setSize(QSize(1366, 800));
+  window->centre();
+  window->setMinimumSize(QSize(1024, 640));
+  window->setTitle(QStringLiteral("Ivrelt"));
+}
+
+PosApp::PosApp(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), scope_(new PosStringsScope(qApp, container.read(stringsProvider))) {
+  setObjectName(QStringLiteral("posApp"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  Router* router = container.read(routerProvider).get();
+  view_ = new RouterView(router, this);
+  layout->addWidget(view_);
+  auto* watch = new Watch(this, container);
+  watch->on(deviceSettingsProvider, [this](const DeviceSettings&) { applySettings(); });
+  watch->on(stringsProvider, [this](const PosStrings& strings) { scope_->setStrings(strings); });
+  router->start();
+}
+
+PosApp::~PosApp() { delete scope_; }
+
+void PosApp::applySettings() {
+  const DeviceSettings& settings = container_.read(deviceSettingsProvider);
+  const bool bangla = container_.read(stringsProvider).isBangla();
+  Brightness brightness = settings.themeMode == ThemeMode::dark ? Brightness::dark : Brightness::light;
+  if (settings.themeMode == ThemeMode::system) {
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    brightness = window.lightness() < 128 ? Brightness::dark : Brightness::light;
+  }
+  const QString key = QString::number(static_cast<int>(brightness)) + (bangla ? u'b' : u'e');
+  QLocale::setDefault(QLocale(settings.locale));
+  if (key == appliedTheme_) return;
+  appliedTheme_ = key;
+  applyTheme(buildTheme(brightness, bangla));
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,71 @@
+#pragma once
+// The app object: the root container as the entry point makes it, and the root widget that
+// applies the device's theme and language and shows the router's pages.
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/config/app_env.h"
+#include "core/state/provider_container.h"
+
+class QMainWindow;
+
+namespace ivrelt {
+
+class AppDatabase;
+class PosStringsScope;
+class RouterView;
+namespace platform {
+class PlatformServices;
+}
+
+// (operating-system name, machine name), for the user agent only.
+using MachineIdentity = std::pair<QString, QString>;
+// The Windows product name with "Windows" in front when it lacks it, "Windows" for none.
+QString windowsProductName(const QString& productName);
+// Never fails: ("Windows", the local host name) when the device information cannot be read.
+MachineIdentity machineIdentity();
+
+// The environment of this build: its flavour (prod for a name that matches none), the service
+// address fixed by the build, the version and build number, and the user agent.
+AppEnv buildAppEnv(const MachineIdentity& machine);
+
+// The licence texts of the app's three font families, read from the bundle only when asked for.
+struct LicenceEntry {
+  QString package;
+  QString text;
+};
+void registerFontLicences();
+std::vector<LicenceEntry> licenceEntries();
+
+// The root container: the environment and the database, the host's services, and the screens
+// of the route table (they reach the container they live in).
+std::unique_ptr<ProviderContainer> makeRootContainer(AppEnv env, std::shared_ptr<AppDatabase> database,
+                                                     platform::PlatformServices* services);
+
+// Applies the window options: out of full screen, 1366 by 800 centred on the display under the
+// cursor, at least 1024 by 640, titled "Ivrelt". Shown by the host once the content is ready.
+void applyWindowOptions(platform::PlatformServices& services);
+
+class PosApp : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PosApp(ProviderContainer& container, QWidget* parent = nullptr);
+  ~PosApp() override;
+
+  RouterView* routerView() const { return view_; }
+
+ private:
+  void applySettings();
+
+  ProviderContainer& container_;
+  PosStringsScope* scope_;
+  RouterView* view_;
+  QString appliedTheme_;
+};
+
+}  // namespace ivrelt

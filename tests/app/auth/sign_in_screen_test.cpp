@@ -1,0 +1,94 @@
+// The sign-in page offscreen over a real root container and the fake service.
+#include "app/auth/sign_in_screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/settings/device_settings.h"
+#include "core/session_rig.h"
+
+namespace ivrelt {
+namespace {
+
+using test::FakeAnswer;
+using test::spinUntil;
+
+class SignInScreenTest : public ::testing::Test {
+ protected:
+  SignInScreenTest() {
+    rig.service.on("POST", "/api/v1/app/auth/qr",
+                   FakeAnswer::json({{"id", "q-1"}, {"qr", "ivrelt://qr/q-1"}, {"pollSecret", "ps"}, {"expiresIn", 120}}));
+    rig.service.on("POST", "/api/v1/app/auth/qr/poll", FakeAnswer::json({{"status", "PENDING"}}));
+    ProviderContainer& c = rig.startSettled();
+    screen = std::make_unique<SignInScreen>(c);
+    screen->resize(900, 900);
+    screen->show();
+  }
+  template <class W>
+  W* find(const char* name) const {
+    return screen->findChild<W*>(QString::fromLatin1(name));
+  }
+  size_t polls() { return rig.requestsTo("/api/v1/app/auth/qr/poll"); }
+
+
+  test::SessionRig rig;
+  std::unique_ptr<SignInScreen> screen;
+};
+
+TEST_F(SignInScreenTest, EnterMovesOnInPasswordModeAndSubmitsInCodeMode) {
+  rig.service.on("POST", "/api/v1/app/auth/otp/request", FakeAnswer::json({{"message", "sent"}}));
+  auto* identifier = find<QLineEdit>("identifier");
+  identifier->setFocus();
+  QTest::keyClicks(identifier, QStringLiteral("a@b.c"));
+  QTest::keyClick(identifier, Qt::Key_Return);
+  EXPECT_EQ(screen->focusWidget(), find<QLineEdit>("password"));
+  EXPECT_EQ(rig.service.requestCount(), 0u) << "nothing sent";
+
+  screen->controller()->switchMode();
+  QTest::keyClick(identifier, Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return screen->controller()->codeSent(); }));
+  EXPECT_FALSE(identifier->isEnabled());
+  EXPECT_TRUE(find<QLineEdit>("oneTimeCode")->isVisible());
+}
+
+TEST_F(SignInScreenTest, SendingACodeRemovesTheQrPanelAndEndsItsPolling) {
+  rig.service.on("POST", "/api/v1/app/auth/otp/request", FakeAnswer::json({{"message", "sent"}}));
+  ASSERT_NE(screen->qrPanel(), nullptr);
+  test::run(screen->qrPanel()->controller()->fresh());
+  EXPECT_EQ(screen->qrPanel()->controller()->view(), QrView::showing);
+  EXPECT_NE(find<QWidget>("qrCode"), nullptr);
+  QPointer<QrSignInController> qr = screen->qrPanel()->controller();
+
+  screen->controller()->switchMode();
+  test::run(screen->controller()->submit());
+  test::drainEvents();
+  EXPECT_EQ(screen->qrPanel(), nullptr);
+  // Gone with its poll timer: no poll follows.
+  EXPECT_TRUE(qr.isNull());
+  EXPECT_EQ(polls(), 0u);
+}
+
+TEST_F(SignInScreenTest, AChallengeReplacesTheFormUntilBack) {
+  rig.service.on("POST", "/api/v1/app/auth/login",
+                 FakeAnswer::json({{"code", "TWO_FACTOR_REQUIRED"}, {"details", {{"challenge", "ch-1"}}}}, 401));
+  QTest::keyClicks(find<QLineEdit>("password"), QStringLiteral("pw"));
+  test::run(screen->controller()->submit());
+  test::drainEvents();
+  auto* panel = find<SecondFactorPanel>("secondFactorPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_FALSE(find<QLineEdit>("identifier")->isVisible());
+  EXPECT_TRUE(find<QLineEdit>("password")->text().isEmpty());
+  auto* back = panel->findChild<QPushButton*>(QStringLiteral("back"));
+  ASSERT_NE(back, nullptr);
+  back->click();
+  test::drainEvents();
+  EXPECT_TRUE(find<QLineEdit>("identifier")->isVisible());
+  EXPECT_FALSE(screen->controller()->challenge());
+}
+
+}  // namespace
+}  // namespace ivrelt

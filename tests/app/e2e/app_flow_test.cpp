@@ -1,0 +1,241 @@
+// The real app library offscreen against the fake service: the pages a user meets from the first
+// start to the shell, a restart with the stored session, and a start without the service.
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/auth/sign_in_screen.h"
+#include "app/pos_app.h"
+#include "app/router/router_provider.h"
+#include "app/router/router_view.h"
+#include "app/settings/device_settings.h"
+#include "app/shops/shop_picker_screen.h"
+#include "core/db/app_database.h"
+#include "core/platform/in_memory_secure_storage.h"
+#include "core/platform/platform_services.h"
+#include "core/providers.h"
+#include "demo_data.h"
+#include "support/coro.h"
+#include "support/fake_service.h"
+
+namespace ivrelt {
+namespace {
+
+using test::FakeAnswer;
+using test::FakeRequest;
+using test::run;
+using test::spinUntil;
+
+Json platforms() { return {{"android", "1.0.0"}, {"ios", "1.0.0"}, {"windows", "1.0.0"}, {"linux", "1.0.0"}}; }
+
+Json configJson() {
+  return {{"minSupported", platforms()}, {"latest", platforms()}, {"pushEnabled", false},
+          {"downloads", Json::object()}, {"serverTime", "2026-12-15T06:00:00.000Z"}};
+}
+
+Json userJson() {
+  return {{"id", "u-1"}, {"status", "ACTIVE"}, {"twoFactorEnabled", false}, {"emailVerified", true},
+          {"email", "owner@example.com"}, {"firstName", "Rina"}};
+}
+
+Json shopsJson() {
+  return Json::array({{{"id", "s-1"}, {"slug", "north"}, {"name", "North Store"}, {"role", "OWNER"}, {"status", "ACTIVE"}},
+                      {{"id", "s-2"}, {"slug", "south"}, {"name", "South Store"}, {"role", "STAFF"}, {"status", "ACTIVE"}}});
+}
+
+Json sessionJson() {
+  return {{"accessToken", "access-1"}, {"expiresIn", 900}, {"tokenType", "Bearer"}, {"user", userJson()},
+          {"tenants", shopsJson()}, {"refreshToken", "refresh-1"}, {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}};
+}
+
+// The first shop may see the store, the second only orders: their landing pages differ.
+FakeAnswer accessFor(const FakeRequest& request) {
+  const std::string shop = request.header("x-tenant-id").value_or("");
+  const Json permissions = shop == "s-2" ? Json::array({"orders.read"}) : Json::array({"store.read", "orders.read"});
+  return FakeAnswer::json({{"tenantId", shop}, {"role", "MANAGER"}, {"posOnly", false}, {"permissions", permissions}});
+}
+
+class AppFlowTest : public ::testing::Test {
+ protected:
+  AppFlowTest() {
+    auto storage = std::make_unique<platform::InMemorySecureStorage>();
+    services_.add(std::move(storage));
+    service.on("GET", "/api/v1/app/config", FakeAnswer::json(configJson()));
+    service.on("POST", "/api/v1/app/auth/login", FakeAnswer::json(sessionJson()));
+    service.on("POST", "/api/v1/app/auth/refresh",
+               FakeAnswer::json({{"accessToken", "access-2"}, {"expiresIn", 900}, {"tokenType", "Bearer"},
+                                 {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}}));
+    service.on("GET", "/api/v1/app/me", FakeAnswer::json(userJson()));
+    service.on("GET", "/api/v1/app/me/shops", FakeAnswer::json(shopsJson()));
+    service.on("GET", "/api/v1/app/me/access", test::FakeHandler(accessFor));
+  }
+  ~AppFlowTest() override { stop(); }
+
+  // The demo data set in place of this fixture's answers.
+  void useDemoData() { demo::scriptDemo(service); }
+
+  void signInAs(const QString& identifier, const QString& secret) {
+    ASSERT_TRUE(reaches("/sign-in", "signInScreen")) << location().toStdString();
+    auto* idField = page()->findChild<QLineEdit*>(QStringLiteral("identifier"));
+    auto* pwField = page()->findChild<QLineEdit*>(QStringLiteral("password"));
+    ASSERT_TRUE(idField && pwField);
+    QTest::keyClicks(idField, identifier);
+    QTest::keyClicks(pwField, secret);
+    QTest::keyClick(pwField, Qt::Key_Return);
+  }
+
+  void start(const char* locale = "en") {
+    AppEnv env;
+    env.flavor = Flavor::prod;
+    env.apiBaseUrl = service.baseUrl();
+    env.version = QStringLiteral("1.1.5");
+    env.buildNumber = QStringLiteral("10");
+    env.userAgent = QStringLiteral("IvreltPOS/1.1.5 (Linux; test)");
+    env.platform = QStringLiteral("linux");
+    database_ = std::make_shared<AppDatabase>(dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")));
+    run(database_->setPref(QStringLiteral("locale"), QString::fromLatin1(locale)));
+    container_ = makeRootContainer(env, database_, &services_);
+    app_ = std::make_unique<PosApp>(*container_);
+    app_->resize(1366, 800);
+    app_->show();
+  }
+  void stop() {
+    app_.reset();
+    container_.reset();
+    database_.reset();
+    test::drainEvents();
+  }
+
+  QWidget* page() const { return app_->routerView()->currentPage(); }
+  QString location() const { return container_->read(routerProvider)->location(); }
+  // Waits until the router settles at `path` with a page of that object name.
+  bool reaches(const char* path, const char* pageName) {
+    return spinUntil([&] {
+      return location() == QLatin1String(path) && page() != nullptr && page()->objectName() == QLatin1String(pageName);
+    });
+  }
+  bool shellShows(const char* path) {
+    return spinUntil([&] { return location() == QLatin1String(path) && app_->findChild<QWidget*>(QStringLiteral("appShell")); });
+  }
+  const SessionState& session() { return container_->read(sessionProvider); }
+
+  void screenshot(QWidget* widget, const QString& name) {
+    QDir().mkpath(QStringLiteral(IVRELT_SCREENSHOT_DIR));
+    test::drainEvents();
+    const QString path = QStringLiteral(IVRELT_SCREENSHOT_DIR) + u'/' + name + QStringLiteral(".png");
+    ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+    EXPECT_GT(QImage(path).width(), 0);
+  }
+
+  void signInWithPassword() { signInAs(QStringLiteral("owner@example.com"), QStringLiteral("correct horse")); }
+
+  test::FakeService service;
+
+ private:
+  QTemporaryDir dir_;
+  platform::PlatformServices services_;
+  std::shared_ptr<AppDatabase> database_;
+  std::unique_ptr<ProviderContainer> container_;
+  std::unique_ptr<PosApp> app_;
+
+ protected:
+  ProviderContainer& container() { return *container_; }
+  PosApp& app() { return *app_; }
+};
+
+TEST_F(AppFlowTest, SignInPickTheSecondShopRestartAndContinueOffline) {
+  start();
+  EXPECT_EQ(location(), QStringLiteral("/splash"));
+  signInWithPassword();
+  ASSERT_TRUE(shellShows("/home")) << location().toStdString();
+  const auto logins = [&] {
+    size_t n = 0;
+    for (const auto& r : service.requests()) n += r.path == "/api/v1/app/auth/login" ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(logins(), 1u);
+
+  // The shell's shop switch: the second shop lands on its own page.
+  run(container().notifier(sessionProvider).selectShop(QStringLiteral("s-2")));
+  container().read(routerProvider)->go(QStringLiteral("/start"));
+  ASSERT_TRUE(shellShows("/orders")) << location().toStdString();
+
+  // A restart with the stored session goes straight to the shell, at the last shop.
+  stop();
+  start();
+  ASSERT_TRUE(shellShows("/orders")) << location().toStdString();
+  ASSERT_NE(session().signedIn(), nullptr);
+  EXPECT_EQ(session().signedIn()->activeShopId, QStringLiteral("s-2"));
+  EXPECT_FALSE(session().signedIn()->offline);
+  EXPECT_EQ(logins(), 1u) << "no second sign-in";
+
+  // Without the service the cached session carries on, marked offline.
+  stop();
+  service.on("POST", "/api/v1/app/auth/refresh", FakeAnswer::dropped());
+  start();
+  ASSERT_TRUE(spinUntil([&] { return app().findChild<QWidget*>(QStringLiteral("appShell")) != nullptr; }))
+      << location().toStdString();
+  ASSERT_NE(session().signedIn(), nullptr);
+  EXPECT_TRUE(session().signedIn()->offline);
+  EXPECT_EQ(session().signedIn()->activeShopId, QStringLiteral("s-2"));
+}
+
+TEST_F(AppFlowTest, ScreenshotsOfSignInShopPickerAndShellInBothLanguages) {
+  for (const char* locale : {"en", "bn"}) {
+    SCOPED_TRACE(locale);
+    start(locale);
+    ASSERT_TRUE(reaches("/sign-in", "signInScreen"));
+    ASSERT_TRUE(spinUntil([&] { return t(page()).locale() == QLatin1String(locale); }));
+    screenshot(&app(), QStringLiteral("sign-in-") + QLatin1String(locale));
+    signInWithPassword();
+    ASSERT_TRUE(shellShows("/home"));
+    screenshot(&app(), QStringLiteral("shell-") + QLatin1String(locale));
+    // The picker lists the session's shops whichever is open.
+    ShopPickerScreen picker(container());
+    picker.resize(1366, 800);
+    EXPECT_EQ(picker.findChildren<ShopRow*>().size(), 2);
+    screenshot(&picker, QStringLiteral("shop-picker-") + QLatin1String(locale));
+    run(container().notifier(sessionProvider).signOut());
+    stop();
+  }
+  EXPECT_TRUE(QFile::exists(QStringLiteral(IVRELT_SCREENSHOT_DIR "/shop-picker-bn.png")));
+}
+
+TEST_F(AppFlowTest, TheSignInScreenFollowsTheLanguageAndTheCounterLockAtOnce) {
+  start("en");
+  ASSERT_TRUE(reaches("/sign-in", "signInScreen"));
+  auto* title = page()->findChild<QLabel*>(QStringLiteral("title"));
+  auto* note = page()->findChild<QLabel*>(QStringLiteral("posNote"));
+  EXPECT_EQ(title->text(), QStringLiteral("Sign in to Ivrelt"));
+  EXPECT_TRUE(note->isHidden());
+  run(container().notifier(deviceSettingsProvider).setPosLock(true));
+  EXPECT_FALSE(note->isHidden());
+  run(container().notifier(deviceSettingsProvider).toggleLocale());
+  ASSERT_TRUE(spinUntil([&] { return title->text() != QStringLiteral("Sign in to Ivrelt"); }));
+  auto* version = page()->findChild<QLabel*>(QStringLiteral("versionLine"));
+  EXPECT_TRUE(version->text().contains(QStringLiteral("1.1.5")));
+}
+
+TEST_F(AppFlowTest, TheDemoDataSetRefusesAWrongPasswordAndOpensTheShellForTheDemoUser) {
+  useDemoData();
+  start();
+  signInAs(QString::fromLatin1(demo::kDemoIdentifier), QStringLiteral("not it"));
+  auto* error = page()->findChild<QLabel*>(QStringLiteral("error"));
+  ASSERT_TRUE(spinUntil([&] { return error->isVisible(); }));
+  EXPECT_EQ(error->text(), QStringLiteral("That email or phone and password do not match."));
+  auto* password = page()->findChild<QLineEdit*>(QStringLiteral("password"));
+  password->clear();
+  QTest::keyClicks(password, QString::fromLatin1(demo::kDemoPassword));
+  QTest::keyClick(password, Qt::Key_Return);
+  ASSERT_TRUE(shellShows("/home")) << location().toStdString();
+  EXPECT_EQ(session().signedIn()->shops.size(), 2u);
+}
+
+}  // namespace
+}  // namespace ivrelt

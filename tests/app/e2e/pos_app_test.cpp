@@ -1,0 +1,60 @@
+#include "app/pos_app.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "core/platform/platform_services.h"
+#include "core/platform/window_manager.h"
+
+namespace ivrelt {
+namespace {
+
+TEST(WindowsProductName, PutsWindowsInFrontOnlyWhenMissing) {
+  EXPECT_EQ(windowsProductName(QStringLiteral("Windows 11 Pro")), QStringLiteral("Windows 11 Pro"));
+  EXPECT_EQ(windowsProductName(QStringLiteral("11 Home")), QStringLiteral("Windows 11 Home"));
+  EXPECT_EQ(windowsProductName(QString()), QStringLiteral("Windows"));
+}
+
+TEST(BuildAppEnv, MakesTheUserAgentFromTheMachine) {
+  const AppEnv env = buildAppEnv({QStringLiteral("Windows 11 Pro"), QStringLiteral("TILL-1")});
+  EXPECT_EQ(env.userAgent, QStringLiteral("IvreltPOS/") + env.version + QStringLiteral(" (Windows 11 Pro; TILL-1)"));
+  EXPECT_EQ(env.apiBaseUrl, AppEnv::defaultApiBaseUrl(env.flavor));
+  EXPECT_FALSE(env.version.isEmpty());
+}
+
+class RecordingWindow : public platform::WindowManager {
+ public:
+  void restore() override { calls.push_back("restore"); }
+  void setSize(QSize s) override { calls.push_back("size " + std::to_string(s.width()) + "x" + std::to_string(s.height())); }
+  void setMinimumSize(QSize s) override {
+    calls.push_back("minimum " + std::to_string(s.width()) + "x" + std::to_string(s.height()));
+  }
+  void centre() override { calls.push_back("centre"); }
+  void setTitle(const QString& title) override { calls.push_back("title " + title.toStdString()); }
+  void show() override { calls.push_back("show"); }
+  void focus() override { calls.push_back("focus"); }
+  void setFullScreen(bool on) override { calls.push_back(on ? "fullscreen" : "windowed"); }
+  bool isFullScreen() override { return false; }
+  std::vector<std::string> calls;
+};
+
+TEST(ApplyWindowOptions, LeavesFullScreenThenSizesAndCentresBeforeTheMinimumAndTitle) {
+  platform::PlatformServices services;
+  auto window = std::make_unique<RecordingWindow>();
+  RecordingWindow* w = window.get();
+  services.add(std::move(window));
+  applyWindowOptions(services);
+  EXPECT_EQ(w->calls, (std::vector<std::string>{"restore", "size 1366x800", "centre", "minimum 1024x640", "title Ivrelt"}));
+}
+
+TEST(FontLicences, OneEntryPerFamilyWithTheBundledText) {
+  registerFontLicences();
+  const auto entries = licenceEntries();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].package, QStringLiteral("Geist"));
+  EXPECT_EQ(entries[2].package, QStringLiteral("NotoSansBengali"));
+  for (const auto& e : entries) EXPECT_TRUE(e.text.contains(QStringLiteral("SIL Open Font License"))) << e.package.toStdString();
+}
+
+}  // namespace
+}  // namespace ivrelt

@@ -1,0 +1,79 @@
+#include "demo_data.h"
+
+#include <string>
+
+namespace ivrelt::demo {
+
+namespace {
+
+using test::FakeAnswer;
+using test::FakeRequest;
+
+Json platforms() { return {{"android", "1.0.0"}, {"ios", "1.0.0"}, {"windows", "1.0.0"}, {"linux", "1.0.0"}}; }
+
+Json user() {
+  return {{"id", "demo-user"}, {"status", "ACTIVE"}, {"twoFactorEnabled", false}, {"emailVerified", true},
+          {"email", kDemoIdentifier}, {"firstName", "Demo"}, {"lastName", "Owner"}};
+}
+
+Json shops() {
+  return Json::array(
+      {{{"id", "demo-shop-1"}, {"slug", "corner-store"}, {"name", "Corner Store"}, {"role", "OWNER"}, {"status", "ACTIVE"}},
+       {{"id", "demo-shop-2"}, {"slug", "market-stall"}, {"name", "Market Stall"}, {"role", "OWNER"}, {"status", "ACTIVE"}}});
+}
+
+Json session() {
+  return {{"accessToken", "demo-access"}, {"expiresIn", 3600}, {"tokenType", "Bearer"}, {"user", user()},
+          {"tenants", shops()}, {"refreshToken", "demo-refresh"}, {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}};
+}
+
+FakeAnswer refused(int status, const char* code, const char* message) {
+  return FakeAnswer::json({{"code", code}, {"message", message}}, status);
+}
+
+Json bodyOf(const FakeRequest& request) {
+  Json body = Json::parse(request.body, nullptr, false);
+  return body.is_object() ? body : Json::object();
+}
+
+std::string text(const Json& body, const char* key) {
+  const auto it = body.find(key);
+  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+void scriptDemo(test::FakeService& service) {
+  service.on("GET", "/api/v1/app/config",
+             FakeAnswer::json({{"minSupported", platforms()}, {"latest", platforms()}, {"pushEnabled", false},
+                               {"downloads", Json::object()}, {"serverTime", "2026-12-15T06:00:00.000Z"}}));
+  service.on("POST", "/api/v1/app/auth/login", [](const FakeRequest& r) {
+    const Json body = bodyOf(r);
+    if (text(body, "identifier") != kDemoIdentifier || text(body, "password") != kDemoPassword) {
+      return refused(401, "INVALID_CREDENTIALS", "That email or phone and password do not match.");
+    }
+    return FakeAnswer::json(session());
+  });
+  service.on("POST", "/api/v1/app/auth/otp/request", FakeAnswer::json({{"message", "Code sent"}}));
+  service.on("POST", "/api/v1/app/auth/otp/verify", [](const FakeRequest& r) {
+    if (text(bodyOf(r), "code") != "123456") return refused(401, "OTP_INVALID", "That code is not right.");
+    return FakeAnswer::json(session());
+  });
+  service.on("POST", "/api/v1/app/auth/qr",
+             FakeAnswer::json({{"id", "demo-qr"}, {"qr", "ivrelt-demo://sign-in/demo-qr"}, {"pollSecret", "demo-poll"}, {"expiresIn", 120}}));
+  service.on("POST", "/api/v1/app/auth/qr/poll", FakeAnswer::json({{"status", "PENDING"}}));
+  service.on("POST", "/api/v1/app/auth/refresh",
+             FakeAnswer::json({{"accessToken", "demo-access"}, {"expiresIn", 3600}, {"tokenType", "Bearer"},
+                               {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}}));
+  service.on("POST", "/api/v1/app/auth/logout", FakeAnswer::json({{"message", "Signed out"}}));
+  service.on("GET", "/api/v1/app/me", FakeAnswer::json(user()));
+  service.on("GET", "/api/v1/app/me/shops", FakeAnswer::json(shops()));
+  service.on("GET", "/api/v1/app/me/access", [](const FakeRequest& r) {
+    return FakeAnswer::json({{"tenantId", r.header("x-tenant-id").value_or("")},
+                             {"role", "OWNER"},
+                             {"posOnly", false},
+                             {"permissions", Json::array({"store.read", "orders.read", "pos.sell"})}});
+  });
+}
+
+}  // namespace ivrelt::demo
