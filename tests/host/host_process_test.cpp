@@ -93,11 +93,16 @@ class HostProgramTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(runtime_.isValid()); }
 
-  // Each test has a runtime folder of its own, so parallel tests never share an instance.
+  // Each test has a runtime folder of its own, so parallel tests never share an instance or a
+  // database.
   QProcessEnvironment environment() const {
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    // The app opens its database and settings under these: never the tester's own folders.
+    env.insert(QStringLiteral("XDG_DATA_HOME"), runtime_.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime_.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), runtime_.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("IVRELT_HOST_TEST_HOOKS"), QStringLiteral("1"));
     return env;
   }
