@@ -110,15 +110,8 @@ AuthFrame::AuthFrame(QWidget* child, ProviderContainer& container, int width, QW
   language_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   language_->setAutoRaise(true);
   language_->setCursor(Qt::PointingHandCursor);
-  connect(language_, &QToolButton::clicked, this, [this] {
-    auto task = [](ProviderContainer* c) -> QCoro::Task<> {
-      try {
-        co_await c->notifier(deviceSettingsProvider).toggleLocale();
-      } catch (...) {
-        passUncaught(std::current_exception());
-      }
-    }(&container_);
-  });
+  connect(language_, &QToolButton::clicked, this,
+          [this] { runDetached(container_.notifier(deviceSettingsProvider).toggleLocale()); });
   auto* top = new QHBoxLayout;
   top->setContentsMargins(12, 12, 12, 0);
   top->addStretch(1);

@@ -16,14 +16,6 @@ QCoro::Task<> reloadAfterChange(ProviderContainer* container) {
   co_await container->notifier(sessionProvider).reloadShops();
 }
 
-QCoro::Task<> runSafely(QCoro::Task<> task) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    passUncaught(std::current_exception());
-  }
-}
-
 void passwordField(QLineEdit* field, const char* hint) {
   field->setEchoMode(QLineEdit::Password);
   field->setProperty("autofillHint", QString::fromLatin1(hint));
@@ -74,11 +66,11 @@ SetPasswordScreen::SetPasswordScreen(ProviderContainer& container, QWidget* pare
   connect(given_.field, &QLineEdit::textEdited, controller_, [this](const QString& v) { controller_->given = v; });
   connect(fresh_.field, &QLineEdit::textEdited, controller_, [this](const QString& v) { controller_->fresh = v; });
   connect(repeat_.field, &QLineEdit::textEdited, controller_, [this](const QString& v) { controller_->repeat = v; });
-  const auto submit = [this] { runSafely(controller_->submit()); };
+  const auto submit = [this] { runDetached(controller_->submit()); };
   connect(repeat_.field, &QLineEdit::returnPressed, this, submit);
   connect(save_, &QPushButton::clicked, this, submit);
   connect(signOut_, &QPushButton::clicked, this,
-          [c = &container] { runSafely(c->notifier(sessionProvider).signOut()); });
+          [c = &container] { runDetached(c->notifier(sessionProvider).signOut()); });
   connect(controller_, &SetPasswordController::changed, this, &SetPasswordScreen::render);
   onLanguageChange(this, [this] { render(); });
   render();

@@ -22,14 +22,6 @@ QCoro::Task<> signInWith(ProviderContainer* container, api::AppSessionDto sessio
   co_await container->notifier(sessionProvider).signIn(std::move(session));
 }
 
-QCoro::Task<> runSafely(QCoro::Task<> task) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    passUncaught(std::current_exception());
-  }
-}
-
 QVBoxLayout* column(QWidget* box, int spacing = 12) {
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -203,13 +195,13 @@ void SecondFactorPanel::render() {
         title(u"desk.2fa.emailTitle");
         body(strings(u"desk.2fa.emailBody", {{QStringLiteral("to"), hint}}));
         codeField([c] { return c->verify(); }, strings(u"desk.signIn.verify"));
-        textButton(strings(u"desk.2fa.resend"), "resend", [c] { runSafely(c->resend()); });
+        textButton(strings(u"desk.2fa.resend"), "resend", [c] { runDetached(c->resend()); });
       } else {
         title(u"desk.signIn.totpTitle");
         body(strings(u"desk.signIn.totpBody"));
         codeField([c] { return c->verify(); }, strings(u"desk.signIn.verify"));
         if (emailHintOf(c->factor())) {
-          textButton(strings(u"desk.2fa.emailInstead"), "emailInstead", [c] { runSafely(c->useEmail()); });
+          textButton(strings(u"desk.2fa.emailInstead"), "emailInstead", [c] { runDetached(c->useEmail()); });
         }
         textButton(strings(c->recoveryMode() ? u"desk.2fa.useApp" : u"desk.2fa.recovery"), "recovery",
                    [c] { c->toggleRecovery(); });
@@ -232,7 +224,7 @@ void SecondFactorPanel::render() {
         t->setMinimumHeight(72);
         for (auto* child : t->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
         if (enabled) {
-          connect(t, &QPushButton::clicked, this, [c, method] { runSafely(c->choose(method)); });
+          connect(t, &QPushButton::clicked, this, [c, method] { runDetached(c->choose(method)); });
         } else {
           t->setEnabled(false);
           auto* dim = new QGraphicsOpacityEffect(t);
@@ -246,7 +238,7 @@ void SecondFactorPanel::render() {
            canUseEmail ? strings(u"desk.2fa.emailNote", {{QStringLiteral("to"), hint}}) : strings(u"desk.2fa.emailUnavailable"),
            "methodEmail", canUseEmail, api::TwoFactorMethod::email);
       layout->addWidget(authText(strings(u"desk.2fa.skipNote"), &TextTheme::bodySmall, &AppColors::inkMuted));
-      textButton(strings(u"desk.2fa.skip"), "skip", [c] { runSafely(c->skip()); });
+      textButton(strings(u"desk.2fa.skip"), "skip", [c] { runDetached(c->skip()); });
       break;
     }
     case SecondFactorStage::app: {
@@ -271,7 +263,7 @@ void SecondFactorPanel::render() {
       title(u"desk.2fa.emailTitle");
       body(strings(u"desk.2fa.emailBody", {{QStringLiteral("to"), c->setupEmailHint().value_or(QString())}}));
       codeField([c] { return c->confirm(); }, strings(u"desk.2fa.turnOn"));
-      textButton(strings(u"desk.2fa.resend"), "resend", [c] { runSafely(c->resend()); });
+      textButton(strings(u"desk.2fa.resend"), "resend", [c] { runDetached(c->resend()); });
       textButton(strings(u"desk.2fa.another"), "another", [c] { c->chooseAnother(); });
       break;
     case SecondFactorStage::codes: {

@@ -10,18 +10,6 @@
 
 namespace ivrelt {
 
-namespace {
-
-QCoro::Task<> runSafely(QCoro::Task<> task) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    passUncaught(std::current_exception());
-  }
-}
-
-}  // namespace
-
 SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("splashScreen"));
   auto* layout = new QVBoxLayout(this);
@@ -52,11 +40,11 @@ void SplashScreen::render() {
     column->addWidget(why);
     auto* retry = authButton(strings(u"desk.gate.retry"), UiRole::filledButton);
     retry->setObjectName(QStringLiteral("retry"));
-    connect(retry, &QPushButton::clicked, this, [c = &container_] { runSafely(c->notifier(sessionProvider).restore()); });
+    connect(retry, &QPushButton::clicked, this, [c = &container_] { runDetached(c->notifier(sessionProvider).restore()); });
     column->addWidget(retry);
     auto* signOut = authButton(strings(u"shell.signOut"), UiRole::textButton);
     signOut->setObjectName(QStringLiteral("signOut"));
-    connect(signOut, &QPushButton::clicked, this, [c = &container_] { runSafely(c->notifier(sessionProvider).signOut()); });
+    connect(signOut, &QPushButton::clicked, this, [c = &container_] { runDetached(c->notifier(sessionProvider).signOut()); });
     column->addWidget(signOut);
     content_ = new AuthFrame(body, container_);
   } else {

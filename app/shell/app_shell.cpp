@@ -30,17 +30,6 @@ namespace {
 constexpr int kRailFull = 232;
 constexpr int kRailCompact = 64;
 
-// A failed command ends as an uncaught error and leaves the screen as it was.
-void runDetached(QCoro::Task<> task) {
-  [](QCoro::Task<> t) -> QCoro::Task<> {
-    try {
-      co_await t;
-    } catch (...) {
-      passUncaught(std::current_exception());
-    }
-  }(std::move(task));
-}
-
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QString& tooltip) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));

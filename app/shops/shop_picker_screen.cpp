@@ -13,18 +13,6 @@
 
 namespace ivrelt {
 
-namespace {
-
-QCoro::Task<> runSafely(QCoro::Task<> task) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    passUncaught(std::current_exception());
-  }
-}
-
-}  // namespace
-
 QString shopInitial(const QString& name) {
   if (name.isEmpty()) return QStringLiteral("?");
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
@@ -96,12 +84,12 @@ void ShopPickerScreen::render() {
   for (const auto& shop : shops) {
     auto* row = new ShopRow(shop);
     connect(row, &QPushButton::clicked, this,
-            [c = &container_, id = shop.id] { runSafely(c->notifier(sessionProvider).selectShop(id)); });
+            [c = &container_, id = shop.id] { runDetached(c->notifier(sessionProvider).selectShop(id)); });
     column->addWidget(row);
   }
   auto* signOut = authButton(strings(u"shell.signOut"), UiRole::textButton);
   signOut->setObjectName(QStringLiteral("signOut"));
-  connect(signOut, &QPushButton::clicked, this, [c = &container_] { runSafely(c->notifier(sessionProvider).signOut()); });
+  connect(signOut, &QPushButton::clicked, this, [c = &container_] { runDetached(c->notifier(sessionProvider).signOut()); });
   column->addWidget(signOut, 0, Qt::AlignHCenter);
 }
 

@@ -20,6 +20,16 @@ UncaughtErrorHandler& uncaughtHandler() {
 
 void setUncaughtErrorHandler(UncaughtErrorHandler handler) { uncaughtHandler() = std::move(handler); }
 
+void runDetached(QCoro::Task<> task) {
+  [](QCoro::Task<> t) -> QCoro::Task<> {
+    try {
+      co_await std::move(t);
+    } catch (...) {
+      passUncaught(std::current_exception());
+    }
+  }(std::move(task));
+}
+
 void passUncaught(std::exception_ptr error) {
   if (!error) return;
   if (const auto& handler = uncaughtHandler()) {

@@ -19,6 +19,8 @@ using UncaughtErrorHandler = std::function<void(std::exception_ptr)>;
 // An empty handler restores the default, which writes the error to the debug output.
 void setUncaughtErrorHandler(UncaughtErrorHandler handler);
 void passUncaught(std::exception_ptr error);
+// Lets a command run on by itself (a click handler cannot wait); its failure is passed on as uncaught.
+void runDetached(QCoro::Task<> task);
 
 // A small circle turning in the button's text colour.
 class Spinner : public QWidget {
