@@ -20,6 +20,7 @@
 #include "core/platform/platform_services.h"
 #include "core/platform/test_hooks.h"
 #include "core/platform/window_manager.h"
+#include "core/ui/busy_button.h"
 
 namespace ivrelt {
 namespace {
@@ -60,7 +61,9 @@ QCoro::Task<> start(platform::HostContext host) {
   }
 
   root->container = makeRootContainer(env, root->database, host.services);
-  installErrorReporter(*root->container);
+  std::shared_ptr<ErrorReporter> reporter = installErrorReporter(*root->container);
+  // Commands started from buttons end here when they fail.
+  setUncaughtErrorHandler([reporter](std::exception_ptr error) { reporter->reportUncaught(std::move(error)); });
   host.window->setCentralWidget(new PosApp(*root->container));
 }
 

@@ -15,6 +15,7 @@
 #include "app/settings/device_settings.h"
 #include "app/shell/frame_screens.h"
 #include "core/config/build_config.h"
+#include "core/observability/error_reporter_provider.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/window_manager.h"
 #include "core/providers.h"
@@ -90,6 +91,11 @@ std::unique_ptr<ProviderContainer> makeRootContainer(AppEnv env, std::shared_ptr
     addFrameScreens(screens, **self);
     addAuthScreens(screens, **self);
     return screens;
+  }));
+  // A preference that cannot be read or written is reported like any other unexpected error.
+  overrides.push_back(overrideWith(settingsErrorHandlerProvider, [](Ref& ref) -> SettingsErrorHandler {
+    std::shared_ptr<ErrorReporter> reporter = ref.read(errorReporterProvider);
+    return [reporter](std::exception_ptr error) { reporter->reportUncaught(std::move(error)); };
   }));
   auto container = std::make_unique<ProviderContainer>(std::move(overrides));
   *self = container.get();
