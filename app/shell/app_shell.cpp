@@ -11,24 +11,29 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/gate/app_gate.h"
 #include "app/nav/nav_table.h"
 #include "app/settings/device_settings.h"
+#include "app/shell/rail_item.h"
 #include "app/update/update_widgets.h"
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {
 
 namespace {
 
-constexpr int kRailFull = 232;
-constexpr int kRailCompact = 64;
+constexpr int kIcon = 20;
+constexpr int kIconButton = 36;
 
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QString& tooltip) {
   auto* b = new QToolButton(parent);
@@ -40,6 +45,22 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, 
   return b;
 }
 
+QToolButton* iconButton(QWidget* parent, const char* name) {
+  QToolButton* b = toolButton(parent, name, {}, {});
+  b->setIconSize(QSize(kIcon, kIcon));
+  b->setFixedSize(kIconButton, kIconButton);
+  return b;
+}
+
+// Setting the same sheet again would repolish for nothing (and a palette change would come back).
+void restyle(QWidget* widget, const QString& sheet) {
+  if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
+bool themeChanged(const QEvent* event) {
+  return event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
+}
+
 const SignedIn* signedIn(ProviderContainer& c) { return c.read(sessionProvider).signedIn(); }
 
 bool counterOnlyNow(ProviderContainer& c) {
@@ -48,25 +69,31 @@ bool counterOnlyNow(ProviderContainer& c) {
 
 }  // namespace
 
+Glyph menuGlyph(MenuAction action, ThemeMode mode) {
+  switch (action) {
+    case MenuAction::fullscreen: return Glyph::fullscreen;
+    case MenuAction::theme: return mode == ThemeMode::dark ? Glyph::sun : Glyph::moon;
+    case MenuAction::switchShop: return Glyph::storefront;
+    case MenuAction::web: return Glyph::openInNew;
+    case MenuAction::signOut: return Glyph::signOut;
+  }
+  return Glyph::close;
+}
+
 // ---- ShellHeader ------------------------------------------------------------------------------
 
 ShellHeader::ShellHeader(ProviderContainer& container, QWidget* parent)
     : QFrame(parent), container_(container), commands_(container), watch_(this, container) {
   setObjectName(QStringLiteral("shellHeader"));
-  const AppColors& colors = themeColorsOrLight();
-  setStyleSheet(QStringLiteral("#shellHeader { background: %1; border-bottom: 1px solid %2; }")
-                    .arg(colors.surface.name(), colors.divider.name()));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 12, 8);
 
-  railToggle_ = toolButton(this, "railToggle", QStringLiteral("☰"), {});
+  railToggle_ = iconButton(this, "railToggle");
   connect(railToggle_, &QToolButton::clicked, this, [this] { container_.notifier(sidebarProvider).toggleHidden(); });
   mark_ = new QLabel(this);
   mark_->setObjectName(QStringLiteral("shopMark"));
   mark_->setAlignment(Qt::AlignCenter);
   mark_->setFixedSize(28, 28);
-  mark_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 7px; font-weight: 600;")
-                           .arg(colors.brand.name(), colors.onBrand.name()));
   shopName_ = new ElidedLabel({}, this);
   shopName_->setObjectName(QStringLiteral("shopName"));
   userName_ = new QLabel(this);
@@ -75,21 +102,23 @@ ShellHeader::ShellHeader(ProviderContainer& container, QWidget* parent)
   posBadgeSlot_->setObjectName(QStringLiteral("posBadge"));
   auto* badgeLayout = new QHBoxLayout(posBadgeSlot_);
   badgeLayout->setContentsMargins(0, 0, 0, 0);
-  bell_ = toolButton(this, "bell", QStringLiteral("🔔"), {});
+  bell_ = iconButton(this, "bell");
   bellCount_ = new QLabel(bell_);
   bellCount_->setObjectName(QStringLiteral("bellCount"));
+  bellCount_->setAlignment(Qt::AlignCenter);
+  bellCount_->setAttribute(Qt::WA_TransparentForMouseEvents);
   connect(bell_, &QToolButton::clicked, this, [this] { emit navigateTo(QStringLiteral("/notifications")); });
-  devices_ = toolButton(this, "devicesButton", QStringLiteral("⚙"), {});
+  devices_ = iconButton(this, "devicesButton");
   connect(devices_, &QToolButton::clicked, this, [this] { container_.read(devicesDialogProvider)(this); });
   language_ = toolButton(this, "languageSwitch", {}, {});
   connect(language_, &QToolButton::clicked, this,
           [this] { runDetached(container_.notifier(deviceSettingsProvider).toggleLocale()); });
-  menu_ = toolButton(this, "shellMenu", QStringLiteral("⋮"), {});
+  menu_ = iconButton(this, "shellMenu");
   connect(menu_, &QToolButton::clicked, this, [this] {
     QMenu menu(this);
     for (MenuAction action : entries()) {
       if (action == MenuAction::signOut) menu.addSeparator();
-      QAction* a = menu.addAction(entryText(action));
+      QAction* a = menu.addAction(entryIcon(action), entryText(action));
       a->setData(static_cast<int>(action));
     }
     QAction* chosen = menu.exec(menu_->mapToGlobal(QPoint(0, menu_->height())));
@@ -121,6 +150,11 @@ ShellHeader::ShellHeader(ProviderContainer& container, QWidget* parent)
 
 std::vector<MenuAction> ShellHeader::entries() const {
   return menuEntries(container_.read(sessionProvider), counterOnlyNow(container_));
+}
+
+QIcon ShellHeader::entryIcon(MenuAction action) const {
+  return glyphIcon(menuGlyph(action, container_.read(deviceSettingsProvider).themeMode), themeColorsOrLight().inkSoft,
+                   kIcon);
 }
 
 QString ShellHeader::entryText(MenuAction action) const {
@@ -185,9 +219,7 @@ void ShellHeader::render() {
   userName_->setText(user);
   userName_->setVisible(!user.isEmpty());
 
-  const SidebarMode mode = container_.read(sidebarProvider);
-  railToggle_->setText(mode == SidebarMode::hidden ? QStringLiteral("☰") : QStringLiteral("⇤"));
-  railToggle_->setToolTip(railToggleTooltip(t, mode));
+  railToggle_->setToolTip(railToggleTooltip(t, container_.read(sidebarProvider)));
 
   const DeviceSettings& settings = container_.read(deviceSettingsProvider);
   delete posBadge_;
@@ -208,6 +240,35 @@ void ShellHeader::render() {
   devices_->setToolTip(t("desk.devices.title"));
   language_->setText(t("shell.language"));
   menu_->setToolTip(t("bar.more"));
+  paint();
+}
+
+void ShellHeader::paint() {
+  const AppColors& colors = themeColorsOrLight();
+  restyle(this, QStringLiteral("#shellHeader { background: %1; border-bottom: 1px solid %2; }")
+                    .arg(colors.surface.name(), colors.divider.name()));
+  restyle(mark_, QStringLiteral("background: %1; color: %2; border-radius: 7px; font-weight: 600;")
+                     .arg(colors.brand.name(), colors.onBrand.name()));
+  const QColor ink = colors.inkSoft;
+  const bool hidden = container_.read(sidebarProvider) == SidebarMode::hidden;
+  railToggle_->setIcon(glyphIcon(hidden ? Glyph::menu : Glyph::menuOpen, ink, kIcon));
+  bell_->setIcon(glyphIcon(Glyph::bell, ink, kIcon));
+  devices_->setIcon(glyphIcon(Glyph::gear, ink, kIcon));
+  menu_->setIcon(glyphIcon(Glyph::moreVertical, ink, kIcon));
+
+  // A pill over the bell's top right corner, ringed in the bar's colour.
+  restyle(bellCount_, QStringLiteral("background: %1; color: %2; border: 2px solid %3; border-radius: 9px;"
+                                     " font-size: 10px; font-weight: 600; padding: 0 3px;")
+                          .arg(colors.bad.name(), colors.surface.name(), colors.surface.name()));
+  const QFontMetrics metrics(bellCount_->font());
+  const int h = 18;
+  const int w = std::max(h, metrics.horizontalAdvance(bellCount_->text()) + 10);
+  bellCount_->setGeometry(kIconButton - w, 0, w, h);
+}
+
+void ShellHeader::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (themeChanged(event)) paint();
 }
 
 // ---- UpdateStrip ------------------------------------------------------------------------------
@@ -250,12 +311,18 @@ ShellRail::ShellRail(ProviderContainer& container, QWidget* parent)
   list_ = new QVBoxLayout(content);
   list_->setContentsMargins(8, 8, 8, 8);
   scroll->setWidget(content);
+  // The rail's own fill shows through.
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
-  auto* line = new QFrame(this);
-  line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1;").arg(themeColorsOrLight().divider.name()));
-  column->addWidget(line);
+  line_ = new QFrame(this);
+  line_->setFixedHeight(1);
+  column->addWidget(line_);
   collapse_ = toolButton(this, "railCollapse", {}, {});
+  widthFade_ = new QVariantAnimation(this);
+  widthFade_->setDuration(kWidthMs);
+  widthFade_->setEasingCurve(QEasingCurve::InOutCubic);
+  connect(widthFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setFixedWidth(v.toInt()); });
   connect(collapse_, &QToolButton::clicked, this, [this] { container_.notifier(sidebarProvider).toggleIcons(); });
   column->addWidget(collapse_);
 
@@ -273,50 +340,96 @@ void ShellRail::setLocation(const QString& location) {
 }
 
 void ShellRail::rebuild() {
+  const PosStrings t = ivrelt::t(this);
+  auto& sidebar = container_.notifier(sidebarProvider);
+  // While hidden the rail keeps the look it comes back with.
+  const SidebarMode mode = container_.read(sidebarProvider);
+  compact_ = (mode == SidebarMode::hidden ? sidebar.lastVisible() : mode) == SidebarMode::icons;
+  moveTo(compact_ ? kCompactWidth : kFullWidth);
+  collapse_->setToolTip(t(compact_ ? "desk.nav.expand" : "desk.nav.collapse"));
+  paint();
+
+  const auto* access = container_.read(accessProvider).valueOrPrevious();
+  std::vector<NavGroup> groups;
+  if (access && *access) groups = navFor(**access, container_.read(deviceSettingsProvider).posLock);
+  QStringList shape{compact_ ? QStringLiteral("compact") : QStringLiteral("full")};
+  for (const NavGroup& group : groups) {
+    shape << t(group.label);
+    for (const NavItem& item : group.items) shape << item.path << t(item.label);
+  }
+
+  const int unread = container_.read(unreadNotificationsProvider);
+  const auto countOf = [unread](const QString& path) { return path == QLatin1String("/notifications") ? unread : 0; };
+  if (shape == builtFor_) {
+    for (RailItem* entry : items_) {
+      entry->setSelected(railItemSelected(location_, entry->path()));
+      entry->setCount(countOf(entry->path()));
+    }
+    return;
+  }
+  builtFor_ = shape;
+  items_.clear();
   while (QLayoutItem* item = list_->takeAt(0)) {
     delete item->widget();
     delete item;
   }
-  const PosStrings t = ivrelt::t(this);
-  const bool compact = container_.read(sidebarProvider) == SidebarMode::icons;
-  setFixedWidth(compact ? kRailCompact : kRailFull);
-  const QColor muted = themeColorsOrLight().inkMuted;
-  collapse_->setIcon(glyphIcon(compact ? Glyph::chevronRight : Glyph::chevronLeft, muted));
-  collapse_->setToolTip(t(compact ? "desk.nav.expand" : "desk.nav.collapse"));
-
-  const auto* access = container_.read(accessProvider).valueOrPrevious();
-  if (!access || !*access) return;
-  const int unread = container_.read(unreadNotificationsProvider);
-  const auto groups = navFor(**access, container_.read(deviceSettingsProvider).posLock);
   for (const NavGroup& group : groups) {
-    if (compact) {
+    if (compact_) {
       list_->addSpacing(8);
     } else {
       auto* title = new QLabel(t(group.label).toUpper());
-      title->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(muted.name()));
+      title->setObjectName(QStringLiteral("railGroup"));
+      setTextStyle(title, &TextTheme::labelSmall);
+      setInk(title, &AppColors::inkMuted);
+      title->setContentsMargins(12, 10, 0, 4);
       list_->addWidget(title);
     }
     for (const NavItem& item : group.items) {
-      const bool selected = railItemSelected(location_, item.path);
-      const int count = item.path == QLatin1String("/notifications") ? unread : 0;
-      const QString label = t(item.label);
-      auto* entry = new QToolButton;
-      entry->setObjectName(QStringLiteral("rail:") + item.path);
-      entry->setCheckable(true);
-      entry->setChecked(selected);
-      entry->setCursor(Qt::PointingHandCursor);
-      entry->setAutoRaise(true);
-      entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-      const QString badge = compact ? (count > 0 ? QStringLiteral("•") : QString()) : countBadgeText(count);
-      entry->setText(compact ? badge : (badge.isEmpty() ? label : label + QStringLiteral("   ") + badge));
-      entry->setProperty("count", count);
-      if (compact) entry->setToolTip(label);
+      auto* entry = new RailItem(item, t(item.label), compact_);
+      entry->setSelected(railItemSelected(location_, item.path));
+      entry->setCount(countOf(item.path));
       const QString path = item.path;
-      connect(entry, &QToolButton::clicked, this, [this, path] { emit navigateTo(path); });
+      connect(entry, &RailItem::clicked, this, [this, path] { emit navigateTo(path); });
       list_->addWidget(entry);
+      items_.push_back(entry);
     }
   }
   list_->addStretch();
+}
+
+void ShellRail::moveTo(int width) {
+  if (width == targetWidth_) return;
+  const bool animate = targetWidth_ != 0 && isVisible();
+  targetWidth_ = width;
+  widthFade_->stop();
+  if (!animate) {
+    setFixedWidth(width);
+    return;
+  }
+  widthFade_->setStartValue(this->width());
+  widthFade_->setEndValue(width);
+  widthFade_->start();
+}
+
+void ShellRail::paint() {
+  const AppColors& colors = themeColorsOrLight();
+  restyle(this, QStringLiteral("#shellRail { background: %1; }").arg(colors.surface.name()));
+  restyle(line_, QStringLiteral("background: %1;").arg(colors.divider.name()));
+  collapse_->setIcon(glyphIcon(compact_ ? Glyph::chevronRight : Glyph::chevronLeft, colors.inkMuted));
+}
+
+void ShellRail::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (themeChanged(event)) paint();
+}
+
+void ShellRail::showEvent(QShowEvent* event) {
+  QFrame::showEvent(event);
+  // Coming back from hidden it stands at its width at once.
+  if (widthFade_->state() == QAbstractAnimation::Running) {
+    widthFade_->stop();
+    setFixedWidth(targetWidth_);
+  }
 }
 
 // ---- AppShell ---------------------------------------------------------------------------------
@@ -340,7 +453,7 @@ AppShell::AppShell(ProviderContainer& container, const RouteMatch& match, QWidge
   divider_ = new QFrame(this);
   divider_->setObjectName(QStringLiteral("railDivider"));
   divider_->setFixedWidth(1);
-  divider_->setStyleSheet(QStringLiteral("background: %1;").arg(themeColorsOrLight().divider.name()));
+  restyle(divider_, QStringLiteral("background: %1;").arg(themeColorsOrLight().divider.name()));
   pageArea_ = new QStackedWidget(this);
   pageArea_->setObjectName(QStringLiteral("pageArea"));
   loading_ = new QWidget(pageArea_);
@@ -372,6 +485,11 @@ void AppShell::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void AppShell::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (themeChanged(event)) restyle(divider_, QStringLiteral("background: %1;").arg(themeColorsOrLight().divider.name()));
 }
 
 void AppShell::render() {

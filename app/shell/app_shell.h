@@ -3,18 +3,26 @@
 // side rail beside the page.
 #include <QFrame>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <vector>
+
 #include "app/router/router_view.h"
+#include "app/settings/device_settings.h"
 #include "app/shell/shell_model.h"
+#include "core/ui/glyphs.h"
 #include "core/state/watch.h"
 
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace ivrelt {
+
+class RailItem;
 
 class ElidedLabel;
 class StatusBadge;
@@ -22,6 +30,9 @@ class UpdateButton;
 
 // Header, strip and rail navigate through this.
 using ShellNavigate = std::function<void(const QString& location)>;
+
+// The leading icon of a menu entry; the theme entry shows where it leads (a sun while dark).
+Glyph menuGlyph(MenuAction action, ThemeMode mode);
 
 class ShellHeader : public QFrame {
   Q_OBJECT
@@ -35,12 +46,18 @@ class ShellHeader : public QFrame {
   void run(MenuAction action);
   // The shop dialog: every shop of the session, the active one checked; picking one selects it.
   void pickShop();
+  QIcon entryIcon(MenuAction action) const;
 
  signals:
   void navigateTo(const QString& location);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void render();
+  // The icons and colours, from the theme applied now.
+  void paint();
   QString entryText(MenuAction action) const;
 
   ProviderContainer& container_;
@@ -78,19 +95,39 @@ class ShellRail : public QFrame {
   Q_OBJECT
 
  public:
+  static constexpr int kFullWidth = 232;
+  static constexpr int kCompactWidth = 64;
+  static constexpr int kWidthMs = 160;
+
   ShellRail(ProviderContainer& container, QWidget* parent = nullptr);
   void setLocation(const QString& location);
+  // The width the rail has or is moving to.
+  int targetWidth() const { return targetWidth_; }
+  QVariantAnimation* widthAnimation() const { return widthFade_; }
 
  signals:
   void navigateTo(const QString& location);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   void rebuild();
+  void moveTo(int width);
+  void paint();
 
   ProviderContainer& container_;
   QString location_;
   QVBoxLayout* list_;
+  QWidget* line_;
   QToolButton* collapse_;
+  QVariantAnimation* widthFade_;
+  int targetWidth_ = 0;
+  bool compact_ = false;
+  // What the entries were built for; when only selection and counts change they stay.
+  QStringList builtFor_;
+  std::vector<RailItem*> items_;
   Watch watch_;
 };
 
@@ -105,6 +142,7 @@ class AppShell : public QWidget, public RoutedWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void render();

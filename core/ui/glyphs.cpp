@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 namespace ivrelt {
 
@@ -21,9 +23,128 @@ void exclamation(QPainter& p, const QColor& color) {
   p.drawPoint(QPointF(12, 16.5));
 }
 
+int arity(char command) {
+  switch (command) {
+    case 'M': case 'L': return 2;
+    case 'Q': return 4;
+    case 'C': return 6;
+    case 'Z': return 0;
+    case 'R': case 'A': case 'a': return 5;
+    case 'O': case 'D': return 3;
+    case 'E': return 4;
+    case 'W': return 1;
+  }
+  return -1;
+}
+
+// The header's icons in the path language.
+const char* headerOps(Glyph glyph) {
+  switch (glyph) {
+    case Glyph::menu: return "M4 7L20 7 M4 12L20 12 M4 17L20 17";
+    case Glyph::menuOpen: return "M3 7L14 7 M3 12L11 12 M3 17L14 17 M21 8L17 12L21 16";
+    case Glyph::bell:
+      return "M4.5 17L19.5 17 M6.5 17L6.5 11C6.5 7.5 9 5 12 5C15 5 17.5 7.5 17.5 11L17.5 17 M10 20.5L14 20.5 "
+             "M12 3L12 5";
+    case Glyph::gear:
+      return "O12 12 3 O12 12 6.5 W3.4 M12 3L12 5 M12 19L12 21 M3 12L5 12 M19 12L21 12 "
+             "M5.6 5.6L7 7 M17 17L18.4 18.4 M5.6 18.4L7 17 M17 7L18.4 5.6";
+    case Glyph::moreVertical: return "D12 5 2 D12 12 2 D12 19 2";
+    case Glyph::fullscreen: return "M4 9L4 4L9 4 M15 4L20 4L20 9 M20 15L20 20L15 20 M9 20L4 20L4 15";
+    case Glyph::sun:
+      return "O12 12 4 M12 2.5L12 4.5 M12 19.5L12 21.5 M2.5 12L4.5 12 M19.5 12L21.5 12 "
+             "M5.3 5.3L6.7 6.7 M17.3 17.3L18.7 18.7 M5.3 18.7L6.7 17.3 M17.3 6.7L18.7 5.3";
+    case Glyph::moon: return "A11.5 12.5 8.5 92.2 260.6 a17.5 7 7 -69.66 -135.66 Z";
+    case Glyph::storefront:
+      return "M3.5 9L5 4L19 4L20.5 9 Z M3.5 9C3.5 11 7.5 11 7.5 9C7.5 11 12 11 12 9C12 11 16.5 11 16.5 9"
+             "C16.5 11 20.5 11 20.5 9 M5 11L5 20L19 20L19 11 M10 20L10 15L14 15L14 20";
+    case Glyph::openInNew: return "M19 13L19 19L5 19L5 5L11 5 M14 4L20 4L20 10 M20 4L11 13";
+    case Glyph::signOut: return "M10 4L5 4L5 20L10 20 M14.5 7.5L19 12L14.5 16.5 M9 12L19 12";
+    default: return nullptr;
+  }
+}
+
 }  // namespace
 
+void paintGlyphPath(QPainter& p, const char* ops, const QRectF& box, const QColor& color) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const double side = std::min(box.width(), box.height());
+  p.translate(box.center().x() - side / 2, box.center().y() - side / 2);
+  p.scale(side / 24.0, side / 24.0);
+  QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setBrush(Qt::NoBrush);
+  QPainterPath path;
+  const auto stroke = [&] {
+    p.setPen(pen);
+    p.drawPath(path);
+    path = QPainterPath();
+  };
+  char command = 0;
+  double v[6];
+  int have = 0;
+  for (const char* at = ops; *at;) {
+    if (std::isalpha(static_cast<unsigned char>(*at))) {
+      command = *at++;
+      have = 0;
+      if (command == 'Z') path.closeSubpath();
+      continue;
+    }
+    if (std::isspace(static_cast<unsigned char>(*at)) || *at == ',') {
+      ++at;
+      continue;
+    }
+    char* end = nullptr;
+    v[have++] = std::strtod(at, &end);
+    if (end == at || arity(command) <= 0) break;  // a malformed table entry draws what it has
+    at = end;
+    if (have < arity(command)) continue;
+    have = 0;
+    switch (command) {
+      case 'M': path.moveTo(v[0], v[1]); command = 'L'; break;
+      case 'L': path.lineTo(v[0], v[1]); break;
+      case 'Q': path.quadTo(v[0], v[1], v[2], v[3]); break;
+      case 'C': path.cubicTo(v[0], v[1], v[2], v[3], v[4], v[5]); break;
+      case 'R': path.addRoundedRect(QRectF(v[0], v[1], v[2], v[3]), v[4], v[4]); break;
+      case 'O': path.addEllipse(QPointF(v[0], v[1]), v[2], v[2]); break;
+      case 'E': path.addEllipse(QPointF(v[0], v[1]), v[2], v[3]); break;
+      case 'A':
+      case 'a': {
+        const QRectF square(v[0] - v[2], v[1] - v[2], 2 * v[2], 2 * v[2]);
+        if (command == 'A') path.arcMoveTo(square, v[3]);
+        path.arcTo(square, v[3], v[4]);
+        break;
+      }
+      case 'D':
+        stroke();
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(v[0], v[1]), v[2], v[2]);
+        p.setBrush(Qt::NoBrush);
+        break;
+      case 'W':
+        stroke();
+        pen.setWidthF(v[0]);
+        break;
+    }
+  }
+  stroke();
+  p.restore();
+}
+
+QPixmap paintedPixmap(int size, qreal devicePixelRatio, const std::function<void(QPainter&, const QRectF&)>& paint) {
+  QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+  pixmap.setDevicePixelRatio(devicePixelRatio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  paint(painter, QRectF(0, 0, size, size));
+  return pixmap;
+}
+
 void paintGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color) {
+  if (const char* ops = headerOps(glyph)) {
+    paintGlyphPath(p, ops, box, color);
+    return;
+  }
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const double side = std::min(box.width(), box.height());
@@ -86,17 +207,14 @@ void paintGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color
       p.drawPolyline(QPolygonF({QPointF(3, 7), QPointF(9, 13), QPointF(13, 9), QPointF(21, 17)}));
       p.drawPolyline(QPolygonF({QPointF(15, 17), QPointF(21, 17), QPointF(21, 11)}));
       break;
+    default: break;
   }
   p.restore();
 }
 
 QPixmap glyphPixmap(Glyph glyph, int size, const QColor& color, qreal devicePixelRatio) {
-  QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-  pixmap.setDevicePixelRatio(devicePixelRatio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  paintGlyph(painter, glyph, QRectF(0, 0, size, size), color);
-  return pixmap;
+  return paintedPixmap(size, devicePixelRatio,
+                       [&](QPainter& painter, const QRectF& box) { paintGlyph(painter, glyph, box, color); });
 }
 
 QIcon glyphIcon(Glyph glyph, const QColor& color, int size) { return QIcon(glyphPixmap(glyph, size, color)); }

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <functional>
+
 class QPainter;
 class QRectF;
 
@@ -19,7 +21,29 @@ enum class Glyph {
   chevronRight,
   trendingUp,
   trendingDown,
+  // The header's and its menu's.
+  menu,
+  menuOpen,
+  bell,
+  gear,
+  moreVertical,
+  fullscreen,
+  sun,
+  moon,
+  storefront,
+  openInNew,
+  signOut,
 };
+
+// Draws a line icon written in a small path language on the 24-unit grid, into the square of
+// `box`, stroked 2 units wide with round ends. Commands (numbers separated by blanks or commas,
+// a command repeats while numbers follow): M x y (move), L x y (line), Q x1 y1 x y, C x1 y1 x2 y2
+// x y (curves), Z (close), R x y w h r (rounded rectangle), O cx cy r (circle), E cx cy rx ry
+// (ellipse), A cx cy r start span (arc in degrees, counter-clockwise from three o'clock; a
+// joins it to the current point), D cx cy r (filled dot), W w (pen width from here on).
+void paintGlyphPath(QPainter& painter, const char* ops, const QRectF& box, const QColor& color);
+// Paints into a transparent square pixmap of `size` logical pixels.
+QPixmap paintedPixmap(int size, qreal devicePixelRatio, const std::function<void(QPainter&, const QRectF&)>& paint);
 
 // Draws the glyph into the square of `box` (the glyph's 24-unit grid scaled to it).
 void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& color);

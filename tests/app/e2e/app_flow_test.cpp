@@ -15,6 +15,7 @@
 #include "app/router/router_provider.h"
 #include "app/router/router_view.h"
 #include "app/settings/device_settings.h"
+#include "app/shell/app_shell.h"
 #include "app/shops/shop_picker_screen.h"
 #include "core/db/app_database.h"
 #include "core/platform/in_memory_secure_storage.h"
@@ -196,6 +197,16 @@ TEST_F(AppFlowTest, ScreenshotsOfSignInShopPickerAndShellInBothLanguages) {
     signInWithPassword();
     ASSERT_TRUE(shellShows("/home"));
     screenshot(&app(), QStringLiteral("shell-") + QLatin1String(locale));
+    // The drawn icons in the dark theme and on the compact rail.
+    auto* rail = app().findChild<ShellRail*>();
+    ASSERT_NE(rail, nullptr);
+    run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::dark));
+    screenshot(&app(), QStringLiteral("shell-dark-") + QLatin1String(locale));
+    container().notifier(sidebarProvider).toggleIcons();
+    ASSERT_TRUE(spinUntil([&] { return rail->width() == ShellRail::kCompactWidth; }));
+    screenshot(&app(), QStringLiteral("shell-compact-dark-") + QLatin1String(locale));
+    container().notifier(sidebarProvider).toggleIcons();
+    run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::light));
     // The picker lists the session's shops whichever is open.
     ShopPickerScreen picker(container());
     picker.resize(1366, 800);

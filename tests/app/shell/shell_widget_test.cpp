@@ -6,12 +6,16 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 #include "app/nav/start_screen.h"
 #include "app/settings/device_settings.h"
 #include "app/shell/app_shell.h"
+#include "app/shell/rail_item.h"
 #include "core/session_rig.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
 
 namespace ivrelt {
 namespace {
@@ -27,6 +31,9 @@ void pressKey(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModif
   QKeyEvent press(QEvent::KeyPress, key, mods);
   QApplication::sendEvent(target, &press);
 }
+
+QImage iconImage(const QToolButton* button) { return button->icon().pixmap(QSize(20, 20), 2.0).toImage(); }
+QImage glyphImage(Glyph glyph, const QColor& color) { return glyphPixmap(glyph, 20, color).toImage(); }
 
 constexpr char kAccessPath[] = "/api/v1/app/me/access";
 
@@ -86,15 +93,47 @@ TEST_F(ShellWidgetTest, ShowsTheRailForTheMemberAndNavigatesFromIt) {
   shell();
   ASSERT_TRUE(spinUntil([&] { return accessSettled() && shown("rail:/orders"); }));
   EXPECT_EQ(find<QStackedWidget>("pageArea")->currentWidget(), page_);
-  EXPECT_TRUE(find<QToolButton>("rail:/orders")->isChecked());
-  EXPECT_FALSE(find<QToolButton>("rail:/home")->isChecked());
+  EXPECT_TRUE(find<RailItem>("rail:/orders")->isChecked());
+  EXPECT_FALSE(find<RailItem>("rail:/home")->isChecked());
   EXPECT_EQ(find("rail:/products"), nullptr);
   EXPECT_EQ(find<QLabel>("shopMark")->text(), QStringLiteral("S"));
   EXPECT_TRUE(shown("bell"));
   EXPECT_FALSE(shown("posBadge"));
 
-  (find<QToolButton>("rail:/home"))->click();
+  (find<RailItem>("rail:/home"))->click();
   EXPECT_EQ(navigations_, std::vector<QString>{QStringLiteral("/home")});
+  EXPECT_FALSE(find<RailItem>("rail:/home")->isChecked()) << "the location decides, not the click";
+}
+
+TEST_F(ShellWidgetTest, ANewLocationMovesTheSelectionOnTheSameEntriesWithAFade) {
+  signIn(FakeAnswer::json(accessJson({"orders.read", "store.read"})));
+  auto& s = shell();
+  ASSERT_TRUE(spinUntil([&] { return shown("rail:/orders"); }));
+  auto* orders = find<RailItem>("rail:/orders");
+  auto* home = find<RailItem>("rail:/home");
+  EXPECT_EQ(orders->selection(), 1.0) << "the first build does not fade";
+
+  RouteMatch match;
+  match.path = QStringLiteral("/home");
+  s.routeUpdated(match);
+  ASSERT_EQ(find<RailItem>("rail:/home"), home) << "entries kept, so the fade can be seen";
+  EXPECT_TRUE(home->isChecked());
+  EXPECT_FALSE(orders->isChecked());
+  EXPECT_EQ(home->fade()->state(), QAbstractAnimation::Running);
+  EXPECT_EQ(home->fade()->endValue().toReal(), 1.0);
+  EXPECT_EQ(home->fade()->duration(), 200);
+  ASSERT_TRUE(spinUntil([&] { return home->selection() == 1.0 && orders->selection() == 0.0; }));
+  EXPECT_EQ(home->fill(), themeColorsOrLight().brandSoft);
+  EXPECT_EQ(orders->fill().alpha(), 0);
+
+  // The keyboard reaches the entries and opens them.
+  home->setFocus(Qt::TabFocusReason);
+  for (int key : {Qt::Key_Return, Qt::Key_Enter}) pressKey(home, key);
+  for (auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent space(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(orders, &space);
+  }
+  EXPECT_EQ(navigations_, (std::vector<QString>{QStringLiteral("/home"), QStringLiteral("/home"), QStringLiteral("/orders")}));
 }
 
 TEST_F(ShellWidgetTest, F9HidesRailAndDividerAndTheCollapseButtonCompacts) {
@@ -102,9 +141,15 @@ TEST_F(ShellWidgetTest, F9HidesRailAndDividerAndTheCollapseButtonCompacts) {
   shell();
   ASSERT_TRUE(spinUntil([&] { return shown("shellRail"); }));
   EXPECT_EQ(find<QToolButton>("railCollapse")->toolTip(), QStringLiteral("Collapse menu"));
+  auto* rail = find<ShellRail>("shellRail");
+  EXPECT_EQ(rail->width(), 232) << "the first show stands at once";
   (find<QToolButton>("railCollapse"))->click();
-  EXPECT_EQ(find("shellRail")->width(), 64);
+  EXPECT_EQ(rail->targetWidth(), 64);
+  EXPECT_EQ(rail->widthAnimation()->state(), QAbstractAnimation::Running);
+  EXPECT_EQ(rail->widthAnimation()->duration(), 160);
+  ASSERT_TRUE(spinUntil([&] { return rail->width() == 64; }));
   EXPECT_EQ(find<QToolButton>("railCollapse")->toolTip(), QStringLiteral("Expand menu"));
+  EXPECT_TRUE(find<RailItem>("rail:/orders")->compact());
 
   page_->setFocus();
   for (auto mods : {Qt::ControlModifier, Qt::ShiftModifier}) {
@@ -117,7 +162,48 @@ TEST_F(ShellWidgetTest, F9HidesRailAndDividerAndTheCollapseButtonCompacts) {
   EXPECT_EQ(find<QToolButton>("railToggle")->toolTip(), QStringLiteral("Show the menu (F9)"));
   pressKey(page_, Qt::Key_F9);
   EXPECT_TRUE(shown("shellRail"));
-  EXPECT_EQ(find("shellRail")->width(), 64);
+  EXPECT_EQ(rail->width(), 64) << "back from hidden without a move";
+  EXPECT_NE(rail->widthAnimation()->state(), QAbstractAnimation::Running);
+  EXPECT_TRUE(find<RailItem>("rail:/orders")->compact());
+}
+
+TEST_F(ShellWidgetTest, HeaderIconsFollowTheRailModeAndTheTheme) {
+  signIn(FakeAnswer::json(accessJson({"orders.read", "inbox.read"})));
+  shell();
+  ASSERT_TRUE(spinUntil([&] { return shown("shellRail"); }));
+  auto* toggle = find<QToolButton>("railToggle");
+  auto* bell = find<QToolButton>("bell");
+  const AppColors& light = AppColors::light();
+  EXPECT_EQ(iconImage(toggle), glyphImage(Glyph::menuOpen, light.inkSoft));
+  EXPECT_EQ(iconImage(bell), glyphImage(Glyph::bell, light.inkSoft));
+  EXPECT_EQ(iconImage(find<QToolButton>("devicesButton")), glyphImage(Glyph::gear, light.inkSoft));
+  EXPECT_EQ(iconImage(find<QToolButton>("shellMenu")), glyphImage(Glyph::moreVertical, light.inkSoft));
+  pressKey(page_, Qt::Key_F9);
+  EXPECT_EQ(iconImage(toggle), glyphImage(Glyph::menu, light.inkSoft));
+
+  // A new theme recolours what is on screen, without a rebuild.
+  applyTheme(buildTheme(Brightness::dark, false));
+  test::drainEvents();
+  const AppColors& dark = AppColors::dark();
+  EXPECT_EQ(iconImage(toggle), glyphImage(Glyph::menu, dark.inkSoft));
+  EXPECT_EQ(iconImage(bell), glyphImage(Glyph::bell, dark.inkSoft));
+  EXPECT_TRUE(find("shellHeader")->styleSheet().contains(dark.surface.name()));
+  applyTheme(buildTheme(Brightness::light, false));
+}
+
+TEST(ShellMenuGlyph, EachEntryHasItsIconAndTheThemeEntryShowsWhereItLeads) {
+  using A = MenuAction;
+  const struct {
+    A action;
+    ThemeMode mode;
+    Glyph glyph;
+  } cases[] = {
+      {A::fullscreen, ThemeMode::light, Glyph::fullscreen}, {A::theme, ThemeMode::dark, Glyph::sun},
+      {A::theme, ThemeMode::light, Glyph::moon},            {A::theme, ThemeMode::system, Glyph::moon},
+      {A::switchShop, ThemeMode::dark, Glyph::storefront},  {A::web, ThemeMode::light, Glyph::openInNew},
+      {A::signOut, ThemeMode::light, Glyph::signOut},
+  };
+  for (const auto& c : cases) EXPECT_EQ(menuGlyph(c.action, c.mode), c.glyph) << static_cast<int>(c.action);
 }
 
 TEST_F(ShellWidgetTest, CounterLockShowsTheBadgeHidesTheBellAndCutsTheRail) {

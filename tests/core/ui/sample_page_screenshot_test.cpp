@@ -15,10 +15,13 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
+#include "app/nav/nav_icons.h"
 #include "core/api/api_problem.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/delta_text.h"
+#include "core/ui/glyphs.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
@@ -27,9 +30,37 @@
 namespace ivrelt {
 namespace {
 
+// Every glyph and every rail icon at the rail's 20 pixels, in soft ink and in brand ink.
+QWidget* iconRows() {
+  auto* rows = new QWidget;
+  auto* column = new QVBoxLayout(rows);
+  column->setContentsMargins(0, 0, 0, 0);
+  const AppColors& colors = themeColorsOrLight();
+  for (const QColor& color : {colors.inkSoft, colors.brandInk}) {
+    std::vector<QPixmap> glyphs;
+    std::vector<QPixmap> nav;
+    for (int g = 0; g <= static_cast<int>(Glyph::signOut); ++g) {
+      glyphs.push_back(glyphPixmap(static_cast<Glyph>(g), 20, color));
+    }
+    for (NavIcon icon : allNavIcons()) nav.push_back(navIconPixmap(icon, 20, color));
+    for (const auto* pixmaps : {&glyphs, &nav}) {
+      auto* row = new QHBoxLayout;
+      row->setSpacing(6);
+      for (const QPixmap& pixmap : *pixmaps) {
+        auto* label = new QLabel;
+        label->setPixmap(pixmap);
+        row->addWidget(label);
+      }
+      row->addStretch();
+      column->addLayout(row);
+    }
+  }
+  return rows;
+}
+
 std::unique_ptr<QWidget> samplePage(const PosStrings& s) {
   auto page = std::make_unique<QWidget>();
-  page->resize(1100, 760);
+  page->resize(1100, 880);
   new PosStringsScope(page.get(), s);
 
   auto* body = new QWidget;
@@ -46,6 +77,7 @@ std::unique_ptr<QWidget> samplePage(const PosStrings& s) {
   }
   badges->addStretch();
   column->addLayout(badges);
+  column->addWidget(iconRows());
 
   auto* rows = new QWidget;
   auto* rowsLayout = new QVBoxLayout(rows);
