@@ -347,6 +347,7 @@ void ShellRail::rebuild() {
   compact_ = (mode == SidebarMode::hidden ? sidebar.lastVisible() : mode) == SidebarMode::icons;
   moveTo(compact_ ? kCompactWidth : kFullWidth);
   collapse_->setToolTip(t(compact_ ? "desk.nav.expand" : "desk.nav.collapse"));
+  layout()->setAlignment(collapse_, compact_ ? Qt::AlignHCenter : Qt::AlignLeft);
   paint();
 
   const auto* access = container_.read(accessProvider).valueOrPrevious();

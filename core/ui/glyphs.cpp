@@ -46,7 +46,7 @@ const char* headerOps(Glyph glyph) {
       return "M4.5 17L19.5 17 M6.5 17L6.5 11C6.5 7.5 9 5 12 5C15 5 17.5 7.5 17.5 11L17.5 17 M10 20.5L14 20.5 "
              "M12 3L12 5";
     case Glyph::gear:
-      return "O12 12 3 O12 12 6.5 W3.4 M12 3L12 5 M12 19L12 21 M3 12L5 12 M19 12L21 12 "
+      return "O12 12 2.5 O12 12 6.5 W3 M12 3L12 5 M12 19L12 21 M3 12L5 12 M19 12L21 12 "
              "M5.6 5.6L7 7 M17 17L18.4 18.4 M5.6 18.4L7 17 M17 7L18.4 5.6";
     case Glyph::moreVertical: return "D12 5 2 D12 12 2 D12 19 2";
     case Glyph::fullscreen: return "M4 9L4 4L9 4 M15 4L20 4L20 9 M20 15L20 20L15 20 M9 20L4 20L4 15";

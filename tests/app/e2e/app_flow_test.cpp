@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "app/router/router_view.h"
 #include "app/settings/device_settings.h"
 #include "app/shell/app_shell.h"
+#include "app/shell/rail_item.h"
 #include "app/shops/shop_picker_screen.h"
 #include "core/db/app_database.h"
 #include "core/platform/in_memory_secure_storage.h"
@@ -196,14 +198,21 @@ TEST_F(AppFlowTest, ScreenshotsOfSignInShopPickerAndShellInBothLanguages) {
     screenshot(&app(), QStringLiteral("sign-in-") + QLatin1String(locale));
     signInWithPassword();
     ASSERT_TRUE(shellShows("/home"));
-    screenshot(&app(), QStringLiteral("shell-") + QLatin1String(locale));
-    // The drawn icons in the dark theme and on the compact rail.
+    // The drawn icons, once the rail has stopped moving, in both themes and on the compact rail.
     auto* rail = app().findChild<ShellRail*>();
     ASSERT_NE(rail, nullptr);
+    const auto still = [&] {
+      for (const RailItem* item : rail->findChildren<RailItem*>()) {
+        if (item->fade()->state() == QAbstractAnimation::Running) return false;
+      }
+      return rail->widthAnimation()->state() != QAbstractAnimation::Running;
+    };
+    ASSERT_TRUE(spinUntil(still));
+    screenshot(&app(), QStringLiteral("shell-") + QLatin1String(locale));
     run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::dark));
     screenshot(&app(), QStringLiteral("shell-dark-") + QLatin1String(locale));
     container().notifier(sidebarProvider).toggleIcons();
-    ASSERT_TRUE(spinUntil([&] { return rail->width() == ShellRail::kCompactWidth; }));
+    ASSERT_TRUE(spinUntil([&] { return still() && rail->width() == ShellRail::kCompactWidth; }));
     screenshot(&app(), QStringLiteral("shell-compact-dark-") + QLatin1String(locale));
     container().notifier(sidebarProvider).toggleIcons();
     run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::light));
