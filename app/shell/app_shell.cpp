@@ -103,10 +103,11 @@ ShellHeader::ShellHeader(ProviderContainer& container, QWidget* parent)
   auto* badgeLayout = new QHBoxLayout(posBadgeSlot_);
   badgeLayout->setContentsMargins(0, 0, 0, 0);
   bell_ = iconButton(this, "bell");
-  bellCount_ = new QLabel(bell_);
+  bellCount_ = new QLabel(this);
   bellCount_->setObjectName(QStringLiteral("bellCount"));
   bellCount_->setAlignment(Qt::AlignCenter);
   bellCount_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  bell_->installEventFilter(this);
   connect(bell_, &QToolButton::clicked, this, [this] { emit navigateTo(QStringLiteral("/notifications")); });
   devices_ = iconButton(this, "devicesButton");
   connect(devices_, &QToolButton::clicked, this, [this] { container_.read(devicesDialogProvider)(this); });
@@ -236,7 +237,7 @@ void ShellHeader::render() {
   bell_->setToolTip(t("desk.nav.notifications"));
   const QString count = countBadgeText(container_.read(unreadNotificationsProvider));
   bellCount_->setText(count);
-  bellCount_->setVisible(!count.isEmpty());
+  bellCount_->setVisible(!counter && !count.isEmpty());
   devices_->setToolTip(t("desk.devices.title"));
   language_->setText(t("shell.language"));
   menu_->setToolTip(t("bar.more"));
@@ -256,14 +257,25 @@ void ShellHeader::paint() {
   devices_->setIcon(glyphIcon(Glyph::gear, ink, kIcon));
   menu_->setIcon(glyphIcon(Glyph::moreVertical, ink, kIcon));
 
-  // A pill over the bell's top right corner, ringed in the bar's colour.
-  restyle(bellCount_, QStringLiteral("background: %1; color: %2; border: 2px solid %3; border-radius: 9px;"
-                                     " font-size: 10px; font-weight: 600; padding: 0 3px;")
+  restyle(bellCount_, QStringLiteral("background: %1; color: %2; border: 2px solid %3; border-radius: 8px;"
+                                     " font-size: 9px; font-weight: 600; padding: 0 2px;")
                           .arg(colors.bad.name(), colors.surface.name(), colors.surface.name()));
+  placeBellCount();
+}
+
+void ShellHeader::placeBellCount() {
+  // From the bell's middle to the right, over the top of the icon and out past the button.
   const QFontMetrics metrics(bellCount_->font());
-  const int h = 18;
-  const int w = std::max(h, metrics.horizontalAdvance(bellCount_->text()) + 10);
-  bellCount_->setGeometry(kIconButton - w, 0, w, h);
+  const int h = 16;
+  const int w = std::max(h, metrics.horizontalAdvance(bellCount_->text()) + 8);
+  const QRect bell = bell_->geometry();
+  bellCount_->setGeometry(bell.center().x() + 1, bell.top() + 3, w, h);
+  bellCount_->raise();
+}
+
+bool ShellHeader::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == bell_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) placeBellCount();
+  return QFrame::eventFilter(watched, event);
 }
 
 void ShellHeader::changeEvent(QEvent* event) {

@@ -53,11 +53,13 @@ class ShellHeader : public QFrame {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void render();
   // The icons and colours, from the theme applied now.
   void paint();
+  void placeBellCount();
   QString entryText(MenuAction action) const;
 
   ProviderContainer& container_;

@@ -44,11 +44,11 @@ Json accessJson(std::vector<std::string> permissions, bool posOnly = false) {
 class ShellWidgetTest : public ::testing::Test {
  protected:
   // Signed in at shop s-1 (of `shops`), English texts, settings loaded.
-  void signIn(FakeAnswer access, std::vector<std::string> shops = {"s-1"}) {
+  void signIn(FakeAnswer access, std::vector<std::string> shops = {"s-1"}, std::vector<Override> extra = {}) {
     rig_.service.on("GET", kAccessPath, std::move(access));
     rig_.setPref("lastShopId", "s-1");
     rig_.setPref("locale", "en");
-    ProviderContainer& c = rig_.startSettled();
+    ProviderContainer& c = rig_.startSettled(std::move(extra));
     run(rig_.controller().signIn(test::sessionFor("u-1", shops)));
     ASSERT_EQ(rig_.now(), "SignedIn(u-1 at s-1)");
     ASSERT_TRUE(spinUntil([&] { return c.read(deviceSettingsProvider).loaded; }));
@@ -165,6 +165,23 @@ TEST_F(ShellWidgetTest, F9HidesRailAndDividerAndTheCollapseButtonCompacts) {
   EXPECT_EQ(rail->width(), 64) << "back from hidden without a move";
   EXPECT_NE(rail->widthAnimation()->state(), QAbstractAnimation::Running);
   EXPECT_TRUE(find<RailItem>("rail:/orders")->compact());
+}
+
+TEST_F(ShellWidgetTest, UnreadNotificationsShowOnTheBellAndOnTheirRailEntry) {
+  signIn(FakeAnswer::json(accessJson({"store.read", "inbox.read"})), {"s-1"}, {override(unreadNotificationsProvider, 150)});
+  shell();
+  ASSERT_TRUE(spinUntil([&] { return shown("rail:/notifications"); }));
+  auto* bell = find<QToolButton>("bell");
+  auto* count = find<QLabel>("bellCount");
+  EXPECT_EQ(count->text(), QStringLiteral("99+"));
+  EXPECT_TRUE(shown("bellCount"));
+  EXPECT_TRUE(bell->geometry().intersects(count->geometry())) << "drawn over the bell";
+  EXPECT_GT(count->geometry().left(), bell->geometry().center().x()) << "leaving the bell's left half free";
+  auto* entry = find<RailItem>("rail:/notifications");
+  EXPECT_EQ(entry->property("count").toInt(), 150);
+  ASSERT_NE(entry->findChild<StatusBadge*>(), nullptr);
+  EXPECT_EQ(entry->findChild<StatusBadge*>()->label(), QStringLiteral("99+"));
+  EXPECT_EQ(find<RailItem>("rail:/home")->property("count").toInt(), 0);
 }
 
 TEST_F(ShellWidgetTest, HeaderIconsFollowTheRailModeAndTheTheme) {
