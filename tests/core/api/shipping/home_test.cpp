@@ -5,7 +5,8 @@
 
 #include "core/api/generated/models/home.h"
 #include "core/api/orders/order_fixtures.h"
-#include "core/api/shipping/endpoint_table.h"
+#include "core/api/generated/clients/app_client.h"
+#include "support/endpoint_table.h"
 #include "support/scoped_time_zone.h"
 
 namespace ivrelt::api {
@@ -127,13 +128,13 @@ TEST(StoredHome, AReadFailureAnywhereNamesTheInnermostModelAndKey) {
   }
 }
 
-class HomeEndpointTest : public test_support::EndpointTableTest {};
+class HomeEndpointTest : public test::EndpointTableTest<AppClient> {};
 
 TEST_F(HomeEndpointTest, AsksForThePeriodInDays) {
   runTable({
-      {"today", [](AppClient& c) { return test_support::drop(c.appHomeGet(1)); }, "GET", "/api/v1/app/home",
+      {"today", [](AppClient& c) { return test::drop(c.appHomeGet(1)); }, "GET", "/api/v1/app/home",
        "days=1", "", emptyHomeJson()},
-      {"thirty days", [](AppClient& c) { return test_support::drop(c.appHomeGet(30)); }, "GET", "/api/v1/app/home",
+      {"thirty days", [](AppClient& c) { return test::drop(c.appHomeGet(30)); }, "GET", "/api/v1/app/home",
        "days=30", "", fullHomeJson()},
   });
 }
