@@ -10,6 +10,7 @@
 #include "core/api/generated/models/pos_quotations.h"
 #include "core/api/generated/models/pos_sales.h"
 #include "pos_counter_fixtures.h"
+#include "support/read_failure.h"
 
 namespace ivrelt::api {
 namespace {
@@ -150,13 +151,7 @@ TEST(PosCounterModels, AMissingOrMistypedKeyFailsNamingTheModelAndKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.read(c.json);
-      ADD_FAILURE() << "read";
-    } catch (const ModelReadError& error) {
-      EXPECT_EQ(error.model(), QString::fromUtf8(c.model));
-      EXPECT_EQ(error.key(), QString::fromUtf8(c.key));
-    }
+    EXPECT_EQ(test::readFailure([&] { c.read(c.json); }), std::string(c.model) + "." + c.key);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/api/orders/order_fixtures.h"
 #include "core/api/generated/clients/app_client.h"
 #include "support/endpoint_table.h"
+#include "support/read_failure.h"
 #include "support/scoped_time_zone.h"
 
 namespace ivrelt::api {
@@ -118,13 +119,7 @@ TEST(StoredHome, AReadFailureAnywhereNamesTheInnermostModelAndKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      AppHomeDto::fromJson(c.answer);
-      ADD_FAILURE() << "read without failing";
-    } catch (const ModelReadError& e) {
-      EXPECT_EQ(e.model().toStdString(), c.model);
-      EXPECT_EQ(e.key().toStdString(), c.key);
-    }
+    EXPECT_EQ(test::readFailure([&] { AppHomeDto::fromJson(c.answer); }), std::string(c.model) + "." + c.key);
   }
 }
 
