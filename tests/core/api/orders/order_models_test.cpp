@@ -10,23 +10,14 @@
 #include "core/api/model_read_error.h"
 #include "order_fixtures.h"
 #include "support/read_failure.h"
+#include "support/round_trip.h"
 
 namespace ivrelt::api {
 namespace {
 
 using namespace testing;
 
-// Written, read back equal, written to the same bytes; the first write also gives the input back.
-template <class T>
-void expectRoundTrip(const Json& stored) {
-  const T read = T::fromJson(stored);
-  const Json written = read.toJson();
-  EXPECT_EQ(written.dump(), stored.dump());
-  const T again = T::fromJson(Json::parse(written.dump()));
-  EXPECT_EQ(again, read);
-  EXPECT_EQ(qHash(again), qHash(read));
-  EXPECT_EQ(again.toJson().dump(), written.dump());
-}
+using test::expectRoundTrip;
 
 TEST(StoredOrders, OrderDetailReadsBackEqualWithEveryFieldOrOnlyTheRequiredOnes) {
   {
