@@ -19,6 +19,14 @@ inline std::string readFailure(const std::function<void()>& read) {
   return "read without failing";
 }
 
+// A read that must fail at `model` and `key`.
+struct ReadFailureCase {
+  const char* name;
+  std::function<void()> read;
+  const char* model;
+  const char* key;
+};
+
 // Each case (name, read, model, key) fails at its model and key.
 template <typename Cases>
 void expectReadFailures(const Cases& cases) {

@@ -149,13 +149,7 @@ TEST(RefundModels, AmountsGoAsTextWithTwoDecimalsAndAbsentFieldsStayOut) {
 }
 
 TEST(PaymentModels, ReadFailuresNameTheModelAndKey) {
-  struct Case {
-    const char* name;
-    std::function<void()> read;
-    const char* model;
-    const char* key;
-  };
-  const Case cases[] = {
+  const test::ReadFailureCase cases[] = {
       {"credential field without its required flag",
        [] { GatewayCredentialFieldDto::fromJson(Json::parse(R"({"key": "k", "label": "K", "secret": false})")); },
        "GatewayCredentialFieldDto", "required"},

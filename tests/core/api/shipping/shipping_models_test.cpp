@@ -168,13 +168,7 @@ TEST(CourierModels, ReadFailuresNameTheModelAndKey) {
     j[key] = std::move(value);
     return j;
   };
-  struct Case {
-    const char* name;
-    std::function<void()> read;
-    const char* model;
-    const char* key;
-  };
-  const Case cases[] = {
+  const test::ReadFailureCase cases[] = {
       {"quote amount as a number",
        [] { AppQuoteDto::fromJson(Json::parse(R"({"amount": 120, "currency": "BDT", "estimated": true})")); },
        "AppQuoteDto", "amount"},
