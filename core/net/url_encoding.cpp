@@ -15,6 +15,22 @@ void appendEscaped(QByteArray& out, unsigned char c) {
   out += hex[c & 0x0F];
 }
 
+// UTF-8 with every byte outside the unreserved set escaped; in a query a space may go as "+".
+QByteArray percentEncoded(const QString& text, bool spaceAsPlus) {
+  const QByteArray utf8 = text.toUtf8();
+  QByteArray out;
+  out.reserve(utf8.size() * 3);
+  for (char c : utf8) {
+    if (isUnreserved(c))
+      out += c;
+    else if (spaceAsPlus && c == ' ')
+      out += '+';
+    else
+      appendEscaped(out, static_cast<unsigned char>(c));
+  }
+  return out;
+}
+
 bool isFullUrl(const QString& path) {
   return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
          path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
@@ -22,20 +38,7 @@ bool isFullUrl(const QString& path) {
 
 }  // namespace
 
-QByteArray encodeQueryComponent(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  QByteArray out;
-  out.reserve(utf8.size() * 3);
-  for (char c : utf8) {
-    if (isUnreserved(c))
-      out += c;
-    else if (c == ' ')
-      out += '+';
-    else
-      appendEscaped(out, static_cast<unsigned char>(c));
-  }
-  return out;
-}
+QByteArray encodeQueryComponent(const QString& text) { return percentEncoded(text, true); }
 
 QByteArray encodeQuery(const Query& query) {
   QByteArray out;
@@ -51,18 +54,7 @@ QByteArray encodeQuery(const Query& query) {
   return out;
 }
 
-QString encodePathSegment(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  QByteArray out;
-  out.reserve(utf8.size() * 3);
-  for (char c : utf8) {
-    if (isUnreserved(c))
-      out += c;
-    else
-      appendEscaped(out, static_cast<unsigned char>(c));
-  }
-  return QString::fromLatin1(out);
-}
+QString encodePathSegment(const QString& text) { return QString::fromLatin1(percentEncoded(text, false)); }
 
 QByteArray buildRequestUrl(const QString& baseUrl, const QString& path, const Query& query) {
   QByteArray url;

@@ -118,8 +118,7 @@ TEST(CoreProviders, ARepeatedRequestKeepsItsIdsAndTenant) {
                          {FakeAnswer::json({{"message", "expired"}}, 401), FakeAnswer::json({{"message", "ok"}})});
   rig.service.onSequence("GET", test::kProfilePath,
                          {FakeAnswer::json({{"message", "busy"}}, 503), FakeAnswer::json(test::userJson("u-1"))});
-  rig.startSettled();
-  run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
+  rig.startSignedIn({"s-1"});
   api::AppClient client(rig.container->read(httpClientProvider));
 
   api::ChangePasswordDto body;
@@ -153,8 +152,7 @@ TEST(CoreProviders, OnlyFlavoursOtherThanProdWriteTheDevelopmentLog) {
     SCOPED_TRACE(flavorName(flavor).toStdString());
     SessionRig rig(flavor);
     rig.service.on("GET", test::kProfilePath, FakeAnswer::json(test::userJson("u-1")));
-    rig.startSettled();
-    run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
+    rig.startSignedIn({"s-1"});
     gLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepLine);
     run(api::AppClient(rig.container->read(httpClientProvider)).appMeProfile());
@@ -172,8 +170,7 @@ TEST(CoreProviders, TheInstalledReporterSendsCriticalMessagesOnTheBareClientOuts
     SCOPED_TRACE(flavorName(flavor).toStdString());
     SessionRig rig(flavor);
     rig.service.on("POST", kReports, FakeAnswer::empty(201));
-    rig.startSettled();
-    run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
+    rig.startSignedIn({"s-1"});
     const auto reporter = installErrorReporter(*rig.container);
     EXPECT_TRUE(reporter->installed());
     EXPECT_EQ(reporter, rig.container->read(errorReporterProvider));

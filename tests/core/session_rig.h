@@ -113,6 +113,12 @@ class SessionRig {
     EXPECT_TRUE(spinUntil([this] { return !state().is<SessionRestoring>(); })) << "the restore never ended";
     return *container;
   }
+  // Starts, waits for the restore and signs u-1 in with those shops.
+  ProviderContainer& startSignedIn(const std::vector<std::string>& shops, std::vector<Override> extra = {}) {
+    startSettled(std::move(extra));
+    run(controller().signIn(sessionFor("u-1", shops)));
+    return *container;
+  }
 
   SessionController& controller() { return container->notifier(sessionProvider); }
   const SessionState& state() { return container->read(sessionProvider); }

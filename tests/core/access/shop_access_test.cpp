@@ -93,8 +93,7 @@ TEST(AccessProviderTest, WithoutAShopDeliversNothingAndAsksNothing) {
 TEST(AccessProviderTest, DeliversTheCachedAccessThenTheFetchedOneAndStoresIt) {
   SessionRig rig;
   rig.service.on("GET", kAccessPath, FakeAnswer::json(accessJson("s-1", {"orders.read", "pos.sell"})));
-  rig.startSettled();
-  run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
+  rig.startSignedIn({"s-1"});
   rig.writeCache("s-1", "access", accessJson("s-1", {"orders.read"}).dump());
 
   AccessLog log;
@@ -133,8 +132,7 @@ TEST(AccessProviderTest, SwitchingShopsFetchesTheNewShopsAccessWithItsTenant) {
     const std::string shop = r.header("x-tenant-id").value_or("none");
     return FakeAnswer::json(accessJson(shop, {shop + ".perm"}));
   });
-  rig.startSettled();
-  run(rig.controller().signIn(test::sessionFor("u-1", {"s-1", "s-2"})));
+  rig.startSignedIn({"s-1", "s-2"});
   AccessLog log;
   log.follow(*rig.container);
   ASSERT_TRUE(spinUntil([&] { return log.values.size() == 1; }));
@@ -152,8 +150,7 @@ TEST(CurrencyProviderTest, IsBdtUntilTheRecordArrivesAndKeepsTheLastOneAfterAFai
   rig.service.onSequence("GET", kStorePath,
                          {FakeAnswer::json({{"currency", "USD"}, {"name", "Shop"}, {"settings", {{"x", 1}}}}),
                           FakeAnswer::json({{"message", "down"}}, 500)});
-  rig.startSettled();
-  run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
+  rig.startSignedIn({"s-1"});
   ProviderContainer& c = *rig.container;
   std::vector<QString> seen;
   auto sub = c.listen(currencyProvider, [&](const QString& v) { seen.push_back(v); }, true);

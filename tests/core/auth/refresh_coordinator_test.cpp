@@ -9,6 +9,7 @@
 
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/model_read_error.h"
+#include "core/net/net_test_support.h"
 #include "core/net/qt_http_client.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "support/coro.h"
@@ -51,9 +52,7 @@ struct Outcome {
 class RefreshCoordinatorTest : public ::testing::Test {
  protected:
   RefreshCoordinatorTest() {
-    auto options = net::apiClientOptions(service.baseUrl(), QStringLiteral("IvreltPOS/1.0.0 (Linux; test-box)"));
-    options.timeouts = {5s, 5s, 5s};
-    http = std::make_shared<net::QtHttpClient>(std::move(options));
+    http = net::testing::makeClient(service.baseUrl());
     client = std::make_unique<api::AppClient>(http);
     coordinator = std::make_unique<SessionRefreshCoordinator>(
         [this](QString refreshToken) { return client->appAuthRefresh(refreshBody(refreshToken)); }, store, holder,

@@ -188,8 +188,7 @@ TEST(SessionReloadShops, AFailureReachesTheCallerAndKeepsTheState) {
   SessionRig rig;
   rig.service.on("GET", test::kProfilePath, FakeAnswer::json(test::userJson("u-1")));
   rig.service.on("GET", test::kShopsPath, FakeAnswer::json({{"message", "no"}}, 403));
-  rig.startSettled();
-  run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
+  rig.startSignedIn({"s-1"});
   const SessionState before = rig.state();
 
   EXPECT_THROW(run(rig.controller().reloadShops()), ApiProblem);
@@ -235,8 +234,7 @@ TEST(SessionSignOut, ForgetsTheSessionWhenTheServiceIsUnreachableAndKeepsTheTill
 TEST(SessionLost, SignsOutEvenWhenTheLocalCleanUpFailsAndReportsTheFailure) {
   SessionRig rig(Flavor::staging);
   rig.service.on("POST", "/api/v1/app/diagnostics/errors", FakeAnswer::empty(201));
-  rig.startSettled();
-  run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
+  rig.startSignedIn({"s-1"});
   rig.breakCache();
 
   // The service refuses the session at the next refresh.
@@ -253,8 +251,7 @@ TEST(SessionOrdering, AShopSwitchRacingASignOutNeverBringsTheSessionBack) {
   for (const bool switchFirst : {true, false}) {
     SCOPED_TRACE(switchFirst ? "switch first" : "sign-out first");
     SessionRig rig;
-    rig.startSettled();
-    run(rig.controller().signIn(test::sessionFor("u-1", {"s-1", "s-2"})));
+    rig.startSignedIn({"s-1", "s-2"});
     run(rig.storage().remove(q(auth::SecureTokenStore::kKey)));  // no sign-out request to wait for
 
     QCoro::Task<void> first = switchFirst ? rig.controller().selectShop(q("s-2")) : rig.controller().signOut();

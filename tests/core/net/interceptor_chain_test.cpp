@@ -6,7 +6,6 @@ using namespace ivrelt;
 using namespace ivrelt::net;
 using namespace ivrelt::net::testing;
 using ivrelt::test::FakeAnswer;
-using ivrelt::test::FakeService;
 
 namespace {
 
@@ -59,10 +58,8 @@ class RepeatOnce : public Interceptor {
   HttpClient& client_;
 };
 
-class ChainTest : public ::testing::Test {
+class ChainTest : public ClientTest {
  protected:
-  FakeService service;
-  std::shared_ptr<QtHttpClient> client = makeClient(service.baseUrl());
   std::vector<std::string> trace;
 
   Scripted& add(const std::string& name) {

@@ -30,6 +30,13 @@ inline std::shared_ptr<QtHttpClient> makeClient(const QString& baseUrl, HttpTime
   return std::make_shared<QtHttpClient>(std::move(options));
 }
 
+// A client of its own fake service.
+class ClientTest : public ::testing::Test {
+ protected:
+  ivrelt::test::FakeService service;
+  std::shared_ptr<QtHttpClient> client = makeClient(service.baseUrl());
+};
+
 // The failure a request ended with, or nothing when it succeeded.
 inline std::optional<HttpFailure> failureOf(QCoro::Task<HttpResponse>&& task) {
   try {

@@ -15,11 +15,7 @@ using ivrelt::test::FakeService;
 
 namespace {
 
-class HttpClientTest : public ::testing::Test {
- protected:
-  FakeService service;
-  std::shared_ptr<QtHttpClient> client = makeClient(service.baseUrl());
-};
+class HttpClientTest : public ClientTest {};
 
 // ---- what goes over the wire ----
 

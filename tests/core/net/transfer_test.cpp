@@ -10,7 +10,6 @@ using namespace ivrelt;
 using namespace ivrelt::net;
 using namespace ivrelt::net::testing;
 using ivrelt::test::FakeAnswer;
-using ivrelt::test::FakeService;
 
 namespace {
 
@@ -39,11 +38,9 @@ void expectRisingTo(const Progress& progress, qint64 total) {
   EXPECT_EQ(progress.back(), std::make_pair(total, total));
 }
 
-class TransferTest : public ::testing::Test {
+class TransferTest : public ClientTest {
  protected:
-  FakeService service;
   QTemporaryDir dir;
-  std::shared_ptr<QtHttpClient> client = makeClient(service.baseUrl());
 
   QStringList filesInDir() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
 };

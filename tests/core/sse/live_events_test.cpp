@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/net/net_test_support.h"
 #include "core/net/qt_http_client.h"
 #include "core/providers.h"
 #include "core/sse/live_events.h"
@@ -13,6 +14,7 @@
 
 using namespace ivrelt;
 using namespace std::chrono_literals;
+using ivrelt::net::testing::makeClient;
 using ivrelt::test::FakeAnswer;
 using ivrelt::test::FakeScheduler;
 using ivrelt::test::FakeService;
@@ -21,12 +23,6 @@ using ivrelt::test::spinUntil;
 namespace {
 
 const std::string kStream = "/api/v1/app/stream";
-
-std::shared_ptr<net::QtHttpClient> makeClient(const QString& baseUrl) {
-  auto options = net::apiClientOptions(baseUrl, QStringLiteral("IvreltPOS/1.0.0 (Linux; test-box)"));
-  options.timeouts = {5s, 5s, 5s};
-  return std::make_shared<net::QtHttpClient>(std::move(options));
-}
 
 class LiveEventsTest : public ::testing::Test {
  protected:

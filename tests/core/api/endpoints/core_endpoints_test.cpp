@@ -6,16 +6,14 @@
 
 #include "core/api/api_call.h"
 #include "core/api/generated/clients/app_client.h"
-#include "core/net/qt_http_client.h"
 #include "support/coro.h"
+#include "support/endpoint_table.h"
 #include "support/fake_service.h"
 
 namespace ivrelt::api {
 namespace {
 
-using namespace std::chrono_literals;
 using test::FakeAnswer;
-using test::FakeService;
 
 Json userJson() { return Json::parse(R"({"id": "u1", "status": "ACTIVE", "twoFactorEnabled": false, "emailVerified": true})"); }
 Json tenantJson(const char* id) {
@@ -34,33 +32,14 @@ Json sessionJson() {
 }
 Json messageJson() { return Json{{"message", "ok"}}; }
 
-class CoreEndpointsTest : public ::testing::Test {
+using test::drop;
+using EndpointCase = test::EndpointCase<AppClient>;
+
+// The bare client: no interceptor, so no idempotency key on any call.
+class CoreEndpointsTest : public test::EndpointTableTest<AppClient> {
  protected:
-  static std::shared_ptr<net::QtHttpClient> bareClient(const QString& baseUrl) {
-    auto options = net::apiClientOptions(baseUrl, QStringLiteral("IvreltPOS/1.0.0 (Linux; test-box)"));
-    options.timeouts = {5s, 5s, 5s};
-    return std::make_shared<net::QtHttpClient>(std::move(options));
-  }
-
-  FakeService service;
-  std::shared_ptr<net::QtHttpClient> http = bareClient(service.baseUrl());
-  AppClient client{http};
+  CoreEndpointsTest() : EndpointTableTest(test::KeyMinting::off) {}
 };
-
-struct EndpointCase {
-  const char* name;
-  std::function<QCoro::Task<void>(AppClient&)> call;
-  const char* method;
-  const char* path;
-  const char* body;  // exactly as sent; empty: no body at all
-  Json answer;
-};
-
-// Each call awaits its result, so an answer that does not read fails the case.
-template <typename T>
-QCoro::Task<void> drop(QCoro::Task<T> task) {
-  co_await std::move(task);
-}
 
 std::vector<EndpointCase> endpointCases() {
   Json access = Json::parse(R"({"tenantId": "t1", "role": "OWNER", "posOnly": false, "permissions": ["a"]})");
@@ -85,103 +64,87 @@ std::vector<EndpointCase> endpointCases() {
 
   return {
       {"login", [](AppClient& c) { return drop(c.appAuthLogin({.identifier = "a@b.c", .password = "pw"})); },
-       "POST", "/api/v1/app/auth/login", R"({"identifier":"a@b.c","password":"pw"})", sessionJson()},
+       "POST", "/api/v1/app/auth/login", "", R"({"identifier":"a@b.c","password":"pw"})", sessionJson()},
       {"login with code",
        [](AppClient& c) { return drop(c.appAuthLogin({.identifier = "a@b.c", .password = "pw", .totpCode = "123456"})); },
-       "POST", "/api/v1/app/auth/login", R"({"identifier":"a@b.c","password":"pw","totpCode":"123456"})",
+       "POST", "/api/v1/app/auth/login", "", R"({"identifier":"a@b.c","password":"pw","totpCode":"123456"})",
        sessionJson()},
       {"request otp", [](AppClient& c) { return drop(c.appAuthRequestOtp({.identifier = "+8801"})); }, "POST",
-       "/api/v1/app/auth/otp/request", R"({"identifier":"+8801"})", messageJson()},
+       "/api/v1/app/auth/otp/request", "", R"({"identifier":"+8801"})", messageJson()},
       {"verify otp", [](AppClient& c) { return drop(c.appAuthVerifyOtp({.identifier = "+8801", .code = "42"})); },
-       "POST", "/api/v1/app/auth/otp/verify", R"({"identifier":"+8801","code":"42"})", sessionJson()},
+       "POST", "/api/v1/app/auth/otp/verify", "", R"({"identifier":"+8801","code":"42"})", sessionJson()},
       {"verify two factor",
        [](AppClient& c) { return drop(c.appAuthVerifyTwoFactor({.challenge = "ch", .code = "1"})); }, "POST",
-       "/api/v1/app/auth/two-factor/verify", R"({"challenge":"ch","code":"1"})", sessionJson()},
+       "/api/v1/app/auth/two-factor/verify", "", R"({"challenge":"ch","code":"1"})", sessionJson()},
       {"resend two factor", [](AppClient& c) { return drop(c.appAuthResendTwoFactor({.challenge = "ch"})); }, "POST",
-       "/api/v1/app/auth/two-factor/resend", R"({"challenge":"ch"})", Json{{"resendAvailableInSeconds", 30}}},
+       "/api/v1/app/auth/two-factor/resend", "", R"({"challenge":"ch"})", Json{{"resendAvailableInSeconds", 30}}},
       {"start setup",
        [](AppClient& c) {
          return drop(c.appAuthStartTwoFactorSetup({.challenge = "ch", .method = TwoFactorMethod::totp}));
        },
-       "POST", "/api/v1/app/auth/two-factor/setup", R"({"challenge":"ch","method":"TOTP"})",
+       "POST", "/api/v1/app/auth/two-factor/setup", "", R"({"challenge":"ch","method":"TOTP"})",
        Json{{"method", "EMAIL"}, {"emailHint", "a***@b.c"}}},
       {"confirm setup",
        [](AppClient& c) {
          return drop(c.appAuthConfirmTwoFactorSetup({.challenge = "ch", .method = TwoFactorMethod::email, .code = "9"}));
        },
-       "POST", "/api/v1/app/auth/two-factor/setup/confirm", R"({"challenge":"ch","method":"EMAIL","code":"9"})",
+       "POST", "/api/v1/app/auth/two-factor/setup/confirm", "", R"({"challenge":"ch","method":"EMAIL","code":"9"})",
        setupSession},
       {"skip setup", [](AppClient& c) { return drop(c.appAuthSkipTwoFactorSetup({.challenge = "ch"})); }, "POST",
-       "/api/v1/app/auth/two-factor/skip", R"({"challenge":"ch"})", sessionJson()},
-      {"create qr", [](AppClient& c) { return drop(c.appAuthCreateQrLogin()); }, "POST", "/api/v1/app/auth/qr", "",
+       "/api/v1/app/auth/two-factor/skip", "", R"({"challenge":"ch"})", sessionJson()},
+      {"create qr", [](AppClient& c) { return drop(c.appAuthCreateQrLogin()); }, "POST", "/api/v1/app/auth/qr", "", "",
        qr},
       {"poll qr", [](AppClient& c) { return drop(c.appAuthPollQrLogin({.id = "q1", .pollSecret = "p"})); }, "POST",
-       "/api/v1/app/auth/qr/poll", R"({"id":"q1","pollSecret":"p"})", Json{{"status", "PENDING"}}},
+       "/api/v1/app/auth/qr/poll", "", R"({"id":"q1","pollSecret":"p"})", Json{{"status", "PENDING"}}},
       {"refresh", [](AppClient& c) { return drop(c.appAuthRefresh({.refreshToken = "rt"})); }, "POST",
-       "/api/v1/app/auth/refresh", R"({"refreshToken":"rt"})", tokens},
+       "/api/v1/app/auth/refresh", "", R"({"refreshToken":"rt"})", tokens},
       {"logout", [](AppClient& c) { return drop(c.appAuthLogout({.refreshToken = "rt", .pushToken = "push"})); },
-       "POST", "/api/v1/app/auth/logout", R"({"refreshToken":"rt"})", messageJson()},
-      {"config", [](AppClient& c) { return drop(c.appConfigCurrent()); }, "GET", "/api/v1/app/config", "", config},
-      {"profile", [](AppClient& c) { return drop(c.appMeProfile()); }, "GET", "/api/v1/app/me", "", userJson()},
+       "POST", "/api/v1/app/auth/logout", "", R"({"refreshToken":"rt"})", messageJson()},
+      {"config", [](AppClient& c) { return drop(c.appConfigCurrent()); }, "GET", "/api/v1/app/config", "", "", config},
+      {"profile", [](AppClient& c) { return drop(c.appMeProfile()); }, "GET", "/api/v1/app/me", "", "", userJson()},
       {"update profile",
        [](AppClient& c) { return drop(c.appMeUpdate({.firstName = "A", .lastName = "", .locale = "bn"})); }, "PATCH",
-       "/api/v1/app/me", R"({"firstName":"A","lastName":""})", userJson()},
-      {"shops", [](AppClient& c) { return drop(c.appMeShops()); }, "GET", "/api/v1/app/me/shops", "",
+       "/api/v1/app/me", "", R"({"firstName":"A","lastName":""})", userJson()},
+      {"shops", [](AppClient& c) { return drop(c.appMeShops()); }, "GET", "/api/v1/app/me/shops", "", "",
        Json::array({tenantJson("t1")})},
-      {"access", [](AppClient& c) { return drop(c.appMeAccess()); }, "GET", "/api/v1/app/me/access", "", access},
+      {"access", [](AppClient& c) { return drop(c.appMeAccess()); }, "GET", "/api/v1/app/me/access", "", "", access},
       {"change password",
        [](AppClient& c) { return drop(c.appMeChangePassword({.currentPassword = "old", .newPassword = "new"})); },
-       "POST", "/api/v1/app/me/password", R"({"currentPassword":"old","newPassword":"new"})", messageJson()},
+       "POST", "/api/v1/app/me/password", "", R"({"currentPassword":"old","newPassword":"new"})", messageJson()},
       {"two factor status", [](AppClient& c) { return drop(c.appMeTwoFactorStatus()); }, "GET", "/api/v1/app/me/2fa",
-       "", status2fa},
+       "", "", status2fa},
       {"setup two factor", [](AppClient& c) { return drop(c.appMeSetupTwoFactor()); }, "POST",
-       "/api/v1/app/me/2fa/setup", "", setup2fa},
+       "/api/v1/app/me/2fa/setup", "", "", setup2fa},
       {"enable two factor", [](AppClient& c) { return drop(c.appMeEnableTwoFactor({.code = "123456"})); }, "POST",
-       "/api/v1/app/me/2fa/enable", R"({"code":"123456"})", codes},
+       "/api/v1/app/me/2fa/enable", "", R"({"code":"123456"})", codes},
       {"disable two factor", [](AppClient& c) { return drop(c.appMeDisableTwoFactor({.password = "pw"})); }, "POST",
-       "/api/v1/app/me/2fa/disable", R"({"password":"pw"})", messageJson()},
-      {"identities", [](AppClient& c) { return drop(c.appMeIdentities()); }, "GET", "/api/v1/app/me/identities", "",
+       "/api/v1/app/me/2fa/disable", "", R"({"password":"pw"})", messageJson()},
+      {"identities", [](AppClient& c) { return drop(c.appMeIdentities()); }, "GET", "/api/v1/app/me/identities", "", "",
        identities},
-      {"sessions", [](AppClient& c) { return drop(c.appMeSessions()); }, "GET", "/api/v1/app/me/sessions", "",
+      {"sessions", [](AppClient& c) { return drop(c.appMeSessions()); }, "GET", "/api/v1/app/me/sessions", "", "",
        sessions},
       {"revoke session", [](AppClient& c) { return drop(c.appMeRevokeSession(QStringLiteral("a/b?c"))); }, "DELETE",
-       "/api/v1/app/me/sessions/a%2Fb%3Fc", "", messageJson()},
+       "/api/v1/app/me/sessions/a%2Fb%3Fc", "", "", messageJson()},
       {"request deletion", [](AppClient& c) { return drop(c.appMeRequestDeletion({})); }, "POST",
-       "/api/v1/app/me/deletion-request", "{}", deletion},
+       "/api/v1/app/me/deletion-request", "", "{}", deletion},
   };
 }
 
 TEST_F(CoreEndpointsTest, EachEndpointSendsItsMethodPathAndBodyAndReadsItsAnswer) {
-  for (const auto& c : endpointCases()) {
-    SCOPED_TRACE(c.name);
-    service.on(c.method, c.path, FakeAnswer::json(c.answer));
-    service.clearRequests();
-    ASSERT_NO_THROW(test::run(c.call(client)));
-    const auto sent = service.requests();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].method, c.method);
-    EXPECT_EQ(sent[0].path, c.path);
-    EXPECT_EQ(sent[0].query, "");
-    EXPECT_EQ(sent[0].body, c.body);
-    if (*c.body) {
-      EXPECT_EQ(sent[0].header("content-type").value_or(""), "application/json");
-    } else {
-      EXPECT_FALSE(sent[0].header("content-type").has_value());
-    }
-  }
+  runTable(endpointCases());
 }
 
 TEST_F(CoreEndpointsTest, ShopsReadInOrderAndAnObjectEndsAsTheUnknownProblem) {
   service.onSequence("GET", "/api/v1/app/me/shops",
                      {FakeAnswer::json(Json::array({tenantJson("t1"), tenantJson("t2")})),
                       FakeAnswer::json(Json{{"data", Json::array({tenantJson("t1")})}})});
-  const auto shops = test::run(client.appMeShops());
+  const auto shops = test::run(client->appMeShops());
   ASSERT_EQ(shops.size(), 2u);
   EXPECT_EQ(shops[0].id, QStringLiteral("t1"));
   EXPECT_EQ(shops[1].id, QStringLiteral("t2"));
 
   try {
-    test::run(apiCall([this] { return client.appMeShops(); }));
+    test::run(apiCall([this] { return client->appMeShops(); }));
     FAIL() << "an object read as a list";
   } catch (const ApiProblem& problem) {
     EXPECT_EQ(problem.kind(), ApiProblemKind::unknown);
@@ -191,7 +154,7 @@ TEST_F(CoreEndpointsTest, ShopsReadInOrderAndAnObjectEndsAsTheUnknownProblem) {
 TEST_F(CoreEndpointsTest, AnAnswerMissingARequiredKeyFailsTheCall) {
   Json tokens = Json::parse(R"({"accessToken": "a2", "expiresIn": 900, "tokenType": "Bearer", "refreshToken": "r2"})");
   service.on("POST", "/api/v1/app/auth/refresh", FakeAnswer::json(tokens));
-  EXPECT_THROW(test::run(client.appAuthRefresh({.refreshToken = "rt"})), ModelReadError);
+  EXPECT_THROW(test::run(client->appAuthRefresh({.refreshToken = "rt"})), ModelReadError);
 }
 
 }  // namespace

@@ -7,40 +7,21 @@
 
 #include "core/api/api_call.h"
 #include "core/api/generated/clients/app_client.h"
-#include "core/api/interceptors/idempotency_interceptor.h"
-#include "core/net/qt_http_client.h"
 #include "order_fixtures.h"
 #include "support/coro.h"
+#include "support/endpoint_table.h"
 #include "support/fake_service.h"
 
 namespace ivrelt::api {
 namespace {
 
-using namespace std::chrono_literals;
 using namespace testing;
 using test::FakeAnswer;
-using test::FakeService;
 
-class OrderEndpointsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto options = net::apiClientOptions(service.baseUrl(), QStringLiteral("IvreltPOS/1.0.0 (Linux; test-box)"));
-    options.timeouts = {5s, 5s, 5s};
-    http = std::make_shared<net::QtHttpClient>(std::move(options));
-    http->addInterceptor(std::make_unique<IdempotencyInterceptor>([this] { return QStringLiteral("fresh-%1").arg(++uuids); }));
-    client.emplace(http);
-  }
+using test::drop;
+using EndpointCase = test::EndpointCase<AppClient>;
 
-  FakeService service;
-  std::shared_ptr<net::QtHttpClient> http;
-  std::optional<AppClient> client;
-  int uuids = 0;
-};
-
-template <typename T>
-QCoro::Task<void> drop(QCoro::Task<T> task) {
-  co_await std::move(task);
-}
+class OrderEndpointsTest : public test::EndpointTableTest<AppClient> {};
 
 Instant at(const char16_t* iso) { return *Instant::parseIso8601(iso); }
 
@@ -49,17 +30,6 @@ Json detailWithId(const char* id) {
   order["id"] = id;
   return order;
 }
-
-struct EndpointCase {
-  const char* name;
-  std::function<QCoro::Task<void>(AppClient&)> call;
-  const char* method;
-  const char* path;   // raw, as sent
-  const char* query;  // raw, as sent
-  const char* body;   // exactly as sent; empty: no body at all
-  Json answer;
-  const char* key = nullptr;  // the caller's idempotency key; none: a fresh one on writes
-};
 
 std::vector<EndpointCase> listCases() {
   Json counts = Json::parse(R"({"byStatus": [{"status": "PENDING", "count": 3}], "held": 1})");
@@ -183,35 +153,12 @@ std::vector<EndpointCase> writeCases() {
   };
 }
 
-void expectSent(FakeService& service, AppClient& client, const EndpointCase& c) {
-  SCOPED_TRACE(c.name);
-  service.on(c.method, c.path, FakeAnswer::json(c.answer));
-  service.clearRequests();
-  ASSERT_NO_THROW(test::run(c.call(client)));
-  const auto sent = service.requests();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].method, c.method);
-  EXPECT_EQ(sent[0].path, c.path);
-  EXPECT_EQ(sent[0].query, c.query);
-  EXPECT_EQ(sent[0].body, c.body);
-  EXPECT_EQ(sent[0].header("content-type").has_value(), *c.body != '\0');
-  const auto key = sent[0].header("idempotency-key");
-  if (c.key) {
-    EXPECT_EQ(key, c.key);
-  } else if (std::string(c.method) == "POST") {
-    ASSERT_TRUE(key);
-    EXPECT_EQ(key->rfind("fresh-", 0), 0u) << *key;
-  } else {
-    EXPECT_FALSE(key);
-  }
-}
-
 TEST_F(OrderEndpointsTest, ReadsSendTheirPathAndQueryInTheFixedOrder) {
-  for (const auto& c : listCases()) expectSent(service, *client, c);
+  runTable(listCases());
 }
 
 TEST_F(OrderEndpointsTest, WritesSendTheirBodyAndTheCallersKeyWhereOneIsGiven) {
-  for (const auto& c : writeCases()) expectSent(service, *client, c);
+  runTable(writeCases());
 }
 
 TEST_F(OrderEndpointsTest, ExportAlwaysAsksForTheFirstPageOfTwentyAndGivesTheTextAsSent) {

@@ -9,23 +9,15 @@
 #include "core/api/generated/models/orders_detail.h"
 #include "core/api/model_read_error.h"
 #include "order_fixtures.h"
+#include "support/read_failure.h"
+#include "support/round_trip.h"
 
 namespace ivrelt::api {
 namespace {
 
 using namespace testing;
 
-// Written, read back equal, written to the same bytes; the first write also gives the input back.
-template <class T>
-void expectRoundTrip(const Json& stored) {
-  const T read = T::fromJson(stored);
-  const Json written = read.toJson();
-  EXPECT_EQ(written.dump(), stored.dump());
-  const T again = T::fromJson(Json::parse(written.dump()));
-  EXPECT_EQ(again, read);
-  EXPECT_EQ(qHash(again), qHash(read));
-  EXPECT_EQ(again.toJson().dump(), written.dump());
-}
+using test::expectRoundTrip;
 
 TEST(StoredOrders, OrderDetailReadsBackEqualWithEveryFieldOrOnlyTheRequiredOnes) {
   {
@@ -124,13 +116,7 @@ TEST(StoredOrders, AnOrderFailsWholeNamingTheInnermostModelAndKey) {
     SCOPED_TRACE(c.name);
     Json order = fullOrderJson();
     c.spoil(order);
-    try {
-      AppOrderDetailDto::fromJson(order);
-      ADD_FAILURE() << "read";
-    } catch (const ModelReadError& e) {
-      EXPECT_EQ(e.model(), QString::fromUtf8(c.model));
-      EXPECT_EQ(e.key(), QString::fromUtf8(c.key));
-    }
+    EXPECT_EQ(test::readFailure([&] { AppOrderDetailDto::fromJson(order); }), std::string(c.model) + "." + c.key);
   }
 }
 
@@ -148,13 +134,7 @@ TEST(StoredOrders, APageFailsWholeNamingTheRowAndKey) {
     SCOPED_TRACE(c.name);
     Json page = orderPageJson();
     c.spoil(page);
-    try {
-      AppOrderPageDto::fromJson(page);
-      ADD_FAILURE() << "read";
-    } catch (const ModelReadError& e) {
-      EXPECT_EQ(e.model(), QString::fromUtf8(c.model));
-      EXPECT_EQ(e.key(), QString::fromUtf8(c.key));
-    }
+    EXPECT_EQ(test::readFailure([&] { AppOrderPageDto::fromJson(page); }), std::string(c.model) + "." + c.key);
   }
 }
 
@@ -224,13 +204,8 @@ TEST(OrderAnswers, SerialStateKeepsWarrantyTextBulkResultNeedsItsFailuresCountsM
   for (const char* key : {"id", "reason"}) {
     Json failure = Json::parse(R"({"updated": 0, "skipped": 0, "failed": [{"id": "o-7", "reason": "shipped"}]})");
     failure["failed"][0].erase(key);
-    try {
-      BulkOrderStatusResultDto::fromJson(failure);
-      ADD_FAILURE() << key;
-    } catch (const ModelReadError& e) {
-      EXPECT_EQ(e.model(), QStringLiteral("BulkOrderFailureDto"));
-      EXPECT_EQ(e.key(), QString::fromUtf8(key));
-    }
+    EXPECT_EQ(test::readFailure([&] { BulkOrderStatusResultDto::fromJson(failure); }),
+              std::string("BulkOrderFailureDto.") + key);
   }
 
   const auto counts = OrderStatusCountsDto::fromJson(

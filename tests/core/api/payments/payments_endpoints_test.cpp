@@ -1,11 +1,11 @@
 // Gateway connections, payments, figures and refunds over real HTTP.
-#include "core/api/shipping/endpoint_table.h"
+#include "core/api/generated/clients/app_client.h"
+#include "support/endpoint_table.h"
 
 namespace ivrelt::api {
 namespace {
 
-using test_support::drop;
-using test_support::EndpointCase;
+using test::drop;
 
 Json metaJson() {
   return Json::parse(R"({"page": 1, "limit": 25, "total": 0, "totalPages": 0, "hasNextPage": false,
@@ -24,7 +24,7 @@ Json refundJson() {
   return Json::parse(R"({"id": "r1", "amount": "99.50", "currency": "BDT", "status": "PROCESSING"})");
 }
 
-class PaymentsEndpointsTest : public test_support::EndpointTableTest {};
+class PaymentsEndpointsTest : public test::EndpointTableTest<AppClient> {};
 
 TEST_F(PaymentsEndpointsTest, ConnectionAndCatalogueEndpoints) {
   runTable({

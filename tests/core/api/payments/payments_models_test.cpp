@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/api/generated/models/payments.h"
+#include "support/read_failure.h"
 
 namespace ivrelt::api {
 namespace {
@@ -148,13 +149,7 @@ TEST(RefundModels, AmountsGoAsTextWithTwoDecimalsAndAbsentFieldsStayOut) {
 }
 
 TEST(PaymentModels, ReadFailuresNameTheModelAndKey) {
-  struct Case {
-    const char* name;
-    std::function<void()> read;
-    const char* model;
-    const char* key;
-  };
-  const Case cases[] = {
+  const test::ReadFailureCase cases[] = {
       {"credential field without its required flag",
        [] { GatewayCredentialFieldDto::fromJson(Json::parse(R"({"key": "k", "label": "K", "secret": false})")); },
        "GatewayCredentialFieldDto", "required"},
@@ -209,16 +204,7 @@ TEST(PaymentModels, ReadFailuresNameTheModelAndKey) {
        [] { RefundResponseDto::fromJson(Json::parse(R"({"id": "r", "amount": "1.00", "currency": "BDT"})")); },
        "RefundResponseDto", "status"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    try {
-      c.read();
-      ADD_FAILURE() << "read without failing";
-    } catch (const ModelReadError& e) {
-      EXPECT_EQ(e.model().toStdString(), c.model);
-      EXPECT_EQ(e.key().toStdString(), c.key);
-    }
-  }
+  test::expectReadFailures(cases);
 }
 
 }  // namespace

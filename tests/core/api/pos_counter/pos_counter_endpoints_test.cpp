@@ -7,40 +7,21 @@
 
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/clients/app_pos_client.h"
-#include "core/api/interceptors/idempotency_interceptor.h"
-#include "core/net/qt_http_client.h"
 #include "pos_counter_fixtures.h"
 #include "support/coro.h"
+#include "support/endpoint_table.h"
 #include "support/fake_service.h"
 
 namespace ivrelt::api {
 namespace {
 
-using namespace std::chrono_literals;
 using namespace ivrelt::api::testing;
 using test::FakeAnswer;
-using test::FakeService;
 
-class PosCounterEndpointsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto options = net::apiClientOptions(service.baseUrl(), QStringLiteral("IvreltPOS/1.0.0 (Linux; test-box)"));
-    options.timeouts = {5s, 5s, 5s};
-    http = std::make_shared<net::QtHttpClient>(std::move(options));
-    http->addInterceptor(std::make_unique<IdempotencyInterceptor>([this] { return QStringLiteral("fresh-%1").arg(++uuids); }));
-    pos = std::make_unique<AppPosClient>(http);
-  }
+using test::drop;
+using PosCase = test::EndpointCase<AppPosClient>;
 
-  FakeService service;
-  int uuids = 0;
-  std::shared_ptr<net::QtHttpClient> http;
-  std::unique_ptr<AppPosClient> pos;
-};
-
-template <typename T>
-QCoro::Task<void> drop(QCoro::Task<T> task) {
-  co_await std::move(task);
-}
+class PosCounterEndpointsTest : public test::EndpointTableTest<AppPosClient> {};
 
 net::RequestExtras key(const char* k) {
   net::RequestExtras extras;
@@ -50,23 +31,12 @@ net::RequestExtras key(const char* k) {
 
 Instant at(const char16_t* iso) { return *Instant::parseIso8601(iso); }
 
-struct PosCase {
-  const char* name;
-  std::function<QCoro::Task<void>(AppPosClient&)> call;
-  const char* method;
-  const char* path;   // raw, as sent
-  const char* query;  // raw, in order
-  const char* body;   // exactly as sent; empty: no body at all
-  const char* key;    // the caller's idempotency key; nullptr: a fresh one on writes, none on reads
-  Json answer;
-};
-
 std::vector<PosCase> settingsAndCatalogueCases() {
   const Json item = counterItemJson();
   const Json items = Json::array({counterItemJson(), counterItemFullJson()});
   return {
       {"settings", [](AppPosClient& c) { return drop(c.appPosShopSettings()); }, "GET", "/api/v1/app/pos/settings",
-       "", "", nullptr, shopSettingsJson()},
+       "", "", shopSettingsJson()},
       // The screen's change: cleared texts as "", the main location as an explicit null.
       {"settings change",
        [](AppPosClient& c) {
@@ -87,42 +57,42 @@ std::vector<PosCase> settingsAndCatalogueCases() {
        R"({"receiptPaper":58,"receiptHeader":"","receiptFooter":"","receiptLogo":true,"receiptBarcode":false,)"
        R"("cashierDiscountCap":10,"sellBeyondStock":false,"requireSaleCustomer":false,"editItemOnAdd":false,)"
        R"("targetMarginPct":22.5,"priceRoundTo":100,"defaultLocationId":null})",
-       nullptr, shopSettingsJson()},
+       shopSettingsJson()},
       {"search with nothing typed", [](AppPosClient& c) { return drop(c.appPosProducts("r1", 60)); }, "GET",
-       "/api/v1/app/pos/products", "registerId=r1&limit=60", "", nullptr, items},
+       "/api/v1/app/pos/products", "registerId=r1&limit=60", "", items},
       {"search in a category and brand",
        [](AppPosClient& c) {
          return drop(c.appPosProducts("r1", 60, {.q = QString("green tea"), .categoryId = QString("c1"),
                                                  .brand = QString("Ispahani")}));
        },
        "GET", "/api/v1/app/pos/products", "registerId=r1&limit=60&q=green+tea&categoryId=c1&brand=Ispahani", "",
-       nullptr, items},
+       items},
       {"search without a brand",
        [](AppPosClient& c) { return drop(c.appPosProducts("r1", 60, {.categoryId = QString("c1"), .unbranded = true})); },
-       "GET", "/api/v1/app/pos/products", "registerId=r1&limit=60&categoryId=c1&unbranded=true", "", nullptr,
+       "GET", "/api/v1/app/pos/products", "registerId=r1&limit=60&categoryId=c1&unbranded=true", "",
        Json::array()},
       {"lookup", [](AppPosClient& c) { return drop(c.appPosLookup("8901 23", "r1")); }, "GET",
-       "/api/v1/app/pos/lookup", "code=8901+23&registerId=r1", "", nullptr, item},
+       "/api/v1/app/pos/lookup", "code=8901+23&registerId=r1", "", item},
       {"recent customers", [](AppPosClient& c) { return drop(c.appPosCustomerSearch()); }, "GET",
-       "/api/v1/app/pos/customers", "", "", nullptr, Json::array({counterCustomerJson()})},
+       "/api/v1/app/pos/customers", "", "", Json::array({counterCustomerJson()})},
       {"customer search with an empty text",
        [](AppPosClient& c) { return drop(c.appPosCustomerSearch({.q = QString("")})); }, "GET",
-       "/api/v1/app/pos/customers", "q=", "", nullptr, Json::array()},
+       "/api/v1/app/pos/customers", "q=", "", Json::array()},
       {"catalogue", [](AppPosClient& c) { return drop(c.appPosCatalogue("r1")); }, "GET", "/api/v1/app/pos/catalog",
-       "registerId=r1", "", nullptr, items},
+       "registerId=r1", "", items},
       {"categories", [](AppPosClient& c) { return drop(c.appPosCategories()); }, "GET",
-       "/api/v1/app/pos/categories", "", "", nullptr, Json::parse(R"([{"id": "c1", "name": "Phones"}])")},
+       "/api/v1/app/pos/categories", "", "", Json::parse(R"([{"id": "c1", "name": "Phones"}])")},
       {"brands", [](AppPosClient& c) { return drop(c.appPosBrands("c1")); }, "GET", "/api/v1/app/pos/brands",
-       "categoryId=c1", "", nullptr, Json::parse(R"([{"name": "", "count": 3, "unbranded": true}])")},
+       "categoryId=c1", "", Json::parse(R"([{"name": "", "count": 3, "unbranded": true}])")},
       {"serials", [](AppPosClient& c) { return drop(c.appPosSerials("v1", "r1")); }, "GET",
-       "/api/v1/app/pos/serials", "variantId=v1&registerId=r1", "", nullptr,
+       "/api/v1/app/pos/serials", "variantId=v1&registerId=r1", "",
        Json::parse(R"([{"serial": "IMEI-1", "receivedAt": "yesterday"}])")},
       {"quick product",
        [](AppPosClient& c) {
          return drop(c.appPosQuickProduct({.registerId = "r1", .barcode = "8901", .name = "Tea", .price = "120"}));
        },
        "POST", "/api/v1/app/pos/quick-product", "", R"({"registerId":"r1","barcode":"8901","name":"Tea","price":120.0})",
-       nullptr, item},
+       item},
       {"quick product from a gadget lookup",
        [](AppPosClient& c) {
          return drop(c.appPosQuickProduct({.registerId = "r1", .barcode = "8901", .name = "Phone X",
@@ -132,58 +102,58 @@ std::vector<PosCase> settingsAndCatalogueCases() {
        "POST", "/api/v1/app/pos/quick-product", "",
        R"({"registerId":"r1","barcode":"8901","name":"Phone X","price":25000.5,"costPrice":21000.0,"quantity":3,)"
        R"("lookupId":"lk1","configuration":0})",
-       nullptr, item},
+       item},
   };
 }
 
 std::vector<PosCase> registerAndShiftCases() {
   return {
       {"registers", [](AppPosClient& c) { return drop(c.appPosRegisterList()); }, "GET", "/api/v1/app/pos/registers",
-       "", "", nullptr, Json::array({registerJson(), registerOpenJson()})},
+       "", "", Json::array({registerJson(), registerOpenJson()})},
       {"new register",
        [](AppPosClient& c) { return drop(c.appShopCreateRegister({.name = "Front", .locationId = "l1"})); }, "POST",
-       "/api/v1/app/pos/registers", "", R"({"name":"Front","locationId":"l1"})", nullptr, registerJson()},
+       "/api/v1/app/pos/registers", "", R"({"name":"Front","locationId":"l1"})", registerJson()},
       {"register switched off",
        [](AppPosClient& c) { return drop(c.appShopUpdateRegister("r/1", {.isActive = false})); }, "PATCH",
-       "/api/v1/app/pos/registers/r%2F1", "", R"({"isActive":false})", nullptr, registerJson()},
+       "/api/v1/app/pos/registers/r%2F1", "", R"({"isActive":false})", registerJson()},
       {"register renamed",
        [](AppPosClient& c) {
          return drop(c.appShopUpdateRegister("r1", {.name = QString("Back"), .locationId = QString("l2")}));
        },
-       "PATCH", "/api/v1/app/pos/registers/r1", "", R"({"name":"Back","locationId":"l2"})", nullptr, registerJson()},
+       "PATCH", "/api/v1/app/pos/registers/r1", "", R"({"name":"Back","locationId":"l2"})", registerJson()},
       {"open shift", [](AppPosClient& c) { return drop(c.appPosOpenShift("r1", {.openingFloat = "0"})); }, "POST",
-       "/api/v1/app/pos/registers/r1/open", "", R"({"openingFloat":0.0})", nullptr, sessionDetailJson()},
+       "/api/v1/app/pos/registers/r1/open", "", R"({"openingFloat":0.0})", sessionDetailJson()},
       {"open shift with a note",
        [](AppPosClient& c) { return drop(c.appPosOpenShift("r1", {.openingFloat = "500.25", .note = QString("am")})); },
-       "POST", "/api/v1/app/pos/registers/r1/open", "", R"({"openingFloat":500.25,"note":"am"})", nullptr,
+       "POST", "/api/v1/app/pos/registers/r1/open", "", R"({"openingFloat":500.25,"note":"am"})",
        sessionDetailJson()},
       // The answer of a no-sale is not read, whatever it holds.
       {"no sale", [](AppPosClient& c) { return c.appPosNoSale("r1", {.reason = "change"}); }, "POST",
-       "/api/v1/app/pos/registers/r1/no-sale", "", R"({"reason":"change"})", nullptr, Json::array({1, 2})},
+       "/api/v1/app/pos/registers/r1/no-sale", "", R"({"reason":"change"})", Json::array({1, 2})},
       {"shift", [](AppPosClient& c) { return drop(c.appPosSession("s?1")); }, "GET", "/api/v1/app/pos/sessions/s%3F1",
-       "", "", nullptr, sessionDetailJson()},
+       "", "", sessionDetailJson()},
       {"cash drop",
        [](AppPosClient& c) {
          return drop(c.appPosMoveCash("s1", {.type = CashMovementInputDtoType::drop, .amount = "250", .reason = "bank"}));
        },
-       "POST", "/api/v1/app/pos/sessions/s1/cash", "", R"({"type":"DROP","amount":250.0,"reason":"bank"})", nullptr,
+       "POST", "/api/v1/app/pos/sessions/s1/cash", "", R"({"type":"DROP","amount":250.0,"reason":"bank"})",
        sessionDetailJson()},
       {"close shift", [](AppPosClient& c) { return drop(c.appPosCloseShift("s1", {.countedCash = "1250.50"})); },
-       "POST", "/api/v1/app/pos/sessions/s1/close", "", R"({"countedCash":1250.5})", nullptr, sessionDetailJson()},
+       "POST", "/api/v1/app/pos/sessions/s1/close", "", R"({"countedCash":1250.5})", sessionDetailJson()},
       {"shift list", [](AppPosClient& c) { return drop(c.appPosSessions(2)); }, "GET", "/api/v1/app/pos/sessions",
-       "page=2&limit=20&sortOrder=desc", "", nullptr, sessionPageJson()},
+       "page=2&limit=20&sortOrder=desc", "", sessionPageJson()},
   };
 }
 
 std::vector<PosCase> duesQuotationsAndReportCases() {
   return {
       {"dues owed now", [](AppPosClient& c) { return drop(c.appPosDueList(20)); }, "GET", "/api/v1/app/pos/dues",
-       "page=1&limit=20&sortOrder=desc", "", nullptr, duePageJson()},
+       "page=1&limit=20&sortOrder=desc", "", duePageJson()},
       {"dues of everyone, searched",
        [](AppPosClient& c) { return drop(c.appPosDueList(20, {.q = QString("karim"), .all = true, .page = 3})); },
-       "GET", "/api/v1/app/pos/dues", "q=karim&all=true&page=3&limit=20&sortOrder=desc", "", nullptr, duePageJson()},
+       "GET", "/api/v1/app/pos/dues", "q=karim&all=true&page=3&limit=20&sortOrder=desc", "", duePageJson()},
       {"due ledger", [](AppPosClient& c) { return drop(c.appPosDueLedger("c1", "2")); }, "GET",
-       "/api/v1/app/pos/dues/c1", "page=2", "", nullptr, dueLedgerJson()},
+       "/api/v1/app/pos/dues/c1", "page=2", "", dueLedgerJson()},
       {"due paid in cash",
        [](AppPosClient& c) {
          return drop(c.appPosReceiveDue("c1",
@@ -193,7 +163,7 @@ std::vector<PosCase> duesQuotationsAndReportCases() {
                                         key("due-dialog-1")));
        },
        "POST", "/api/v1/app/pos/dues/c1/payments", "", R"({"amount":500.0,"method":"CASH","registerId":"r1"})",
-       "due-dialog-1", Json{{"dueBalance", "250.00"}}},
+       Json{{"dueBalance", "250.00"}}, "due-dialog-1"},
       {"due paid by bKash",
        [](AppPosClient& c) {
          return drop(c.appPosReceiveDue("c1", {.amount = "99.90", .method = DuePaymentInputDtoMethod::bkash,
@@ -201,7 +171,7 @@ std::vector<PosCase> duesQuotationsAndReportCases() {
                                         key("due-dialog-2")));
        },
        "POST", "/api/v1/app/pos/dues/c1/payments", "", R"({"amount":99.9,"method":"BKASH","note":"TrxID 9"})",
-       "due-dialog-2", Json{{"dueBalance", "0.00"}}},
+       Json{{"dueBalance", "0.00"}}, "due-dialog-2"},
       {"new quotation for a typed customer",
        [](AppPosClient& c) {
          return drop(c.appPosCreateQuotation(
@@ -214,9 +184,9 @@ std::vector<PosCase> duesQuotationsAndReportCases() {
        "POST", "/api/v1/app/pos/quotations", "",
        R"({"lines":[{"variantId":"v1","quantity":2}],"discount":{"type":"AMOUNT","value":50.0},)"
        R"("customer":{"phone":"+8801711","name":"Karim"},"validUntil":"2026-03-31"})",
-       "quote-dialog", quotationJson()},
+       quotationJson(), "quote-dialog"},
       {"quotation", [](AppPosClient& c) { return drop(c.appPosQuotation("q/1")); }, "GET",
-       "/api/v1/app/pos/quotations/q%2F1", "", "", nullptr, quotationJson()},
+       "/api/v1/app/pos/quotations/q%2F1", "", "", quotationJson()},
       // From the item editor: a hand-set price goes back as a number, an added product bare.
       {"quotation changed",
        [](AppPosClient& c) {
@@ -228,83 +198,60 @@ std::vector<PosCase> duesQuotationsAndReportCases() {
        "PATCH", "/api/v1/app/pos/quotations/q1", "",
        R"({"lines":[{"variantId":"v1","quantity":2,"unitPrice":120.5},{"variantId":"v9","quantity":1}],)"
        R"("customerId":"c1"})",
-       nullptr, quotationJson()},
+       quotationJson()},
       {"quotation cancelled", [](AppPosClient& c) { return drop(c.appPosCancelQuotation("q1")); }, "POST",
-       "/api/v1/app/pos/quotations/q1/cancel", "", "", nullptr, quotationJson()},
+       "/api/v1/app/pos/quotations/q1/cancel", "", "", quotationJson()},
       {"quotation list", [](AppPosClient& c) { return drop(c.appPosQuotationList()); }, "GET",
-       "/api/v1/app/pos/quotations", "page=1&limit=20", "", nullptr, quotationPageJson()},
+       "/api/v1/app/pos/quotations", "page=1&limit=20", "", quotationPageJson()},
       {"open quotations, searched",
        [](AppPosClient& c) {
          return drop(c.appPosQuotationList({.page = 2, .q = QString("karim"), .status = QuotationStatus::expired}));
        },
-       "GET", "/api/v1/app/pos/quotations", "page=2&limit=20&q=karim&status=EXPIRED", "", nullptr,
+       "GET", "/api/v1/app/pos/quotations", "page=2&limit=20&q=karim&status=EXPIRED", "",
        quotationPageJson()},
       {"sales report",
        [](AppPosClient& c) {
          return drop(c.appPosSalesReport(at(u"2026-02-28T18:00:00Z"), at(u"2026-03-01T23:59:59.999+06:00")));
        },
        "GET", "/api/v1/app/pos/reports/sales", "from=2026-02-28T18%3A00%3A00.000Z&to=2026-03-01T17%3A59%3A59.999Z", "",
-       nullptr, salesReportJson()},
+       salesReportJson()},
       {"sales report of every channel",
        [](AppPosClient& c) {
          return drop(c.appPosSalesReport(at(u"2026-02-28T18:00:00Z"), at(u"2026-03-01T18:00:00Z"),
                                          {.channel = ShopReportChannel::all}));
        },
        "GET", "/api/v1/app/pos/reports/sales",
-       "from=2026-02-28T18%3A00%3A00.000Z&to=2026-03-01T18%3A00%3A00.000Z&channel=all", "", nullptr,
+       "from=2026-02-28T18%3A00%3A00.000Z&to=2026-03-01T18%3A00%3A00.000Z&channel=all", "",
        salesReportJson()},
   };
 }
 
-void expectSent(FakeService& service, const PosCase& c) {
-  const auto sent = service.requests();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].method, c.method);
-  EXPECT_EQ(sent[0].path, c.path);
-  EXPECT_EQ(sent[0].query, c.query);
-  EXPECT_EQ(sent[0].body, c.body);
-  const auto idempotency = sent[0].header("idempotency-key");
-  if (c.key) {
-    EXPECT_EQ(idempotency.value_or(""), c.key);
-  } else if (std::string(c.method) == "GET") {
-    EXPECT_FALSE(idempotency.has_value());
-  } else {
-    EXPECT_EQ(idempotency.value_or("").rfind("fresh-", 0), 0u);
-  }
-}
-
 TEST_F(PosCounterEndpointsTest, EachCallSendsItsMethodPathQueryBodyAndKey) {
-  for (auto group : {settingsAndCatalogueCases(), registerAndShiftCases(), duesQuotationsAndReportCases()}) {
-    for (const auto& c : group) {
-      SCOPED_TRACE(c.name);
-      service.on(c.method, c.path, FakeAnswer::json(c.answer));
-      service.clearRequests();
-      ASSERT_NO_THROW(test::run(c.call(*pos)));
-      expectSent(service, c);
-    }
+  for (const auto& group : {settingsAndCatalogueCases(), registerAndShiftCases(), duesQuotationsAndReportCases()}) {
+    runTable(group);
   }
 }
 
 TEST_F(PosCounterEndpointsTest, ListsReadInOrderAndAnEmptyArrayIsAnEmptyList) {
   service.onSequence("GET", "/api/v1/app/pos/registers",
                      {FakeAnswer::json(Json::array({registerJson(), registerOpenJson()})), FakeAnswer::json(Json::array())});
-  const auto registers = test::run(pos->appPosRegisterList());
+  const auto registers = test::run(client->appPosRegisterList());
   ASSERT_EQ(registers.size(), 2u);
   EXPECT_FALSE(registers[0].openSession.has_value());
   EXPECT_EQ(registers[1].openSession->id, QStringLiteral("s1"));
-  EXPECT_TRUE(test::run(pos->appPosRegisterList()).empty());
+  EXPECT_TRUE(test::run(client->appPosRegisterList()).empty());
 }
 
 TEST_F(PosCounterEndpointsTest, AnswersOfTheWrongShapeFailTheCall) {
   service.on("GET", "/api/v1/app/pos/registers", FakeAnswer::json(Json{{"data", Json::array()}}));
-  EXPECT_THROW(test::run(pos->appPosRegisterList()), ModelReadError);
+  EXPECT_THROW(test::run(client->appPosRegisterList()), ModelReadError);
   service.on("GET", "/api/v1/app/pos/catalog", FakeAnswer::json(Json::array({counterItemJson(), "v2"})));
-  EXPECT_THROW(test::run(pos->appPosCatalogue("r1")), ModelReadError);
+  EXPECT_THROW(test::run(client->appPosCatalogue("r1")), ModelReadError);
   Json noCash = sessionDetailJson();
   noCash.erase("cash");
   service.on("GET", "/api/v1/app/pos/sessions/s1", FakeAnswer::json(noCash));
   try {
-    test::run(pos->appPosSession("s1"));
+    test::run(client->appPosSession("s1"));
     FAIL() << "a shift without its reckoning read";
   } catch (const ModelReadError& error) {
     EXPECT_EQ(error.model(), QStringLiteral("SessionDetailDto"));

@@ -10,22 +10,15 @@
 #include "core/api/generated/models/pos_quotations.h"
 #include "core/api/generated/models/pos_sales.h"
 #include "pos_counter_fixtures.h"
+#include "support/read_failure.h"
+#include "support/round_trip.h"
 
 namespace ivrelt::api {
 namespace {
 
 using namespace ivrelt::api::testing;
 
-template <typename T>
-void expectRoundTrip(const Json& fixture) {
-  const T read = T::fromJson(fixture);
-  const std::string written = read.toJson().dump();
-  EXPECT_EQ(written, fixture.dump());
-  const T again = T::fromJson(Json::parse(written));
-  EXPECT_EQ(again, read);
-  EXPECT_EQ(qHash(again, 0), qHash(read, 0));
-  EXPECT_EQ(again.toJson().dump(), written);
-}
+using test::expectRoundTrip;
 
 struct StoredCase {
   const char* name;
@@ -150,13 +143,7 @@ TEST(PosCounterModels, AMissingOrMistypedKeyFailsNamingTheModelAndKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.read(c.json);
-      ADD_FAILURE() << "read";
-    } catch (const ModelReadError& error) {
-      EXPECT_EQ(error.model(), QString::fromUtf8(c.model));
-      EXPECT_EQ(error.key(), QString::fromUtf8(c.key));
-    }
+    EXPECT_EQ(test::readFailure([&] { c.read(c.json); }), std::string(c.model) + "." + c.key);
   }
 }
 

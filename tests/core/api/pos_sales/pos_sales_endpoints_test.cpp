@@ -6,18 +6,15 @@
 #include <string>
 
 #include "core/api/generated/clients/app_pos_client.h"
-#include "core/api/interceptors/idempotency_interceptor.h"
-#include "core/net/qt_http_client.h"
-#include "support/coro.h"
-#include "support/fake_service.h"
 #include "pos_sales_fixtures.h"
+#include "support/coro.h"
+#include "support/endpoint_table.h"
+#include "support/fake_service.h"
 
 namespace ivrelt::api {
 namespace {
 
-using namespace std::chrono_literals;
 using test::FakeAnswer;
-using test::FakeService;
 using test_fixtures::receipt;
 using test_fixtures::saleDetail;
 
@@ -65,22 +62,8 @@ ExchangeInputDto exchange() {
   return body;
 }
 
-struct PosCase {
-  const char* name;
-  std::function<QCoro::Task<void>(AppPosClient&)> call;
-  const char* method;
-  const char* path;
-  const char* query;
-  const char* body;            // exactly as sent; empty: no body at all
-  const char* idempotencyKey;  // the caller's key; empty: a fresh one on writes
-  FakeAnswer answer;
-};
-
-// Each call awaits its result, so an answer that does not read fails the case.
-template <typename T>
-QCoro::Task<void> drop(QCoro::Task<T> task) {
-  co_await std::move(task);
-}
+using test::drop;
+using PosCase = test::EndpointCase<AppPosClient>;
 
 std::vector<PosCase> cases() {
   const net::RequestExtras payKey = withKey("pay-key-1");
@@ -90,13 +73,13 @@ std::vector<PosCase> cases() {
        "",
        R"({"registerId":"r1","lines":[{"variantId":"v1","quantity":2}],"tenders":[{"tender":"CASH","amount":1250.0}],)"
        R"("soldAt":"2026-12-15T06:00:00.000Z"})",
-       "pay-key-1", FakeAnswer::json(saleResultJson())},
+       FakeAnswer::json(saleResultJson()), "pay-key-1"},
       {"one sale, its id one segment", [](AppPosClient& c) { return drop(c.appPosSale(QStringLiteral("o/1?x"))); },
-       "GET", "/api/v1/app/pos/sales/o%2F1%3Fx", "", "", "", FakeAnswer::json(saleDetail())},
+       "GET", "/api/v1/app/pos/sales/o%2F1%3Fx", "", "", FakeAnswer::json(saleDetail())},
       {"receipt of a sale", [](AppPosClient& c) { return drop(c.appPosReceipt(QStringLiteral("o/1"))); }, "GET",
-       "/api/v1/app/pos/sales/o%2F1/receipt", "", "", "", FakeAnswer::json(receipt())},
+       "/api/v1/app/pos/sales/o%2F1/receipt", "", "", FakeAnswer::json(receipt())},
       {"sales with a limit only", [](AppPosClient& c) { return drop(c.appPosSales(1)); }, "GET",
-       "/api/v1/app/pos/sales", "page=1&limit=1&sortOrder=desc", "", "", FakeAnswer::json(salePageJson())},
+       "/api/v1/app/pos/sales", "page=1&limit=1&sortOrder=desc", "", FakeAnswer::json(salePageJson())},
       {"sales with every filter first",
        [](AppPosClient& c) {
          return drop(c.appPosSales(20, {.q = "ann b",
@@ -109,12 +92,12 @@ std::vector<PosCase> cases() {
        "GET", "/api/v1/app/pos/sales",
        "q=ann+b&from=2026-12-14T18%3A00%3A00.000Z&to=2026-12-15T17%3A59%3A59.999Z&registerId=r1"
        "&tender=BANK_TRANSFER&page=3&limit=20&sortOrder=desc",
-       "", "", FakeAnswer::json(salePageJson())},
+       "", FakeAnswer::json(salePageJson())},
       {"an empty search text is still sent", [](AppPosClient& c) { return drop(c.appPosSales(6, {.q = ""})); }, "GET",
-       "/api/v1/app/pos/sales", "q=&page=1&limit=6&sortOrder=desc", "", "", FakeAnswer::json(salePageJson())},
+       "/api/v1/app/pos/sales", "q=&page=1&limit=6&sortOrder=desc", "", FakeAnswer::json(salePageJson())},
       {"export asks for the first page of twenty",
        [](AppPosClient& c) { return drop(c.appShopExportSales({.q = "x", .tender = PosTenderFilter::due})); }, "GET",
-       "/api/v1/app/pos/sales/export", "q=x&tender=DUE&page=1&limit=20&sortOrder=desc", "", "",
+       "/api/v1/app/pos/sales/export", "q=x&tender=DUE&page=1&limit=20&sortOrder=desc", "",
        FakeAnswer::text("id,total\n")},
       {"return to a card",
        [](AppPosClient& c) {
@@ -128,7 +111,8 @@ std::vector<PosCase> cases() {
        },
        "POST", "/api/v1/app/pos/sales/o1/returns", "",
        R"({"lines":[{"orderItemId":"i1","quantity":2}],"restock":true,"refundTender":"CARD","reason":"broken"})",
-       "ret-1", FakeAnswer::json(Json::parse(R"({"refunded": "10.00", "fully": false, "paidBack": "10.00", "offDue": "0.00"})"))},
+       FakeAnswer::json(Json::parse(R"({"refunded": "10.00", "fully": false, "paidBack": "10.00", "offDue": "0.00"})")),
+       "ret-1"},
       {"return in cash from a register",
        [](AppPosClient& c) {
          return drop(c.appPosReturnItems(
@@ -143,7 +127,8 @@ std::vector<PosCase> cases() {
        "POST", "/api/v1/app/pos/sales/o1/returns", "",
        R"({"lines":[{"orderItemId":"i1","quantity":1,"serials":["SN1"]}],"restock":false,"refundTender":"CASH",)"
        R"("reason":"damaged","registerId":"r1"})",
-       "ret-2", FakeAnswer::json(Json::parse(R"({"refunded": "5.00", "fully": true, "paidBack": "5.00", "offDue": "0.00"})"))},
+       FakeAnswer::json(Json::parse(R"({"refunded": "5.00", "fully": true, "paidBack": "5.00", "offDue": "0.00"})")),
+       "ret-2"},
       {"addition without a customer",
        [](AppPosClient& c) {
          return drop(c.appPosAddToSale(QStringLiteral("o1"),
@@ -154,11 +139,10 @@ std::vector<PosCase> cases() {
        "POST", "/api/v1/app/pos/sales/o1/additions", "",
        R"({"registerId":"r1","lines":[{"variantId":"v3","quantity":1}],"tenders":[{"tender":"CASH","amount":99.5}],)"
        R"("note":"later"})",
-       "add-1",
        FakeAnswer::json(Json::parse(R"({"orderId": "o1", "orderNumber": "S-1", "added": "99.50", "grandTotal": "1349.50",
-                                        "paid": "99.50", "change": "0.00", "due": "0.00"})"))},
+                                        "paid": "99.50", "change": "0.00", "due": "0.00"})")), "add-1"},
       {"release due posts nothing", [](AppPosClient& c) { return drop(c.appPosReleaseDue(QStringLiteral("o1"))); },
-       "POST", "/api/v1/app/pos/sales/o1/release-due", "", "", "",
+       "POST", "/api/v1/app/pos/sales/o1/release-due", "", "",
        FakeAnswer::json(Json::parse(R"({"released": "300.00"})"))},
       {"exchange sends none of the three unset keys",
        [](AppPosClient& c) { return drop(c.appPosExchange(exchange(), withKey("ex-1"))); },
@@ -166,78 +150,38 @@ std::vector<PosCase> cases() {
        R"({"registerId":"r1","lines":[{"variantId":"v2","quantity":1}],"tenders":[{"tender":"CASH","amount":100.0}],)"
        R"("fromOrderId":"o1","returns":[{"orderItemId":"i1","quantity":1}],"restock":true,"reason":"size",)"
        R"("refundTender":"DUE"})",
-       "ex-1",
        FakeAnswer::json(Json::parse(R"({"orderId": "o2", "orderNumber": "S-2", "grandTotal": "100.00", "paid": "0.00",
-           "change": "0.00", "due": "0.00", "credit": "150.00", "refund": "50.00"})"))},
+           "change": "0.00", "due": "0.00", "credit": "150.00", "refund": "50.00"})")), "ex-1"},
       {"quote of a bill without a discount",
        [](AppPosClient& c) { return drop(c.appPosQuote({.lines = {line("v1", 3)}})); }, "POST",
-       "/api/v1/app/pos/quote", "", R"({"lines":[{"variantId":"v1","quantity":3}]})", "",
+       "/api/v1/app/pos/quote", "", R"({"lines":[{"variantId":"v1","quantity":3}]})",
        FakeAnswer::json(Json::parse(R"({"subtotal": "30.00", "discountTotal": "0.00", "taxTotal": "0.00",
                                         "taxInclusive": true, "grandTotal": "30.00"})"))},
       {"gadget lookup",
        [](AppPosClient& c) { return drop(c.appPosGadgetLookup({.brand = "Acme", .model = "X 1"})); }, "POST",
-       "/api/v1/app/pos/gadget-lookup", "", R"({"brand":"Acme","model":"X 1"})", "", FakeAnswer::json(lookupJson())},
+       "/api/v1/app/pos/gadget-lookup", "", R"({"brand":"Acme","model":"X 1"})", FakeAnswer::json(lookupJson())},
       {"gadget lookup status", [](AppPosClient& c) { return drop(c.appPosGadgetLookupStatus(QStringLiteral("job/1"))); },
-       "GET", "/api/v1/app/pos/gadget-lookup/job%2F1", "", "", "", FakeAnswer::json(lookupJson())},
+       "GET", "/api/v1/app/pos/gadget-lookup/job%2F1", "", "", FakeAnswer::json(lookupJson())},
   };
 }
 
-class PosSalesEndpointsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    http->addInterceptor(std::make_unique<IdempotencyInterceptor>([this] { return QStringLiteral("fresh-%1").arg(++fresh); }));
-  }
+class PosSalesEndpointsTest : public test::EndpointTableTest<AppPosClient> {};
 
-  static std::shared_ptr<net::QtHttpClient> makeClient(const QString& baseUrl) {
-    auto options = net::apiClientOptions(baseUrl, QStringLiteral("IvreltPOS/1.0.0 (Linux; test-box)"));
-    options.timeouts = {5s, 5s, 5s};
-    return std::make_shared<net::QtHttpClient>(std::move(options));
-  }
-
-  FakeService service;
-  std::shared_ptr<net::QtHttpClient> http = makeClient(service.baseUrl());
-  AppPosClient client{http};
-  int fresh = 0;
-};
-
-TEST_F(PosSalesEndpointsTest, EachEndpointSendsItsRequestAndReadsItsAnswer) {
-  for (auto& c : cases()) {
-    SCOPED_TRACE(c.name);
-    service.on(c.method, c.path, c.answer);
-    service.clearRequests();
-    const int freshBefore = fresh;
-    ASSERT_NO_THROW(test::run(c.call(client)));
-    const auto sent = service.requests();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].method, c.method);
-    EXPECT_EQ(sent[0].path, c.path);
-    EXPECT_EQ(sent[0].query, c.query);
-    EXPECT_EQ(sent[0].body, c.body);
-    const auto key = sent[0].header("idempotency-key");
-    if (*c.idempotencyKey) {
-      EXPECT_EQ(key.value_or(""), c.idempotencyKey);
-    } else if (std::string(c.method) == "GET") {
-      EXPECT_FALSE(key.has_value());
-    } else {
-      EXPECT_EQ(fresh, freshBefore + 1);
-      EXPECT_EQ(key.value_or(""), "fresh-" + std::to_string(fresh));
-    }
-  }
-}
+TEST_F(PosSalesEndpointsTest, EachEndpointSendsItsRequestAndReadsItsAnswer) { runTable(cases()); }
 
 TEST_F(PosSalesEndpointsTest, ResultsComeBackAsTheServiceSentThem) {
   service.on("GET", "/api/v1/app/pos/sales/export", FakeAnswer::text("id,total\no1,\"1,250.00\"\n", 200, "text/csv"));
-  EXPECT_EQ(test::run(client.appShopExportSales()), QStringLiteral("id,total\no1,\"1,250.00\"\n"));
+  EXPECT_EQ(test::run(client->appShopExportSales()), QStringLiteral("id,total\no1,\"1,250.00\"\n"));
 
   service.on("POST", "/api/v1/app/pos/sales", FakeAnswer::json(saleResultJson()));
-  const auto result = test::run(client.appPosSell(cashSale(), withKey("k")));
+  const auto result = test::run(client->appPosSell(cashSale(), withKey("k")));
   EXPECT_EQ(result.grandTotal, QStringLiteral("1250.00"));
   EXPECT_FALSE(result.customerDueBalance.has_value());
 
   Json numbers = saleResultJson();
   numbers["due"] = 0;
   service.on("POST", "/api/v1/app/pos/sales", FakeAnswer::json(numbers));
-  EXPECT_THROW(test::run(client.appPosSell(cashSale(), withKey("k"))), ModelReadError);
+  EXPECT_THROW(test::run(client->appPosSell(cashSale(), withKey("k"))), ModelReadError);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/api/generated/models/pos_sales.h"
 #include "pos_sales_fixtures.h"
+#include "support/read_failure.h"
 
 namespace ivrelt::api {
 namespace {
@@ -233,12 +234,7 @@ std::vector<ReadFailure> readFailures() {
 TEST(SaleModelReading, AFailureNamesTheModelAndTheKey) {
   for (const auto& c : readFailures()) {
     SCOPED_TRACE(c.name);
-    try {
-      c.read();
-      ADD_FAILURE() << "read without error";
-    } catch (const ModelReadError& e) {
-      EXPECT_EQ((e.model() + QLatin1Char('.') + e.key()).toStdString(), c.failing);
-    }
+    EXPECT_EQ(test::readFailure(c.read), c.failing);
   }
 }
 

@@ -5,7 +5,10 @@
 
 #include "core/api/generated/models/home.h"
 #include "core/api/orders/order_fixtures.h"
-#include "core/api/shipping/endpoint_table.h"
+#include "core/api/generated/clients/app_client.h"
+#include "support/endpoint_table.h"
+#include "support/read_failure.h"
+#include "support/round_trip.h"
 #include "support/scoped_time_zone.h"
 
 namespace ivrelt::api {
@@ -41,22 +44,11 @@ Json emptyHomeJson() {
     "recentOrders": [], "unavailable": []})");
 }
 
-// Written, read back equal, written to the same bytes.
-void expectStoredRoundTrip(const Json& answer) {
-  const AppHomeDto read = AppHomeDto::fromJson(answer);
-  const std::string stored = read.toJson().dump();
-  EXPECT_EQ(stored, answer.dump());
-  const AppHomeDto again = AppHomeDto::fromJson(Json::parse(stored));
-  EXPECT_EQ(again, read);
-  EXPECT_EQ(qHash(again), qHash(read));
-  EXPECT_EQ(again.toJson().dump(), stored);
-}
-
 TEST(StoredHome, ReadsBackEqualFullOrEmpty) {
   {
     SCOPED_TRACE("every key, unknown values included");
     const Json full = fullHomeJson();
-    expectStoredRoundTrip(full);
+    test::expectRoundTrip<AppHomeDto>(full);
     const auto read = AppHomeDto::fromJson(full);
     EXPECT_TRUE(read.byStatus[1].status.isUnknown());
     EXPECT_TRUE(read.series[0].date.isLocal()) << "a day without a zone stays a civil day";
@@ -64,7 +56,7 @@ TEST(StoredHome, ReadsBackEqualFullOrEmpty) {
   }
   {
     SCOPED_TRACE("nothing reported");
-    expectStoredRoundTrip(emptyHomeJson());
+    test::expectRoundTrip<AppHomeDto>(emptyHomeJson());
     const auto read = AppHomeDto::fromJson(emptyHomeJson());
     EXPECT_EQ(read.attention, AppAttentionDto{}) << "an absent count is not 0";
     EXPECT_NE(read.attention, AppAttentionDto{.pendingOrders = 0});
@@ -117,23 +109,17 @@ TEST(StoredHome, AReadFailureAnywhereNamesTheInnermostModelAndKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      AppHomeDto::fromJson(c.answer);
-      ADD_FAILURE() << "read without failing";
-    } catch (const ModelReadError& e) {
-      EXPECT_EQ(e.model().toStdString(), c.model);
-      EXPECT_EQ(e.key().toStdString(), c.key);
-    }
+    EXPECT_EQ(test::readFailure([&] { AppHomeDto::fromJson(c.answer); }), std::string(c.model) + "." + c.key);
   }
 }
 
-class HomeEndpointTest : public test_support::EndpointTableTest {};
+class HomeEndpointTest : public test::EndpointTableTest<AppClient> {};
 
 TEST_F(HomeEndpointTest, AsksForThePeriodInDays) {
   runTable({
-      {"today", [](AppClient& c) { return test_support::drop(c.appHomeGet(1)); }, "GET", "/api/v1/app/home",
+      {"today", [](AppClient& c) { return test::drop(c.appHomeGet(1)); }, "GET", "/api/v1/app/home",
        "days=1", "", emptyHomeJson()},
-      {"thirty days", [](AppClient& c) { return test_support::drop(c.appHomeGet(30)); }, "GET", "/api/v1/app/home",
+      {"thirty days", [](AppClient& c) { return test::drop(c.appHomeGet(30)); }, "GET", "/api/v1/app/home",
        "days=30", "", fullHomeJson()},
   });
 }

@@ -1,11 +1,11 @@
 // Courier booking, parcels, courier figures and courier connections over real HTTP.
-#include "core/api/shipping/endpoint_table.h"
+#include "core/api/generated/clients/app_client.h"
+#include "support/endpoint_table.h"
 
 namespace ivrelt::api {
 namespace {
 
-using test_support::drop;
-using test_support::EndpointCase;
+using test::drop;
 
 Json shipmentJson(const char* id = "s1") {
   return Json{{"id", id},          {"orderId", "o1"},  {"provider", "REDX"},
@@ -22,7 +22,7 @@ Json connectionJson() {
                          "createdAt": "2026-01-01T00:00:00Z"})");
 }
 
-class ShippingEndpointsTest : public test_support::EndpointTableTest {};
+class ShippingEndpointsTest : public test::EndpointTableTest<AppClient> {};
 
 TEST_F(ShippingEndpointsTest, BookingEndpoints) {
   const Json courier = Json::parse(R"([{"id": "c1", "provider": "PATHAO", "label": "Main"}])");

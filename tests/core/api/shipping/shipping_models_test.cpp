@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/api/generated/models/shipping.h"
+#include "support/read_failure.h"
 
 namespace ivrelt::api {
 namespace {
@@ -167,13 +168,7 @@ TEST(CourierModels, ReadFailuresNameTheModelAndKey) {
     j[key] = std::move(value);
     return j;
   };
-  struct Case {
-    const char* name;
-    std::function<void()> read;
-    const char* model;
-    const char* key;
-  };
-  const Case cases[] = {
+  const test::ReadFailureCase cases[] = {
       {"quote amount as a number",
        [] { AppQuoteDto::fromJson(Json::parse(R"({"amount": 120, "currency": "BDT", "estimated": true})")); },
        "AppQuoteDto", "amount"},
@@ -218,16 +213,7 @@ TEST(CourierModels, ReadFailuresNameTheModelAndKey) {
        [] { CourierWebhookSecretDto::fromJson(Json::parse(R"({"secret": "s", "instructions": ""})")); },
        "CourierWebhookSecretDto", "url"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    try {
-      c.read();
-      ADD_FAILURE() << "read without failing";
-    } catch (const ModelReadError& e) {
-      EXPECT_EQ(e.model().toStdString(), c.model);
-      EXPECT_EQ(e.key().toStdString(), c.key);
-    }
-  }
+  test::expectReadFailures(cases);
 }
 
 }  // namespace
