@@ -9,6 +9,7 @@ namespace ivrelt::db {
 namespace {
 // SQLite takes an int length; our texts are far below that.
 int byteLength(const QByteArray& bytes) { return static_cast<int>(bytes.size()); }
+constexpr int kBusyTimeoutMs = 5000;
 }  // namespace
 
 // ---- Statement ----
@@ -112,6 +113,9 @@ std::unique_ptr<Connection> Connection::open(const QString& path) {
     throw Error("cannot open the database file " + path.toStdString() + ": " + message, code);
   }
   sqlite3_extended_result_codes(handle, 1);
+  // Another connection to the file (a closing instance, a checkpoint) holds its lock only
+  // briefly: wait for it rather than fail the job with "database is locked".
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
   return std::unique_ptr<Connection>(new Connection(handle));
 }
 

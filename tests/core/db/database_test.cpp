@@ -74,6 +74,16 @@ TEST_F(DatabaseTest, UiThreadKeepsRunningWhileWorkerIsBusy) {
   EXPECT_EQ(ivrelt::test::run(resumedOn()), ui);
 }
 
+TEST_F(DatabaseTest, AWriteWaitsForAnotherConnectionsBriefLockInsteadOfFailing) {
+  auto db = open();
+  ivrelt::test::run(insert(*db, QStringLiteral("tea"), 1));
+  test::RawSqlite other(path());
+  other.exec("BEGIN IMMEDIATE");
+  QTimer::singleShot(50, [&] { other.exec("COMMIT"); });
+  EXPECT_NO_THROW(ivrelt::test::run(insert(*db, QStringLiteral("milk"), 2)));
+  EXPECT_EQ(other.integer("SELECT count(*) FROM items"), 2);
+}
+
 TEST_F(DatabaseTest, JobsRunAndCompleteInArrivalOrder) {
   auto db = open();
   std::vector<int> ran;        // appended on the worker, one job at a time
