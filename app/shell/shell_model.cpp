@@ -2,12 +2,17 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "app/settings/device_settings.h"
 #include "core/db/app_database.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/url_launcher.h"
 #include "core/platform/window_manager.h"
 #include "core/providers.h"
+#include "features/inbox/notification_summary.h"
 
 namespace ivrelt {
 
@@ -64,7 +69,16 @@ std::optional<QUrl> backOfficeUrl(const std::optional<api::AppConfigDto>& config
   return url;
 }
 
-const Provider<int> unreadNotificationsProvider{"unreadNotificationsProvider", [](Ref&) { return 0; }};
+const Provider<int> unreadNotificationsProvider{
+    "unreadNotificationsProvider",
+    [](Ref& ref) {
+      const AsyncValue<api::InboxSummaryDto>& summary = ref.watch(notificationSummaryProvider);
+      const api::InboxSummaryDto* value = summary.valueOrPrevious();
+      if (!value || summary.hasError() || (summary.isLoading() && !summary.isRefreshing())) return 0;
+      const std::int64_t unread = value->unread.toInt64();
+      return static_cast<int>(std::clamp<std::int64_t>(unread, 0, std::numeric_limits<int>::max()));
+    },
+    Lifetime::autoDispose};
 
 const Provider<DevicesDialogOpener> devicesDialogProvider{
     "devicesDialogProvider", [](Ref&) -> DevicesDialogOpener { return [](QWidget*) {}; }};

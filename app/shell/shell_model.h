@@ -40,8 +40,9 @@ std::vector<MenuAction> menuEntries(const SessionState& session, bool counterOnl
 // shop's slug; none without configuration, address or shop, or when the address is not https.
 std::optional<QUrl> backOfficeUrl(const std::optional<api::AppConfigDto>& config, const SessionState& session);
 
-// The unread notifications shown on the bell and the rail; 0 until the notifications summary
-// is provided.
+// The summary's unread count as a whole number for the bell and the rail: 0 while it loads for
+// the first time or for a new shop and after a failure; the last count while it fetches again
+// after an invalidation, so that a live event does not blank the badge. Dropped with the shell.
 extern const Provider<int> unreadNotificationsProvider;
 
 // Opens the devices dialog over the given widget; does nothing until that dialog exists.

@@ -74,6 +74,8 @@ void scriptDemo(test::FakeService& service) {
                              {"posOnly", false},
                              {"permissions", Json::array({"store.read", "orders.read", "pos.sell"})}});
   });
+  // So the bell shows a count.
+  service.on("GET", "/api/v1/app/notifications/summary", FakeAnswer::json({{"unread", 3}, {"urgentUnread", 0}}));
 }
 
 }  // namespace ivrelt::demo

@@ -1,0 +1,139 @@
+// The notification endpoints over the real HTTP client against the loopback fake service: what
+// goes over the wire and what comes back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "core/api/api_call.h"
+#include "core/api/generated/clients/app_client.h"
+#include "core/api/interceptors/idempotency_interceptor.h"
+#include "core/net/qt_http_client.h"
+#include "support/coro.h"
+#include "support/fake_service.h"
+
+namespace ivrelt::api {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeAnswer;
+using test::FakeService;
+
+class InboxEndpointsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto options = net::apiClientOptions(service.baseUrl(), QStringLiteral("IvreltPOS/1.0.0 (Linux; test-box)"));
+    options.timeouts = {5s, 5s, 5s};
+    http = std::make_shared<net::QtHttpClient>(std::move(options));
+    http->addInterceptor(std::make_unique<IdempotencyInterceptor>([this] { return QStringLiteral("fresh-%1").arg(++uuids); }));
+    client.emplace(http);
+  }
+
+  FakeService service;
+  std::shared_ptr<net::QtHttpClient> http;
+  std::optional<AppClient> client;
+  int uuids = 0;
+};
+
+template <typename T>
+QCoro::Task<void> drop(QCoro::Task<T> task) {
+  co_await std::move(task);
+}
+
+Json itemJson(const char* id, const char* readAt) {
+  Json item{{"id", id},      {"kind", "order.created"}, {"topic", "orders"},
+            {"severity", "INFO"}, {"title", "New order #1001"}, {"createdAt", "2026-12-15T06:00:00.000Z"}};
+  if (readAt) item["readAt"] = readAt;
+  return item;
+}
+
+Json preferencesJson() {
+  return Json::parse(R"({"topics": [{"topic": "orders", "label": "Orders", "muted": false},
+                                    {"topic": "stock", "label": "Stock", "muted": true}]})");
+}
+
+struct EndpointCase {
+  const char* name;
+  std::function<QCoro::Task<void>(AppClient&)> call;
+  const char* method;
+  const char* path;   // raw, as sent
+  const char* query;  // raw, as sent
+  const char* body;   // exactly as sent; empty: no body at all
+  Json answer;
+};
+
+TEST_F(InboxEndpointsTest, EachOperationSendsItsPathQueryAndBodyExactly) {
+  const Json page = Json{{"data", Json::array({itemJson("n-1", nullptr)})}};
+  const EndpointCase cases[] = {
+      {"the unread-only view", [](AppClient& c) { return drop(c.appInboxNotifications(60, {.unread = true})); },
+       "GET", "/api/v1/app/notifications", "unread=true&page=1&limit=60&sortOrder=desc", "", page},
+      {"the whole list", [](AppClient& c) { return drop(c.appInboxNotifications(30)); }, "GET",
+       "/api/v1/app/notifications", "page=1&limit=30&sortOrder=desc", "", page},
+      {"summary", [](AppClient& c) { return drop(c.appInboxSummary()); }, "GET", "/api/v1/app/notifications/summary",
+       "", "", Json{{"unread", 2}, {"urgentUnread", 1}}},
+      {"mark one read, the id one segment", [](AppClient& c) { return drop(c.appInboxRead("n/1?x")); }, "POST",
+       "/api/v1/app/notifications/n%2F1%3Fx/read", "", "", itemJson("n/1?x", "2026-12-15T07:00:00.000Z")},
+      {"mark all read", [](AppClient& c) { return drop(c.appInboxReadAll({})); }, "POST",
+       "/api/v1/app/notifications/read-all", "", "{}", Json{{"updated", 4}}},
+      {"a topic set in code is still not sent",
+       [](AppClient& c) { return drop(c.appInboxReadAll({.topic = "orders"})); }, "POST",
+       "/api/v1/app/notifications/read-all", "", "{}", Json{{"updated", 0}}},
+      {"preferences", [](AppClient& c) { return drop(c.appInboxPreferences()); }, "GET",
+       "/api/v1/app/notifications/preferences", "", "", preferencesJson()},
+      {"nothing muted", [](AppClient& c) { return drop(c.appInboxSavePreferences({})); }, "PUT",
+       "/api/v1/app/notifications/preferences", "", R"({"muted":[]})", preferencesJson()},
+      {"the whole muted set",
+       [](AppClient& c) { return drop(c.appInboxSavePreferences({.muted = {"stock", "payments"}})); }, "PUT",
+       "/api/v1/app/notifications/preferences", "", R"({"muted":["stock","payments"]})", preferencesJson()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.on(c.method, c.path, FakeAnswer::json(c.answer));
+    service.clearRequests();
+    ASSERT_NO_THROW(test::run(c.call(*client)));
+    const auto sent = service.requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, c.method);
+    EXPECT_EQ(sent[0].path, c.path);
+    EXPECT_EQ(sent[0].query, c.query);
+    EXPECT_EQ(sent[0].body, c.body);
+    EXPECT_EQ(sent[0].header("content-type").has_value(), *c.body != '\0');
+    // Writes get a fresh key each; no caller gives one.
+    const auto key = sent[0].header("idempotency-key");
+    if (std::string(c.method) == "GET") {
+      EXPECT_FALSE(key);
+    } else {
+      ASSERT_TRUE(key);
+      EXPECT_EQ(key->rfind("fresh-", 0), 0u) << *key;
+    }
+  }
+}
+
+TEST_F(InboxEndpointsTest, AnswersComeBackReadAndABrokenOneFailsWhole) {
+  service.on("POST", "/api/v1/app/notifications/n-1/read",
+             FakeAnswer::json(itemJson("n-1", "2026-12-15T07:00:00.000+06:00")));
+  const InboxItemDto read = test::run(client->appInboxRead("n-1"));
+  ASSERT_TRUE(read.readAt);
+  EXPECT_EQ(read.readAt->toIso8601(), QStringLiteral("2026-12-15T01:00:00.000Z"));
+
+  Json page = Json{{"data", Json::array({itemJson("n-1", nullptr), itemJson("n-2", nullptr)})}};
+  page["data"][1].erase("title");
+  service.on("GET", "/api/v1/app/notifications", FakeAnswer::json(page));
+  try {
+    test::run(apiCall([&] { return client->appInboxNotifications(30); }));
+    ADD_FAILURE() << "read";
+  } catch (const ApiProblem& problem) {
+    EXPECT_EQ(problem.kind(), ApiProblemKind::unknown);
+  }
+
+  service.on("GET", "/api/v1/app/notifications/summary", FakeAnswer::json(Json{{"message", "down"}}, 503));
+  try {
+    test::run(apiCall([&] { return client->appInboxSummary(); }));
+    ADD_FAILURE() << "read";
+  } catch (const ApiProblem& problem) {
+    EXPECT_EQ(problem.status(), 503);
+  }
+}
+
+}  // namespace
+}  // namespace ivrelt::api
