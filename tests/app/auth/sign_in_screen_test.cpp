@@ -54,6 +54,16 @@ TEST_F(SignInScreenTest, EnterMovesOnInPasswordModeAndSubmitsInCodeMode) {
   EXPECT_TRUE(find<QLineEdit>("oneTimeCode")->isVisible());
 }
 
+TEST_F(SignInScreenTest, FocusedAsAPageItTakesKeysInTheEmailFieldAndTabLeadsToThePassword) {
+  // What the router does with the page it opens.
+  screen->setFocus(Qt::OtherFocusReason);
+  ASSERT_EQ(screen->focusWidget(), find<QLineEdit>("identifier"));
+  QTest::keyClicks(screen->focusWidget(), QStringLiteral("a@b.c"));
+  QTest::keyClick(screen->focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(screen->focusWidget(), find<QLineEdit>("password"));
+  EXPECT_EQ(screen->controller()->identifier, QStringLiteral("a@b.c"));
+}
+
 TEST_F(SignInScreenTest, SendingACodeRemovesTheQrPanelAndEndsItsPolling) {
   rig.service.on("POST", "/api/v1/app/auth/otp/request", FakeAnswer::json({{"message", "sent"}}));
   ASSERT_NE(screen->qrPanel(), nullptr);
