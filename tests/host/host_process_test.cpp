@@ -241,7 +241,7 @@ TEST_F(HostProgramTest, AStartAfterTheFirstInstanceWasKilledBecomesTheFirstInsta
   EXPECT_TRUE(next.hookLine("raised "));
 }
 
-TEST_F(HostProgramTest, ASignInWithTheKeyboardAgainstTheDemoServiceReachesTheShell) {
+TEST_F(HostProgramTest, ASignInWithTheKeyboardAgainstTheDemoServiceOpensTheShellForThatRunOnly) {
   if (kServicePort == 0) {
     GTEST_SKIP() << "the build's service address " << IVRELT_TEST_SERVICE_ADDRESS
                  << " is not http://127.0.0.1:<port>, where the demo service could stand in for it";
@@ -273,6 +273,13 @@ TEST_F(HostProgramTest, ASignInWithTheKeyboardAgainstTheDemoServiceReachesTheShe
   host.send("close");
   ASSERT_TRUE(host.finishes());
   EXPECT_EQ(host.exitCode(), 0);
+
+  // Without a keyring the session lived in that run's memory only, never in a file: the next
+  // start over the same folders asks to sign in again.
+  HostProcess again(environment());
+  again.start();
+  ASSERT_TRUE(again.hookLine("page /sign-in"));
+  EXPECT_EQ(again.hookLines("page "), (std::vector<std::string>{"/splash", "/sign-in"}));
 }
 
 TEST(DemoServiceTest, OnATakenPortItEndsAndSaysWhy) {
