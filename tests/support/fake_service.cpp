@@ -254,8 +254,9 @@ FakeService::FakeService(int port) : impl_(std::make_unique<Impl>()) {
   server.Options(".*", handle);
 
   if (port > 0) {
-    // The library's default option SO_REUSEPORT would let a second service bind the same port
-    // and take some of the connections: a given port must be this service's alone.
+    // The library's default SO_REUSEPORT would let a second service bind the same port and
+    // take some of the connections, and without SO_REUSEADDR a restart fails while the last
+    // run's connections linger: a given port is this service's alone, and at once.
     server.set_socket_options([](socket_t sock) {
       int yes = 1;
       setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
