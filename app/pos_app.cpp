@@ -17,6 +17,7 @@
 #include "core/config/build_config.h"
 #include "core/observability/error_reporter_provider.h"
 #include "core/platform/platform_services.h"
+#include "core/platform/test_hooks.h"
 #include "core/platform/window_manager.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
@@ -123,6 +124,14 @@ PosApp::PosApp(ProviderContainer& container, QWidget* parent)
   auto* watch = new Watch(this, container);
   watch->on(deviceSettingsProvider, [this](const DeviceSettings&) { applySettings(); });
   watch->on(stringsProvider, [this](const PosStrings& strings) { scope_->setStrings(strings); });
+  if (platform::testHooksEnabled()) {
+    // Tests that drive the real program wait for these to know which page a user would see.
+    connect(router, &Router::stateChanged, this, [router, last = QString()]() mutable {
+      if (router->location() == last) return;
+      last = router->location();
+      platform::testHookLine("page " + last.toUtf8());
+    });
+  }
   router->start();
 }
 

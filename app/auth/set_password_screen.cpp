@@ -74,6 +74,8 @@ SetPasswordScreen::SetPasswordScreen(ProviderContainer& container, QWidget* pare
   connect(controller_, &SetPasswordController::changed, this, &SetPasswordScreen::render);
   onLanguageChange(this, [this] { render(); });
   render();
+  // The router focuses the page it opens: the keyboard then goes to the first field.
+  setFocusProxy(given_.field);
   given_.field->setFocus();
 }
 

@@ -397,6 +397,8 @@ SignInScreen::SignInScreen(ProviderContainer& container, QWidget* parent)
   });
   onLanguageChange(this, [this] { render(); });
   render();
+  // The router focuses the page it opens: the keyboard then goes to the email field.
+  setFocusProxy(identifier_.field);
   identifier_.field->setFocus();
 }
 

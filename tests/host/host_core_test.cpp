@@ -1,13 +1,19 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/host_arguments.h"
+#include "host/host_window.h"
 #include "host/single_instance.h"
+#include "host/test_commands.h"
+#include "support/coro.h"
 
 namespace {
 
@@ -91,6 +97,42 @@ TEST(CommandLineArgumentsTest, DropsTheProgramPathAndKeepsEveryArgumentInItsPlac
   const char* argv[] = {"/opt/ivrelt/ivrelt_pos", "a", "", "b c", "\xff\xfe", "\xed\xa0\x80", "শুভ"};
   EXPECT_EQ(commandLineArguments(7, argv), (std::vector<std::string>{"a", "", "b c", "", "", "শুভ"}));
   EXPECT_TRUE(commandLineArguments(1, argv).empty());
+}
+
+TEST(TestCommandsTest, TypedTextAndNamedKeysReachTheFocusedWidgetAsAUserWouldSendThem) {
+  using ivrelt::host::runTestCommand;
+  ivrelt::host::HostWindow window;
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  auto* first = new QLineEdit;
+  auto* second = new QLineEdit;
+  column->addWidget(first);
+  column->addWidget(second);
+  window.setCentralWidget(body);
+  window.show();
+  window.activateWindow();
+  first->setFocus();
+  ASSERT_TRUE(ivrelt::test::spinUntil([&] { return QApplication::focusWidget() == first; }));
+  int entered = 0;
+  QObject::connect(second, &QLineEdit::returnPressed, [&] { ++entered; });
+
+  // Spaces inside and at the end are text, and a character outside the basic plane stays whole.
+  runTestCommand("type a@b.test  শুভ 😀 ", window);
+  EXPECT_EQ(first->text(), QStringLiteral("a@b.test  শুভ 😀 "));
+  runTestCommand("key Tab", window);
+  EXPECT_EQ(QApplication::focusWidget(), second);
+  runTestCommand("type x", window);
+  runTestCommand("key Enter", window);
+  EXPECT_EQ(second->text(), QStringLiteral("x"));
+  EXPECT_EQ(entered, 1);
+  runTestCommand("key Backtab", window);
+  EXPECT_EQ(QApplication::focusWidget(), first);
+
+  // Unknown keys and commands change nothing.
+  runTestCommand("key F13", window);
+  runTestCommand("press x", window);
+  EXPECT_EQ(first->text(), QStringLiteral("a@b.test  শুভ 😀 "));
+  EXPECT_EQ(QApplication::focusWidget(), first);
 }
 
 }  // namespace

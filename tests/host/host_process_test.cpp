@@ -4,16 +4,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/demo_service/demo_data.h"
 
 namespace {
 
 constexpr int kWaitMs = 20000;
 const QString kHostPath = QStringLiteral(IVRELT_POS_PATH);
+// The port of the build's service address, 0 when that is not http://127.0.0.1:<port>.
+constexpr int kServicePort = IVRELT_TEST_SERVICE_PORT;
 
 class HostProcess {
  public:
@@ -34,16 +43,24 @@ class HostProcess {
 
   // The rest of the first hook line "ivrelt-test: <prefix>...", waiting for it if need be.
   std::optional<std::string> hookLine(const std::string& prefix, int ms = kWaitMs) {
+    return findHookLine(prefix, 0, ms);
+  }
+
+  // As hookLine, but only among the lines after the last one taken, which it then becomes:
+  // for lines that come again, such as the answer to each "focus".
+  std::optional<std::string> takeHookLine(const std::string& prefix, int ms = kWaitMs) {
+    return findHookLine(prefix, taken_, ms, true);
+  }
+
+  // Every hook line so far with that prefix, in order, without it.
+  std::vector<std::string> hookLines(const std::string& prefix) {
+    readOutput();
     const std::string wanted = "ivrelt-test: " + prefix;
-    QDeadlineTimer deadline(ms);
-    for (;;) {
-      readOutput();
-      for (const auto& line : lines_) {
-        if (line.rfind(wanted, 0) == 0) return line.substr(wanted.size());
-      }
-      if (process_.state() == QProcess::NotRunning || deadline.hasExpired()) return std::nullopt;
-      process_.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    std::vector<std::string> out;
+    for (const auto& line : lines_) {
+      if (line.rfind(wanted, 0) == 0) out.push_back(line.substr(wanted.size()));
     }
+    return out;
   }
 
   bool hasHookLine(const std::string& prefix) {
@@ -74,6 +91,21 @@ class HostProcess {
   }
 
  private:
+  std::optional<std::string> findHookLine(const std::string& prefix, std::size_t from, int ms, bool take = false) {
+    const std::string wanted = "ivrelt-test: " + prefix;
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+      readOutput();
+      for (std::size_t i = from; i < lines_.size(); ++i) {
+        if (lines_[i].rfind(wanted, 0) != 0) continue;
+        if (take) taken_ = i + 1;
+        return lines_[i].substr(wanted.size());
+      }
+      if (process_.state() == QProcess::NotRunning || deadline.hasExpired()) return std::nullopt;
+      process_.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    }
+  }
+
   void readOutput() {
     pending_ += process_.readAllStandardOutput();
     qsizetype end;
@@ -87,6 +119,48 @@ class HostProcess {
   QByteArray pending_;
   QByteArray error_;
   std::vector<std::string> lines_;
+  std::size_t taken_ = 0;
+};
+
+bool somethingListensOn(int port) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(port));
+  return socket.waitForConnected(kWaitMs);
+}
+
+// The demo service program, stopped at the end whatever happened.
+class DemoService {
+ public:
+  ~DemoService() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(kWaitMs)) {
+      process_.kill();
+      process_.waitForFinished(kWaitMs);
+    }
+  }
+
+  // Empty once it accepts connections on the port, else why not.
+  std::string start(int port) {
+    process_.start(QStringLiteral(IVRELT_DEMO_SERVICE_PATH), {QString::number(port)});
+    if (!process_.waitForStarted(kWaitMs)) return "it did not start: " + process_.errorString().toStdString();
+    // It says so once it listens.
+    QByteArray output;
+    QDeadlineTimer deadline(kWaitMs);
+    while (!output.contains("Demo service on")) {
+      if (process_.state() == QProcess::NotRunning) {
+        return "it ended: " + process_.readAllStandardError().trimmed().toStdString();
+      }
+      if (deadline.hasExpired()) return "it did not say it listens";
+      process_.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+      output += process_.readAllStandardOutput();
+    }
+    if (!somethingListensOn(port)) return "it accepts no connection";
+    return {};
+  }
+
+ private:
+  QProcess process_;
 };
 
 class HostProgramTest : public ::testing::Test {
@@ -104,6 +178,8 @@ class HostProgramTest : public ::testing::Test {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime_.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), runtime_.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("IVRELT_HOST_TEST_HOOKS"), QStringLiteral("1"));
+    // Nor the tester's keyring: without a session bus the secrets stay in the program's memory.
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     return env;
   }
 
@@ -163,6 +239,65 @@ TEST_F(HostProgramTest, AStartAfterTheFirstInstanceWasKilledBecomesTheFirstInsta
   ASSERT_TRUE(later.finishes());
   EXPECT_EQ(later.exitCode(), 0);
   EXPECT_TRUE(next.hookLine("raised "));
+}
+
+TEST_F(HostProgramTest, ASignInWithTheKeyboardAgainstTheDemoServiceOpensTheShellForThatRunOnly) {
+  if (kServicePort == 0) {
+    GTEST_SKIP() << "the build's service address " << IVRELT_TEST_SERVICE_ADDRESS
+                 << " is not http://127.0.0.1:<port>, where the demo service could stand in for it";
+  }
+  if (somethingListensOn(kServicePort)) {
+    GTEST_SKIP() << "127.0.0.1:" << kServicePort << ", the build's service address, is taken by another program";
+  }
+  DemoService service;
+  ASSERT_EQ(service.start(kServicePort), "") << "the demo service on port " << kServicePort;
+
+  HostProcess host(environment());
+  host.start();
+  ASSERT_TRUE(host.hookLine("page /sign-in")) << host.standardError().toStdString();
+  // The form takes the keyboard as it opens, Tab leads from the email to the password, and
+  // Enter there signs in.
+  host.send("focus");
+  EXPECT_EQ(host.takeHookLine("focus "), "identifier");
+  host.send(QByteArray("type ") + ivrelt::demo::kDemoIdentifier);
+  host.send("key Tab");
+  host.send("focus");
+  EXPECT_EQ(host.takeHookLine("focus "), "password");
+  host.send(QByteArray("type ") + ivrelt::demo::kDemoPassword);
+  host.send("key Enter");
+
+  // The demo user may read the store, so the first shop opens on its dashboard.
+  ASSERT_TRUE(host.hookLine("page /home")) << host.standardError().toStdString();
+  EXPECT_EQ(host.hookLines("page "), (std::vector<std::string>{"/splash", "/sign-in", "/start", "/home"}));
+
+  host.send("close");
+  ASSERT_TRUE(host.finishes());
+  EXPECT_EQ(host.exitCode(), 0);
+
+  // Without a keyring the session lived in that run's memory only, never in a file: the next
+  // start over the same folders asks to sign in again.
+  HostProcess again(environment());
+  again.start();
+  ASSERT_TRUE(again.hookLine("page /sign-in"));
+  EXPECT_EQ(again.hookLines("page "), (std::vector<std::string>{"/splash", "/sign-in"}));
+}
+
+TEST(DemoServiceTest, OnATakenPortItEndsAndSaysWhy) {
+  QTcpServer other;
+  ASSERT_TRUE(other.listen(QHostAddress(QHostAddress::LocalHost)));
+  const int port = other.serverPort();
+  const std::string refused =
+      "it ended: ivrelt_demo_service: cannot listen on 127.0.0.1:" + std::to_string(port) + "; is the port taken?";
+  {
+    DemoService late;
+    EXPECT_EQ(late.start(port), refused) << "taken by another program";
+  }
+  other.close();
+  DemoService first;
+  ASSERT_EQ(first.start(port), "");
+  // Two services sharing the port would each get some of the connections.
+  DemoService second;
+  EXPECT_EQ(second.start(port), refused) << "taken by another demo service";
 }
 
 TEST_F(HostProgramTest, WhenTheAppCannotStartItEndsWithOneAndOneLineOnStandardError) {

@@ -253,6 +253,15 @@ FakeService::FakeService(int port) : impl_(std::make_unique<Impl>()) {
   server.Delete(".*", handle);
   server.Options(".*", handle);
 
+  if (port > 0) {
+    // The library's default SO_REUSEPORT would let a second service bind the same port and
+    // take some of the connections, and without SO_REUSEADDR a restart fails while the last
+    // run's connections linger: a given port is this service's alone, and at once.
+    server.set_socket_options([](socket_t sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+  }
   port_ = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("FakeService: cannot bind to 127.0.0.1");
   thread_ = std::thread([this] { impl_->server.listen_after_bind(); });

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "demo_data.h"
@@ -25,8 +26,15 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+  std::optional<ivrelt::test::FakeService> listening;
   try {
-    ivrelt::test::FakeService service(port);
+    listening.emplace(port);
+  } catch (const std::exception&) {
+    std::fprintf(stderr, "ivrelt_demo_service: cannot listen on 127.0.0.1:%d; is the port taken?\n", port);
+    return 1;
+  }
+  try {
+    ivrelt::test::FakeService& service = *listening;
     ivrelt::demo::scriptDemo(service);
     std::printf("Demo service on %s — sign in with %s / %s\n", service.baseUrl().toStdString().c_str(),
                 ivrelt::demo::kDemoIdentifier, ivrelt::demo::kDemoPassword);

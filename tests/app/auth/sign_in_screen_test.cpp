@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/auth/set_password_screen.h"
 #include "app/settings/device_settings.h"
 #include "core/session_rig.h"
 
@@ -52,6 +53,25 @@ TEST_F(SignInScreenTest, EnterMovesOnInPasswordModeAndSubmitsInCodeMode) {
   ASSERT_TRUE(spinUntil([&] { return screen->controller()->codeSent(); }));
   EXPECT_FALSE(identifier->isEnabled());
   EXPECT_TRUE(find<QLineEdit>("oneTimeCode")->isVisible());
+}
+
+TEST_F(SignInScreenTest, FocusedAsAPageItTakesKeysInTheEmailFieldAndTabLeadsToThePassword) {
+  // What the router does with the page it opens.
+  screen->setFocus(Qt::OtherFocusReason);
+  ASSERT_EQ(screen->focusWidget(), find<QLineEdit>("identifier"));
+  QTest::keyClicks(screen->focusWidget(), QStringLiteral("a@b.c"));
+  QTest::keyClick(screen->focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(screen->focusWidget(), find<QLineEdit>("password"));
+  EXPECT_EQ(screen->controller()->identifier, QStringLiteral("a@b.c"));
+}
+
+TEST_F(SignInScreenTest, TheForcedPasswordChangeFocusedAsAPageTakesKeysInItsFirstField) {
+  SetPasswordScreen page(*rig.container);
+  page.show();
+  page.setFocus(Qt::OtherFocusReason);
+  ASSERT_EQ(page.focusWidget(), page.findChild<QLineEdit*>(QStringLiteral("given")));
+  QTest::keyClick(page.focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(page.focusWidget(), page.findChild<QLineEdit*>(QStringLiteral("fresh")));
 }
 
 TEST_F(SignInScreenTest, SendingACodeRemovesTheQrPanelAndEndsItsPolling) {
