@@ -63,16 +63,22 @@ const char* headerOps(Glyph glyph) {
   }
 }
 
-}  // namespace
-
-void paintGlyphPath(QPainter& p, const char* ops, const QRectF& box, const QColor& color) {
+// Saves the painter and maps the glyph's 24-unit grid onto the square of `box`; the caller
+// restores. Gives the line pen every glyph draws with.
+QPen beginGrid(QPainter& p, const QRectF& box, const QColor& color) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const double side = std::min(box.width(), box.height());
   p.translate(box.center().x() - side / 2, box.center().y() - side / 2);
   p.scale(side / 24.0, side / 24.0);
-  QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   p.setBrush(Qt::NoBrush);
+  return QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+}  // namespace
+
+void paintGlyphPath(QPainter& p, const char* ops, const QRectF& box, const QColor& color) {
+  QPen pen = beginGrid(p, box, color);
   QPainterPath path;
   const auto stroke = [&] {
     p.setPen(pen);
@@ -145,14 +151,8 @@ void paintGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color
     paintGlyphPath(p, ops, box, color);
     return;
   }
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  const double side = std::min(box.width(), box.height());
-  p.translate(box.center().x() - side / 2, box.center().y() - side / 2);
-  p.scale(side / 24.0, side / 24.0);
-  QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  QPen pen = beginGrid(p, box, color);
   p.setPen(pen);
-  p.setBrush(Qt::NoBrush);
   switch (glyph) {
     case Glyph::wifiOff: {
       for (int i = 0; i < 3; ++i) {

@@ -7,38 +7,18 @@
 
 #include "core/api/api_call.h"
 #include "core/api/generated/clients/app_client.h"
-#include "core/api/interceptors/idempotency_interceptor.h"
-#include "core/net/qt_http_client.h"
 #include "support/coro.h"
+#include "support/endpoint_table.h"
 #include "support/fake_service.h"
 
 namespace ivrelt::api {
 namespace {
 
-using namespace std::chrono_literals;
 using test::FakeAnswer;
-using test::FakeService;
 
-class InboxEndpointsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto options = net::apiClientOptions(service.baseUrl(), QStringLiteral("IvreltPOS/1.0.0 (Linux; test-box)"));
-    options.timeouts = {5s, 5s, 5s};
-    http = std::make_shared<net::QtHttpClient>(std::move(options));
-    http->addInterceptor(std::make_unique<IdempotencyInterceptor>([this] { return QStringLiteral("fresh-%1").arg(++uuids); }));
-    client.emplace(http);
-  }
+class InboxEndpointsTest : public test::EndpointTableTest<AppClient> {};
 
-  FakeService service;
-  std::shared_ptr<net::QtHttpClient> http;
-  std::optional<AppClient> client;
-  int uuids = 0;
-};
-
-template <typename T>
-QCoro::Task<void> drop(QCoro::Task<T> task) {
-  co_await std::move(task);
-}
+using test::drop;
 
 Json itemJson(const char* id, const char* readAt) {
   Json item{{"id", id},      {"kind", "order.created"}, {"topic", "orders"},
@@ -52,19 +32,9 @@ Json preferencesJson() {
                                     {"topic": "stock", "label": "Stock", "muted": true}]})");
 }
 
-struct EndpointCase {
-  const char* name;
-  std::function<QCoro::Task<void>(AppClient&)> call;
-  const char* method;
-  const char* path;   // raw, as sent
-  const char* query;  // raw, as sent
-  const char* body;   // exactly as sent; empty: no body at all
-  Json answer;
-};
-
 TEST_F(InboxEndpointsTest, EachOperationSendsItsPathQueryAndBodyExactly) {
   const Json page = Json{{"data", Json::array({itemJson("n-1", nullptr)})}};
-  const EndpointCase cases[] = {
+  runTable({
       {"the unread-only view", [](AppClient& c) { return drop(c.appInboxNotifications(60, {.unread = true})); },
        "GET", "/api/v1/app/notifications", "unread=true&page=1&limit=60&sortOrder=desc", "", page},
       {"the whole list", [](AppClient& c) { return drop(c.appInboxNotifications(30)); }, "GET",
@@ -85,28 +55,7 @@ TEST_F(InboxEndpointsTest, EachOperationSendsItsPathQueryAndBodyExactly) {
       {"the whole muted set",
        [](AppClient& c) { return drop(c.appInboxSavePreferences({.muted = {"stock", "payments"}})); }, "PUT",
        "/api/v1/app/notifications/preferences", "", R"({"muted":["stock","payments"]})", preferencesJson()},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.on(c.method, c.path, FakeAnswer::json(c.answer));
-    service.clearRequests();
-    ASSERT_NO_THROW(test::run(c.call(*client)));
-    const auto sent = service.requests();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].method, c.method);
-    EXPECT_EQ(sent[0].path, c.path);
-    EXPECT_EQ(sent[0].query, c.query);
-    EXPECT_EQ(sent[0].body, c.body);
-    EXPECT_EQ(sent[0].header("content-type").has_value(), *c.body != '\0');
-    // Writes get a fresh key each; no caller gives one.
-    const auto key = sent[0].header("idempotency-key");
-    if (std::string(c.method) == "GET") {
-      EXPECT_FALSE(key);
-    } else {
-      ASSERT_TRUE(key);
-      EXPECT_EQ(key->rfind("fresh-", 0), 0u) << *key;
-    }
-  }
+  });
 }
 
 TEST_F(InboxEndpointsTest, AnswersComeBackReadAndABrokenOneFailsWhole) {
