@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/pos_app.h"
+#include "app/registry/feature_registry.h"
 #include "core/api/json.h"
 #include "core/db/app_database.h"
 #include "core/observability/error_reporter_provider.h"
@@ -21,6 +22,7 @@
 #include "core/platform/test_hooks.h"
 #include "core/platform/window_manager.h"
 #include "core/ui/busy_button.h"
+#include "features/register_features.h"
 
 namespace ivrelt {
 namespace {
@@ -60,7 +62,9 @@ QCoro::Task<> start(platform::HostContext host) {
     if (fullScreen) window->setFullScreen(true);
   }
 
-  root->container = makeRootContainer(env, root->database, host.services);
+  auto features = std::make_shared<FeatureRegistry>();
+  registerFeatures(*features);
+  root->container = makeRootContainer(env, root->database, host.services, std::move(features));
   std::shared_ptr<ErrorReporter> reporter = installErrorReporter(*root->container);
   // Commands started from buttons end here when they fail.
   setUncaughtErrorHandler([reporter](std::exception_ptr error) { reporter->reportUncaught(std::move(error)); });

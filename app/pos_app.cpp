@@ -9,7 +9,9 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
+#include "app/auth/auth_frame.h"
 #include "app/auth/auth_screens.h"
+#include "app/registry/feature_registry.h"
 #include "app/router/router_provider.h"
 #include "app/router/router_view.h"
 #include "app/settings/device_settings.h"
@@ -70,6 +72,7 @@ void registerFontLicences() {
 }
 
 std::vector<LicenceEntry> licenceEntries() {
+  ensureBrandResources();
   std::vector<LicenceEntry> out;
   for (const QString& family : licenceFamilies()) {
     QFile file(QStringLiteral(":/assets/fonts/OFL-") + family + QStringLiteral(".txt"));
@@ -80,17 +83,20 @@ std::vector<LicenceEntry> licenceEntries() {
 }
 
 std::unique_ptr<ProviderContainer> makeRootContainer(AppEnv env, std::shared_ptr<AppDatabase> database,
-                                                     platform::PlatformServices* services) {
+                                                     platform::PlatformServices* services,
+                                                     std::shared_ptr<const FeatureRegistry> features) {
   // The screens reach the container they live in; it exists before any screen is built.
   auto self = std::make_shared<ProviderContainer*>(nullptr);
   std::vector<Override> overrides;
   overrides.push_back(override(appEnvProvider, std::move(env)));
   overrides.push_back(override(databaseProvider, std::move(database)));
   overrides.push_back(override(platformServicesProvider, services));
-  overrides.push_back(overrideWith(routeScreensProvider, [self](Ref&) {
+  overrides.push_back(override(featureRegistryProvider, features));
+  overrides.push_back(overrideWith(routeScreensProvider, [self, features](Ref&) {
     RouteScreens screens;
     addFrameScreens(screens, **self);
     addAuthScreens(screens, **self);
+    features->addScreens(screens, **self);
     return screens;
   }));
   // A preference that cannot be read or written is reported like any other unexpected error.

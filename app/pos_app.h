@@ -16,6 +16,7 @@ class QMainWindow;
 namespace ivrelt {
 
 class AppDatabase;
+class FeatureRegistry;
 class PosStringsScope;
 class RouterView;
 namespace platform {
@@ -41,10 +42,11 @@ struct LicenceEntry {
 void registerFontLicences();
 std::vector<LicenceEntry> licenceEntries();
 
-// The root container: the environment and the database, the host's services, and the screens
-// of the route table (they reach the container they live in).
+// The root container: the environment and the database, the host's services, the features, and
+// the screens of the route table (they reach the container they live in).
 std::unique_ptr<ProviderContainer> makeRootContainer(AppEnv env, std::shared_ptr<AppDatabase> database,
-                                                     platform::PlatformServices* services);
+                                                     platform::PlatformServices* services,
+                                                     std::shared_ptr<const FeatureRegistry> features);
 
 // Applies the window options: out of full screen, 1366 by 800 centred on the display under the
 // cursor, at least 1024 by 640, titled "Ivrelt". Shown by the host once the content is ready.

@@ -11,6 +11,7 @@
 #include "core/db/app_database.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/secure_storage.h"
+#include "core/api/generated/models/auth.h"
 
 namespace ivrelt {
 

@@ -14,9 +14,17 @@
 #include "core/ui/screen_elements.h"
 #include "l10n/strings.h"
 
+static void initBrandResources() { Q_INIT_RESOURCE(brand); }
+
 namespace ivrelt {
 
+void ensureBrandResources() {
+  static const bool done = (initBrandResources(), true);
+  (void)done;
+}
+
 QPixmap brandMark(int size) {
+  ensureBrandResources();
   const qreal ratio = 2.0;
   QPixmap source(QStringLiteral(":/assets/brand/mark.png"));
   QPixmap out = source.scaled(QSize(size, size) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -16,6 +16,9 @@ class QToolButton;
 
 namespace ivrelt {
 
+// Makes the brand mark and the licence texts reachable under ":/assets/" (idempotent).
+void ensureBrandResources();
+
 class Watch;
 
 // The brand mark at a size in logical pixels.

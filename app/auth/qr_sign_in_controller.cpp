@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/api/api_call.h"
+#include "core/api/generated/models/auth.h"
 
 namespace ivrelt {
 

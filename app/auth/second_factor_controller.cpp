@@ -6,6 +6,7 @@
 
 #include "core/api/api_call.h"
 #include "core/ui/problem_text.h"
+#include "core/api/generated/models/auth.h"
 
 namespace ivrelt {
 

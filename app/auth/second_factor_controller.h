@@ -12,6 +12,7 @@
 
 #include "app/auth/second_factor.h"
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/auth.h"
 
 namespace ivrelt {
 

@@ -4,6 +4,7 @@
 
 #include "core/api/api_call.h"
 #include "core/api/generated/models/account.h"
+#include "core/api/generated/models/common.h"
 
 namespace ivrelt {
 

@@ -3,6 +3,9 @@
 #include <QPointer>
 
 #include "core/api/api_call.h"
+#include "core/api/generated/models/auth.h"
+#include "core/api/generated/models/common.h"
+#include "core/api/generated/models/config.h"
 #include "core/format/contact.h"
 #include "core/ui/problem_text.h"
 

@@ -13,6 +13,7 @@
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
+#include "core/api/generated/models/auth.h"
 
 namespace ivrelt {
 

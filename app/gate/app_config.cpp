@@ -2,6 +2,7 @@
 
 #include "app/gate/app_gate.h"
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/config.h"
 #include "core/providers.h"
 
 namespace ivrelt {

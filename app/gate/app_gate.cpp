@@ -1,6 +1,7 @@
 #include "app/gate/app_gate.h"
 
 #include "core/config/semver.h"
+#include "core/api/generated/models/config.h"
 
 namespace ivrelt {
 

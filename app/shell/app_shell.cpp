@@ -18,6 +18,7 @@
 
 #include "app/gate/app_gate.h"
 #include "app/nav/nav_table.h"
+#include "app/registry/feature_registry.h"
 #include "app/settings/device_settings.h"
 #include "app/shell/rail_item.h"
 #include "app/update/update_widgets.h"
@@ -27,6 +28,7 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "l10n/strings.h"
+#include "core/api/generated/models/auth.h"
 
 namespace ivrelt {
 
@@ -146,7 +148,7 @@ ShellHeader::ShellHeader(ProviderContainer& container, QWidget* parent)
   watch_.on(deviceSettingsProvider, [this](const DeviceSettings&) { render(); }, false);
   watch_.on(accessProvider, [this](const AsyncValue<std::optional<ShopAccess>>&) { render(); }, false);
   watch_.on(sidebarProvider, [this](const SidebarMode&) { render(); }, false);
-  watch_.on(unreadNotificationsProvider, [this](int) { render(); }, false);
+  watch_.on(navCountsProvider, [this](const QHash<QString, int>&) { render(); }, false);
 }
 
 std::vector<MenuAction> ShellHeader::entries() const {
@@ -235,7 +237,7 @@ void ShellHeader::render() {
   const bool counter = counterOnlyNow(container_);
   bell_->setVisible(!counter);
   bell_->setToolTip(t("desk.nav.notifications"));
-  const QString count = countBadgeText(container_.read(unreadNotificationsProvider));
+  const QString count = countBadgeText(container_.read(navCountsProvider).value(QStringLiteral("/notifications")));
   bellCount_->setText(count);
   bellCount_->setVisible(!counter && !count.isEmpty());
   devices_->setToolTip(t("desk.devices.title"));
@@ -342,7 +344,7 @@ ShellRail::ShellRail(ProviderContainer& container, QWidget* parent)
   watch_.on(sidebarProvider, [this](const SidebarMode&) { rebuild(); }, false);
   watch_.on(select(deviceSettingsProvider, [](const DeviceSettings& s) { return s.posLock; }),
             [this](bool) { rebuild(); }, false);
-  watch_.on(unreadNotificationsProvider, [this](int) { rebuild(); }, false);
+  watch_.on(navCountsProvider, [this](const QHash<QString, int>&) { rebuild(); }, false);
 }
 
 void ShellRail::setLocation(const QString& location) {
@@ -371,8 +373,8 @@ void ShellRail::rebuild() {
     for (const NavItem& item : group.items) shape << item.path << t(item.label);
   }
 
-  const int unread = container_.read(unreadNotificationsProvider);
-  const auto countOf = [unread](const QString& path) { return path == QLatin1String("/notifications") ? unread : 0; };
+  const QHash<QString, int> counts = container_.read(navCountsProvider);
+  const auto countOf = [&counts](const QString& path) { return counts.value(path); };
   if (shape == builtFor_) {
     for (RailItem* entry : items_) {
       entry->setSelected(railItemSelected(location_, entry->path()));

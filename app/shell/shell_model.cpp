@@ -12,7 +12,8 @@
 #include "core/platform/url_launcher.h"
 #include "core/platform/window_manager.h"
 #include "core/providers.h"
-#include "features/inbox/notification_summary.h"
+#include "core/api/generated/models/auth.h"
+#include "core/api/generated/models/config.h"
 
 namespace ivrelt {
 
@@ -68,17 +69,6 @@ std::optional<QUrl> backOfficeUrl(const std::optional<api::AppConfigDto>& config
   if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
   return url;
 }
-
-const Provider<int> unreadNotificationsProvider{
-    "unreadNotificationsProvider",
-    [](Ref& ref) {
-      const AsyncValue<api::InboxSummaryDto>& summary = ref.watch(notificationSummaryProvider);
-      const api::InboxSummaryDto* value = summary.valueOrPrevious();
-      if (!value || summary.hasError() || (summary.isLoading() && !summary.isRefreshing())) return 0;
-      const std::int64_t unread = value->unread.toInt64();
-      return static_cast<int>(std::clamp<std::int64_t>(unread, 0, std::numeric_limits<int>::max()));
-    },
-    Lifetime::autoDispose};
 
 const Provider<DevicesDialogOpener> devicesDialogProvider{
     "devicesDialogProvider", [](Ref&) -> DevicesDialogOpener { return [](QWidget*) {}; }};

@@ -10,6 +10,8 @@
 #include "app/gate/app_gate.h"
 #include "app/shell/sidebar.h"
 #include "core/access/shop_access.h"
+#include "core/api/generated/models/auth.h"
+#include "core/api/generated/models/config.h"
 #include "core/auth/session_state.h"
 #include "core/state/provider_container.h"
 #include "l10n/strings.h"
@@ -39,11 +41,6 @@ std::vector<MenuAction> menuEntries(const SessionState& session, bool counterOnl
 // The back office of the active shop: the configuration's dashboard address, "/t/" and the
 // shop's slug; none without configuration, address or shop, or when the address is not https.
 std::optional<QUrl> backOfficeUrl(const std::optional<api::AppConfigDto>& config, const SessionState& session);
-
-// The summary's unread count as a whole number for the bell and the rail: 0 while it loads for
-// the first time or for a new shop and after a failure; the last count while it fetches again
-// after an invalidation, so that a live event does not blank the badge. Dropped with the shell.
-extern const Provider<int> unreadNotificationsProvider;
 
 // Opens the devices dialog over the given widget; does nothing until that dialog exists.
 using DevicesDialogOpener = std::function<void(QWidget* context)>;

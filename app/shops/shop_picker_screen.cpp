@@ -10,6 +10,7 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/screen_elements.h"
+#include "core/api/generated/models/auth.h"
 
 namespace ivrelt {
 

@@ -23,6 +23,7 @@
 #include "core/db/app_database.h"
 #include "core/net/qt_http_client.h"
 #include "core/providers.h"
+#include "core/api/generated/models/config.h"
 
 namespace ivrelt {
 

@@ -7,6 +7,8 @@
 #include "core/cache/stale_while_revalidate.h"
 #include "core/db/app_database.h"
 #include "core/providers.h"
+#include "core/api/generated/models/account.h"
+#include "core/api/generated/models/store.h"
 
 namespace ivrelt {
 

@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "core/api/api_call.h"
+#include "core/api/generated/models/auth.h"
+#include "core/api/generated/models/common.h"
 #include "core/api/json.h"
 #include "core/db/app_database.h"
 #include "core/observability/error_reporter_provider.h"

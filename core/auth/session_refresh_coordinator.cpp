@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/net/http_types.h"
+#include "core/api/generated/models/auth.h"
 
 namespace ivrelt::auth {
 

@@ -1,5 +1,7 @@
 #include "core/auth/session_state.h"
 
+#include "core/api/generated/models/auth.h"
+
 #include <algorithm>
 
 namespace ivrelt {

@@ -17,6 +17,7 @@
 #include <deque>
 
 #include "core/api/api_call.h"
+#include "core/api/generated/models/media.h"
 
 namespace ivrelt::media {
 

@@ -14,6 +14,7 @@
 
 #include "core/api/api_problem.h"
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/media.h"
 #include "core/net/qt_http_client.h"
 #include "core/platform/file_dialogs.h"
 

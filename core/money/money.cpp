@@ -51,7 +51,7 @@ int exponent10(const Decimal& value) {
   return -static_cast<int>(zeros) - 1;
 }
 
-Decimal pow10(int n) {
+Decimal decimalPow10(int n) {
   Decimal r(1);
   for (int i = 0; i < n; ++i) r *= Decimal(10);
   return r;
@@ -85,7 +85,7 @@ Compact compact(const Decimal& value) {
   const int e = exponent10(value);
   if (e < 3) return {compactRound(value)};
   const auto& pattern = kCompactPatterns[static_cast<std::size_t>(std::min(e, 14) - 3)];
-  return {compactRound(value.divide(pow10(pattern.divisorExponent), 14)), pattern.divisorExponent, pattern.suffix};
+  return {compactRound(value.divide(decimalPow10(pattern.divisorExponent), 14)), pattern.divisorExponent, pattern.suffix};
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ QString formatMoney(const Decimal& amount, QStringView currencyCode, const Money
 QString formatMoneyCompact(const Decimal& amount, QStringView currencyCode) {
   Compact c = compact(amount.abs());
   // Rounding may carry into the next form: 99,999 rounds to 100K, which is 1L.
-  c = compact(c.scaled * pow10(c.divisorExponent));
+  c = compact(c.scaled * decimalPow10(c.divisorExponent));
   return (amount.isNegative() ? QStringLiteral("-") : QString()) + symbolPrefix(currencyCode) + c.scaled.toString() +
          QString::fromLatin1(c.suffix);
 }

@@ -18,6 +18,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/ui/theme_fonts.h"
+
 namespace ivrelt {
 
 namespace {
@@ -222,6 +224,7 @@ QString cssFont(const TextStyle& style) {
 }
 
 QString buildStyleSheet(const AppColors& colors, const TextTheme& text, Brightness brightness) {
+  ensureUiResources();
   QHash<QString, QString> values;
   // Style sheets draw no arrow of their own once the field has its frame.
   values.insert(QStringLiteral("comboArrow"), brightness == Brightness::dark

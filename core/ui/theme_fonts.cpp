@@ -6,7 +6,18 @@
 
 #include "core/ui/theme.h"
 
+// Resources compiled into a static library register only when asked for by name.
+static void initUiResources() {
+  Q_INIT_RESOURCE(fonts);
+  Q_INIT_RESOURCE(theme);
+}
+
 namespace ivrelt {
+
+void ensureUiResources() {
+  static const bool done = (initUiResources(), true);
+  (void)done;
+}
 
 namespace {
 
@@ -18,6 +29,7 @@ constexpr const char* kFontFiles[] = {
 };
 
 bool loadAll() {
+  ensureUiResources();
   bool ok = true;
   for (const char* path : kFontFiles) ok = QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0 && ok;
   // The families' names as the rest of the program writes them.
@@ -40,6 +52,7 @@ bool registerFonts() {
 }
 
 QList<FontLicence> fontLicences() {
+  ensureUiResources();
   QList<FontLicence> out;
   for (const char* family : {"Geist", "GeistMono", "NotoSansBengali"}) {
     const QString name = QString::fromLatin1(family);

@@ -10,6 +10,10 @@ struct FontLicence {
   QString text;
 };
 
+// Makes the UI kit's fonts and images reachable under ":/" (idempotent); the functions here and
+// the theme call it themselves.
+void ensureUiResources();
+
 // Registers every bundled font file with the font database, once per process; false when one
 // could not be loaded. Also lets the families be asked for as "GeistMono" and "NotoSansBengali".
 bool registerFonts();

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/api/generated/models/account.h"
+#include "core/api/generated/models/auth.h"
+#include "core/api/generated/models/common.h"
 #include "core/observability/error_reporter_provider.h"
 #include "session_rig.h"
 

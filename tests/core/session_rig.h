@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/api/generated/models/auth.h"
 #include "core/api/json.h"
 #include "core/auth/session_controller.h"
 #include "core/auth/token_store.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QWidget>
+#include <QObject>
 
 #include <memory>
 
@@ -138,16 +138,16 @@ TEST(CodeLabels, ShowTheTextOrTheRawCode) {
   EXPECT_EQ(bn.ledgerKind(u"NEW_KIND", QStringLiteral("New kind")), u"New kind");
 }
 
-TEST(PosStringsScopeTest, WidgetsReadTheNearestScopeAndBengaliWithoutOne) {
-  QWidget orphan;
+TEST(PosStringsScopeTest, ObjectsReadTheNearestScopeAndBengaliWithoutOne) {
+  QObject orphan;
   EXPECT_EQ(PosStringsScope::find(&orphan), nullptr);
   EXPECT_TRUE(t(&orphan).isBangla());
   EXPECT_TRUE(PosStringsScope::of(nullptr).isBangla());
 
-  QWidget root;
+  QObject root;
   auto* scope = new PosStringsScope(&root, en);
-  auto* child = new QWidget(&root);
-  auto* grandChild = new QWidget(child);
+  auto* child = new QObject(&root);
+  auto* grandChild = new QObject(child);
   EXPECT_EQ(PosStringsScope::find(grandChild), scope);
   EXPECT_EQ(t(grandChild)("shell.till"), u"Sell");
   EXPECT_EQ(l10n(grandChild).strings().locale(), u"en");
@@ -173,8 +173,8 @@ TEST(PosStringsScopeTest, NotifiesOnlyWhenTheLanguageChanges) {
 
 TEST(PosStringsScopeTest, AScopeOnTheApplicationReachesTopLevelWindows) {
   auto scope = std::make_unique<PosStringsScope>(QCoreApplication::instance(), en);
-  QWidget window;
-  auto* child = new QWidget(&window);
+  QObject window;
+  auto* child = new QObject(&window);
   EXPECT_EQ(t(child)("shell.till"), u"Sell");
   // A nearer scope wins.
   new PosStringsScope(&window, bn);

@@ -434,6 +434,18 @@ class Emitter:
         ps.append(f"const {NET}::RequestExtras& extras" + (" = {}" if defaults else ""))
         return ", ".join(ps)
 
+    @staticmethod
+    def endpoint_models(e: Endpoint) -> List[str]:
+        names = []
+        if e.body:
+            names.append(e.body)
+        r = e.result
+        if r is not None and r.kind == "list" and r.elem.kind != "scalar":
+            names.append(r.elem.name)
+        elif r is not None and r.kind == "named" and r.name != "bytes":
+            names.append(r.name)
+        return names
+
     def endpoint_decl(self, e: Endpoint) -> List[str]:
         out = comment_lines(e.doc, "  ")
         out.append(f"  // {e.http} {e.path}")
@@ -507,7 +519,10 @@ class Emitter:
     def close_ns(self) -> str:
         return f"}}  // namespace {self.ns}"
 
-    def model_header_file(self, f: SchemaFile) -> str:
+    def decl_header_file(self, f: SchemaFile) -> str:
+        """The light half of a schema file: its enumerations, the names of its models and its
+        endpoints' query structs. Client headers include only these, so a file that calls one
+        endpoint parses the models it uses and no others."""
         out = self.banner(f.stem + ".api") + [
             "#pragma once",
             "",
@@ -519,19 +534,35 @@ class Emitter:
             "",
             '#include "core/api/model_support.h"',
         ]
-        out += [f'#include "{d.stem}.h"' for d in f.depends]
+        out += [f'#include "{d.stem}_decl.h"' for d in f.depends]
         out += ["", self.open_ns(), ""]
         if f.models:
             out += [f"struct {m.name};" for m in f.models] + [""]
         for e in f.enums:
             out += self.enum_header(e) + [""]
-        for m in f.models:
-            out += self.model_header(m) + [""]
         for e in f.endpoints:
             if e.struct_params:
                 out += self.query_struct(e) + [""]
+        out += [self.close_ns()]
+        if f.enums:
+            out.append("")
+        for t in [e.name for e in f.enums]:
+            q = f"{self.ns}::{t}"
+            out.append(f"template <>\nstruct std::hash<{q}> : {D}::QHashAdapter<{q}> {{}};")
+        return "\n".join(out) + "\n"
+
+    def model_header_file(self, f: SchemaFile) -> str:
+        out = self.banner(f.stem + ".api") + [
+            "#pragma once",
+            "",
+            f'#include "{f.stem}_decl.h"',
+        ]
+        out += [f'#include "{d.stem}.h"' for d in f.depends]
+        out += ["", self.open_ns(), ""]
+        for m in f.models:
+            out += self.model_header(m) + [""]
         out += [self.close_ns(), ""]
-        for t in [e.name for e in f.enums] + [m.name for m in f.models]:
+        for t in [m.name for m in f.models]:
             q = f"{self.ns}::{t}"
             out.append(f"template <>\nstruct std::hash<{q}> : {D}::QHashAdapter<{q}> {{}};")
         return "\n".join(out) + "\n"
@@ -540,6 +571,14 @@ class Emitter:
         out = self.banner(f.stem + ".api") + [f'#include "{f.stem}.h"', ""]
         endpoints = f.endpoints if self.clients else []
         if endpoints:
+            # The bodies and answers of its endpoints may be models of other files.
+            owners = []
+            for e in endpoints:
+                for name in self.endpoint_models(e):
+                    owner = self.schema.types[name].file
+                    if owner is not f and owner not in owners:
+                        owners.append(owner)
+            out += [f'#include "{o.stem}.h"' for o in sorted(owners, key=lambda o: o.stem)]
             out.append('#include "core/api/endpoint_support.h"')
             used = []
             for e in endpoints:
@@ -578,7 +617,8 @@ class Emitter:
             "",
             '#include "core/net/http_client.h"',
         ]
-        out += [f'#include "../models/{f.stem}.h"' for f in self.schema.files]
+        # Only the light halves: a caller includes the model headers of the answers it reads.
+        out += [f'#include "../models/{f.stem}_decl.h"' for f in self.schema.files]
         out += [
             "",
             self.open_ns(),
@@ -625,6 +665,7 @@ class Emitter:
         """(relative path, producer) in a fixed order."""
         files: List[Tuple[str, object]] = []
         for f in self.schema.files:
+            files.append((f"models/{f.stem}_decl.h", lambda f=f: self.decl_header_file(f)))
             files.append((f"models/{f.stem}.h", lambda f=f: self.model_header_file(f)))
             files.append((f"models/{f.stem}.cpp", lambda f=f: self.model_source_file(f)))
         if self.clients:

@@ -10,6 +10,7 @@
 
 #include "app/auth/second_factor.h"
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/auth.h"
 #include "core/api/json.h"
 #include "core/net/qt_http_client.h"
 #include "support/coro.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/auth/auth_rig.h"
+#include "core/api/generated/models/config.h"
 
 namespace ivrelt {
 namespace {

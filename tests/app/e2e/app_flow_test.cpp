@@ -13,6 +13,7 @@
 
 #include "app/auth/sign_in_screen.h"
 #include "app/pos_app.h"
+#include "app/registry/feature_registry.h"
 #include "app/router/router_provider.h"
 #include "app/router/router_view.h"
 #include "app/settings/device_settings.h"
@@ -24,6 +25,7 @@
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
 #include "demo_data.h"
+#include "features/register_features.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
 
@@ -103,7 +105,9 @@ class AppFlowTest : public ::testing::Test {
     env.platform = QStringLiteral("linux");
     database_ = std::make_shared<AppDatabase>(dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")));
     run(database_->setPref(QStringLiteral("locale"), QString::fromLatin1(locale)));
-    container_ = makeRootContainer(env, database_, &services_);
+    auto features = std::make_shared<FeatureRegistry>();
+    registerFeatures(*features);
+    container_ = makeRootContainer(env, database_, &services_, std::move(features));
     app_ = std::make_unique<PosApp>(*container_);
     app_->resize(1366, 800);
     app_->show();

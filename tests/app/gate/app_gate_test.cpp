@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/api/generated/models/config.h"
 #include "core/providers.h"
 #include "support/coro.h"
 #include "support/fake_service.h"

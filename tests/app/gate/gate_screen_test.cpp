@@ -16,7 +16,7 @@ namespace {
 using test::FakeAnswer;
 using test::spinUntil;
 
-Json configJson(const char* minimum, const char* maintenance) {
+Json configWithDownloads(const char* minimum, const char* maintenance) {
   auto platforms = [](const char* v) { return Json{{"android", v}, {"ios", v}, {"windows", v}, {"linux", v}}; };
   Json j = {{"minSupported", platforms(minimum)},
             {"latest", platforms(minimum)},
@@ -32,7 +32,7 @@ Json configJson(const char* minimum, const char* maintenance) {
 TEST(GateScreenTest, ShowsTheGateAndFetchesAgainOnRetry) {
   test::FakeService service;
   service.onSequence("GET", "/api/v1/app/config",
-                     {FakeAnswer::json(configJson("1.0.0", "Stocktaking")), FakeAnswer::json(configJson("2.0.0", nullptr))});
+                     {FakeAnswer::json(configWithDownloads("1.0.0", "Stocktaking")), FakeAnswer::json(configWithDownloads("2.0.0", nullptr))});
   AppEnv env;
   env.apiBaseUrl = service.baseUrl();
   env.version = QStringLiteral("1.1.5");

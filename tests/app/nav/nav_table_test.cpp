@@ -8,6 +8,7 @@
 
 #include "app/router/redirect_rules.h"
 #include "app/router/routes.h"
+#include "core/api/generated/models/account.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

@@ -7,17 +7,17 @@
 namespace ivrelt {
 namespace {
 
-QWidget* noPage(const RouteMatch&) { return nullptr; }
+QWidget* emptyPage(const RouteMatch&) { return nullptr; }
 QWidget* noFrame(const RouteMatch&, QWidget*) { return nullptr; }
 
 std::vector<Route> table() {
   return {
-      Route::page("/orders/new", noPage),
-      Route::page("/orders", noPage, {Route::page(":id", noPage)}),
-      Route::page("/shop/purchases/:id/edit", noPage),
-      Route::page("/shop/purchases/:id", noPage),
-      Route::shell(noFrame, {Route::page("/home", noPage),
-                             Route::shell(noFrame, {Route::page("/pos/sales", noPage, {Route::page(":id", noPage)})})}),
+      Route::page("/orders/new", emptyPage),
+      Route::page("/orders", emptyPage, {Route::page(":id", emptyPage)}),
+      Route::page("/shop/purchases/:id/edit", emptyPage),
+      Route::page("/shop/purchases/:id", emptyPage),
+      Route::shell(noFrame, {Route::page("/home", emptyPage),
+                             Route::shell(noFrame, {Route::page("/pos/sales", emptyPage, {Route::page(":id", emptyPage)})})}),
   };
 }
 

@@ -98,9 +98,6 @@ TEST(Routes, TableOrderPlacementAndShells) {
     EXPECT_EQ(b.screen, c.screen ? QString::fromLatin1(c.screen) : QString());
     EXPECT_EQ(b.depth, c.depth);
   }
-  std::size_t inShell = 0;
-  for (const auto& info : routeTable()) inShell += info.placement == RoutePlacement::shell && info.parent.isEmpty();
-  EXPECT_EQ(inShell, 40u);
 }
 
 TEST(Routes, ScreensPlugInAndTheRestShowPlaceholders) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/settings/device_settings.h"
+#include "core/api/generated/models/account.h"
+#include "core/api/generated/models/auth.h"
+#include "core/api/generated/models/config.h"
 #include "core/db/app_database.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/url_launcher.h"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/nav/start_screen.h"
+#include "app/registry/feature_registry.h"
 #include "app/settings/device_settings.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/rail_item.h"
@@ -168,7 +169,7 @@ TEST_F(ShellWidgetTest, F9HidesRailAndDividerAndTheCollapseButtonCompacts) {
 }
 
 TEST_F(ShellWidgetTest, UnreadNotificationsShowOnTheBellAndOnTheirRailEntry) {
-  signIn(FakeAnswer::json(accessJson({"store.read", "inbox.read"})), {"s-1"}, {override(unreadNotificationsProvider, 150)});
+  signIn(FakeAnswer::json(accessJson({"store.read", "inbox.read"})), {"s-1"}, {override(navCountsProvider, QHash<QString, int>{{QStringLiteral("/notifications"), 150}})});
   shell();
   ASSERT_TRUE(spinUntil([&] { return shown("rail:/notifications"); }));
   auto* bell = find<QToolButton>("bell");

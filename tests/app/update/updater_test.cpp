@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "../router/print_qt.h"
 #include "app/gate/app_gate.h"
+#include "core/api/generated/models/config.h"
 #include "core/db/app_database.h"
 #include "core/net/http_types.h"
 #include "core/providers.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
-#include "../router/print_qt.h"
 
 namespace ivrelt {
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/api/generated/models/account.h"
 #include "core/net/http_types.h"
 #include "session_rig.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/auth.h"
 #include "core/api/model_read_error.h"
 #include "core/net/net_test_support.h"
 #include "core/net/qt_http_client.h"

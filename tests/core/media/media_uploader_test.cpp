@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "core/api/generated/models/media.h"
 #include "tests/support/coro.h"
 #include "tests/support/fake_service.h"
 

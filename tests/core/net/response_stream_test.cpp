@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "core/net/response_stream.h"
 #include "net_test_support.h"
 

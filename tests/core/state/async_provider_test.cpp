@@ -1,5 +1,5 @@
 // Future, stream and async notifier providers: loading, data, errors, previous values, dropped
-// results of overtaken builds, and delivery on the container's thread.
+// results of overtaken asyncBuilds, and delivery on the container's thread.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -21,19 +21,19 @@
 namespace ivrelt {
 namespace {
 
-struct Boom : std::runtime_error {
+struct AsyncBoom : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::map<std::string, int> builds;
-std::vector<bool> mountedAfterWait;
-test::Gate<int> numbers;
+std::map<std::string, int> asyncBuilds;
+std::vector<bool> asyncMountedAfterWait;
+test::Gate<int> asyncNumbers;
 test::Gate<QString> words;
 
 const FutureProvider<int> numberProvider{"numberProvider", [](Ref& ref) -> QCoro::Task<int> {
-                                           ++builds["number"];
-                                           int v = co_await numbers.wait();
-                                           mountedAfterWait.push_back(ref.mounted());
+                                           ++asyncBuilds["number"];
+                                           int v = co_await asyncNumbers.wait();
+                                           asyncMountedAfterWait.push_back(ref.mounted());
                                            co_return v;
                                          }};
 
@@ -45,7 +45,7 @@ class Factor : public Notifier<int> {
 const NotifierProvider<Factor> factorProvider{"factorProvider"};
 const FutureProvider<int> scaledProvider{"scaledProvider", [](Ref& ref) -> QCoro::Task<int> {
                                            const int f = ref.watch(factorProvider);
-                                           int v = co_await numbers.wait();
+                                           int v = co_await asyncNumbers.wait();
                                            co_return v * f;
                                          }};
 
@@ -62,9 +62,9 @@ const StreamProvider<int> tickerProvider{"tickerProvider",
                                          [](Ref& ref) -> QCoro::AsyncGenerator<int> {
                                            ref.onDispose([] { ++streamDisposals; });
                                            for (;;) {
-                                             int v = co_await numbers.wait();
+                                             int v = co_await asyncNumbers.wait();
                                              if (v < 0) co_return;
-                                             if (v == 99) throw Boom("stream broke");
+                                             if (v == 99) throw AsyncBoom("stream broke");
                                              co_yield v;
                                            }
                                          },
@@ -120,9 +120,9 @@ const FutureProvider<int> remoteProvider{"remoteProvider", [](Ref&) -> QCoro::Ta
 class AsyncProviders : public ::testing::Test {
  protected:
   void SetUp() override {
-    builds.clear();
-    mountedAfterWait.clear();
-    numbers = {};
+    asyncBuilds.clear();
+    asyncMountedAfterWait.clear();
+    asyncNumbers = {};
     words = {};
     streamDisposals = 0;
   }
@@ -137,7 +137,7 @@ TEST_F(AsyncProviders, FutureLoadsThenRefreshKeepsThePreviousValueWhileLoading) 
   EXPECT_FALSE(seen[0].hasValue());
   EXPECT_FALSE(seen[0].isRefreshing());
 
-  numbers.resolve(0, 1);
+  asyncNumbers.resolve(0, 1);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_FALSE(seen[1].isLoading());
   EXPECT_EQ(seen[1].value(), 1);
@@ -149,40 +149,40 @@ TEST_F(AsyncProviders, FutureLoadsThenRefreshKeepsThePreviousValueWhileLoading) 
   ASSERT_NE(seen[2].valueOrPrevious(), nullptr);
   EXPECT_EQ(*seen[2].valueOrPrevious(), 1);
 
-  numbers.resolve(1, 2);
+  asyncNumbers.resolve(1, 2);
   EXPECT_EQ(c.read(numberProvider).value(), 2);
-  EXPECT_EQ(builds["number"], 2);
+  EXPECT_EQ(asyncBuilds["number"], 2);
 }
 
 TEST_F(AsyncProviders, AnOvertakenBuildIsNotMountedAndItsResultIsDropped) {
   Subscription sub = c.listen(numberProvider, [](const AsyncValue<int>&) {});
   c.invalidate(numberProvider);
-  ASSERT_EQ(numbers.waits(), 2u);
+  ASSERT_EQ(asyncNumbers.waits(), 2u);
 
-  numbers.resolve(0, 10);
-  EXPECT_EQ(mountedAfterWait, std::vector<bool>({false}));
+  asyncNumbers.resolve(0, 10);
+  EXPECT_EQ(asyncMountedAfterWait, std::vector<bool>({false}));
   EXPECT_TRUE(c.read(numberProvider).isLoading());
   EXPECT_FALSE(c.read(numberProvider).hasValue());
 
-  numbers.resolve(1, 20);
-  EXPECT_EQ(mountedAfterWait, std::vector<bool>({false, true}));
+  asyncNumbers.resolve(1, 20);
+  EXPECT_EQ(asyncMountedAfterWait, std::vector<bool>({false, true}));
   EXPECT_EQ(c.read(numberProvider).value(), 20);
 }
 
 TEST_F(AsyncProviders, AFailureKeepsThePreviousValueAndExposesTheError) {
   Subscription sub = c.listen(numberProvider, [](const AsyncValue<int>&) {});
-  numbers.resolve(0, 1);
+  asyncNumbers.resolve(0, 1);
   c.invalidate(numberProvider);
-  numbers.reject(1, Boom("service down"));
+  asyncNumbers.reject(1, AsyncBoom("service down"));
 
   const AsyncValue<int>& v = c.read(numberProvider);
   EXPECT_FALSE(v.isLoading());
   EXPECT_TRUE(v.hasError());
-  ASSERT_NE(v.errorAs<Boom>(), nullptr);
-  EXPECT_STREQ(v.errorAs<Boom>()->what(), "service down");
+  ASSERT_NE(v.errorAs<AsyncBoom>(), nullptr);
+  EXPECT_STREQ(v.errorAs<AsyncBoom>()->what(), "service down");
   EXPECT_NE(v.errorAs<std::runtime_error>(), nullptr);
   EXPECT_EQ(v.errorAs<std::logic_error>(), nullptr);
-  EXPECT_THROW(v.value(), Boom);
+  EXPECT_THROW(v.value(), AsyncBoom);
   ASSERT_NE(v.valueOrPrevious(), nullptr);
   EXPECT_EQ(*v.valueOrPrevious(), 1);
 
@@ -190,14 +190,14 @@ TEST_F(AsyncProviders, AFailureKeepsThePreviousValueAndExposesTheError) {
   c.invalidate(numberProvider);
   EXPECT_TRUE(c.read(numberProvider).isRefreshing());
   EXPECT_TRUE(c.read(numberProvider).hasError());
-  numbers.resolve(2, 3);
+  asyncNumbers.resolve(2, 3);
   EXPECT_FALSE(c.read(numberProvider).hasError());
   EXPECT_EQ(c.read(numberProvider).value(), 3);
 }
 
 TEST_F(AsyncProviders, AChangeOfAWatchedProviderReloadsAndKeepsThePreviousValue) {
   Subscription sub = c.listen(scaledProvider, [](const AsyncValue<int>&) {});
-  numbers.resolve(0, 5);
+  asyncNumbers.resolve(0, 5);
   EXPECT_EQ(c.read(scaledProvider).value(), 5);
 
   c.notifier(factorProvider).set(2);
@@ -205,7 +205,7 @@ TEST_F(AsyncProviders, AChangeOfAWatchedProviderReloadsAndKeepsThePreviousValue)
   EXPECT_TRUE(v.isReloading());
   EXPECT_FALSE(v.isRefreshing());
   EXPECT_EQ(*v.valueOrPrevious(), 5);
-  numbers.resolve(1, 5);
+  asyncNumbers.resolve(1, 5);
   EXPECT_EQ(c.read(scaledProvider).value(), 10);
 }
 
@@ -214,7 +214,7 @@ TEST_F(AsyncProviders, ASynchronousProviderFollowsTheLastKnownAsyncValue) {
   Subscription sub = c.listen(currencyProvider, [&](const QString& v) { seen.push_back(v); }, true);
   words.resolve(0, "USD");
   c.invalidate(storeCurrencyProvider);
-  words.reject(1, Boom("offline"));
+  words.reject(1, AsyncBoom("offline"));
   // Loading and failing again both keep "USD", so only one change reached the listener.
   EXPECT_EQ(seen, std::vector<QString>({"BDT", "USD"}));
 }
@@ -227,7 +227,7 @@ TEST_F(AsyncProviders, OverridesOfAsyncProvidersGiveDataAtOnce) {
   EXPECT_EQ(t.read(numberProvider).value(), 7);
   EXPECT_EQ(t.read(scaledProvider).value(), 8);
   EXPECT_EQ(t.read(tickerProvider).value(), 9);
-  EXPECT_EQ(numbers.waits(), 0u);
+  EXPECT_EQ(asyncNumbers.waits(), 0u);
 }
 
 TEST_F(AsyncProviders, EachFamilyMemberLoadsOnItsOwn) {
@@ -256,18 +256,18 @@ TEST_F(AsyncProviders, StreamDeliversEachValueThenItsErrorWithThePreviousValue) 
     if (!v.isLoading() && !v.hasError()) values.push_back(v.value());
   });
   EXPECT_TRUE(c.read(tickerProvider).isLoading());
-  numbers.resolve(0, 1);
-  numbers.resolve(1, 2);
+  asyncNumbers.resolve(0, 1);
+  asyncNumbers.resolve(1, 2);
   EXPECT_EQ(values, std::vector<int>({1, 2}));
 
-  numbers.resolve(2, 99);
+  asyncNumbers.resolve(2, 99);
   const AsyncValue<int>& v = c.read(tickerProvider);
   EXPECT_TRUE(v.hasError());
   EXPECT_EQ(*v.valueOrPrevious(), 2);
 
   // A stream that ends without a value leaves the provider loading.
   c.invalidate(tickerProvider);
-  numbers.resolve(3, -1);
+  asyncNumbers.resolve(3, -1);
   EXPECT_TRUE(c.read(tickerProvider).isLoading());
   EXPECT_EQ(streamDisposals, 1);
 }
@@ -276,15 +276,15 @@ TEST_F(AsyncProviders, ADisposedStreamStopsAtItsNextStep) {
   int calls = 0;
   {
     Subscription sub = c.listen(tickerProvider, [&](const AsyncValue<int>&) { ++calls; });
-    numbers.resolve(0, 1);
+    asyncNumbers.resolve(0, 1);
   }
   test::drainEvents();
   EXPECT_EQ(streamDisposals, 1);
-  ASSERT_EQ(numbers.waits(), 2u);
+  ASSERT_EQ(asyncNumbers.waits(), 2u);
   // The generator is woken once more, finds its build gone and ends.
-  numbers.resolve(1, 2);
+  asyncNumbers.resolve(1, 2);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(numbers.waits(), 2u);
+  EXPECT_EQ(asyncNumbers.waits(), 2u);
 }
 
 TEST_F(AsyncProviders, AsyncNotifierLoadsRunsCommandsAndDropsCommandsOfAReplacedNotifier) {

@@ -15,12 +15,12 @@
 namespace ivrelt {
 namespace {
 
-std::map<std::string, int> builds;
+std::map<std::string, int> lifetimeBuilds;
 std::map<std::string, int> disposals;
 
 Provider<int>::Builder counted(const std::string& name, int value) {
   return [name, value](Ref& ref) {
-    ++builds[name];
+    ++lifetimeBuilds[name];
     ref.onDispose([name] { ++disposals[name]; });
     return value;
   };
@@ -30,7 +30,7 @@ const Provider<int> tempProvider{"tempProvider", counted("temp", 1), Lifetime::a
 const Provider<int> keptProvider{"keptProvider", counted("kept", 2)};
 const Provider<int> userProvider{"userProvider",
                                  [](Ref& ref) {
-                                   ++builds["user"];
+                                   ++lifetimeBuilds["user"];
                                    ref.onDispose([] { ++disposals["user"]; });
                                    return ref.watch(tempProvider) + 1;
                                  },
@@ -55,23 +55,23 @@ const Provider<int> listProvider{"listProvider",
                                  },
                                  Lifetime::autoDispose};
 
-test::Gate<int> numbers;
-std::vector<bool> mountedAfterWait;
+test::Gate<int> lifetimeNumbers;
+std::vector<bool> lifetimeMountedAfterWait;
 const FutureProvider<int> pendingProvider{"pendingProvider", [](Ref& ref) -> QCoro::Task<int> {
-                                            int v = co_await numbers.wait();
-                                            mountedAfterWait.push_back(ref.mounted());
+                                            int v = co_await lifetimeNumbers.wait();
+                                            lifetimeMountedAfterWait.push_back(ref.mounted());
                                             co_return v;
                                           }};
 
 class Lifetimes : public ::testing::Test {
  protected:
   void SetUp() override {
-    builds.clear();
+    lifetimeBuilds.clear();
     disposals.clear();
     events.clear();
     link.reset();
-    numbers = {};
-    mountedAfterWait.clear();
+    lifetimeNumbers = {};
+    lifetimeMountedAfterWait.clear();
   }
   void TearDown() override { link.reset(); }
   ProviderContainer c;
@@ -87,7 +87,7 @@ TEST_F(Lifetimes, AutoDisposeGoesAtTheEndOfTheTurnInWhichTheLastListenerWent) {
   { Subscription s = c.listen(tempProvider, [](int) {}); }
   Subscription again = c.listen(tempProvider, [](int) {});
   test::drainEvents();
-  EXPECT_EQ(builds["temp"], 2);
+  EXPECT_EQ(lifetimeBuilds["temp"], 2);
   EXPECT_EQ(disposals["temp"], 1);
 }
 
@@ -99,16 +99,16 @@ TEST_F(Lifetimes, ReadingWithoutListeningDisposesAtTheEndOfTheTurn) {
   { Subscription s = c.listen(keptProvider, [](int) {}); }
   test::drainEvents();
   EXPECT_EQ(disposals["kept"], 0);
-  EXPECT_EQ(builds["kept"], 1);
+  EXPECT_EQ(lifetimeBuilds["kept"], 1);
 }
 
 TEST_F(Lifetimes, ARebuildKeepsItsAutoDisposeDependencyAndTheLastListenerReleasesBoth) {
   Subscription s = c.listen(userProvider, [](int) {});
   c.invalidate(userProvider);
   test::drainEvents();
-  EXPECT_EQ(builds["user"], 2);
+  EXPECT_EQ(lifetimeBuilds["user"], 2);
   EXPECT_EQ(disposals["user"], 1);  // the replaced build
-  EXPECT_EQ(builds["temp"], 1);
+  EXPECT_EQ(lifetimeBuilds["temp"], 1);
   EXPECT_EQ(disposals["temp"], 0);
 
   s.close();
@@ -153,8 +153,8 @@ TEST_F(Lifetimes, DestroyingTheContainerDisposesEverythingAndUnmountsRunningBuil
   EXPECT_FALSE(s.active());
   s.close();
 
-  numbers.resolve(0, 1);
-  EXPECT_EQ(mountedAfterWait, std::vector<bool>({false}));
+  lifetimeNumbers.resolve(0, 1);
+  EXPECT_EQ(lifetimeMountedAfterWait, std::vector<bool>({false}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The widget helper: subscriptions that end with their widget.
 #include <gtest/gtest.h>
 
-#include <QWidget>
+#include <QObject>
 
 #include <memory>
 #include <vector>
@@ -33,7 +33,7 @@ const Provider<int> screenDataProvider{"screenDataProvider",
                                        Lifetime::autoDispose};
 
 // The member form: declared last, so its subscriptions end before the other members go.
-class Screen : public QWidget {
+class Screen : public QObject {
  public:
   explicit Screen(ProviderContainer& c) : watch_(this, c) {
     watch_.on(cursorProvider, [this](const Point& p) { xs.push_back(p.x); });
@@ -44,9 +44,9 @@ class Screen : public QWidget {
   Watch watch_;
 };
 
-TEST(Watch, ASubscriptionRendersAtOnceFollowsChangesAndEndsWithItsWidget) {
+TEST(Watch, ASubscriptionRendersAtOnceFollowsChangesAndEndsWithItsOwner) {
   ProviderContainer c;
-  auto* owner = new QWidget;
+  auto* owner = new QObject;
   auto* watch = new Watch(owner, c);
   std::vector<int> rendered;
   std::vector<int> rows;

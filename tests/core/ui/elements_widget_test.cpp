@@ -29,7 +29,7 @@ using test::drainEvents;
 using test::run;
 using test::spinUntil;
 
-QString q(const char* text) { return QString::fromUtf8(text); }
+QString utf8(const char* text) { return QString::fromUtf8(text); }
 
 std::exception_ptr thrown(ApiProblemKind kind, QStringList messages = {}, std::optional<QString> requestId = {}) {
   return std::make_exception_ptr(ApiProblem(kind, {.messages = std::move(messages), .requestId = std::move(requestId)}));
@@ -65,9 +65,9 @@ class ElementsTest : public ::testing::Test {
 };
 
 TEST_F(ElementsTest, NetworkProblemHasNoIdActionAndGoesAfterEightSeconds) {
-  showProblem(page_, thrown(ApiProblemKind::network, {}, q("r-1")));
+  showProblem(page_, thrown(ApiProblemKind::network, {}, utf8("r-1")));
   ASSERT_NE(bar(), nullptr);
-  EXPECT_EQ(barText(), q("No connection to the server."));
+  EXPECT_EQ(barText(), utf8("No connection to the server."));
   EXPECT_NE(bar()->findChild<QToolButton*>(QStringLiteral("snackBarClose")), nullptr);
   EXPECT_EQ(bar()->findChild<QPushButton*>(QStringLiteral("snackBarId")), nullptr);
   EXPECT_EQ(bar()->content().duration, std::optional<std::chrono::milliseconds>(8s));
@@ -78,16 +78,16 @@ TEST_F(ElementsTest, NetworkProblemHasNoIdActionAndGoesAfterEightSeconds) {
 }
 
 TEST_F(ElementsTest, ServerProblemShowsEveryMessageAndCopiesItsRequestId) {
-  showProblem(page_, thrown(ApiProblemKind::validation, {q("Name is required"), q("Price is too low")}, q("req-42")));
+  showProblem(page_, thrown(ApiProblemKind::validation, {utf8("Name is required"), utf8("Price is too low")}, utf8("req-42")));
   ASSERT_NE(bar(), nullptr);
-  EXPECT_EQ(barText(), q("Name is required\nPrice is too low"));
+  EXPECT_EQ(barText(), utf8("Name is required\nPrice is too low"));
   EXPECT_EQ(bar()->content().duration, std::nullopt);
   auto* id = bar()->findChild<QPushButton*>(QStringLiteral("snackBarId"));
   ASSERT_NE(id, nullptr);
-  EXPECT_EQ(id->text(), q("ID"));
+  EXPECT_EQ(id->text(), utf8("ID"));
   QGuiApplication::clipboard()->clear();
   id->click();
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), q("req-42"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), utf8("req-42"));
 
   bar()->findChild<QToolButton*>(QStringLiteral("snackBarClose"))->click();
   EXPECT_EQ(bar(), nullptr);
@@ -95,23 +95,23 @@ TEST_F(ElementsTest, ServerProblemShowsEveryMessageAndCopiesItsRequestId) {
 
 TEST_F(ElementsTest, EachBarReplacesTheLastButACancelledProblemLeavesIt) {
   showProblem(page_, std::make_exception_ptr(std::runtime_error("disk")));
-  EXPECT_EQ(barText(), q("Something went wrong."));
+  EXPECT_EQ(barText(), utf8("Something went wrong."));
   EXPECT_EQ(bar()->findChild<QPushButton*>(QStringLiteral("snackBarId")), nullptr);
 
-  showToast(page_, q("Saved"), ToastTone::good);
+  showToast(page_, utf8("Saved"), ToastTone::good);
   EXPECT_EQ(visibleBars(), 1);
-  EXPECT_EQ(barText(), q("Saved"));
+  EXPECT_EQ(barText(), utf8("Saved"));
   EXPECT_NE(bar()->findChild<QLabel*>(QStringLiteral("snackBarIcon")), nullptr);
   EXPECT_EQ(bar()->width(), 520);
 
   SnackBar* before = bar();
-  showProblem(page_, thrown(ApiProblemKind::cancelled, {q("stop")}));
+  showProblem(page_, thrown(ApiProblemKind::cancelled, {utf8("stop")}));
   EXPECT_EQ(bar(), before);
-  EXPECT_EQ(barText(), q("Saved"));
+  EXPECT_EQ(barText(), utf8("Saved"));
 
-  showToast(page_, q("Plain"));
+  showToast(page_, utf8("Plain"));
   EXPECT_EQ(visibleBars(), 1);
-  EXPECT_EQ(barText(), q("Plain"));
+  EXPECT_EQ(barText(), utf8("Plain"));
   EXPECT_EQ(bar()->findChild<QLabel*>(QStringLiteral("snackBarIcon")), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(window_->findChildren<SnackBar*>().size(), 1) << "replaced bars are deleted";
@@ -141,22 +141,22 @@ ConfirmDialog* openDialog(QWidget* window) {
 
 TEST_F(ElementsTest, ConfirmAnswersTrueOnlyForItsConfirmButton) {
   {
-    auto answer = confirm(page_, q("Delete product?"), q("Delete"), {.body = q("This cannot be undone."), .danger = true});
+    auto answer = confirm(page_, utf8("Delete product?"), utf8("Delete"), {.body = utf8("This cannot be undone."), .danger = true});
     ConfirmDialog* dialog = openDialog(window_.get());
     ASSERT_NE(dialog, nullptr);
     auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("confirmOk"));
     auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("confirmCancel"));
     ASSERT_TRUE(ok && cancel);
-    EXPECT_EQ(ok->text(), q("Delete"));
-    EXPECT_EQ(cancel->text(), q("Cancel"));
-    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("confirmBody"))->text(), q("This cannot be undone."));
+    EXPECT_EQ(ok->text(), utf8("Delete"));
+    EXPECT_EQ(cancel->text(), utf8("Cancel"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("confirmBody"))->text(), utf8("This cannot be undone."));
     EXPECT_EQ(dialog->focusWidget(), ok);
     EXPECT_TRUE(ok->property("danger").toBool());
     ok->click();
     EXPECT_TRUE(run(std::move(answer)));
   }
   {
-    auto answer = confirm(page_, q("Leave?"), q("Leave"));
+    auto answer = confirm(page_, utf8("Leave?"), utf8("Leave"));
     ConfirmDialog* dialog = openDialog(window_.get());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("confirmBody")), nullptr);
@@ -165,7 +165,7 @@ TEST_F(ElementsTest, ConfirmAnswersTrueOnlyForItsConfirmButton) {
     EXPECT_FALSE(run(std::move(answer)));
   }
   {
-    auto answer = confirm(page_, q("Leave?"), q("Leave"));
+    auto answer = confirm(page_, utf8("Leave?"), utf8("Leave"));
     ConfirmDialog* dialog = openDialog(window_.get());
     ASSERT_NE(dialog, nullptr);
     pressKey(dialog, Qt::Key_Escape);
@@ -174,7 +174,7 @@ TEST_F(ElementsTest, ConfirmAnswersTrueOnlyForItsConfirmButton) {
 }
 
 TEST_F(ElementsTest, ConfirmWhoseWindowGoesAnswersFalse) {
-  auto answer = confirm(page_, q("Leave?"), q("Leave"));
+  auto answer = confirm(page_, utf8("Leave?"), utf8("Leave"));
   ASSERT_NE(openDialog(window_.get()), nullptr);
   window_.reset();
   EXPECT_FALSE(run(std::move(answer)));
@@ -183,13 +183,13 @@ TEST_F(ElementsTest, ConfirmWhoseWindowGoesAnswersFalse) {
 TEST_F(ElementsTest, BusyButtonRunsItsActionOnceAndShowsProgressMeanwhile) {
   DialogAnswer gate;
   int runs = 0;
-  BusyButton button(q("Save"), [&]() -> QCoro::Task<> {
+  BusyButton button(utf8("Save"), [&]() -> QCoro::Task<> {
     ++runs;
     co_await qCoro(&gate, &DialogAnswer::answered);
   }, {}, {}, page_);
   button.show();
   EXPECT_TRUE(button.isEnabled());
-  EXPECT_EQ(button.text(), q("Save"));
+  EXPECT_EQ(button.text(), utf8("Save"));
 
   button.click();
   button.click();
@@ -202,7 +202,7 @@ TEST_F(ElementsTest, BusyButtonRunsItsActionOnceAndShowsProgressMeanwhile) {
   emit gate.answered(true);
   ASSERT_TRUE(spinUntil([&] { return !button.busy(); }));
   EXPECT_TRUE(button.isEnabled());
-  EXPECT_EQ(button.text(), q("Save"));
+  EXPECT_EQ(button.text(), utf8("Save"));
   EXPECT_FALSE(button.findChild<QWidget*>(QStringLiteral("busySpinner"))->isVisible());
   button.click();
   EXPECT_EQ(runs, 2);
@@ -214,9 +214,9 @@ TEST_F(ElementsTest, BusyButtonPassesAFailureOnAndBecomesIdle) {
   std::vector<std::exception_ptr> passed;
   setUncaughtErrorHandler([&](std::exception_ptr e) { passed.push_back(std::move(e)); });
   DialogAnswer gate;
-  BusyButton button(q("Pay"), [&]() -> QCoro::Task<> {
+  BusyButton button(utf8("Pay"), [&]() -> QCoro::Task<> {
     co_await qCoro(&gate, &DialogAnswer::answered);
-    throw ApiProblem(ApiProblemKind::conflict, {.code = q("STALE")});
+    throw ApiProblem(ApiProblemKind::conflict, {.code = utf8("STALE")});
   }, {}, {.danger = true}, page_);
   EXPECT_TRUE(button.property("danger").toBool());
   button.click();
@@ -228,18 +228,18 @@ TEST_F(ElementsTest, BusyButtonPassesAFailureOnAndBecomesIdle) {
   try {
     std::rethrow_exception(passed.front());
   } catch (const ApiProblem& problem) {
-    EXPECT_EQ(problem.code(), q("STALE"));
+    EXPECT_EQ(problem.code(), utf8("STALE"));
   }
   EXPECT_EQ(SnackBar::current(page_), nullptr) << "the button shows no message of its own";
 }
 
 TEST_F(ElementsTest, BusyButtonWithoutActionIsDisabledAndOneGoneMidActionIsLeftAlone) {
-  BusyButton idle(q("Later"), {}, {}, {.outlined = true}, page_);
+  BusyButton idle(utf8("Later"), {}, {}, {.outlined = true}, page_);
   EXPECT_FALSE(idle.isEnabled());
 
   DialogAnswer gate;
   bool finished = false;
-  auto* button = new BusyButton(q("Send"), [&]() -> QCoro::Task<> {
+  auto* button = new BusyButton(utf8("Send"), [&]() -> QCoro::Task<> {
     co_await qCoro(&gate, &DialogAnswer::answered);
     finished = true;
   }, {}, {}, page_);
@@ -256,9 +256,9 @@ TEST_F(ElementsTest, PagerButtonsAskForTheNeighbouringPage) {
   auto* next = last.findChild<QToolButton*>(QStringLiteral("pagerNext"));
   EXPECT_TRUE(previous->isEnabled());
   EXPECT_FALSE(next->isEnabled());
-  EXPECT_EQ(previous->toolTip(), q("‹"));
-  EXPECT_EQ(next->toolTip(), q("›"));
-  EXPECT_EQ(last.findChild<QLabel*>(QStringLiteral("pagerText"))->text(), q("2 / 2"));
+  EXPECT_EQ(previous->toolTip(), utf8("‹"));
+  EXPECT_EQ(next->toolTip(), utf8("›"));
+  EXPECT_EQ(last.findChild<QLabel*>(QStringLiteral("pagerText"))->text(), utf8("2 / 2"));
   previous->click();
   EXPECT_EQ(asked, std::vector<int>{1});
 
@@ -272,25 +272,25 @@ TEST_F(ElementsTest, PagerButtonsAskForTheNeighbouringPage) {
 }
 
 TEST_F(ElementsTest, ErrorStateShowsTheReferenceAndRetriesOnlyWhenAsked) {
-  ErrorState server(thrown(ApiProblemKind::server, {}, q("req-7")), {}, page_);
-  EXPECT_EQ(server.findChild<QLabel*>(QStringLiteral("emptyTitle"))->text(), q("Something went wrong."));
-  EXPECT_EQ(server.findChild<QLabel*>(QStringLiteral("emptyBody"))->text(), q("Reference: req-7"));
+  ErrorState server(thrown(ApiProblemKind::server, {}, utf8("req-7")), {}, page_);
+  EXPECT_EQ(server.findChild<QLabel*>(QStringLiteral("emptyTitle"))->text(), utf8("Something went wrong."));
+  EXPECT_EQ(server.findChild<QLabel*>(QStringLiteral("emptyBody"))->text(), utf8("Reference: req-7"));
   EXPECT_EQ(server.findChild<QPushButton*>(QStringLiteral("errorRetry")), nullptr);
 
   int retries = 0;
-  ErrorState offline(thrown(ApiProblemKind::network, {}, q("req-8")), [&] { ++retries; }, page_);
+  ErrorState offline(thrown(ApiProblemKind::network, {}, utf8("req-8")), [&] { ++retries; }, page_);
   EXPECT_EQ(offline.content().icon, Glyph::wifiOff);
   EXPECT_EQ(offline.findChild<QLabel*>(QStringLiteral("emptyBody")), nullptr);
   auto* retry = offline.findChild<QPushButton*>(QStringLiteral("errorRetry"));
   ASSERT_NE(retry, nullptr);
-  EXPECT_EQ(retry->text(), q("Try again"));
+  EXPECT_EQ(retry->text(), utf8("Try again"));
   retry->click();
   EXPECT_EQ(retries, 1);
 }
 
 TEST_F(ElementsTest, PanelHeaderKeepsItsInsetWithoutSidePadding) {
-  auto* action = new QPushButton(q("Add"));
-  Panel panel(new QLabel(q("rows")), {.title = q("Stock"), .actions = {action}, .padding = QMargins(0, 12, 0, 12)},
+  auto* action = new QPushButton(utf8("Add"));
+  Panel panel(new QLabel(utf8("rows")), {.title = utf8("Stock"), .actions = {action}, .padding = QMargins(0, 12, 0, 12)},
               page_);
   panel.resize(400, 200);
   panel.show();
@@ -299,26 +299,26 @@ TEST_F(ElementsTest, PanelHeaderKeepsItsInsetWithoutSidePadding) {
   EXPECT_EQ(title->mapTo(&panel, QPoint(0, 0)).x(), 19);
   EXPECT_EQ(action->mapTo(&panel, QPoint(action->width(), 0)).x(), panel.width() - 19);
 
-  Panel bare(new QLabel(q("rows")), {}, page_);
+  Panel bare(new QLabel(utf8("rows")), {}, page_);
   EXPECT_EQ(bare.findChild<QWidget*>(QStringLiteral("panelHeader")), nullptr);
 }
 
 TEST_F(ElementsTest, StatCardShowsItsLinesAndReactsToATap) {
   int taps = 0;
-  StatCard card(q("Revenue"), q("৳ 12,500.00"), q("Paid orders only"), [&] { ++taps; }, 0.25, page_);
+  StatCard card(utf8("Revenue"), utf8("৳ 12,500.00"), utf8("Paid orders only"), [&] { ++taps; }, 0.25, page_);
   card.resize(260, 160);
   card.show();
-  EXPECT_EQ(card.findChild<ElidedLabel*>(QStringLiteral("statLabel"))->fullText(), q("Revenue"));
-  EXPECT_EQ(card.findChild<ElidedLabel*>(QStringLiteral("statValue"))->fullText(), q("৳ 12,500.00"));
-  EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("statHint"))->text(), q("Paid orders only"));
+  EXPECT_EQ(card.findChild<ElidedLabel*>(QStringLiteral("statLabel"))->fullText(), utf8("Revenue"));
+  EXPECT_EQ(card.findChild<ElidedLabel*>(QStringLiteral("statValue"))->fullText(), utf8("৳ 12,500.00"));
+  EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("statHint"))->text(), utf8("Paid orders only"));
   auto* delta = card.findChild<DeltaText*>(QStringLiteral("deltaText"));
   ASSERT_NE(delta, nullptr);
-  EXPECT_EQ(delta->findChild<ElidedLabel*>(QStringLiteral("deltaLabel"))->fullText(), q("+25% vs previous period"));
+  EXPECT_EQ(delta->findChild<ElidedLabel*>(QStringLiteral("deltaLabel"))->fullText(), utf8("+25% vs previous period"));
   EXPECT_EQ(card.cursor().shape(), Qt::PointingHandCursor);
   clickAt(&card);
   EXPECT_EQ(taps, 1);
 
-  StatCard plain(q("Orders"), q("12"), std::nullopt, {}, std::nullopt, page_);
+  StatCard plain(utf8("Orders"), utf8("12"), std::nullopt, {}, std::nullopt, page_);
   EXPECT_EQ(plain.findChild<DeltaText*>(), nullptr);
   EXPECT_EQ(plain.findChild<QLabel*>(QStringLiteral("statHint")), nullptr);
   EXPECT_NE(plain.cursor().shape(), Qt::PointingHandCursor);
@@ -333,7 +333,7 @@ TEST_F(ElementsTest, DeltaTextWithoutAChangeTakesNoSpace) {
 }
 
 TEST_F(ElementsTest, StatusBadgeIsFilledWithItsTonesBackground) {
-  StatusBadge badge(q("Cancelled"), Tone::bad, page_);
+  StatusBadge badge(utf8("Cancelled"), Tone::bad, page_);
   badge.resize(badge.sizeHint());
   const QImage image = badge.grab().toImage();
   const int middle = image.height() / 2;

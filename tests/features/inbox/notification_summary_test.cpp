@@ -1,6 +1,6 @@
 // The notification counters in a signed-in root container over the fake service on 127.0.0.1:
 // when they are fetched, what the live events make them do, and what the shell's badge shows.
-#include "features/inbox/notification_summary.h"
+#include "features/inbox/model/notification_summary.h"
 
 #include <gtest/gtest.h>
 

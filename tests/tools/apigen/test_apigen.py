@@ -143,7 +143,7 @@ class Output(unittest.TestCase):
             with open(p, encoding="utf-8") as x, open(other, encoding="utf-8") as y:
                 self.assertEqual(x.read(), y.read())
         self.assertEqual({os.path.relpath(p, os.path.join(w.path, "a")) for p in written},
-                         {"models/one.h", "models/one.cpp", "clients/c.h", "clients/c.cpp"})
+                         {"models/one_decl.h", "models/one.h", "models/one.cpp", "clients/c.h", "clients/c.cpp"})
 
     def test_unchanged_files_are_not_rewritten(self):
         w = Workdir(self)
@@ -159,6 +159,30 @@ class Output(unittest.TestCase):
         path = w.write("one.api", self.SCHEMA)
         self.assertEqual(w.run(path, extra=["--no-clients"])[0], 0)
         self.assertEqual(sorted(os.listdir(os.path.join(w.path, "out"))), ["models"])
+
+    def test_a_client_header_holds_no_model_of_any_area(self):
+        w = Workdir(self)
+        a = w.write("a.api", "client C\nmodel A\n  x text\nenum S\n  ON\nendpoint getA GET /a -> A\n  s S?\n")
+        b = w.write("b.api", "client C\nmodel B\n  a A\nendpoint getB GET /b -> B\n")
+        self.assertEqual(w.run(a, b)[0], 0)
+        out = os.path.join(w.path, "out")
+
+        def read(rel):
+            with open(os.path.join(out, rel), encoding="utf-8") as fh:
+                return fh.read()
+
+        client = read("clients/c.h")
+        self.assertIn('#include "../models/a_decl.h"', client)
+        self.assertIn('#include "../models/b_decl.h"', client)
+        self.assertNotIn('#include "../models/a.h"', client)
+        self.assertNotIn('#include "../models/b.h"', client)
+        for rel in ("models/a_decl.h", "models/b_decl.h"):
+            decl = read(rel)
+            self.assertNotRegex(decl, r"struct (A|B) \{", f"{rel} names its models only")
+            self.assertNotRegex(decl, r'#include "[ab]\.h"', f"{rel} includes no full header")
+        self.assertIn("class S {", read("models/a_decl.h"), "enums and query structs stay with the names")
+        self.assertIn("struct GetAQuery {", read("models/a_decl.h"))
+        self.assertIn('#include "a.h"', read("models/b.h"), "a model header still brings what its fields hold")
 
 
 @unittest.skipUnless(os.environ.get("CMAKE_COMMAND"), "needs CMake")

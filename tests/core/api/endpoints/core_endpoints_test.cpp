@@ -6,6 +6,10 @@
 
 #include "core/api/api_call.h"
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/account.h"
+#include "core/api/generated/models/auth.h"
+#include "core/api/generated/models/common.h"
+#include "core/api/generated/models/config.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"
 #include "support/fake_service.h"

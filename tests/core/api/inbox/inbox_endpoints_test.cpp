@@ -7,6 +7,7 @@
 
 #include "core/api/api_call.h"
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/inbox.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"
 #include "support/fake_service.h"

@@ -7,6 +7,10 @@
 
 #include "core/api/api_call.h"
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/common.h"
+#include "core/api/generated/models/orders.h"
+#include "core/api/generated/models/orders_actions.h"
+#include "core/api/generated/models/orders_detail.h"
 #include "order_fixtures.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"

@@ -1,5 +1,6 @@
 // Gateway connections, payments, figures and refunds over real HTTP.
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/payments.h"
 #include "support/endpoint_table.h"
 
 namespace ivrelt::api {

@@ -7,6 +7,9 @@
 
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/clients/app_pos_client.h"
+#include "core/api/generated/models/invoice_settings.h"
+#include "core/api/generated/models/pos_counter.h"
+#include "core/api/generated/models/pos_quotations.h"
 #include "pos_counter_fixtures.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"

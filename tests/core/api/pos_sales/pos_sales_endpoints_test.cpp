@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/api/generated/clients/app_pos_client.h"
+#include "core/api/generated/models/pos_sales.h"
 #include "pos_sales_fixtures.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"

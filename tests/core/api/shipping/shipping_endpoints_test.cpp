@@ -1,5 +1,6 @@
 // Courier booking, parcels, courier figures and courier connections over real HTTP.
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/shipping.h"
 #include "support/endpoint_table.h"
 
 namespace ivrelt::api {

@@ -10,4 +10,9 @@ namespace ivrelt {
 // Failures arrive as an ApiProblem.
 extern const FutureProvider<api::InboxSummaryDto> notificationSummaryProvider;
 
+// The summary's unread count as a whole number for the bell and the rail: 0 while it loads for
+// the first time or for a new shop and after a failure; the last count while it fetches again
+// after an invalidation, so that a live event does not blank the badge. Dropped with the shell.
+extern const Provider<int> unreadNotificationsProvider;
+
 }  // namespace ivrelt

@@ -1,4 +1,4 @@
-#include "features/inbox/live_refresh.h"
+#include "features/inbox/model/live_refresh.h"
 
 #include "core/sse/live_events_provider.h"
 

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Fails when an include goes against the layers.
+
+Layers, lowest first: core (core/ but core/ui and core/orders; l10n/), ui (core/ui,
+core/orders), frame (app/), one layer per feature (features/<area>/), app (main.cpp, the
+generated features list). A file may include its own layer and lower ones; a feature also the
+features it names as dependencies. Core files and a feature's model/ part include no Qt Widgets
+header, and a model/ part nothing of its feature's ui/ part.
+"""
+import argparse
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+RANK = {"core": 0, "ui": 1, "frame": 2, "feature": 3, "app": 4}
+
+
+def layer_of(path):
+    """(layer, area) of a path relative to the source root, or None when it is not checked."""
+    parts = path.split("/")
+    if parts[0] == "core":
+        if len(parts) > 1 and parts[1] in ("ui", "orders"):
+            return ("ui", None)
+        # The Qt implementations of the platform interfaces live beside them, a layer up.
+        if len(parts) > 2 and parts[1] == "platform" and parts[2].startswith("qt_"):
+            return ("ui", None)
+        return ("core", None)
+    if parts[0] == "l10n":
+        return ("core", None)
+    if parts[0] == "app":
+        return ("frame", None)
+    if parts[0] == "features":
+        if len(parts) == 2:
+            return ("app", None)
+        return ("feature", parts[1])
+    if path == "main.cpp":
+        return ("app", None)
+    return None
+
+
+def included_layer(header):
+    if header.startswith("core/api/generated/") or header.startswith("core/config/build_config"):
+        return ("core", None)
+    if header.startswith("l10n/"):
+        return ("core", None)
+    return layer_of(header)
+
+
+def allowed(src, dst, features):
+    (sl, sa), (dl, da) = src, dst
+    if dl == "feature" and sl == "feature":
+        return da == sa or da in features.get(sa, ())
+    return RANK[dl] <= RANK[sl]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--widgets-dir", default="")
+    ap.add_argument("--feature", action="append", default=[], help="area=dep1,dep2")
+    ap.add_argument("--stamp")
+    args = ap.parse_args()
+
+    features = {}
+    for spec in args.feature:
+        area, _, deps = spec.partition("=")
+        features[area] = tuple(d for d in deps.split(",") if d)
+    widgets = set()
+    if args.widgets_dir and os.path.isdir(args.widgets_dir):
+        widgets = {n for n in os.listdir(args.widgets_dir) if not n.endswith(".h") or n.startswith("q")}
+    widget_modules = ("QtWidgets/", "QtPrintSupport/", "QtOpenGLWidgets/", "QtSvgWidgets/", "QtMultimediaWidgets/")
+
+    errors = []
+    for top in ("core", "l10n", "app", "features", "main.cpp"):
+        base = os.path.join(args.root, top)
+        files = [base] if os.path.isfile(base) else [
+            os.path.join(d, f) for d, _, fs in os.walk(base) for f in fs if f.endswith((".h", ".cpp"))]
+        for full in sorted(files):
+            rel = os.path.relpath(full, args.root).replace(os.sep, "/")
+            src = layer_of(rel)
+            if src is None:
+                continue
+            parts = rel.split("/")
+            model_part = src[0] == "feature" and len(parts) > 3 and parts[2] == "model"
+            no_widgets = src[0] == "core" or model_part
+            with open(full, encoding="utf-8") as fh:
+                text = fh.read()
+            for m in INCLUDE.finditer(text):
+                kind, header = m.group(1), m.group(2)
+                line = text.count("\n", 0, m.start()) + 1
+                where = f"{rel}:{line}"
+                if kind == "<":
+                    if no_widgets and (header.startswith(widget_modules) or header in widgets):
+                        errors.append(f"{where}: error: <{header}> is Qt Widgets, which this layer may not use")
+                    continue
+                dst = included_layer(header)
+                if dst is None:
+                    continue
+                if not allowed(src, dst, features):
+                    what = f"feature '{dst[1]}'" if dst[0] == "feature" else f"the {dst[0]} layer"
+                    errors.append(f"{where}: error: \"{header}\" belongs to {what}, above this file's layer")
+                elif model_part and header.startswith(f"features/{src[1]}/ui/"):
+                    errors.append(f"{where}: error: a feature's model part may not include its ui part (\"{header}\")")
+    if errors:
+        print("\n".join(errors), file=sys.stderr)
+        return 1
+    if args.stamp:
+        with open(args.stamp, "w") as fh:
+            fh.write("ok\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
