@@ -14,6 +14,12 @@ if(IVRELT_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
       ${IVRELT_CCACHE})
 endif()
 
+# lld links the test programs over the static layers several times faster than the default linker.
+find_program(IVRELT_LLD ld.lld)
+if(IVRELT_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_LINKER_TYPE)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 add_library(ivrelt_common INTERFACE)
 target_compile_features(ivrelt_common INTERFACE cxx_std_20)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

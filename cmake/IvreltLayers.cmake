@@ -70,6 +70,13 @@ endfunction()
 # Fails the build when a file includes a header of a higher layer, a feature includes a feature
 # it does not depend on, or the core (or a feature's model part) includes Qt Widgets.
 function(ivrelt_check_layers)
+  # The core's own link line: Qt Widgets may enter only from the UI kit up.
+  get_target_property(core_libs ivrelt_core LINK_LIBRARIES)
+  foreach(lib IN LISTS core_libs)
+    if(lib MATCHES "Widgets|PrintSupport|ivrelt_(ui|frame|feature|platform)")
+      message(FATAL_ERROR "ivrelt_core links ${lib}: the core layer links no Qt Widgets and nothing above it")
+    endif()
+  endforeach()
   get_property(areas GLOBAL PROPERTY IVRELT_FEATURES)
   set(feature_args "")
   foreach(area IN LISTS areas)
