@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #endif
 
 #include "app/gate/app_gate.h"
+#include "core/config/app_env.h"
 #include "core/config/semver.h"
 #include "core/db/app_database.h"
 #include "core/net/qt_http_client.h"
@@ -27,12 +27,6 @@
 namespace ivrelt {
 
 namespace {
-
-bool isLoopbackHost(const QString& host) {
-  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-  QHostAddress address;
-  return address.setAddress(host) && address.isLoopback();
-}
 
 bool isLowerHexDigest(const QString& text) {
   static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));

@@ -1,5 +1,7 @@
 #include "core/access/shop_access.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <memory>
 
@@ -41,18 +43,35 @@ bool ShopAccess::canAny(const std::vector<QString>& keys) const {
 
 const StreamProvider<std::optional<ShopAccess>> accessProvider{"accessProvider", accessStream};
 
+namespace {
+
+// The currency of each shop whose record arrived in this run. The store provider's previous
+// value after a shop switch is the old shop's record, so the currency is looked up by shop.
+using CurrencyByShop = std::shared_ptr<QHash<QString, QString>>;
+const Provider<CurrencyByShop> currencyByShopProvider{
+    "currencyByShopProvider", [](Ref&) { return std::make_shared<QHash<QString, QString>>(); }};
+
+}  // namespace
+
 const FutureProvider<api::StoreDto> storeProvider{
     "storeProvider", [](Ref& ref) -> QCoro::Task<api::StoreDto> {
       const std::shared_ptr<api::AppClient> client = ref.watch(apiProvider);
+      const std::optional<QString> shopId = ref.read(activeShopIdProvider);
+      const CurrencyByShop currencies = ref.read(currencyByShopProvider);
       // A plain pointer: g++ 12 destroys this lambda temporary twice. `client` outlives the call.
       api::StoreDto store = co_await apiCall([c = client.get()] { return c->appOnboardingStore(); });
+      if (shopId) currencies->insert(*shopId, store.currency);
       co_return store;
     }};
 
 const Provider<QString> currencyProvider{"currencyProvider", [](Ref& ref) {
-                                           const AsyncValue<api::StoreDto>& store = ref.watch(storeProvider);
-                                           if (const api::StoreDto* record = store.valueOrPrevious()) {
-                                             return record->currency;
+                                           // Rebuilt whenever a record arrives or fails.
+                                           ref.watch(storeProvider);
+                                           const std::optional<QString> shopId = ref.watch(activeShopIdProvider);
+                                           const CurrencyByShop currencies = ref.read(currencyByShopProvider);
+                                           if (shopId) {
+                                             if (const auto it = currencies->constFind(*shopId); it != currencies->constEnd())
+                                               return *it;
                                            }
                                            return QStringLiteral("BDT");
                                          }};

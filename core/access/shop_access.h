@@ -36,8 +36,8 @@ extern const StreamProvider<std::optional<ShopAccess>> accessProvider;
 // The shop's record, fetched anew whenever the main API client is rebuilt; no cache.
 extern const FutureProvider<api::StoreDto> storeProvider;
 
-// The currency of the record storeProvider holds (also the last one kept while reloading or
-// after a failed reload), else "BDT".
+// The currency of the active shop's last record that storeProvider fetched in this run (also
+// while reloading or after a failed reload), else "BDT". A record of another shop never counts.
 extern const Provider<QString> currencyProvider;
 
 }  // namespace ivrelt

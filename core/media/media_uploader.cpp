@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -17,6 +16,7 @@
 #include <deque>
 
 #include "core/api/api_call.h"
+#include "core/config/app_env.h"
 
 namespace ivrelt::media {
 
@@ -76,12 +76,6 @@ QString storedName(const QString& name, bool png) {
   const qsizetype dot = name.indexOf(QLatin1Char('.'));
   const QString stem = dot < 0 ? name : name.left(dot);
   return stem + (png ? QStringLiteral(".png") : QStringLiteral(".jpg"));
-}
-
-bool isLoopbackHost(const QString& host) {
-  if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
-  const QHostAddress address(host);
-  return !address.isNull() && address.isLoopback();
 }
 
 // Storage URLs carry the bytes outside the service: only over TLS, or plain to this machine.
