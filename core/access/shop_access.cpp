@@ -26,9 +26,17 @@ QCoro::AsyncGenerator<std::optional<ShopAccess>> accessStream(Ref& ref) {
   const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
   auto values = staleWhileRevalidate<api::AppAccessDto>(
       db, *shopId, QString::fromLatin1(kAccessKey), [client] { return client->appMeAccess(); });
-  for (auto it = co_await values.begin(); it != values.end(); co_await ++it) {
-    co_yield std::optional<ShopAccess>(ShopAccess((*it).value));
+  // Watchers see a failed fetch as a problem like any other call's; the cached rights stay
+  // the last value.
+  std::optional<ApiProblem> problem;
+  try {
+    for (auto it = co_await values.begin(); it != values.end(); co_await ++it) {
+      co_yield std::optional<ShopAccess>(ShopAccess((*it).value));
+    }
+  } catch (const net::HttpFailure& failure) {
+    problem = ApiProblem::fromHttpError(failure);
   }
+  if (problem) throw *problem;
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ SessionState SessionController::build() {
 QCoro::Task<void> SessionController::restore() {
   auto self = retain();
   const Generation gen = ++generation_;
-  const Leading lead(leading_);
+  const Leading lead(*this);
   setState(SessionRestoring{});
   std::optional<ApiProblem> problem;
   std::exception_ptr error;
@@ -179,12 +179,27 @@ QCoro::Task<std::optional<SignedIn>> SessionController::saved() {
 QCoro::Task<void> SessionController::signIn(api::AppSessionDto session) {
   auto self = retain();
   const Generation gen = ++generation_;
-  const Leading lead(leading_);
+  const Leading lead(*this);
   const auto store = ref().read(tokenStoreProvider);
   const auto holder = ref().read(accessTokenProvider);
-  co_await store->write(storedSessionOf(session));
-  if (!current(gen)) co_return;
+  // Set before the store is written: a refresh of the old session finishing meanwhile then
+  // sees it was overtaken and writes nothing.
+  const std::optional<auth::AccessToken> before = holder->current();
   holder->set(accessTokenOf(session));
+  std::exception_ptr failed;
+  try {
+    co_await store->write(storedSessionOf(session));
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  if (failed) {
+    if (before)
+      holder->set(*before);
+    else
+      holder->clear();
+    std::rethrow_exception(failed);
+  }
+  if (!current(gen)) co_return;
   co_await settle(std::move(session.user), std::move(session.tenants), gen);
 }
 
@@ -208,11 +223,32 @@ QCoro::Task<void> SessionController::settle(api::AuthenticatedUserDto user, std:
   if (current(gen)) setState(signedIn(std::move(user), std::move(shops), chosen, false));
 }
 
+struct SessionController::UntilIdle {
+  SessionController& owner;
+  bool await_ready() const noexcept { return owner.leading_ == 0; }
+  void await_suspend(std::coroutine_handle<> handle) { owner.idleWaiters_.push_back(handle); }
+  void await_resume() const noexcept {}
+};
+
+QCoro::Task<void> SessionController::untilIdle() {
+  // Another command may start between the wake-up and this check.
+  while (leading_ > 0) co_await UntilIdle{*this};
+}
+
+void SessionController::wakeIdleWaiters() {
+  // From the event loop: the last command is still inside its own frame here.
+  for (std::coroutine_handle<> handle : std::exchange(idleWaiters_, {})) {
+    QMetaObject::invokeMethod(&context_, [handle] { handle.resume(); }, Qt::QueuedConnection);
+  }
+}
+
 QCoro::Task<void> SessionController::selectShop(QString id) {
   auto self = retain();
+  co_await untilIdle();
+  if (!mounted()) co_return;
   const SessionState taken = state();
   const SignedIn* in = taken.signedIn();
-  if (leading_ > 0 || !in || in->activeShopId == id || !in->hasShop(id)) co_return;
+  if (!in || in->activeShopId == id || !in->hasShop(id)) co_return;
   const Generation gen = generation_;
   const std::shared_ptr<AppDatabase> db = ref().read(databaseProvider);
   co_await db->keepOnlyShop(id);
@@ -223,7 +259,8 @@ QCoro::Task<void> SessionController::selectShop(QString id) {
 
 QCoro::Task<void> SessionController::reloadShops() {
   auto self = retain();
-  if (leading_ > 0 || !state().signedIn()) co_return;
+  co_await untilIdle();
+  if (!mounted() || !state().signedIn()) throw StateError("the shops can only be reloaded while signed in");
   co_await loadFromServer(generation_);
 }
 
@@ -240,10 +277,16 @@ QCoro::Task<void> SessionController::loadFromServer(Generation gen) {
 QCoro::Task<void> SessionController::signOut() {
   auto self = retain();
   const Generation gen = ++generation_;
-  const Leading lead(leading_);
+  const Leading lead(*this);
   const auto store = ref().read(tokenStoreProvider);
   const auto bare = ref().read(bareApiProvider);
-  const std::optional<auth::StoredSession> stored = co_await store->read();
+  std::optional<auth::StoredSession> stored;
+  try {
+    stored = co_await store->read();
+  } catch (...) {
+    // Without the refresh token the service cannot be told; the device still forgets.
+    reportFailure(QStringLiteral("sign-out: the stored session could not be read"), std::current_exception());
+  }
   if (stored) {
     try {
       co_await bare->appAuthLogout(logoutBody(stored->refreshToken));
@@ -259,22 +302,31 @@ QCoro::Task<void> SessionController::clearLocal() {
   const auto store = ref().read(tokenStoreProvider);
   const auto holder = ref().read(accessTokenProvider);
   const std::shared_ptr<AppDatabase> db = ref().read(databaseProvider);
-  co_await store->clear();
   holder->clear();
-  co_await db->wipeForSignOut();
-  co_await db->forgetTillDevice();
+  // Each part on its own: one that cannot be removed must not keep the others.
+  try {
+    co_await store->clear();
+  } catch (...) {
+    reportFailure(QStringLiteral("sign-out: the stored session could not be removed"), std::current_exception());
+  }
+  try {
+    co_await db->wipeForSignOut();
+  } catch (...) {
+    reportFailure(QStringLiteral("sign-out: the cached session could not be removed"), std::current_exception());
+  }
+  try {
+    co_await db->forgetTillDevice();
+  } catch (...) {
+    reportFailure(QStringLiteral("sign-out: the till's offline data could not be removed"), std::current_exception());
+  }
 }
 
 QCoro::Task<void> SessionController::onSessionLost() {
   auto self = retain();
   const Generation gen = ++generation_;
-  const Leading lead(leading_);
-  try {
-    co_await clearLocal();
-  } catch (...) {
-    // The service has ended the session whatever is left on the device.
-    reportFailure(QStringLiteral("session lost: the local clean-up failed"), std::current_exception());
-  }
+  const Leading lead(*this);
+  // The service has ended the session whatever is left on the device.
+  co_await clearLocal();
   if (current(gen)) setState(SignedOut{});
 }
 

@@ -121,8 +121,10 @@ TEST(AccessProviderTest, AnOfflineRestartKeepsTheCachedRightsBesideTheError) {
   log.follow(*rig.container);
   ASSERT_TRUE(spinUntil([&] { return log.error != nullptr; }, std::chrono::seconds(10)));
   EXPECT_EQ(log.values, (std::vector<std::optional<std::vector<QString>>>{std::vector<QString>{q("pos.sell")}}));
-  EXPECT_THROW(std::rethrow_exception(log.error), net::HttpFailure);
+  // The problem every screen knows how to show, not the HTTP client's failure.
   const auto& now = rig.container->read(accessProvider);
+  ASSERT_NE(now.errorAs<ApiProblem>(), nullptr);
+  EXPECT_EQ(now.errorAs<ApiProblem>()->kind(), ApiProblemKind::network);
   ASSERT_NE(now.valueOrPrevious(), nullptr);
   EXPECT_TRUE((*now.valueOrPrevious())->can(q("pos.sell")));
 }
