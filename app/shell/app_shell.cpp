@@ -111,7 +111,8 @@ ShellHeader::ShellHeader(ProviderContainer& container, QWidget* parent)
   bell_->installEventFilter(this);
   connect(bell_, &QToolButton::clicked, this, [this] { emit navigateTo(QStringLiteral("/notifications")); });
   devices_ = iconButton(this, "devicesButton");
-  connect(devices_, &QToolButton::clicked, this, [this] { container_.read(devicesDialogProvider)(this); });
+  // The dialog is a feature's: whatever it throws is reported, never left to Qt's event loop.
+  connect(devices_, &QToolButton::clicked, this, guarded([this] { container_.read(devicesDialogProvider)(this); }));
   language_ = toolButton(this, "languageSwitch", {}, {});
   connect(language_, &QToolButton::clicked, this,
           [this] { runDetached(container_.notifier(deviceSettingsProvider).toggleLocale()); });

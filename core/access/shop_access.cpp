@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/api/api_call.h"
+#include "core/async/async.h"
 #include "core/cache/stale_while_revalidate.h"
 #include "core/db/app_database.h"
 #include "core/providers.h"
@@ -66,8 +66,7 @@ const FutureProvider<api::StoreDto> storeProvider{
       const std::shared_ptr<api::AppClient> client = ref.watch(apiProvider);
       const std::optional<QString> shopId = ref.read(activeShopIdProvider);
       const CurrencyByShop currencies = ref.read(currencyByShopProvider);
-      // A plain pointer: g++ 12 destroys this lambda temporary twice. `client` outlives the call.
-      api::StoreDto store = co_await apiCall([c = client.get()] { return c->appOnboardingStore(); });
+      api::StoreDto store = co_await apiCall(client->appOnboardingStore());
       if (shopId) currencies->insert(*shopId, store.currency);
       co_return store;
     }};

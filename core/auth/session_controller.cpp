@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "core/api/api_call.h"
+#include "core/async/async.h"
 #include "core/api/json.h"
 #include "core/db/app_database.h"
 #include "core/observability/error_reporter_provider.h"
@@ -19,7 +19,7 @@ namespace ivrelt {
 
 namespace {
 
-// Built outside the coroutines: braced initialisation inside one trips g++ 12.
+// Built outside the coroutines (core/async/async.h, rule 2).
 
 SessionState unavailable(ApiProblem problem) { return SessionUnavailable{std::move(problem)}; }
 
@@ -122,7 +122,7 @@ QCoro::Task<void> SessionController::restore() {
       if (current(gen)) setState(SignedOut{});
       co_return;
     }
-    const std::optional<QString> token = co_await apiCall([c = coordinator.get()] { return c->refresh(); });
+    const std::optional<QString> token = co_await apiCall(coordinator->refresh());
     // A lost session: the coordinator's event signs out.
     if (!token || !current(gen)) co_return;
     co_await loadFromServer(gen);
@@ -264,13 +264,10 @@ QCoro::Task<void> SessionController::reloadShops() {
   co_await loadFromServer(generation_);
 }
 
-// The operations given to apiCall capture plain pointers: g++ 12 destroys a lambda temporary
-// of a co_await expression twice, which a captured shared_ptr does not survive. The frame keeps
-// what they point to.
 QCoro::Task<void> SessionController::loadFromServer(Generation gen) {
-  const auto client = std::make_shared<api::AppClient>(ref().read(httpClientProvider));
-  api::AuthenticatedUserDto user = co_await apiCall([c = client.get()] { return c->appMeProfile(); });
-  std::vector<api::TenantSummaryDto> shops = co_await apiCall([c = client.get()] { return c->appMeShops(); });
+  api::AppClient client(ref().read(httpClientProvider));
+  api::AuthenticatedUserDto user = co_await apiCall(client.appMeProfile());
+  std::vector<api::TenantSummaryDto> shops = co_await apiCall(client.appMeShops());
   co_await settle(std::move(user), std::move(shops), gen);
 }
 

@@ -31,14 +31,14 @@ struct WaitFor {
 
 ConnectionSlots::Lease ConnectionSlots::leaseFor(const QString& hostKey) {
   struct Held {
-    std::weak_ptr<ConnectionSlots> slots;
+    std::weak_ptr<ConnectionSlots> owner;
     QString key;
     ~Held() {
-      if (auto s = slots.lock()) s->release(key);
+      if (auto s = owner.lock()) s->release(key);
     }
   };
   auto held = std::make_shared<Held>();
-  held->slots = weak_from_this();
+  held->owner = weak_from_this();
   held->key = hostKey;
   return held;
 }

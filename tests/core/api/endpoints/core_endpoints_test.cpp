@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "core/api/api_call.h"
+#include "core/async/async.h"
 #include "core/api/generated/clients/app_client.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"
@@ -144,7 +144,7 @@ TEST_F(CoreEndpointsTest, ShopsReadInOrderAndAnObjectEndsAsTheUnknownProblem) {
   EXPECT_EQ(shops[1].id, QStringLiteral("t2"));
 
   try {
-    test::run(apiCall([this] { return client->appMeShops(); }));
+    test::run(apiCall(client->appMeShops()));
     FAIL() << "an object read as a list";
   } catch (const ApiProblem& problem) {
     EXPECT_EQ(problem.kind(), ApiProblemKind::unknown);
