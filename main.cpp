@@ -1,6 +1,7 @@
 // The app library's entry point. The host program calls it once, before its event loop runs,
 // with its arguments, the platform services and the still hidden main window.
 #include <QDebug>
+#include <QDir>
 #include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
@@ -16,6 +17,7 @@
 #include "app/registry/feature_registry.h"
 #include "core/api/json.h"
 #include "core/db/app_database.h"
+#include "core/db/database_file.h"
 #include "core/observability/error_reporter_provider.h"
 #include "core/platform/host_context.h"
 #include "core/platform/platform_services.h"
@@ -48,6 +50,9 @@ struct Root {
 };
 
 QCoro::Task<> start(platform::HostContext host) {
+  // Exceptions that escape an event handler go where failed commands go: the debug output until
+  // the reporter runs, then the reporter.
+  if (host.setEventFailureHandler) host.setEventFailureHandler([](std::exception_ptr error) { passUncaught(std::move(error)); });
   recordArguments(host);
   const AppEnv env = buildAppEnv(machineIdentity());
   registerFontLicences();
@@ -65,9 +70,14 @@ QCoro::Task<> start(platform::HostContext host) {
   auto features = std::make_shared<FeatureRegistry>();
   registerFeatures(*features);
   root->container = makeRootContainer(env, root->database, host.services, std::move(features));
-  std::shared_ptr<ErrorReporter> reporter = installErrorReporter(*root->container);
+  std::shared_ptr<ErrorReporter> reporter = root->container->read(errorReporterProvider);
+  // A run that ends in terminate leaves its report beside the database, sent at the next start.
+  reporter->setCrashFile(QDir(DatabaseFolders::standard().applicationSupport).filePath(QStringLiteral("crash_report.txt")));
+  installErrorReporter(*root->container);
+  runDetached(reporter->sendPendingCrash());
   // Commands started from buttons end here when they fail.
   setUncaughtErrorHandler([reporter](std::exception_ptr error) { reporter->reportUncaught(std::move(error)); });
+
   host.window->setCentralWidget(new PosApp(*root->container));
 }
 

@@ -12,6 +12,7 @@
 #include "core/platform/host_context.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/qt_platform_services.h"
+#include "host/guarded_application.h"
 #include "host/host_arguments.h"
 #include "host/host_window.h"
 #include "host/single_instance.h"
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
   if (!hasDisplay()) return fail(QStringLiteral("no display"));
 
   const std::vector<std::string> arguments = host::commandLineArguments(argc, argv);
-  QApplication app(qtArgc, qtArgv);
+  host::GuardedApplication app(qtArgc, qtArgv);
 
   const QString libraryPath = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kAppLibrary));
   QLibrary library(libraryPath);
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
   context.window = &window;
   context.hostData = &window;
   context.contentReady = [](void* hostWindow) { static_cast<host::HostWindow*>(hostWindow)->reveal(); };
+  context.setEventFailureHandler = &host::GuardedApplication::setFailureHandler;
 
   if (const int code = appMain(&context); code != 0) {
     return fail(QStringLiteral("the app did not start (code %1)").arg(code));

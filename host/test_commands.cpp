@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "core/platform/test_hooks.h"
 #include "host/host_window.h"
@@ -70,6 +71,9 @@ void runTestCommand(const QByteArray& command, HostWindow& window) {
     type(window, QString::fromUtf8(rest));
   } else if (verb == "key") {
     if (const auto key = namedKey(rest)) press(window, *key);
+  } else if (verb == "throw") {
+    // Escapes the slot that reads the commands, as a faulty click handler's would.
+    throw std::runtime_error(rest.toStdString());
   } else if (verb == "focus") {
     QWidget* focused = QApplication::focusWidget();
     platform::testHookLine("focus " + (focused ? focused->objectName().toUtf8() : QByteArray()));

@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "core/api/api_call.h"
 #include "core/api/generated/models/auth.h"
+#include "core/async/async.h"
 
 namespace ivrelt {
 
@@ -57,7 +57,7 @@ QCoro::Task<> QrSignInController::fresh() {
   std::optional<api::QrLoginCreateResponseDto> created;
   std::optional<ApiProblem> problem;
   try {
-    created = co_await apiCall([c = client.get()] { return c->appAuthCreateQrLogin(); });
+    created = co_await apiCall(client->appAuthCreateQrLogin());
   } catch (const ApiProblem& p) {
     problem = p;
   }

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-#include "core/api/api_call.h"
+#include "core/async/async.h"
 #include "core/ui/problem_text.h"
 #include "core/api/generated/models/auth.h"
 
@@ -99,7 +99,7 @@ QCoro::Task<> SecondFactorController::verify() {
   auto signIn = signIn_;
   const api::TwoFactorVerifyDto body = verifyBody(challengeOf(factor_), typed);
   try {
-    api::AppSessionDto session = co_await apiCall([c = client.get(), &body] { return c->appAuthVerifyTwoFactor(body); });
+    api::AppSessionDto session = co_await apiCall(client->appAuthVerifyTwoFactor(body));
     co_await signIn(std::move(session));
   } catch (const ApiProblem& p) {
     if (self) self->problem(p);
@@ -109,7 +109,7 @@ QCoro::Task<> SecondFactorController::verify() {
 QCoro::Task<> SecondFactorController::resendCall() {
   auto client = api_;
   const api::TwoFactorChallengeDto body = challengeBody(challengeOf(factor_));
-  co_await apiCall([c = client.get(), &body] { return c->appAuthResendTwoFactor(body); });
+  co_await apiCall(client->appAuthResendTwoFactor(body));
 }
 
 QCoro::Task<> SecondFactorController::useEmail() {
@@ -154,7 +154,7 @@ QCoro::Task<> SecondFactorController::choose(api::TwoFactorMethod method) {
   const api::TwoFactorSetupStartDto body = startBody(challengeOf(factor_), method);
   std::optional<api::TwoFactorSetupStartResponseDto> started;
   try {
-    started = co_await apiCall([c = client.get(), &body] { return c->appAuthStartTwoFactorSetup(body); });
+    started = co_await apiCall(client->appAuthStartTwoFactorSetup(body));
   } catch (const ApiProblem& p) {
     if (self) self->problem(p);
     co_return;
@@ -180,7 +180,7 @@ QCoro::Task<> SecondFactorController::confirm() {
   const api::TwoFactorSetupConfirmDto body = confirmBody(challengeOf(factor_), method, typed);
   try {
     const api::AppTwoFactorSetupSessionDto result =
-        co_await apiCall([c = client.get(), &body] { return c->appAuthConfirmTwoFactorSetup(body); });
+        co_await apiCall(client->appAuthConfirmTwoFactorSetup(body));
     api::AppSessionDto session = sessionOf(result);
     const std::vector<QString> codes = result.recoveryCodes.value_or(std::vector<QString>{});
     if (codes.empty()) {
@@ -204,7 +204,7 @@ QCoro::Task<> SecondFactorController::skip() {
   auto signIn = signIn_;
   const api::TwoFactorChallengeDto body = challengeBody(challengeOf(factor_));
   try {
-    api::AppSessionDto session = co_await apiCall([c = client.get(), &body] { return c->appAuthSkipTwoFactorSetup(body); });
+    api::AppSessionDto session = co_await apiCall(client->appAuthSkipTwoFactorSetup(body));
     co_await signIn(std::move(session));
   } catch (const ApiProblem& p) {
     if (self) self->problem(p);

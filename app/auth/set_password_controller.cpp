@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "core/api/api_call.h"
+#include "core/async/async.h"
 #include "core/api/generated/models/account.h"
 #include "core/api/generated/models/common.h"
 
@@ -67,7 +67,7 @@ QCoro::Task<> SetPasswordController::submit() {
   };
   const ClearBusy clearBusy(self);
   try {
-    co_await apiCall([c = client.get(), &body] { return c->appMeChangePassword(body); });
+    co_await apiCall(client->appMeChangePassword(body));
     co_await reload();
   } catch (const ApiProblem& problem) {
     if (!self) co_return;

@@ -2,10 +2,10 @@
 
 #include <QPointer>
 
-#include "core/api/api_call.h"
 #include "core/api/generated/models/auth.h"
 #include "core/api/generated/models/common.h"
 #include "core/api/generated/models/config.h"
+#include "core/async/async.h"
 #include "core/format/contact.h"
 #include "core/ui/problem_text.h"
 
@@ -79,11 +79,9 @@ QCoro::Task<api::AppSessionDto> SignInController::send() {
   const std::optional<QString> totp =
       authenticatorStep_ ? std::optional<QString>(authenticatorCode.trimmed()) : std::nullopt;
   if (mode_ == SignInMode::password) {
-    return apiCall([client = api_, body = loginBody(who, password, totp)] { return client->appAuthLogin(body); });
+    return apiCall(api_->appAuthLogin(loginBody(who, password, totp)));
   }
-  return apiCall([client = api_, body = otpVerifyBody(who, oneTimeCode.trimmed(), totp)] {
-    return client->appAuthVerifyOtp(body);
-  });
+  return apiCall(api_->appAuthVerifyOtp(otpVerifyBody(who, oneTimeCode.trimmed(), totp)));
 }
 
 QCoro::Task<> SignInController::submit() {
@@ -93,10 +91,7 @@ QCoro::Task<> SignInController::submit() {
   std::optional<ApiProblem> problem;
   try {
     if (mode_ == SignInMode::code && !codeSent_) {
-      // Only trivially destructible captures: g++ 12 destroys a lambda handed to a coroutine twice.
-      const auto client = api_;
-      const api::RequestOtpDto request = otpRequestBody(identifierAsSent(identifier));
-      co_await apiCall([c = client.get(), &request] { return c->appAuthRequestOtp(request); });
+      co_await apiCall(api_->appAuthRequestOtp(otpRequestBody(identifierAsSent(identifier))));
       if (!self) co_return;
       codeSent_ = true;
       emit changed();

@@ -25,6 +25,7 @@
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/problem_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "l10n/strings.h"
@@ -112,7 +113,8 @@ ShellHeader::ShellHeader(ProviderContainer& container, QWidget* parent)
   bell_->installEventFilter(this);
   connect(bell_, &QToolButton::clicked, this, [this] { emit navigateTo(QStringLiteral("/notifications")); });
   devices_ = iconButton(this, "devicesButton");
-  connect(devices_, &QToolButton::clicked, this, [this] { container_.read(devicesDialogProvider)(this); });
+  // The dialog is a feature's: whatever it throws is reported, never left to Qt's event loop.
+  connect(devices_, &QToolButton::clicked, this, guarded([this] { container_.read(devicesDialogProvider)(this); }));
   language_ = toolButton(this, "languageSwitch", {}, {});
   connect(language_, &QToolButton::clicked, this,
           [this] { runDetached(container_.notifier(deviceSettingsProvider).toggleLocale()); });
@@ -460,6 +462,12 @@ AppShell::AppShell(ProviderContainer& container, const RouteMatch& match, QWidge
   column->addWidget(header);
   column->addWidget(new UpdateStrip(container, this));
   column->addWidget(new UpdatePrompt(container, this));
+  offline_ = new QLabel(this);
+  offline_->setObjectName(QStringLiteral("pageOffline"));
+  offline_->setTextFormat(Qt::PlainText);
+  offline_->setContentsMargins(16, 6, 16, 6);
+  offline_->hide();
+  column->addWidget(offline_);
 
   auto* row = new QHBoxLayout;
   row->setSpacing(0);
@@ -519,7 +527,11 @@ void AppShell::render() {
     error_->deleteLater();
     error_ = nullptr;
   }
-  if (access.hasError()) {
+  // A shop opened offline keeps working on its last known rights; the failure shows above it.
+  const bool lastKnown = access.hasError() && hasValue;
+  offline_->setVisible(lastKnown);
+  if (lastKnown) offline_->setText(describeProblem(t(this), access.error()));
+  if (access.hasError() && !hasValue) {
     error_ = new ErrorState(access.error(), [this] { container_.invalidate(accessProvider); }, pageArea_);
     error_->setObjectName(QStringLiteral("pageError"));
     pageArea_->addWidget(error_);

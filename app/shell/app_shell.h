@@ -157,6 +157,8 @@ class AppShell : public QWidget, public RoutedWidget {
   QWidget* empty_;
   QWidget* childArea_;
   QWidget* error_ = nullptr;
+  // Why the shown rights are the last known ones (the access fetch failed).
+  QLabel* offline_;
   Watch watch_;
 };
 

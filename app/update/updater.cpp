@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #endif
 
 #include "app/gate/app_gate.h"
+#include "core/config/app_env.h"
 #include "core/config/semver.h"
 #include "core/db/app_database.h"
 #include "core/net/qt_http_client.h"
@@ -28,12 +28,6 @@
 namespace ivrelt {
 
 namespace {
-
-bool isLoopbackHost(const QString& host) {
-  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-  QHostAddress address;
-  return address.setAddress(host) && address.isLoopback();
-}
 
 bool isLowerHexDigest(const QString& text) {
   static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
@@ -103,7 +97,7 @@ QCoro::Task<QString> downloadVerified(UpdateOffer offer, net::CancelToken cancel
   net::RequestOptions request;
   request.path = offer.url;
   request.cancelToken = cancel;
-  // Named first: g++ 12 mishandles non-trivial temporaries inside a co_await expression.
+  // A lambda: named apart from the co_await (core/async/async.h, rule 1).
   net::ProgressCallback onProgress = [progress](qint64 done, qint64 total) {
     if (progress) progress(total >= 1 ? static_cast<double>(done) / static_cast<double>(total) : 0.0);
   };

@@ -29,15 +29,15 @@ struct ShopAccess {
 
 // Nothing without an active shop (and no request). Else the cached access of that shop when one
 // is stored and readable, then the access fetched from the service, which replaces the cached
-// one. A failed fetch ends the stream with the HTTP client's error; the cached access stays the
-// last value.
+// one. A failed fetch ends the stream with its ApiProblem (fromHttpError); the cached access
+// stays the last value.
 extern const StreamProvider<std::optional<ShopAccess>> accessProvider;
 
 // The shop's record, fetched anew whenever the main API client is rebuilt; no cache.
 extern const FutureProvider<api::StoreDto> storeProvider;
 
-// The currency of the record storeProvider holds (also the last one kept while reloading or
-// after a failed reload), else "BDT".
+// The currency of the active shop's last record that storeProvider fetched in this run (also
+// while reloading or after a failed reload), else "BDT". A record of another shop never counts.
 extern const Provider<QString> currencyProvider;
 
 }  // namespace ivrelt

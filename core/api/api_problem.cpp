@@ -1,18 +1,13 @@
 #include "core/api/api_problem.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdint>
-#include <limits>
 #include <string>
 
 #include "core/net/http_types.h"
+#include "core/net/retry_after.h"
 
 namespace ivrelt {
 
 namespace {
-
-using std::chrono::seconds;
 
 ApiProblemKind kindForStatus(int status) {
   switch (status) {
@@ -32,53 +27,6 @@ std::optional<QString> textAt(const Json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_string()) return std::nullopt;
   return QString::fromStdString(it->get<std::string>());
-}
-
-// A header's delay in whole seconds: digits only; an HTTP date does not read.
-std::optional<seconds> readDelaySeconds(const QString& value) {
-  const QByteArray text = value.trimmed().toLatin1();
-  if (text.isEmpty()) return std::nullopt;
-  for (char c : text)
-    if (c < '0' || c > '9') return std::nullopt;
-  std::int64_t n = 0;
-  const auto [end, ec] = std::from_chars(text.constData(), text.constData() + text.size(), n);
-  if (ec != std::errc() || end != text.constData() + text.size()) return std::nullopt;
-  return seconds(n);
-}
-
-// A JSON number cut to whole seconds; values no duration can hold are ignored.
-std::optional<seconds> numberAsSeconds(const Json& value) {
-  using Limits = std::numeric_limits<std::int64_t>;
-  if (value.is_number_unsigned()) {
-    const auto n = value.get<std::uint64_t>();
-    if (n > static_cast<std::uint64_t>(Limits::max())) return std::nullopt;
-    return seconds(static_cast<std::int64_t>(n));
-  }
-  if (value.is_number_integer()) return seconds(value.get<std::int64_t>());
-  if (value.is_number_float()) {
-    const double cut = std::trunc(value.get<double>());
-    // 2^63 is exactly representable; anything at or above it does not fit.
-    if (!std::isfinite(cut) || cut >= 9223372036854775808.0 || cut < -9223372036854775808.0)
-      return std::nullopt;
-    return seconds(static_cast<std::int64_t>(cut));
-  }
-  return std::nullopt;
-}
-
-std::optional<seconds> retryAfterOf(const net::HttpHeaders& headers, const Json& details) {
-  std::optional<QString> header = headers.value(QStringLiteral("retry-after"));
-  if (!header) {
-    for (const auto& [name, value] : headers.entries()) {
-      if (name.toLower().startsWith(QLatin1String("retry-after-"))) {
-        header = value;
-        break;
-      }
-    }
-  }
-  if (header)
-    if (auto delay = readDelaySeconds(*header)) return delay;
-  const auto it = details.find("retryAfterSeconds");
-  return it != details.end() ? numberAsSeconds(*it) : std::nullopt;
 }
 
 ApiProblem fromResponse(const net::HttpResponse& response, std::optional<QString> headerRequestId) {
@@ -103,7 +51,7 @@ ApiProblem fromResponse(const net::HttpResponse& response, std::optional<QString
   fields.code = textAt(body, "code");
   fields.requestId = textAt(body, "requestId");
   if (!fields.requestId) fields.requestId = std::move(headerRequestId);
-  fields.retryAfter = retryAfterOf(response.headers, fields.details);
+  fields.retryAfter = net::retryAfterFrom(response.headers, fields.details);
   return ApiProblem(kindForStatus(response.status), std::move(fields));
 }
 

@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 
@@ -40,11 +41,21 @@ class AccessTokenHolder {
   AccessTokenHolder& operator=(const AccessTokenHolder&) = delete;
 
   std::optional<AccessToken> current() const { return current_; }
-  void set(AccessToken token) { current_ = std::move(token); }
-  void clear() { current_.reset(); }
+  void set(AccessToken token) {
+    current_ = std::move(token);
+    ++version_;
+  }
+  void clear() {
+    current_.reset();
+    ++version_;
+  }
+  // Counts every set and clear: a refresh that began at another version has been overtaken by
+  // a newer session (or a sign-out) and must not replace it.
+  std::uint64_t version() const { return version_; }
 
  private:
   std::optional<AccessToken> current_;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace ivrelt::auth

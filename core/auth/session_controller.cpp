@@ -9,9 +9,9 @@
 #include <memory>
 #include <utility>
 
-#include "core/api/api_call.h"
 #include "core/api/generated/models/auth.h"
 #include "core/api/generated/models/common.h"
+#include "core/async/async.h"
 #include "core/api/json.h"
 #include "core/db/app_database.h"
 #include "core/observability/error_reporter_provider.h"
@@ -21,7 +21,7 @@ namespace ivrelt {
 
 namespace {
 
-// Built outside the coroutines: braced initialisation inside one trips g++ 12.
+// Built outside the coroutines (core/async/async.h, rule 2).
 
 SessionState unavailable(ApiProblem problem) { return SessionUnavailable{std::move(problem)}; }
 
@@ -111,7 +111,7 @@ SessionState SessionController::build() {
 QCoro::Task<void> SessionController::restore() {
   auto self = retain();
   const Generation gen = ++generation_;
-  const Leading lead(leading_);
+  const Leading lead(*this);
   setState(SessionRestoring{});
   std::optional<ApiProblem> problem;
   std::exception_ptr error;
@@ -124,7 +124,7 @@ QCoro::Task<void> SessionController::restore() {
       if (current(gen)) setState(SignedOut{});
       co_return;
     }
-    const std::optional<QString> token = co_await apiCall([c = coordinator.get()] { return c->refresh(); });
+    const std::optional<QString> token = co_await apiCall(coordinator->refresh());
     // A lost session: the coordinator's event signs out.
     if (!token || !current(gen)) co_return;
     co_await loadFromServer(gen);
@@ -181,12 +181,27 @@ QCoro::Task<std::optional<SignedIn>> SessionController::saved() {
 QCoro::Task<void> SessionController::signIn(api::AppSessionDto session) {
   auto self = retain();
   const Generation gen = ++generation_;
-  const Leading lead(leading_);
+  const Leading lead(*this);
   const auto store = ref().read(tokenStoreProvider);
   const auto holder = ref().read(accessTokenProvider);
-  co_await store->write(storedSessionOf(session));
-  if (!current(gen)) co_return;
+  // Set before the store is written: a refresh of the old session finishing meanwhile then
+  // sees it was overtaken and writes nothing.
+  const std::optional<auth::AccessToken> before = holder->current();
   holder->set(accessTokenOf(session));
+  std::exception_ptr failed;
+  try {
+    co_await store->write(storedSessionOf(session));
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  if (failed) {
+    if (before)
+      holder->set(*before);
+    else
+      holder->clear();
+    std::rethrow_exception(failed);
+  }
+  if (!current(gen)) co_return;
   co_await settle(std::move(session.user), std::move(session.tenants), gen);
 }
 
@@ -210,11 +225,32 @@ QCoro::Task<void> SessionController::settle(api::AuthenticatedUserDto user, std:
   if (current(gen)) setState(signedIn(std::move(user), std::move(shops), chosen, false));
 }
 
+struct SessionController::UntilIdle {
+  SessionController& owner;
+  bool await_ready() const noexcept { return owner.leading_ == 0; }
+  void await_suspend(std::coroutine_handle<> handle) { owner.idleWaiters_.push_back(handle); }
+  void await_resume() const noexcept {}
+};
+
+QCoro::Task<void> SessionController::untilIdle() {
+  // Another command may start between the wake-up and this check.
+  while (leading_ > 0) co_await UntilIdle{*this};
+}
+
+void SessionController::wakeIdleWaiters() {
+  // From the event loop: the last command is still inside its own frame here.
+  for (std::coroutine_handle<> handle : std::exchange(idleWaiters_, {})) {
+    QMetaObject::invokeMethod(&context_, [handle] { handle.resume(); }, Qt::QueuedConnection);
+  }
+}
+
 QCoro::Task<void> SessionController::selectShop(QString id) {
   auto self = retain();
+  co_await untilIdle();
+  if (!mounted()) co_return;
   const SessionState taken = state();
   const SignedIn* in = taken.signedIn();
-  if (leading_ > 0 || !in || in->activeShopId == id || !in->hasShop(id)) co_return;
+  if (!in || in->activeShopId == id || !in->hasShop(id)) co_return;
   const Generation gen = generation_;
   const std::shared_ptr<AppDatabase> db = ref().read(databaseProvider);
   co_await db->keepOnlyShop(id);
@@ -225,27 +261,31 @@ QCoro::Task<void> SessionController::selectShop(QString id) {
 
 QCoro::Task<void> SessionController::reloadShops() {
   auto self = retain();
-  if (leading_ > 0 || !state().signedIn()) co_return;
+  co_await untilIdle();
+  if (!mounted() || !state().signedIn()) throw StateError("the shops can only be reloaded while signed in");
   co_await loadFromServer(generation_);
 }
 
-// The operations given to apiCall capture plain pointers: g++ 12 destroys a lambda temporary
-// of a co_await expression twice, which a captured shared_ptr does not survive. The frame keeps
-// what they point to.
 QCoro::Task<void> SessionController::loadFromServer(Generation gen) {
-  const auto client = std::make_shared<api::AppClient>(ref().read(httpClientProvider));
-  api::AuthenticatedUserDto user = co_await apiCall([c = client.get()] { return c->appMeProfile(); });
-  std::vector<api::TenantSummaryDto> shops = co_await apiCall([c = client.get()] { return c->appMeShops(); });
+  api::AppClient client(ref().read(httpClientProvider));
+  api::AuthenticatedUserDto user = co_await apiCall(client.appMeProfile());
+  std::vector<api::TenantSummaryDto> shops = co_await apiCall(client.appMeShops());
   co_await settle(std::move(user), std::move(shops), gen);
 }
 
 QCoro::Task<void> SessionController::signOut() {
   auto self = retain();
   const Generation gen = ++generation_;
-  const Leading lead(leading_);
+  const Leading lead(*this);
   const auto store = ref().read(tokenStoreProvider);
   const auto bare = ref().read(bareApiProvider);
-  const std::optional<auth::StoredSession> stored = co_await store->read();
+  std::optional<auth::StoredSession> stored;
+  try {
+    stored = co_await store->read();
+  } catch (...) {
+    // Without the refresh token the service cannot be told; the device still forgets.
+    reportFailure(QStringLiteral("sign-out: the stored session could not be read"), std::current_exception());
+  }
   if (stored) {
     try {
       co_await bare->appAuthLogout(logoutBody(stored->refreshToken));
@@ -261,22 +301,31 @@ QCoro::Task<void> SessionController::clearLocal() {
   const auto store = ref().read(tokenStoreProvider);
   const auto holder = ref().read(accessTokenProvider);
   const std::shared_ptr<AppDatabase> db = ref().read(databaseProvider);
-  co_await store->clear();
   holder->clear();
-  co_await db->wipeForSignOut();
-  co_await db->forgetTillDevice();
+  // Each part on its own: one that cannot be removed must not keep the others.
+  try {
+    co_await store->clear();
+  } catch (...) {
+    reportFailure(QStringLiteral("sign-out: the stored session could not be removed"), std::current_exception());
+  }
+  try {
+    co_await db->wipeForSignOut();
+  } catch (...) {
+    reportFailure(QStringLiteral("sign-out: the cached session could not be removed"), std::current_exception());
+  }
+  try {
+    co_await db->forgetTillDevice();
+  } catch (...) {
+    reportFailure(QStringLiteral("sign-out: the till's offline data could not be removed"), std::current_exception());
+  }
 }
 
 QCoro::Task<void> SessionController::onSessionLost() {
   auto self = retain();
   const Generation gen = ++generation_;
-  const Leading lead(leading_);
-  try {
-    co_await clearLocal();
-  } catch (...) {
-    // The service has ended the session whatever is left on the device.
-    reportFailure(QStringLiteral("session lost: the local clean-up failed"), std::current_exception());
-  }
+  const Leading lead(*this);
+  // The service has ended the session whatever is left on the device.
+  co_await clearLocal();
   if (current(gen)) setState(SignedOut{});
 }
 

@@ -38,7 +38,7 @@ bool refusesSession(const net::HttpFailure& failure) {
   return status == 400 || status == 401 || status == 403;
 }
 
-// Built outside the coroutines (g++ 12 mis-compiles braced initialisers inside them).
+// Built outside the coroutines (core/async/async.h, rule 2).
 StoredSession rotatedSession(const api::AppTokensDto& tokens) {
   return StoredSession{*tokens.refreshToken, tokens.refreshExpiresAt};
 }
@@ -77,6 +77,7 @@ QCoro::Task<void> SessionRefreshCoordinator::drive(std::shared_ptr<Flight> fligh
 }
 
 QCoro::Task<std::optional<QString>> SessionRefreshCoordinator::run() {
+  const std::uint64_t startedAt = holder_.version();
   const std::optional<StoredSession> stored = co_await store_.read();
   if (!stored || stored->isExpired(clock_())) {
     co_await lose();
@@ -96,8 +97,18 @@ QCoro::Task<std::optional<QString>> SessionRefreshCoordinator::run() {
     co_return std::nullopt;
   }
 
+  // A sign-in (or sign-out) while the exchange ran owns the session now: neither its stored
+  // session nor its token may be replaced by the old session's.
+  if (holder_.version() != startedAt) {
+    const std::optional<AccessToken> newer = holder_.current();
+    co_return newer ? std::optional<QString>(newer->token) : std::nullopt;
+  }
   if (tokens.refreshToken) {
     co_await store_.write(rotatedSession(tokens));
+    if (holder_.version() != startedAt) {
+      const std::optional<AccessToken> newer = holder_.current();
+      co_return newer ? std::optional<QString>(newer->token) : std::nullopt;
+    }
   }
   const auto lifetime = std::chrono::seconds(tokens.expiresIn.toInt64());
   holder_.set(AccessToken::withLifetime(tokens.accessToken, lifetime, clock_()));

@@ -19,13 +19,13 @@ QString cleanUserAgentPart(QString text) {
   return text.simplified();
 }
 
+}  // namespace
+
 bool isLoopbackHost(const QString& host) {
   if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
   QHostAddress address;
   return address.setAddress(host) && address.isLoopback();
 }
-
-}  // namespace
 
 QString flavorName(Flavor flavor) {
   switch (flavor) {

@@ -13,6 +13,9 @@ QString toString(Flavor flavor);
 // The member of that name; a name that matches none gives prod.
 Flavor flavorFromName(const QString& name);
 
+// "localhost" in any case, or a loopback address (127.0.0.0/8, ::1).
+bool isLoopbackHost(const QString& host);
+
 struct AppEnv {
   Flavor flavor = Flavor::prod;
   QString apiBaseUrl;

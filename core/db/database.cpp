@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -20,6 +21,29 @@ void setTemporaryDirectoryOnce() {
     sqlite3_temp_directory =
         sqlite3_mprintf("%s", QDir::toNativeSeparators(temp).toUtf8().constData());
   });
+}
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnly | QFileDevice::ExeOwner;
+
+// The file holds the cached profile, contacts and rights: only its user may read it. The folder
+// is the program's own; its parents are not.
+void makeFolderPrivate(const QString& folder) {
+  if (!QDir().mkpath(folder)) throw Error("cannot create the folder of the database file " + folder.toStdString());
+  QFile::setPermissions(folder, kOwnerOnlyFolder);
+}
+
+// Created owner-only before SQLite opens it: SQLite gives its -wal and -shm files the main
+// file's mode. An older file is narrowed too.
+void makeFilesPrivate(const QString& path) {
+  if (!QFileInfo::exists(path)) {
+    QFile created(path);
+    if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) created.close();
+  }
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const QString file = path + QLatin1String(suffix);
+    if (QFileInfo::exists(file)) QFile::setPermissions(file, kOwnerOnly);
+  }
 }
 
 bool intersects(const QStringList& a, const QStringList& b) {
@@ -124,9 +148,8 @@ void Database::workerLoop(std::function<QString()> resolvePath, Schema schema) {
 void Database::openConnection(const std::function<QString()>& resolvePath, const Schema& schema) {
   setTemporaryDirectoryOnce();
   const QString path = resolvePath();
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-    throw Error("cannot create the folder of the database file " + path.toStdString());
-  }
+  makeFolderPrivate(QFileInfo(path).absolutePath());
+  makeFilesPrivate(path);
   connection_ = Connection::open(path);
   auto& c = *connection_;
 

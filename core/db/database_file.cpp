@@ -86,8 +86,7 @@ QString resolveDatabaseFile(const DatabaseFolders& folders) {
 
 QCoro::Task<QString> databaseFilePath() {
   const DatabaseFolders folders = DatabaseFolders::standard();
-  // Made in its own statement: g++ 12 destroys a capturing lambda created inside a co_await
-  // expression twice.
+  // Named apart from its co_await (core/async/async.h, rule 1).
   auto resolving = QtConcurrent::run([folders] { return resolveDatabaseFile(folders); });
   co_return co_await resolving;
 }

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "core/api/api_call.h"
+#include "core/async/async.h"
 
 namespace ivrelt {
 
@@ -36,7 +36,7 @@ QCoro::Task<void> saveCsv(QPointer<QObject> screen, platform::FileDialogs& dialo
 
   std::optional<ApiProblem> problem;
   try {
-    const QString csv = co_await apiCall([&fetch] { return fetch(); });
+    const QString csv = co_await apiCall(fetch());
     if (!writeCsvFile(*path, csv)) problem = ApiProblem::unknownProblem();
   } catch (const ApiProblem& p) {
     problem = p;

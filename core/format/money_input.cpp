@@ -9,7 +9,8 @@
 namespace ivrelt {
 
 std::optional<QString> applyMoneyInputRule(QStringView newText) {
-  static const QRegularExpression allowed(QStringLiteral("^\\d*\\.?\\d{0,2}$"));
+  // Anchored to the very end: "$" would also match before a final line break.
+  static const QRegularExpression allowed(QRegularExpression::anchoredPattern(QStringLiteral("\\d*\\.?\\d{0,2}")));
   QString folded = asciiDigits(newText);
   if (!allowed.match(folded).hasMatch()) return std::nullopt;
   return folded;

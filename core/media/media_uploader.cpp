@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -16,8 +15,9 @@
 #include <cmath>
 #include <deque>
 
-#include "core/api/api_call.h"
 #include "core/api/generated/models/media.h"
+#include "core/async/async.h"
+#include "core/config/app_env.h"
 
 namespace ivrelt::media {
 
@@ -73,16 +73,13 @@ QByteArray decodedOrThrow(QByteArray shrunk) {
   return shrunk;
 }
 
+// Built outside the coroutine (core/async/async.h, rule 2).
+api::ConfirmUploadDto noConfirmDetails() { return api::ConfirmUploadDto{}; }
+
 QString storedName(const QString& name, bool png) {
   const qsizetype dot = name.indexOf(QLatin1Char('.'));
   const QString stem = dot < 0 ? name : name.left(dot);
   return stem + (png ? QStringLiteral(".png") : QStringLiteral(".jpg"));
-}
-
-bool isLoopbackHost(const QString& host) {
-  if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
-  const QHostAddress address(host);
-  return !address.isNull() && address.isLoopback();
 }
 
 // Storage URLs carry the bytes outside the service: only over TLS, or plain to this machine.
@@ -190,8 +187,7 @@ QCoro::Task<std::vector<PickedFile>> MediaUploader::pick(platform::FileDialogs& 
 }
 
 QCoro::Task<QByteArray> MediaUploader::shrink(QByteArray bytes, bool keepPng) {
-  // Made apart from the co_await: g++ 12 destroys a lambda that is a temporary of a co_await's
-  // full expression (with its copies) once more when the frame goes, which corrupts the heap.
+  // Named apart from its co_await (core/async/async.h, rule 1).
   QFuture<QByteArray> shrinking = QtConcurrent::run([bytes, keepPng] { return shrinkNow(bytes, keepPng); });
   co_return decodedOrThrow(co_await shrinking);
 }
@@ -203,13 +199,10 @@ QCoro::Task<api::MediaDto> MediaUploader::upload(std::shared_ptr<PendingUpload> 
   // Copied before the first suspension: the uploader may be replaced while this runs.
   auto api = api_;
   auto storage = storage_;
-  // Each task is made in a statement of its own, apart from its co_await (see shrink).
-  auto shrinking = shrink(readPicked(item->file), png);
-  const QByteArray bytes = co_await std::move(shrinking);
+  const QByteArray bytes = co_await shrink(readPicked(item->file), png);
 
   const api::PresignUploadDto body = presignBody(item->file.name, png, bytes.size(), folder);
-  auto presigning = apiCall([api, body]() { return api->appProductsPresign(body); });
-  const api::PresignedUploadDto presigned = co_await std::move(presigning);
+  const api::PresignedUploadDto presigned = co_await apiCall(api->appProductsPresign(body));
 
   if (auto problem = insecureUrlProblem(presigned.uploadUrl)) throw *problem;
 
@@ -221,16 +214,14 @@ QCoro::Task<api::MediaDto> MediaUploader::upload(std::shared_ptr<PendingUpload> 
   };
   std::optional<ApiProblem> putProblem;
   try {
-    auto putting = storage->upload(url, rawBody(bytes), headers, onProgress);
-    co_await std::move(putting);
+    co_await storage->upload(url, rawBody(bytes), headers, onProgress);
   } catch (const net::HttpFailure& failure) {
     putProblem = ApiProblem::fromHttpError(failure);
   }
   if (putProblem) throw *putProblem;
 
   const QString id = presigned.id;
-  auto confirming = apiCall([api, id]() { return api->appProductsConfirm(id, api::ConfirmUploadDto{}); });
-  const api::MediaDto media = co_await std::move(confirming);
+  const api::MediaDto media = co_await apiCall(api->appProductsConfirm(id, noConfirmDetails()));
   item->media = media;
   item->progress.set(1.0);
   co_return media;

@@ -1,9 +1,13 @@
 #include "core/money/money.h"
 
+#include <QDebug>
+#include <QSet>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -132,19 +136,50 @@ QString money(const Decimal& value, QStringView currencyCode) {
   return formatMoney(value, currencyCode, {.locale = QStringLiteral("bn")});
 }
 
-QString money(const QString& value, QStringView currencyCode) { return money(parseMoney(value), currencyCode); }
+namespace {
+
+// A value that is there but cannot be read is never shown as an amount (a zero would be a wrong
+// figure on a bill): the text as it came, reported once per text.
+QString unreadableAmount(const QString& text, const QString& shown) {
+  static std::mutex guard;
+  static QSet<QString> reported;
+  {
+    const std::lock_guard lock(guard);
+    // Bounded: a run that meets ever new texts stops reporting them, not showing them.
+    if (reported.size() < 100 && !reported.contains(text)) {
+      reported.insert(text);
+      qCritical().noquote() << QStringLiteral("An amount that cannot be read: ") + text;
+    }
+  }
+  return shown;
+}
+QString unreadableAmount(const QString& text) { return unreadableAmount(text, text); }
+
+// The dash stands for a value that is not even text or a number.
+constexpr char16_t kNoAmount[] = u"\u2014";
+
+}  // namespace
+
+QString money(const QString& value, QStringView currencyCode) {
+  const QString trimmed = value.trimmed();
+  if (trimmed.isEmpty()) return money(Decimal(), currencyCode);
+  const std::optional<Decimal> parsed = Decimal::parse(trimmed);
+  return parsed ? money(*parsed, currencyCode) : unreadableAmount(value);
+}
 
 QString money(const std::optional<QString>& value, QStringView currencyCode) {
-  return money(parseMoney(value), currencyCode);
+  return value ? money(*value, currencyCode) : money(Decimal(), currencyCode);
 }
 
 QString money(double value, QStringView currencyCode) {
-  if (!std::isfinite(value)) return money(Decimal(), currencyCode);
   std::array<char, 64> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  if (result.ec != std::errc()) return money(Decimal(), currencyCode);
-  const auto parsed = Decimal::parse(std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())));
-  return money(parsed.value_or(Decimal()), currencyCode);
+  if (result.ec != std::errc()) return unreadableAmount(QString::number(value));
+  const std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+  if (!std::isfinite(value)) return unreadableAmount(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  const auto parsed = Decimal::parse(text);
+  if (!parsed) return unreadableAmount(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  return money(*parsed, currencyCode);
 }
 
 QString money(const Json& value, QStringView currencyCode) {
@@ -154,7 +189,8 @@ QString money(const Json& value, QStringView currencyCode) {
   }
   if (value.is_number_float()) return money(value.get<double>(), currencyCode);
   if (value.is_string()) return money(QString::fromStdString(value.get<std::string>()), currencyCode);
-  return money(Decimal(), currencyCode);
+  if (value.is_null()) return money(Decimal(), currencyCode);
+  return unreadableAmount(QString::fromStdString(value.dump()), QString::fromUtf16(kNoAmount));
 }
 
 }  // namespace ivrelt

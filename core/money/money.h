@@ -34,7 +34,10 @@ QString formatMoney(const Decimal& amount, QStringView currencyCode, const Money
 QString formatMoneyCompact(const Decimal& amount, QStringView currencyCode);
 
 // formatMoney with Indian grouping of a value of any kind the service or a screen holds:
-// a decimal, decimal text (parseMoney), a number (its shortest text), a JSON value; 0 otherwise.
+// a decimal, decimal text, a number (its shortest text), a JSON value; none, empty text and
+// JSON null show 0. A value that does not read (too large, "1,250", not a number) is never
+// shown as an amount: its text as received, a dash for a JSON list or object; each distinct
+// one is reported once as a critical message.
 QString money(const Decimal& value, QStringView currencyCode);
 QString money(const QString& value, QStringView currencyCode);
 QString money(const std::optional<QString>& value, QStringView currencyCode);

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/net/connection_slots.h"
 #include "core/net/reply_driver.h"
 #include "core/net/response_stream.h"
 #include "core/net/url_encoding.h"
@@ -45,6 +46,39 @@ qint64 bodySizeFor(const HttpHeaders& headers, const QByteArray& body) {
   return body.size();
 }
 
+enum class JsonShape { plausible, tooDeep, notJson };
+
+// One pass over the bytes, outside strings. A NUL byte is never JSON (the parser would take it
+// for the end of the text and accept what came before).
+JsonShape jsonShapeOf(const QByteArray& body) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : body) {
+    if (c == '\0') return JsonShape::notJson;
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    switch (c) {
+      case '"': inString = true; break;
+      case '[':
+      case '{':
+        if (++depth > QtHttpClient::kMaxJsonDepth) return JsonShape::tooDeep;
+        break;
+      case ']':
+      case '}': --depth; break;
+      default: break;
+    }
+  }
+  return JsonShape::plausible;
+}
+
 std::chrono::milliseconds orNone(std::chrono::milliseconds ms) { return ms.count() > 0 ? ms : std::chrono::milliseconds{0}; }
 
 }  // namespace
@@ -58,7 +92,9 @@ HttpClientOptions apiClientOptions(const QString& baseUrl, const QString& userAg
 }
 
 QtHttpClient::QtHttpClient(HttpClientOptions options)
-    : options_(std::move(options)), manager_(std::make_unique<QNetworkAccessManager>()) {}
+    : options_(std::move(options)),
+      manager_(std::make_unique<QNetworkAccessManager>()),
+      slots_(std::make_shared<detail::ConnectionSlots>()) {}
 
 // The last owner can be a request's own coroutine, finishing inside one of the reply's signals:
 // deleting the manager there would delete the reply that is emitting.
@@ -207,6 +243,13 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
   if (!hasBody && (verb == "POST" || verb == "PUT" || verb == "PATCH") && !options.headers.contains(QStringLiteral("content-length")))
     request.setRawHeader("Content-Length", "0");
 
+  // Waits for a connection of its own: the connect timer below must not run in Qt's queue.
+  const QString hostKey = scheme + QStringLiteral("://") + url.host().toLower() + u':' +
+                          QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
+  detail::ConnectionSlots::Lease lease = co_await slots_->acquire(hostKey, options);
+  if (options.cancelToken && options.cancelToken->isCancelled())
+    throw HttpFailure(HttpFailureType::cancel, options, std::nullopt, QStringLiteral("Cancelled"));
+
   QNetworkReply* reply = file      ? manager_->sendCustomRequest(request, verb, file.get())
                          : hasBody ? manager_->sendCustomRequest(request, verb, bytes)
                                    : manager_->sendCustomRequest(request, verb);
@@ -214,6 +257,7 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
   const ReplyDriver::Limits limits{orNone(options_.timeouts.connect), orNone(options_.timeouts.send),
                                    orNone(options.receiveTimeout.value_or(options_.timeouts.receive))};
   auto driver = ReplyDriver::make(reply, limits, bodySize, options.onSendProgress, options.onReceiveProgress);
+  driver->holdUntilFinished(std::move(lease));
   if (file) file.release()->setParent(driver.get());
   if (options.cancelToken) {
     QPointer<ReplyDriver> weak(driver.get());
@@ -272,16 +316,16 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
 
   const QByteArray body = driver->reply() ? driver->reply()->readAll() : QByteArray();
   if (isAccepted(response.status)) {
-    response.data = co_await decode(body, response.headers, options.responseType);
+    response.data = co_await decode(body, response, options.responseType);
     co_return response;
   }
   // Error bodies are read as JSON whatever was asked for, so that the problem type can read them.
-  response.data = co_await decode(body, response.headers, ResponseType::json);
+  response.data = co_await decode(body, response, ResponseType::json);
   throw HttpFailure(HttpFailureType::badResponse, options, response,
                     QStringLiteral("HTTP status ") + QString::number(response.status));
 }
 
-QCoro::Task<ResponseData> QtHttpClient::decode(QByteArray body, const HttpHeaders& headers, ResponseType type) const {
+QCoro::Task<ResponseData> QtHttpClient::decode(QByteArray body, const HttpResponse& response, ResponseType type) const {
   // Every co_return names ResponseData: QCoro's promise would take a bare std::monostate for
   // "no result yet".
   switch (type) {
@@ -291,16 +335,25 @@ QCoro::Task<ResponseData> QtHttpClient::decode(QByteArray body, const HttpHeader
     case ResponseType::json: break;
   }
   if (body.isEmpty()) co_return ResponseData();
-  if (!isJsonMediaType(headers.value(QStringLiteral("content-type")))) co_return ResponseData(QString::fromUtf8(body));
+  if (!isJsonMediaType(response.headers.value(QStringLiteral("content-type")))) co_return ResponseData(QString::fromUtf8(body));
 
-  auto parse = [observer = options_.decodeObserver, body]() -> std::optional<Json> {
+  switch (jsonShapeOf(body)) {
+    case JsonShape::tooDeep:
+      throw HttpFailure(HttpFailureType::unknown, response.request, response,
+                        QStringLiteral("The body is nested too deeply"));
+    case JsonShape::notJson: co_return ResponseData(QString::fromUtf8(body));
+    case JsonShape::plausible: break;
+  }
+
+  // The tree comes back behind a pointer and is moved out: a QFuture's result is a copy.
+  auto parse = [observer = options_.decodeObserver, body]() -> std::shared_ptr<Json> {
     if (observer) observer();
-    Json json = Json::parse(body.cbegin(), body.cend(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) return std::nullopt;
+    auto json = std::make_shared<Json>(Json::parse(body.cbegin(), body.cend(), nullptr, /*allow_exceptions=*/false));
+    if (json->is_discarded()) return nullptr;
     return json;
   };
-  std::optional<Json> json;
-  if (bodySizeFor(headers, body) >= options_.backgroundDecodeFrom)
+  std::shared_ptr<Json> json;
+  if (bodySizeFor(response.headers, body) >= options_.backgroundDecodeFrom)
     json = co_await QtConcurrent::run(parse);
   else
     json = parse();

@@ -13,6 +13,10 @@
 
 namespace ivrelt::net {
 
+namespace detail {
+class ConnectionSlots;
+}
+
 // Zero means no limit.
 struct HttpTimeouts {
   std::chrono::milliseconds connect{std::chrono::seconds(10)};
@@ -29,7 +33,8 @@ struct HttpClientOptions {
   HttpHeaders headers;
   HttpTimeouts timeouts;
   // JSON bodies at least this large (by content-length, else by bytes received) are parsed on a
-  // worker thread.
+  // worker thread. Bodies nested deeper than kMaxJsonDepth fail with HttpFailureType::unknown
+  // (an unreadable body); a NUL byte or any text after the JSON value makes the body text.
   qint64 backgroundDecodeFrom = 51200;
   // Called on the thread that parses a JSON body, just before parsing (tests watch the thread).
   std::function<void()> decodeObserver;
@@ -40,6 +45,10 @@ HttpClientOptions apiClientOptions(const QString& baseUrl, const QString& userAg
 
 class QtHttpClient : public HttpClient, public std::enable_shared_from_this<QtHttpClient> {
  public:
+  // Deeper JSON is refused before it is parsed: parsing, copying and freeing a tree go one
+  // stack frame per level.
+  static constexpr int kMaxJsonDepth = 512;
+
   explicit QtHttpClient(HttpClientOptions options = {});
   ~QtHttpClient() override;
 
@@ -48,8 +57,9 @@ class QtHttpClient : public HttpClient, public std::enable_shared_from_this<QtHt
   // Appends to the chain; install before the first request.
   void addInterceptor(std::unique_ptr<Interceptor> interceptor);
 
-  // Composes the request with the base options, runs the chain and the network. Statuses
-  // 200-299 succeed; any other is an HttpFailure of type badResponse carrying the response.
+  // Composes the request with the base options, runs the chain and the network. At most six
+  // requests per host are on the wire at once; the rest wait, and their time-outs start when
+  // they go out. Statuses 200-299 succeed; any other is an HttpFailure of type badResponse carrying the response.
   QCoro::Task<HttpResponse> fetch(RequestOptions options) override;
 
   // Sends `options` (a GET unless it says otherwise) and writes a 2xx body into the file `path`
@@ -64,10 +74,12 @@ class QtHttpClient : public HttpClient, public std::enable_shared_from_this<QtHt
  private:
   void compose(RequestOptions& options) const;
   QCoro::Task<HttpResponse> send(RequestOptions options);
-  QCoro::Task<ResponseData> decode(QByteArray body, const HttpHeaders& headers, ResponseType type) const;
+  // Throws HttpFailure (unknown) for a body nested too deeply.
+  QCoro::Task<ResponseData> decode(QByteArray body, const HttpResponse& response, ResponseType type) const;
 
   HttpClientOptions options_;
   std::unique_ptr<QNetworkAccessManager> manager_;
+  std::shared_ptr<detail::ConnectionSlots> slots_;
   std::vector<std::unique_ptr<Interceptor>> interceptors_;
 };
 

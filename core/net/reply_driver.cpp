@@ -1,6 +1,9 @@
 #include "core/net/reply_driver.h"
 
 #include <QNetworkRequest>
+#if QT_CONFIG(ssl)
+#include <QSslError>
+#endif
 
 namespace ivrelt::net::detail {
 namespace {
@@ -26,27 +29,39 @@ bool isHttpStatusError(QNetworkReply::NetworkError e) {
   }
 }
 
-HttpFailureType transportFailure(QNetworkReply::NetworkError e) {
-  switch (e) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::RemoteHostClosedError:
-      return HttpFailureType::connectionError;
-    case QNetworkReply::SslHandshakeFailedError:
-      return HttpFailureType::badCertificate;
-    case QNetworkReply::OperationCanceledError:
-      return HttpFailureType::cancel;
-    default:
-      return HttpFailureType::unknown;
-  }
-}
-
 bool isRedirectBeingFollowed(QNetworkReply* reply, int status) {
   const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
   return redirect && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
 }
 
 }  // namespace
+
+HttpFailureType transportFailure(QNetworkReply::NetworkError error, bool certificateRefused) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+      return HttpFailureType::connectionError;
+    case QNetworkReply::TimeoutError:
+      return HttpFailureType::connectionTimeout;
+    case QNetworkReply::SslHandshakeFailedError:
+      return certificateRefused ? HttpFailureType::badCertificate : HttpFailureType::connectionError;
+    case QNetworkReply::OperationCanceledError:
+      return HttpFailureType::cancel;
+    default:
+      return HttpFailureType::unknown;
+  }
+}
 
 ReplyDriver::ReplyDriver(QNetworkReply* reply, Limits limits, qint64 bodySize, ProgressCallback onSend,
                          ProgressCallback onReceive)
@@ -67,6 +82,10 @@ ReplyDriver::ReplyDriver(QNetworkReply* reply, Limits limits, qint64 bodySize, P
     onData();
   });
   connect(reply, &QNetworkReply::finished, this, &ReplyDriver::onFinished);
+#if QT_CONFIG(ssl)
+  connect(reply, &QNetworkReply::sslErrors, this,
+          [this](const QList<QSslError>& errors) { certificateRefused_ = certificateRefused_ || !errors.isEmpty(); });
+#endif
   connect(reply, &QObject::destroyed, this, [this] {
     if (!finished_) {
       abortReason_ = abortReason_.value_or(HttpFailureType::cancel);
@@ -102,7 +121,7 @@ std::optional<HttpFailureType> ReplyDriver::failureType() const {
   const auto e = reply_->error();
   if (e == QNetworkReply::NoError) return std::nullopt;
   if (headersArrived_ && isHttpStatusError(e)) return std::nullopt;
-  return transportFailure(e);
+  return transportFailure(e, certificateRefused_);
 }
 
 QString ReplyDriver::failureMessage() const {
@@ -120,6 +139,8 @@ QString ReplyDriver::failureMessage() const {
   switch (reply_->error()) {
     case QNetworkReply::ConnectionRefusedError: return QStringLiteral("Connection refused");
     case QNetworkReply::HostNotFoundError: return QStringLiteral("Host not found");
+    case QNetworkReply::TemporaryNetworkFailureError: return QStringLiteral("The network is unavailable");
+    case QNetworkReply::TimeoutError: return QStringLiteral("The connection timed out");
     case QNetworkReply::RemoteHostClosedError: return QStringLiteral("Connection closed by the server");
     case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("TLS handshake failed");
     case QNetworkReply::OperationCanceledError: return QStringLiteral("Cancelled");
@@ -202,6 +223,7 @@ void ReplyDriver::onFinished() {
   finished_ = true;
   timer_.stop();
   phase_ = Phase::done;
+  lease_.reset();
   if (reply_ && !headersArrived_ && !abortReason_) {
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     headersArrived_ = status.isValid();

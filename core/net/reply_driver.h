@@ -46,6 +46,9 @@ class ReplyDriver : public QObject {
   // Aborts a transfer still running and records `reason` as its failure.
   void abort(HttpFailureType reason);
 
+  // Kept until the transfer ends (the request's connection slot).
+  void holdUntilFinished(std::shared_ptr<void> lease) { lease_ = std::move(lease); }
+
   // co_await: resumes at the next `changed`, from within its emission. (QCoro's signal awaiter
   // queues its resumption and breaks when the signal fires twice before it runs.)
   struct NextChange {
@@ -89,6 +92,15 @@ class ReplyDriver : public QObject {
   bool headersArrived_ = false;
   bool finished_ = false;
   std::optional<HttpFailureType> abortReason_;
+  // The server's certificate was refused (TLS errors came before the handshake failed).
+  bool certificateRefused_ = false;
+  std::shared_ptr<void> lease_;
 };
+
+// How a transfer that Qt ended with `error` failed. Everything that means the service was not
+// reached (refused, unreachable, no route or name, a proxy or a TLS handshake that failed for
+// another reason than the certificate) is a connectionError, so reads are retried and the till
+// can go offline on it.
+HttpFailureType transportFailure(QNetworkReply::NetworkError error, bool certificateRefused);
 
 }  // namespace ivrelt::net::detail

@@ -1,6 +1,8 @@
 #include "core/net/retry_after.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace ivrelt::net {
 
@@ -32,8 +34,18 @@ std::optional<std::chrono::seconds> retryAfterFrom(const HttpHeaders& headers, c
   if (details.is_object()) {
     const auto it = details.find("retryAfterSeconds");
     if (it != details.end() && it->is_number()) {
+      if (it->is_number_unsigned()) {
+        const auto n = it->get<std::uint64_t>();
+        if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::chrono::seconds(n);
+        return std::nullopt;
+      }
+      if (it->is_number_integer()) {
+        const auto n = it->get<std::int64_t>();
+        return n >= 0 ? std::optional(std::chrono::seconds(n)) : std::nullopt;
+      }
+      // 2^63 is exactly representable; anything at or above it fits no duration.
       const double s = std::trunc(it->get<double>());
-      if (s >= 0 && s < 1e15) return std::chrono::seconds(static_cast<long long>(s));
+      if (std::isfinite(s) && s >= 0 && s < 9223372036854775808.0) return std::chrono::seconds(static_cast<std::int64_t>(s));
     }
   }
   return std::nullopt;

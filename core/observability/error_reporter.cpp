@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <typeinfo>
 #include <utility>
@@ -24,6 +27,9 @@ std::weak_ptr<ErrorReporter> gInstalled;
 const ErrorReporter* gInstalledRaw = nullptr;
 QtMessageHandler gPreviousMessageHandler = nullptr;
 std::terminate_handler gPreviousTerminate = nullptr;
+// The crash file of the installed reporter, ready for the terminate handler (which must not
+// depend on much more than the C library).
+std::string gCrashFile;
 // Set while the reporter itself writes, so its own output is never reported again.
 thread_local bool tInsideReporter = false;
 
@@ -69,12 +75,26 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
       Qt::QueuedConnection);
 }
 
-[[noreturn]] void terminateHandler() {
-  if (auto error = std::current_exception()) {
-    writeDebugLine(ReportedError::fromException(error).text, std::nullopt);
-  } else {
-    writeDebugLine(QStringLiteral("terminate called without an active exception"), std::nullopt);
+// The first line is the type name, the rest the text; both already scrubbed.
+void storeCrash(const ReportedError& error) {
+  if (gCrashFile.empty()) return;
+  const QByteArray body = (scrubReportText(error.typeName) + QLatin1Char('\n') + scrubReportText(error.text)).toUtf8();
+  if (std::FILE* file = std::fopen(gCrashFile.c_str(), "wb")) {
+    std::fwrite(body.constData(), 1, static_cast<std::size_t>(body.size()), file);
+    std::fclose(file);
   }
+}
+
+[[noreturn]] void terminateHandler() {
+  ReportedError error;
+  if (auto current = std::current_exception()) {
+    error = ReportedError::fromException(current);
+  } else {
+    error.typeName = QStringLiteral("terminate");
+    error.text = QStringLiteral("terminate called without an active exception");
+  }
+  writeDebugLine(error.text, std::nullopt);
+  storeCrash(error);
   std::abort();
 }
 
@@ -143,6 +163,7 @@ ErrorReporter::~ErrorReporter() {
   gPreviousTerminate = nullptr;
   gInstalled.reset();
   gInstalledRaw = nullptr;
+  gCrashFile.clear();
 }
 
 void ErrorReporter::install() {
@@ -153,6 +174,29 @@ void ErrorReporter::install() {
   }
   gInstalled = weak_from_this();
   gInstalledRaw = this;
+  gCrashFile = crashFile_.toStdString();
+}
+
+void ErrorReporter::setCrashFile(QString path) {
+  crashFile_ = std::move(path);
+  if (installed()) gCrashFile = crashFile_.toStdString();
+}
+
+QCoro::Task<void> ErrorReporter::sendPendingCrash() {
+  if (crashFile_.isEmpty() || !QFileInfo::exists(crashFile_)) co_return;
+  QFile file(crashFile_);
+  QByteArray stored;
+  if (file.open(QIODevice::ReadOnly)) stored = file.readAll();
+  file.close();
+  // Removed first: a report that fails to go out is not sent again at every start.
+  QFile::remove(crashFile_);
+  if (stored.isEmpty()) co_return;
+  const QString text = QString::fromUtf8(stored);
+  const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+  ReportedError error;
+  error.typeName = lineEnd < 0 ? QStringLiteral("terminate") : text.left(lineEnd);
+  error.text = lineEnd < 0 ? text : text.mid(lineEnd + 1);
+  co_await report(std::move(error), std::nullopt, true);
 }
 
 bool ErrorReporter::installed() const { return gInstalledRaw == this; }

@@ -54,10 +54,17 @@ class ErrorReporter : public std::enable_shared_from_this<ErrorReporter> {
   ErrorReporter& operator=(const ErrorReporter&) = delete;
 
   // Takes Qt's message handler (critical messages are reported with kind "error" after the
-  // previous handler has had them) and the terminate handler (writes the debug line, then
-  // aborts). Call once, on the UI thread, with the reporter held by a shared_ptr.
+  // previous handler has had them) and the terminate handler (writes the debug line, stores a
+  // report in the crash file when one is set, then aborts). Call once, on the UI thread, with
+  // the reporter held by a shared_ptr.
   void install();
   bool installed() const;
+
+  // Where the terminate handler leaves its report for the next start. Set before install().
+  void setCrashFile(QString path);
+  // Sends the report a terminated earlier run left (kind "crash") and removes the file; does
+  // nothing without one. Never fails.
+  QCoro::Task<void> sendPendingCrash();
 
   // Writes "Unexpected error: <text>\n<stack or null>" to the debug output, then sends the
   // report when shouldSend agrees. Never fails; finishes when the send is done or given up.
@@ -91,6 +98,7 @@ class ErrorReporter : public std::enable_shared_from_this<ErrorReporter> {
   int sentCount_ = 0;
   std::optional<QString> lastRoute_;
   std::optional<QString> lastRequestId_;
+  QString crashFile_;
 };
 
 // The debug line written for every error, in every flavour.

@@ -3,6 +3,8 @@
 // resolves this entry point by name and calls it once, before its event loop runs.
 #include <QtCore/qglobal.h>
 
+#include <exception>
+
 class QMainWindow;
 
 namespace ivrelt::platform {
@@ -19,6 +21,9 @@ struct HostContext {
   QMainWindow* window = nullptr;
   void* hostData = nullptr;
   void (*contentReady)(void* hostData) = nullptr;
+  // Where exceptions that escape an event handler go (the host's application object catches
+  // them); the handler must not throw.
+  void (*setEventFailureHandler)(void (*handler)(std::exception_ptr)) = nullptr;
 };
 
 // Returns 0 once the app has started; anything else makes the host end with exit code 1.

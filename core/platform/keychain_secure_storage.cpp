@@ -146,8 +146,8 @@ std::optional<QString> sessionBusAddress() {
   return std::nullopt;
 }
 
-// A call to the bus itself, with no argument or one text. (Not inside the coroutine: g++ 12
-// fails on an initializer list there.)
+// A call to the bus itself, with no argument or one text. Outside the coroutine: it builds an
+// initializer list (core/async/async.h, rule 2).
 QDBusPendingCall askBus(const QDBusConnection& bus, const QString& method, const std::optional<QString>& argument = {}) {
   QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                      QStringLiteral("/org/freedesktop/DBus"),

@@ -134,13 +134,17 @@ std::optional<Instant> parse(Scanner& s) {
   const qsizetype minuteAt = s.pos();
   if (!s.digits(2, minute, "two-digit minutes")) return std::nullopt;
   if (minute > 59) return s.bad(QStringLiteral("minutes out of range"), minuteAt);
-  if (!s.expect(u':')) return std::nullopt;
-  const qsizetype secondAt = s.pos();
-  if (!s.digits(2, second, "two-digit seconds")) return std::nullopt;
-  if (second > 59) return s.bad(QStringLiteral("seconds out of range"), secondAt);
+  // Seconds may be left out ("09:15Z"); a fraction only follows seconds.
+  const bool hasSeconds = s.peek() == u':';
+  if (hasSeconds) {
+    s.skip();
+    const qsizetype secondAt = s.pos();
+    if (!s.digits(2, second, "two-digit seconds")) return std::nullopt;
+    if (second > 59) return s.bad(QStringLiteral("seconds out of range"), secondAt);
+  }
 
   std::int64_t micro = 0;
-  if (s.peek() == u'.') {
+  if (hasSeconds && s.peek() == u'.') {
     s.skip();
     int n = 0;
     while (!s.atEnd() && Scanner::isDigit(s.peek())) {
@@ -165,10 +169,13 @@ std::optional<Instant> parse(Scanner& s) {
     const qsizetype ohAt = s.pos();
     if (!s.digits(2, oh, "a two-digit offset hour")) return std::nullopt;
     if (oh > 23) return s.bad(QStringLiteral("offset hour out of range"), ohAt);
-    if (s.peek() == u':') s.skip();
-    const qsizetype omAt = s.pos();
-    if (!s.digits(2, om, "two-digit offset minutes")) return std::nullopt;
-    if (om > 59) return s.bad(QStringLiteral("offset minutes out of range"), omAt);
+    // "+06" stands for "+06:00".
+    if (!s.atEnd()) {
+      if (s.peek() == u':') s.skip();
+      const qsizetype omAt = s.pos();
+      if (!s.digits(2, om, "two-digit offset minutes")) return std::nullopt;
+      if (om > 59) return s.bad(QStringLiteral("offset minutes out of range"), omAt);
+    }
     offsetMinutes = (zone == u'-' ? -1 : 1) * static_cast<std::int64_t>(oh * 60 + om);
   } else {
     return s.bad(QStringLiteral("expected a zone ('Z' or an offset)"));

@@ -31,8 +31,8 @@ class Instant {
   static constexpr Instant fromLocalCivilMicros(std::int64_t micros) { return Instant(micros, true); }
   static Instant nowUtc();
 
-  // Accepts "YYYY-MM-DD" (local midnight) and "YYYY-MM-DD[T| ]HH:MM:SS[.f{1,9}][zone]" where
-  // zone is "Z", "+HH:MM", "-HH:MM" or "+HHMM" (UTC, offset applied) or nothing (local).
+  // Accepts "YYYY-MM-DD" (local midnight) and "YYYY-MM-DD[T| ]HH:MM[:SS[.f{1,9}]][zone]" where
+  // zone is "Z", "+HH:MM", "-HH:MM", "+HHMM" or "+HH" (UTC, offset applied) or nothing (local).
   // Fraction digits beyond microseconds are dropped.
   static std::optional<Instant> parseIso8601(QStringView text, ParseError* error = nullptr);
 

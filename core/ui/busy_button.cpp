@@ -1,43 +1,11 @@
 #include "core/ui/busy_button.h"
 
-#include <QDebug>
 #include <QPainter>
 #include <QPointer>
 
-#include "core/observability/error_reporter.h"
 #include "core/ui/theme.h"
 
 namespace ivrelt {
-
-namespace {
-
-UncaughtErrorHandler& uncaughtHandler() {
-  static UncaughtErrorHandler handler;
-  return handler;
-}
-
-}  // namespace
-
-void setUncaughtErrorHandler(UncaughtErrorHandler handler) { uncaughtHandler() = std::move(handler); }
-
-void runDetached(QCoro::Task<> task) {
-  [](QCoro::Task<> t) -> QCoro::Task<> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-      passUncaught(std::current_exception());
-    }
-  }(std::move(task));
-}
-
-void passUncaught(std::exception_ptr error) {
-  if (!error) return;
-  if (const auto& handler = uncaughtHandler()) {
-    handler(std::move(error));
-    return;
-  }
-  qWarning().noquote() << unexpectedErrorLine(ReportedError::fromException(error).text, std::nullopt);
-}
 
 Spinner::Spinner(QWidget* parent, int size) : QWidget(parent), size_(size) {
   setObjectName(QStringLiteral("busySpinner"));

@@ -12,15 +12,9 @@
 #include <exception>
 #include <functional>
 
-namespace ivrelt {
+#include "core/async/async.h"
 
-// Where failures of detached screen work end up; the error reporter takes this over.
-using UncaughtErrorHandler = std::function<void(std::exception_ptr)>;
-// An empty handler restores the default, which writes the error to the debug output.
-void setUncaughtErrorHandler(UncaughtErrorHandler handler);
-void passUncaught(std::exception_ptr error);
-// Lets a command run on by itself (a click handler cannot wait); its failure is passed on as uncaught.
-void runDetached(QCoro::Task<> task);
+namespace ivrelt {
 
 // A small circle turning in the button's text colour.
 class Spinner : public QWidget {

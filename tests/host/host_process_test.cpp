@@ -201,6 +201,21 @@ TEST_F(HostProgramTest, ShowsItsWindowHandsTheAppItsArgumentsAndEndsWithZeroWhen
   EXPECT_EQ(host.exitCode(), 0);
 }
 
+// A faulty handler must not end the program without a word: the failure is reported where Qt
+// delivered the event, and the program goes on.
+TEST_F(HostProgramTest, AnExceptionEscapingAnEventHandlerIsReportedAndTheProgramGoesOn) {
+  HostProcess host(environment());
+  host.start();
+  ASSERT_TRUE(host.hookLine("shown "));
+  host.send("throw the drawer jammed");
+  host.send("focus");
+  EXPECT_TRUE(host.takeHookLine("focus"));
+  host.send("close");
+  ASSERT_TRUE(host.finishes());
+  EXPECT_EQ(host.exitCode(), 0);
+  EXPECT_TRUE(host.standardError().contains("Unexpected error: the drawer jammed")) << host.standardError().toStdString();
+}
+
 TEST_F(HostProgramTest, WithoutArgumentsTheAppGetsAnEmptyList) {
   HostProcess host(environment());
   host.start();

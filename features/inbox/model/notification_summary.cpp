@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "core/api/api_call.h"
+#include "core/async/async.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/providers.h"
 #include "features/inbox/model/live_refresh.h"
@@ -18,8 +18,7 @@ namespace {
 QCoro::Task<api::InboxSummaryDto> fetchSummary(Ref& ref) {
   onLive(ref, LiveChange::notifications);
   const std::shared_ptr<api::AppClient> client = ref.watch(apiProvider);
-  // A plain pointer: g++ 12 destroys this lambda temporary twice. `client` outlives the call.
-  api::InboxSummaryDto summary = co_await apiCall([c = client.get()] { return c->appInboxSummary(); });
+  api::InboxSummaryDto summary = co_await apiCall(client->appInboxSummary());
   co_return summary;
 }
 

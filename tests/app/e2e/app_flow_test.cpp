@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariantAnimation>
@@ -20,6 +21,7 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/rail_item.h"
 #include "app/shops/shop_picker_screen.h"
+#include "core/access/shop_access.h"
 #include "core/db/app_database.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/platform/platform_services.h"
@@ -182,15 +184,30 @@ TEST_F(AppFlowTest, SignInPickTheSecondShopRestartAndContinueOffline) {
   EXPECT_FALSE(session().signedIn()->offline);
   EXPECT_EQ(logins(), 1u) << "no second sign-in";
 
-  // Without the service the cached session carries on, marked offline.
+  // Without the service the cached session carries on, marked offline, and the shop works on
+  // its last known rights: the page itself shows, with the failure above it.
   stop();
   service.on("POST", "/api/v1/app/auth/refresh", FakeAnswer::dropped());
+  service.on("GET", "/api/v1/app/me/access", FakeAnswer::dropped());
   start();
-  ASSERT_TRUE(spinUntil([&] { return app().findChild<QWidget*>(QStringLiteral("appShell")) != nullptr; }))
-      << location().toStdString();
+  ASSERT_TRUE(shellShows("/orders")) << location().toStdString();
   ASSERT_NE(session().signedIn(), nullptr);
   EXPECT_TRUE(session().signedIn()->offline);
   EXPECT_EQ(session().signedIn()->activeShopId, QStringLiteral("s-2"));
+  ASSERT_TRUE(spinUntil([&] { return container().read(accessProvider).hasError(); }, std::chrono::seconds(10)));
+  test::drainEvents();
+  auto* pageArea = app().findChild<QStackedWidget*>(QStringLiteral("pageArea"));
+  ASSERT_NE(pageArea, nullptr);
+  ASSERT_NE(pageArea->currentWidget(), nullptr);
+  const QString shown = pageArea->currentWidget()->objectName();
+  EXPECT_NE(shown, QStringLiteral("pageError"));
+  EXPECT_NE(shown, QStringLiteral("pageLoading"));
+  EXPECT_NE(shown, QStringLiteral("pageEmpty"));
+  EXPECT_NE(page(), nullptr);
+  auto* offline = app().findChild<QLabel*>(QStringLiteral("pageOffline"));
+  ASSERT_NE(offline, nullptr);
+  EXPECT_TRUE(offline->isVisible());
+  EXPECT_EQ(offline->text(), QStringLiteral("No connection to the server."));
 }
 
 TEST_F(AppFlowTest, ScreenshotsOfSignInShopPickerAndShellInBothLanguages) {

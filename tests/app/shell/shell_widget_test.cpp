@@ -9,6 +9,8 @@
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "app/nav/start_screen.h"
 #include "app/registry/feature_registry.h"
 #include "app/settings/device_settings.h"
@@ -276,6 +278,27 @@ TEST_F(ShellWidgetTest, StartWaitsForTheAccessThenGoesToTheLandingPage) {
   run(std::move(unlock));
   test::drainEvents();
   EXPECT_TRUE(navigations_.empty());
+}
+
+// A feature's dialog that fails must not throw into Qt's event loop: the failure is reported
+// and the shell stays.
+TEST_F(ShellWidgetTest, AFailingDevicesDialogIsReportedNotThrownIntoTheEventLoop) {
+  const DevicesDialogOpener failing = [](QWidget*) { throw std::runtime_error("no printer driver"); };
+  signIn(FakeAnswer::json(accessJson({"orders.read"})), {"s-1"}, {override(devicesDialogProvider, failing)});
+  shell();
+  std::vector<std::string> reported;
+  setUncaughtErrorHandler([&](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      reported.emplace_back(e.what());
+    }
+  });
+  auto* devices = find<QToolButton>("devicesButton");
+  ASSERT_NE(devices, nullptr);
+  EXPECT_NO_THROW(devices->click());
+  setUncaughtErrorHandler({});
+  EXPECT_EQ(reported, std::vector<std::string>{"no printer driver"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,8 +122,10 @@ TEST(AccessProviderTest, AnOfflineRestartKeepsTheCachedRightsBesideTheError) {
   log.follow(*rig.container);
   ASSERT_TRUE(spinUntil([&] { return log.error != nullptr; }, std::chrono::seconds(10)));
   EXPECT_EQ(log.values, (std::vector<std::optional<std::vector<QString>>>{std::vector<QString>{q("pos.sell")}}));
-  EXPECT_THROW(std::rethrow_exception(log.error), net::HttpFailure);
+  // The problem every screen knows how to show, not the HTTP client's failure.
   const auto& now = rig.container->read(accessProvider);
+  ASSERT_NE(now.errorAs<ApiProblem>(), nullptr);
+  EXPECT_EQ(now.errorAs<ApiProblem>()->kind(), ApiProblemKind::network);
   ASSERT_NE(now.valueOrPrevious(), nullptr);
   EXPECT_TRUE((*now.valueOrPrevious())->can(q("pos.sell")));
 }
@@ -163,6 +166,32 @@ TEST(CurrencyProviderTest, IsBdtUntilTheRecordArrivesAndKeepsTheLastOneAfterAFai
   ASSERT_TRUE(spinUntil([&] { return c.read(storeProvider).hasError(); }));
   EXPECT_EQ(c.read(currencyProvider), q("USD"));
   EXPECT_NE(c.read(storeProvider).errorAs<ApiProblem>(), nullptr);
+}
+
+// The kept currency belongs to the shop it came from: a switch never carries it over, also not
+// when the new shop's record cannot be fetched.
+TEST(CurrencyProviderTest, AfterAShopSwitchIsTheNewShopsOwnOrBdt) {
+  SessionRig rig;
+  std::atomic<bool> storeDown = false;
+  rig.service.on("GET", kStorePath, [&storeDown](const test::FakeRequest& r) {
+    if (storeDown.load() || r.header("x-tenant-id") == "s-2") return FakeAnswer::json({{"message", "down"}}, 500);
+    return FakeAnswer::json({{"currency", "USD"}});
+  });
+  rig.startSignedIn({"s-1", "s-2"});
+  ProviderContainer& c = *rig.container;
+  auto sub = c.listen(currencyProvider, [](const QString&) {}, true);
+  ASSERT_TRUE(spinUntil([&] { return c.read(currencyProvider) == q("USD"); }));
+
+  run(rig.controller().selectShop(q("s-2")));
+  ASSERT_TRUE(spinUntil([&] { return c.read(storeProvider).hasError(); }));
+  EXPECT_EQ(c.read(currencyProvider), q("BDT"));
+
+  // Back at the first shop, whose record was seen: its currency even while the fetch fails.
+  storeDown = true;
+  run(rig.controller().selectShop(q("s-1")));
+  EXPECT_EQ(c.read(currencyProvider), q("USD"));
+  ASSERT_TRUE(spinUntil([&] { return c.read(storeProvider).hasError(); }));
+  EXPECT_EQ(c.read(currencyProvider), q("USD"));
 }
 
 }  // namespace

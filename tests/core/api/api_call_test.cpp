@@ -4,9 +4,10 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <stdexcept>
 
-#include "core/api/api_call.h"
+#include "core/async/async.h"
 #include "support/coro.h"
 
 namespace {
@@ -59,20 +60,37 @@ ApiProblem problemOf(Task<T>&& task) {
   return ApiProblem(ApiProblemKind::cancelled);
 }
 
-TEST(ApiCall, ReturnsTheResult) {
-  // The operation is kept by the call, so captures outlive the caller's temporary lambda.
-  auto task = apiCall([text = QStringLiteral("kept")]() -> Task<QString> {
+TEST(ApiCall, ReturnsTheResultOfTheStartedTask) {
+  // What the task needs lives in its own frame, as parameters.
+  auto read = [](QString text) -> Task<QString> {
     co_await QCoro::sleepFor(1ms);
     co_return text;
-  });
+  };
+  auto task = apiCall(read(QStringLiteral("kept")));
   EXPECT_EQ(run(std::move(task)), "kept");
 
   bool ran = false;
-  run(apiCall([&ran]() -> Task<> {
+  auto mark = [](bool& flag) -> Task<> {
     co_await QCoro::sleepFor(1ms);
-    ran = true;
-  }));
+    flag = true;
+  };
+  run(apiCall(mark(ran)));
   EXPECT_TRUE(ran);
+}
+
+// The shape g++ 12 gets right: a started task handed over inside a co_await expression releases
+// what it owns exactly once (a lambda made there would release it twice).
+TEST(ApiCall, AStartedTaskInsideACoAwaitReleasesWhatItOwnsOnce) {
+  auto owned = std::make_shared<QString>(QStringLiteral("owned"));
+  auto read = [](std::shared_ptr<QString> value) -> Task<QString> {
+    co_await QCoro::sleepFor(1ms);
+    co_return *value;
+  };
+  auto caller = [](std::shared_ptr<QString> value, decltype(read) call) -> Task<QString> {
+    co_return co_await apiCall(call(std::move(value)));
+  };
+  EXPECT_EQ(run(caller(owned, read)), "owned");
+  EXPECT_EQ(owned.use_count(), 1);
 }
 
 TEST(ApiCall, HttpFailureBecomesItsProblem) {
@@ -84,14 +102,14 @@ TEST(ApiCall, HttpFailureBecomesItsProblem) {
   const ApiProblem p = problemOf(apiCall([&]() -> Task<int> {
     co_await QCoro::sleepFor(1ms);
     throw failure;
-  }));
+  }()));
   EXPECT_EQ(p, ApiProblem::fromHttpError(failure));
   EXPECT_EQ(p.kind(), ApiProblemKind::conflict);
 
   const ApiProblem refused = problemOf(apiCall([]() -> Task<> {
     throw ivrelt::net::HttpFailure(ivrelt::net::HttpFailureType::connectionError, {});
     co_return;
-  }));
+  }()));
   EXPECT_EQ(refused, ApiProblem(ApiProblemKind::network));
 }
 
@@ -102,14 +120,14 @@ TEST(ApiCall, ProblemPassesUnchanged) {
   EXPECT_EQ(problemOf(apiCall([&]() -> Task<QString> {
               co_await QCoro::sleepFor(1ms);
               throw own;
-            })),
+            }())),
             own);
   // Nested calls keep the inner problem as it was.
   auto inner = [&]() -> Task<> {
     throw own;
     co_return;
   };
-  const ApiProblem nested = problemOf(apiCall([&]() -> Task<> { co_await apiCall(inner); }));
+  const ApiProblem nested = problemOf(apiCall([&]() -> Task<> { co_await apiCall(inner()); }()));
   EXPECT_EQ(nested, own);
   EXPECT_TRUE(DebugLines::lines().isEmpty());
 }
@@ -135,10 +153,45 @@ TEST(ApiCall, AnythingElseIsLoggedAndBecomesTheUnknownProblem) {
       co_await QCoro::sleepFor(1ms);
       c.fail();
       co_return 0;
-    }));
+    }()));
     EXPECT_EQ(p, ApiProblem::unknownProblem()) << c.name;
     EXPECT_EQ(DebugLines::lines(), QStringList{c.line}) << c.name;
   }
 }
 
+// Slots and detached work end in the uncaught-error handler, never in Qt's event loop.
+TEST(Guarded, FailuresOfSlotsAndDetachedWorkReachTheUncaughtHandler) {
+  QStringList reported;
+  ivrelt::setUncaughtErrorHandler([&](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      reported << QString::fromUtf8(e.what());
+    }
+  });
+  int clicks = 0;
+  auto slot = ivrelt::guarded([&](int times) {
+    clicks += times;
+    if (clicks > 1) throw std::runtime_error("slot failed");
+  });
+  EXPECT_NO_THROW(slot(1));
+  EXPECT_NO_THROW(slot(2));
+  EXPECT_EQ(clicks, 3);
+
+  // A slot that starts a task runs it detached: its later failure is reported too.
+  auto starts = ivrelt::guarded([]() -> Task<> {
+    co_await QCoro::sleepFor(1ms);
+    throw std::runtime_error("task failed");
+  });
+  starts();
+  EXPECT_TRUE(ivrelt::test::spinUntil([&] { return reported.size() == 2; }));
+  ivrelt::runDetached([]() -> Task<> {
+    throw std::logic_error("detached failed");
+    co_return;
+  }());
+  ivrelt::setUncaughtErrorHandler({});
+  EXPECT_EQ(reported, (QStringList{"slot failed", "task failed", "detached failed"}));
+}
+
 }  // namespace
+

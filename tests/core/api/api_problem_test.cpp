@@ -145,6 +145,8 @@ TEST(ApiProblemFromHttpError, RetryAfter) {
       {"repeated header: the first value", {{"retry-after", "3"}, {"retry-after", "4"}}, Json::object(), 3s},
       {"fractional header does not read", {{"retry-after", "1.5"}}, Json::object(), std::nullopt},
       {"negative header does not read", {{"retry-after", "-5"}}, Json::object(), std::nullopt},
+      // The retry step reads the same header with the same rules.
+      {"a plus sign and blanks", {{"retry-after", " +5 "}}, Json::object(), 5s},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ApiProblem::fromHttpError(answer(429, c.body, c.headers)).retryAfter(), c.expected) << c.name;

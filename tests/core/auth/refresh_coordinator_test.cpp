@@ -140,6 +140,29 @@ TEST_F(RefreshCoordinatorTest, ConcurrentCallersShareOneExchangeAndTheRotatedSes
   EXPECT_EQ(lostEvents, 0);
 }
 
+// A sign-in while the old session's exchange runs: the newer session keeps its token and its
+// stored refresh session, and the waiting callers get the newer token.
+TEST_F(RefreshCoordinatorTest, AnExchangeOvertakenByANewerSessionReplacesNothing) {
+  storeSession();
+  service.on("POST", kRefreshPath, FakeAnswer::json(tokens("refresh-2")).withDelay(200ms));
+  Outcome out;
+  auto caller = [](SessionRefreshCoordinator& c, Outcome& o) -> QCoro::Task<void> {
+    o.token = co_await c.refresh();
+    o.done = true;
+  };
+  auto task = caller(*coordinator, out);
+  ASSERT_TRUE(test::spinUntil([&] { return service.requestCount() == 1; }));
+
+  holder.set(AccessToken::withLifetime(QStringLiteral("access-new"), 900s, now));
+  test::run(secure.write(StoredSession{QStringLiteral("refresh-new"), at("2026-08-01T00:00:00.000Z")}));
+  ASSERT_TRUE(test::spinUntil([&] { return out.done; }));
+
+  EXPECT_EQ(out.token, QStringLiteral("access-new"));
+  ASSERT_TRUE(holder.current());
+  EXPECT_EQ(holder.current()->token, QStringLiteral("access-new"));
+  EXPECT_EQ(stored(), (StoredSession{QStringLiteral("refresh-new"), at("2026-08-01T00:00:00.000Z")}));
+}
+
 TEST_F(RefreshCoordinatorTest, WithoutARotatedTokenTheStoredSessionStaysAndTheLifetimeIsWholeSeconds) {
   const Json lifetimes[] = {900, 900.9};
   for (const auto& lifetime : lifetimes) {

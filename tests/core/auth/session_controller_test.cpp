@@ -231,6 +231,72 @@ TEST(SessionSignOut, ForgetsTheSessionWhenTheServiceIsUnreachableAndKeepsTheTill
   EXPECT_EQ(run(rig.db->queued(q("s-1"))).size(), 1u);
 }
 
+// A secure storage that cannot be read or cleared (a locked or broken keyring); writes work.
+class BrokenStorage final : public platform::SecureStorage {
+ public:
+  QCoro::Task<std::optional<QString>> read(QString key) override {
+    throw platform::SecureStorageError("reading " + key.toStdString());
+    co_return std::nullopt;
+  }
+  QCoro::Task<void> write(QString, QString) override { co_return; }
+  QCoro::Task<void> remove(QString key) override {
+    throw platform::SecureStorageError("removing " + key.toStdString());
+    co_return;
+  }
+};
+
+// Neither the restore's "Try again" nor "Sign out" may depend on the store being readable: the
+// sign-out removes what it can, reports the rest and always ends signed out.
+TEST(SessionSignOut, EndsSignedOutWhenTheSecureStoreCannotBeReadOrCleared) {
+  SessionRig rig(Flavor::staging);
+  rig.service.on("POST", "/api/v1/app/diagnostics/errors", FakeAnswer::empty(201));
+  BrokenStorage broken;
+  const std::shared_ptr<auth::TokenStore> store = std::make_shared<auth::SecureTokenStore>(broken);
+  rig.cacheSession("u-1", {"s-1"});
+  rig.startSettled({override(tokenStoreProvider, store)});
+  ASSERT_EQ(rig.now(), "SessionUnavailable(unknown)");
+
+  run(rig.controller().signOut());
+  EXPECT_EQ(rig.now(), "SignedOut");
+  EXPECT_FALSE(rig.cache("_user", "session"));
+  EXPECT_EQ(rig.requestsTo(test::kLogoutPath), 0u);
+
+  // Signed in again over the same store: the sign-out still ends signed out and says why.
+  run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
+  ASSERT_EQ(rig.now(), "SignedIn(u-1 at s-1)");
+  run(rig.controller().signOut());
+  EXPECT_EQ(rig.now(), "SignedOut");
+  EXPECT_FALSE(rig.container->read(accessTokenProvider)->current());
+  EXPECT_FALSE(rig.cache("_user", "session"));
+  EXPECT_TRUE(spinUntil([&] { return rig.requestsTo("/api/v1/app/diagnostics/errors") >= 2; }));
+}
+
+// A shop switch or a reload asked for while a command runs waits for it and then acts, instead
+// of returning as if done.
+TEST(SessionOrdering, AShopSwitchOrReloadDuringASignInWaitsAndThenActs) {
+  SessionRig rig;
+  rig.startSettled();
+  rig.service.on("GET", test::kProfilePath, FakeAnswer::json(test::userJson("u-1")));
+  rig.service.on("GET", test::kShopsPath, FakeAnswer::json(test::shopsJson({"s-1", "s-2", "s-3"})));
+
+  QCoro::Task<void> signIn = rig.controller().signIn(test::sessionFor("u-1", {"s-1", "s-2"}));
+  QCoro::Task<void> select = rig.controller().selectShop(q("s-2"));
+  QCoro::Task<void> reload = rig.controller().reloadShops();
+  run(std::move(signIn));
+  run(std::move(select));
+  run(std::move(reload));
+  EXPECT_EQ(rig.now(), "SignedIn(u-1 at s-2)");
+  EXPECT_EQ(rig.state().signedIn()->shops.size(), 3u);
+  EXPECT_EQ(rig.pref("lastShopId"), q("s-2"));
+
+  // After a sign-out there is nothing to reload: a clear failure, not a silent return.
+  QCoro::Task<void> signOut = rig.controller().signOut();
+  QCoro::Task<void> late = rig.controller().reloadShops();
+  run(std::move(signOut));
+  EXPECT_THROW(run(std::move(late)), StateError);
+  EXPECT_EQ(rig.now(), "SignedOut");
+}
+
 TEST(SessionLost, SignsOutEvenWhenTheLocalCleanUpFailsAndReportsTheFailure) {
   SessionRig rig(Flavor::staging);
   rig.service.on("POST", "/api/v1/app/diagnostics/errors", FakeAnswer::empty(201));
@@ -269,7 +335,9 @@ TEST(SessionOrdering, ASignInDuringARestoreWins) {
   SessionRig rig;
   rig.startSettled();
   rig.answerOnline("u-1", {"s-1"});
-  rig.service.on("POST", test::kRefreshPath, FakeAnswer::json(test::tokensJson()).withDelay(std::chrono::milliseconds(200)));
+  Json rotated = test::tokensJson();
+  rotated["refreshToken"] = "refresh-1-rotated";
+  rig.service.on("POST", test::kRefreshPath, FakeAnswer::json(rotated).withDelay(std::chrono::milliseconds(200)));
   rig.storeSession();
 
   QCoro::Task<void> restore = rig.controller().restore();
@@ -278,6 +346,10 @@ TEST(SessionOrdering, ASignInDuringARestoreWins) {
   run(std::move(restore));
   test::drainEvents();
   EXPECT_EQ(rig.now(), "SignedIn(u-2 at s-5)");
+  // The restore's late token and stored session are the old session's: neither replaces the new.
+  ASSERT_TRUE(rig.container->read(accessTokenProvider)->current());
+  EXPECT_EQ(rig.container->read(accessTokenProvider)->current()->token, q("access-1"));
+  EXPECT_EQ(rig.storedSession()->refreshToken, q("refresh-2"));
   EXPECT_EQ(rig.pref("lastShopId"), q("s-5"));
   EXPECT_NE(rig.cache("_user", "session")->indexOf(q("u-2")), -1);
   EXPECT_EQ(rig.requestsTo(test::kProfilePath), 0u);

@@ -1,5 +1,7 @@
 #include "core/db/database.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -43,6 +45,42 @@ class DatabaseTest : public ::testing::Test {
 
   QTemporaryDir dir_;
 };
+
+// The file holds cached contacts and rights: no other user of the machine may read it, its WAL
+// or its folder, also when an older version left them readable.
+TEST_F(DatabaseTest, TheFileItsCompanionsAndItsFolderAreTheUsersAlone) {
+  const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "a readable file from before" : "a new file");
+    const QString folder = dir_.filePath(older ? QStringLiteral("old/app") : QStringLiteral("new/app"));
+    const QString file = folder + QStringLiteral("/items.sqlite");
+    if (older) {
+      ASSERT_TRUE(QDir().mkpath(folder));
+      QFile::setPermissions(folder, QFileDevice::Permissions(0x7755));
+      RawSqlite(file).exec("PRAGMA journal_mode = WAL");
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        QFile f(file + QLatin1String(suffix));
+        if (!f.exists()) ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        QFile::setPermissions(f.fileName(), QFileDevice::Permissions(0x6644));
+      }
+    }
+    {
+      Database db([file] { return file; }, Schema{1, {&itemsTable}});
+      test::run(db.write(items, [](Connection& c) { upsert(c, itemsTable, {{"name", QStringLiteral("a")}, {"qty", 1}}); }));
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        const QString companion = file + QLatin1String(suffix);
+        ASSERT_TRUE(QFileInfo::exists(companion));
+        EXPECT_EQ(QFile::permissions(companion) & others, QFileDevice::Permissions());
+        EXPECT_EQ(QFile::permissions(companion) & ownerOnly, ownerOnly);
+      }
+      EXPECT_EQ(QFile::permissions(folder) & others, QFileDevice::Permissions());
+    }
+  }
+}
 
 TEST_F(DatabaseTest, UiThreadKeepsRunningWhileWorkerIsBusy) {
   auto db = open();

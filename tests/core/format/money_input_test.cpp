@@ -19,6 +19,7 @@ TEST(MoneyInputRule, FoldsBengaliDigitsAndRefusesAnythingButTwoDecimals) {
       {u"12.50", u"12.50"_qs}, {u"12.505", std::nullopt}, {u"12.5.", std::nullopt},
       {u"-12", std::nullopt},  {u"12a", std::nullopt},    {u"1,250", std::nullopt},
       {u" 12", std::nullopt},  {u"١٢", std::nullopt},     {u"+1", std::nullopt},
+      {u"12\n", std::nullopt}, {u"\n", std::nullopt},     {u"12.5\r\n", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());

@@ -163,6 +163,27 @@ TEST_F(MediaUploaderTest, KeepPngOnlyForPngFiles) {
   EXPECT_EQ(Json::parse(wire[3].body)["mimeType"], "image/jpeg");
 }
 
+// The picker offers WebP: such a photo must be read and go out as a JPEG like any other.
+TEST_F(MediaUploaderTest, AWebpPhotoIsSentAsAJpeg) {
+  ASSERT_TRUE(QImageReader::supportedImageFormats().contains("webp")) << "Qt's image-format plugins are missing";
+  service.on("POST", "/api/v1/app/media/presign", FakeAnswer::json(presigned("m1", storageUrl("m1"))));
+  service.on("PUT", "/bucket/m1", FakeAnswer::empty(200));
+  service.on("POST", "/api/v1/app/media/m1/confirm", FakeAnswer::json(media("m1")));
+  const QByteArray webp = encode(halves(40, 20), "webp");
+  ASSERT_FALSE(webp.isEmpty());
+  MediaUploader uploader(api());
+  EXPECT_EQ(test::run(uploader.upload(picked("counter.webp", webp), "products")).id, "m1");
+
+  const auto wire = service.requests();
+  ASSERT_EQ(wire.size(), 3u);
+  EXPECT_EQ(Json::parse(wire[0].body)["filename"], "counter.jpg");
+  EXPECT_EQ(Json::parse(wire[0].body)["mimeType"], "image/jpeg");
+  EXPECT_EQ(wire[1].header("Content-Type"), "image/jpeg");
+  QByteArray format;
+  EXPECT_EQ(decode(QByteArray::fromStdString(wire[1].body), &format).size(), QSize(40, 20));
+  EXPECT_EQ(format, "jpeg");
+}
+
 // A change of shop replaces the uploader while a screen's uploads still run.
 TEST_F(MediaUploaderTest, UploadsOutliveTheirUploader) {
   service.on("POST", "/api/v1/app/media/presign", FakeAnswer::json(presigned("m1", storageUrl("m1"))));

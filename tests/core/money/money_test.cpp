@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+
 namespace ivrelt {
 namespace {
 
@@ -115,8 +121,8 @@ TEST(FormatMoneyCompact, ShortensThousandsLakhsAndCrores) {
 TEST(Money, ReadsEveryKindOfValueAndGroupsIndianStyle) {
   EXPECT_EQ(money(dec("1234567.5"), u"BDT"), u"৳12,34,567.50");
   EXPECT_EQ(money(u"1250.00"_qs, u"BDT"), u"৳1,250.00");
-  EXPECT_EQ(money(u"1,250.00"_qs, u"BDT"), u"৳0.00");
   EXPECT_EQ(money(std::nullopt, u"BDT"), u"৳0.00");
+  EXPECT_EQ(money(u""_qs, u"BDT"), u"৳0.00");
   EXPECT_EQ(money(1250.1, u"BDT"), u"৳1,250.10");  // the shortest text, not the binary fraction
   EXPECT_EQ(money(0.1 + 0.2, u"BDT"), u"৳0.30");
   EXPECT_EQ(money(1000000, u"USD"), u"$10,00,000.00");
@@ -124,7 +130,39 @@ TEST(Money, ReadsEveryKindOfValueAndGroupsIndianStyle) {
   EXPECT_EQ(money(Json(-7), u"BDT"), u"-৳7.00");
   EXPECT_EQ(money(Json("99.9"), u"BDT"), u"৳99.90");
   EXPECT_EQ(money(Json(nullptr), u"BDT"), u"৳0.00");
-  EXPECT_EQ(money(Json::array(), u"BDT"), u"৳0.00");
+}
+
+QStringList gCritical;
+void keepCritical(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg) gCritical << message;
+}
+
+// A wrong zero on a bill is worse than odd text: what cannot be read is shown as it came and
+// reported once.
+TEST(Money, NeverShowsAValueItCannotReadAsZero) {
+  const struct {
+    const char* name;
+    std::function<QString()> shown;
+    QString expected;
+  } cases[] = {
+      {"text too large", [] { return money(u"1e101"_qs, u"BDT"); }, u"1e101"_qs},
+      {"grouped text", [] { return money(u"1,250.00"_qs, u"BDT"); }, u"1,250.00"_qs},
+      {"optional text", [] { return money(std::optional(u"৳5"_qs), u"BDT"); }, u"৳5"_qs},
+      {"number too large", [] { return money(1e101, u"BDT"); }, u"1e+101"_qs},
+      {"JSON number too large", [] { return money(Json::parse("2e101"), u"BDT"); }, u"2e+101"_qs},
+      {"JSON text", [] { return money(Json("12 taka"), u"BDT"); }, u"12 taka"_qs},
+      {"JSON list", [] { return money(Json::array(), u"BDT"); }, u"\u2014"_qs},
+      {"not a number", [] { return money(std::nan(""), u"BDT"); }, u"nan"_qs},
+  };
+  const QtMessageHandler previous = qInstallMessageHandler(keepCritical);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gCritical.clear();
+    EXPECT_EQ(c.shown(), c.expected);
+    EXPECT_EQ(c.shown(), c.expected);
+    EXPECT_EQ(gCritical.size(), 1) << gCritical.join(u'|').toStdString();
+  }
+  qInstallMessageHandler(previous);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "core/api/api_problem.h"
+#include "core/net/reply_driver.h"
 #include "core/net/url_encoding.h"
 #include "net_test_support.h"
 
@@ -146,6 +148,10 @@ TEST_F(HttpClientTest, DecodesBodiesByContentTypeAndNeverFailsOnBadJson) {
       {"malformed", FakeAnswer::text(R"({"a":})", 200, "application/json"), Kind::text, {}},
       {"truncated", FakeAnswer::text(R"({"a":[1,2)", 200, "application/json"), Kind::text, {}},
       {"bad utf-8", FakeAnswer::text("\"\xff\xfe\"", 200, "application/json"), Kind::text, {}},
+      {"a NUL after the value", FakeAnswer::text(std::string("{\"a\":1}\0garbage", 15), 200, "application/json"),
+       Kind::text, {}},
+      {"a NUL inside a string", FakeAnswer::text(std::string("[\"a\0\"]", 6), 200, "application/json"), Kind::text, {}},
+      {"text after the value", FakeAnswer::text(R"({"a":1} {"b":2})", 200, "application/json"), Kind::text, {}},
       {"empty", FakeAnswer::empty(204), Kind::none, {}},
   };
   for (const auto& c : cases) {
@@ -221,7 +227,124 @@ TEST_F(HttpClientTest, ParsesLargeJsonOnAWorkerAndSmallJsonInline) {
   EXPECT_EQ(parsedOn.load(), QThread::currentThread());
 }
 
+TEST_F(HttpClientTest, ABodyNestedTooDeeplyIsUnreadableWithoutEndingTheProgram) {
+  const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const struct {
+    const char* name;
+    int depth;
+    bool readable;
+  } cases[] = {
+      {"100,000 levels, parsed on a worker were it parsed", 100'000, false},
+      {"26,000 levels", 26'000, false},
+      {"one level too deep, inline", QtHttpClient::kMaxJsonDepth + 1, false},
+      {"at the limit", QtHttpClient::kMaxJsonDepth, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int status : {200, 500}) {
+      const std::string path = "/deep/" + std::to_string(c.depth) + "/" + std::to_string(status);
+      service.on("GET", path, FakeAnswer::text(nested(c.depth), status, "application/json"));
+      auto f = failureOf(client->fetch(request("GET", QString::fromStdString(path))));
+      if (c.readable) {
+        if (status == 200) {
+          EXPECT_FALSE(f);
+        } else {
+          ASSERT_TRUE(f);
+          EXPECT_EQ(f->type(), HttpFailureType::badResponse);
+        }
+        continue;
+      }
+      ASSERT_TRUE(f) << status;
+      EXPECT_EQ(f->type(), HttpFailureType::unknown) << status;
+      EXPECT_EQ(ApiProblem::fromHttpError(*f).kind(), ApiProblemKind::unknown);
+    }
+  }
+}
+
+// ---- connections ----
+
+// Qt keeps six connections per host and the event stream holds one of them: the requests that
+// wait for a free one must not run out of connect time while they wait.
+TEST(HttpClientConnections, RequestsWaitingForAFreeConnectionDoNotTimeOut) {
+  FakeService service;
+  service.on("GET", "/stream", FakeAnswer::eventStream());
+  service.on("GET", "/slow", FakeAnswer::json({{"ok", true}}).withDelay(300ms));
+  auto client = makeClient(service.baseUrl(), {200ms, 5s, 5s});
+
+  auto open = request("GET", "/stream");
+  open.responseType = ResponseType::stream;
+  const HttpResponse head = ivrelt::test::run(client->fetch(open));
+  ASSERT_TRUE(head.stream);
+
+  std::vector<QCoro::Task<HttpResponse>> inFlight;
+  for (int i = 0; i < 20; ++i) inFlight.push_back(client->fetch(request("GET", "/slow")));
+  int answered = 0;
+  for (auto& task : inFlight) {
+    auto f = failureOf(std::move(task));
+    EXPECT_FALSE(f) << (f ? f->message().toStdString() : std::string());
+    answered += f ? 0 : 1;
+  }
+  EXPECT_EQ(answered, 20);
+  head.stream->cancel();
+}
+
+TEST(HttpClientConnections, ARequestCancelledWhileWaitingForAConnectionFailsAsCancel) {
+  FakeService service;
+  service.on("GET", "/slow", FakeAnswer::json({{"ok", true}}).withDelay(300ms));
+  auto client = makeClient(service.baseUrl());
+  std::vector<QCoro::Task<HttpResponse>> busy;
+  for (int i = 0; i < 6; ++i) busy.push_back(client->fetch(request("GET", "/slow")));
+
+  CancelToken token;
+  auto waiting = request("GET", "/slow");
+  waiting.cancelToken = token;
+  auto task = client->fetch(waiting);
+  token.cancel();
+  auto f = failureOf(std::move(task));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->type(), HttpFailureType::cancel);
+  for (auto& t : busy) EXPECT_FALSE(failureOf(std::move(t)));
+  EXPECT_EQ(service.requestCount(), 6u);
+}
+
 // ---- transport failures ----
+
+TEST(HttpClientFailures, EveryWayOfNotReachingTheServiceIsAConnectionError) {
+  using E = QNetworkReply;
+  const struct {
+    const char* name;
+    QNetworkReply::NetworkError error;
+    bool certificateRefused;
+    HttpFailureType expected;
+  } cases[] = {
+      {"refused", E::ConnectionRefusedError, false, HttpFailureType::connectionError},
+      {"closed", E::RemoteHostClosedError, false, HttpFailureType::connectionError},
+      {"host not found", E::HostNotFoundError, false, HttpFailureType::connectionError},
+      {"network unreachable", E::UnknownNetworkError, false, HttpFailureType::connectionError},
+      {"temporary failure", E::TemporaryNetworkFailureError, false, HttpFailureType::connectionError},
+      {"network session failed", E::NetworkSessionFailedError, false, HttpFailureType::connectionError},
+      {"background request refused", E::BackgroundRequestNotAllowedError, false, HttpFailureType::connectionError},
+      {"proxy refused", E::ProxyConnectionRefusedError, false, HttpFailureType::connectionError},
+      {"proxy closed", E::ProxyConnectionClosedError, false, HttpFailureType::connectionError},
+      {"proxy not found", E::ProxyNotFoundError, false, HttpFailureType::connectionError},
+      {"proxy timed out", E::ProxyTimeoutError, false, HttpFailureType::connectionError},
+      {"proxy wants credentials", E::ProxyAuthenticationRequiredError, false, HttpFailureType::connectionError},
+      {"other proxy failure", E::UnknownProxyError, false, HttpFailureType::connectionError},
+      {"TLS handshake failed", E::SslHandshakeFailedError, false, HttpFailureType::connectionError},
+      {"certificate refused", E::SslHandshakeFailedError, true, HttpFailureType::badCertificate},
+      {"socket time-out", E::TimeoutError, false, HttpFailureType::connectionTimeout},
+      {"cancelled", E::OperationCanceledError, false, HttpFailureType::cancel},
+      {"too many redirects", E::TooManyRedirectsError, false, HttpFailureType::unknown},
+      {"insecure redirect", E::InsecureRedirectError, false, HttpFailureType::unknown},
+      {"unknown protocol", E::ProtocolUnknownError, false, HttpFailureType::unknown},
+      {"protocol failure", E::ProtocolFailure, false, HttpFailureType::unknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(detail::transportFailure(c.error, c.certificateRefused), c.expected);
+  }
+}
+
 
 TEST_F(HttpClientTest, RefusedDroppedAndCutConnectionsAreConnectionErrors) {
   auto refused = failureOf(makeClient(closedPortUrl())->fetch(request("GET", "/x")));

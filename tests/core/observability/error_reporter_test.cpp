@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -206,6 +209,38 @@ TEST_F(ErrorReporterTest, InstalledHandlerPassesCriticalMessagesOnAndReportsThem
   test::drainEvents();
   EXPECT_EQ(output.countStartingWith(QStringLiteral("after the reporter")), 1);
   EXPECT_EQ(output.countStartingWith(QStringLiteral("Unexpected error: after")), 0);
+  EXPECT_EQ(sentBodies().size(), 1u);
+}
+
+// A run that ends in terminate cannot send anything: its report waits in the crash file and goes
+// out, once, at the next start.
+TEST_F(ErrorReporterTest, ATerminatedRunLeavesItsReportForTheNextStart) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("crash_report.txt"));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        auto reporter = makeReporter();
+        reporter->setCrashFile(file);
+        reporter->install();
+        try {
+          throw std::runtime_error("the drawer jammed");
+        } catch (...) {
+          std::terminate();
+        }
+      },
+      "");
+  ASSERT_TRUE(QFileInfo::exists(file));
+
+  auto reporter = makeReporter();
+  reporter->setCrashFile(file);
+  test::run(reporter->sendPendingCrash());
+  const auto bodies = sentBodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0]["kind"], "crash");
+  EXPECT_EQ(bodies[0]["message"], "the drawer jammed");
+  EXPECT_FALSE(QFileInfo::exists(file));
+  test::run(reporter->sendPendingCrash());
   EXPECT_EQ(sentBodies().size(), 1u);
 }
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "core/api/api_call.h"
+#include "core/async/async.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/models/account.h"
 #include "core/api/generated/models/auth.h"
@@ -148,7 +148,7 @@ TEST_F(CoreEndpointsTest, ShopsReadInOrderAndAnObjectEndsAsTheUnknownProblem) {
   EXPECT_EQ(shops[1].id, QStringLiteral("t2"));
 
   try {
-    test::run(apiCall([this] { return client->appMeShops(); }));
+    test::run(apiCall(client->appMeShops()));
     FAIL() << "an object read as a list";
   } catch (const ApiProblem& problem) {
     EXPECT_EQ(problem.kind(), ApiProblemKind::unknown);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/api/api_call.h"
+#include "core/async/async.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/models/inbox.h"
 #include "support/coro.h"
@@ -70,7 +70,7 @@ TEST_F(InboxEndpointsTest, AnswersComeBackReadAndABrokenOneFailsWhole) {
   page["data"][1].erase("title");
   service.on("GET", "/api/v1/app/notifications", FakeAnswer::json(page));
   try {
-    test::run(apiCall([&] { return client->appInboxNotifications(30); }));
+    test::run(apiCall(client->appInboxNotifications(30)));
     ADD_FAILURE() << "read";
   } catch (const ApiProblem& problem) {
     EXPECT_EQ(problem.kind(), ApiProblemKind::unknown);
@@ -78,7 +78,7 @@ TEST_F(InboxEndpointsTest, AnswersComeBackReadAndABrokenOneFailsWhole) {
 
   service.on("GET", "/api/v1/app/notifications/summary", FakeAnswer::json(Json{{"message", "down"}}, 503));
   try {
-    test::run(apiCall([&] { return client->appInboxSummary(); }));
+    test::run(apiCall(client->appInboxSummary()));
     ADD_FAILURE() << "read";
   } catch (const ApiProblem& problem) {
     EXPECT_EQ(problem.status(), 503);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/api/api_call.h"
+#include "core/async/async.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/models/common.h"
 #include "core/api/generated/models/orders.h"
@@ -208,7 +208,7 @@ TEST_F(OrderEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
     SCOPED_TRACE(c.name);
     service.on(c.method, c.path, FakeAnswer::json(c.answer));
     try {
-      test::run(apiCall([&] { return c.call(*client); }));
+      test::run(apiCall(c.call(*client)));
       ADD_FAILURE() << "read";
     } catch (const ApiProblem& problem) {
       EXPECT_EQ(problem.kind(), ApiProblemKind::unknown);
