@@ -21,6 +21,7 @@
 #include "core/platform/test_hooks.h"
 #include "core/platform/window_manager.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/theme_fonts.h"
 
 namespace ivrelt {
 namespace {
@@ -48,7 +49,8 @@ struct Root {
 QCoro::Task<> start(platform::HostContext host) {
   recordArguments(host);
   const AppEnv env = buildAppEnv(machineIdentity());
-  registerFontLicences();
+  // The bundled families, before any widget asks for a font.
+  if (!registerFonts()) qWarning() << "Some bundled fonts could not be loaded";
   auto* root = new Root;
   root->database = std::make_shared<AppDatabase>();
   const bool fullScreen = co_await root->database->pref(QStringLiteral("fullscreen")) == QStringLiteral("1");
@@ -65,6 +67,7 @@ QCoro::Task<> start(platform::HostContext host) {
   // Commands started from buttons end here when they fail.
   setUncaughtErrorHandler([reporter](std::exception_ptr error) { reporter->reportUncaught(std::move(error)); });
   host.window->setCentralWidget(new PosApp(*root->container));
+  if (platform::testHooksEnabled()) platform::testHookLine("fonts " + fontFamiliesInUse().join(u", ").toUtf8());
 }
 
 QCoro::Task<> startOrLog(platform::HostContext host) {

@@ -91,7 +91,8 @@ void SecondFactorController::problem(const ApiProblem& problem) {
 
 QCoro::Task<> SecondFactorController::verify() {
   const QString typed = code.trimmed().toUpper();
-  if (typed.isEmpty()) co_return;
+  if (typed.isEmpty() || requesting_) co_return;
+  const Turn turn(this);
   QPointer<SecondFactorController> self(this);
   clearError();
   auto client = api_;
@@ -112,6 +113,8 @@ QCoro::Task<> SecondFactorController::resendCall() {
 }
 
 QCoro::Task<> SecondFactorController::useEmail() {
+  if (requesting_) co_return;
+  const Turn turn(this);
   QPointer<SecondFactorController> self(this);
   clearError();
   try {
@@ -128,6 +131,8 @@ QCoro::Task<> SecondFactorController::useEmail() {
 }
 
 QCoro::Task<> SecondFactorController::resend() {
+  if (requesting_) co_return;
+  const Turn turn(this);
   QPointer<SecondFactorController> self(this);
   try {
     co_await resendCall();
@@ -147,6 +152,8 @@ void SecondFactorController::toggleRecovery() {
 }
 
 QCoro::Task<> SecondFactorController::choose(api::TwoFactorMethod method) {
+  if (requesting_) co_return;
+  const Turn turn(this);
   QPointer<SecondFactorController> self(this);
   clearError();
   auto client = api_;
@@ -169,7 +176,8 @@ QCoro::Task<> SecondFactorController::choose(api::TwoFactorMethod method) {
 
 QCoro::Task<> SecondFactorController::confirm() {
   const QString typed = code.trimmed();
-  if (typed.size() != 6) co_return;
+  if (typed.size() != 6 || requesting_) co_return;
+  const Turn turn(this);
   QPointer<SecondFactorController> self(this);
   clearError();
   auto client = api_;
@@ -197,6 +205,8 @@ QCoro::Task<> SecondFactorController::confirm() {
 }
 
 QCoro::Task<> SecondFactorController::skip() {
+  if (requesting_) co_return;
+  const Turn turn(this);
   QPointer<SecondFactorController> self(this);
   clearError();
   auto client = api_;
@@ -220,7 +230,8 @@ void SecondFactorController::copyCodes() const {
 }
 
 QCoro::Task<> SecondFactorController::finish() {
-  if (!pendingSession_) co_return;
+  if (!pendingSession_ || requesting_) co_return;
+  const Turn turn(this);
   auto signIn = signIn_;
   api::AppSessionDto session = *pendingSession_;
   co_await signIn(std::move(session));
