@@ -24,6 +24,7 @@
 #include "core/platform/test_hooks.h"
 #include "core/platform/window_manager.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/theme_fonts.h"
 #include "features/register_features.h"
 
 namespace ivrelt {
@@ -55,7 +56,8 @@ QCoro::Task<> start(platform::HostContext host) {
   if (host.setEventFailureHandler) host.setEventFailureHandler([](std::exception_ptr error) { passUncaught(std::move(error)); });
   recordArguments(host);
   const AppEnv env = buildAppEnv(machineIdentity());
-  registerFontLicences();
+  // The bundled families, before any widget asks for a font.
+  if (!registerFonts()) qWarning() << "Some bundled fonts could not be loaded";
   auto* root = new Root;
   root->database = std::make_shared<AppDatabase>();
   const bool fullScreen = co_await root->database->pref(QStringLiteral("fullscreen")) == QStringLiteral("1");
@@ -79,6 +81,7 @@ QCoro::Task<> start(platform::HostContext host) {
   setUncaughtErrorHandler([reporter](std::exception_ptr error) { reporter->reportUncaught(std::move(error)); });
 
   host.window->setCentralWidget(new PosApp(*root->container));
+  if (platform::testHooksEnabled()) platform::testHookLine("fonts " + fontFamiliesInUse().join(u", ").toUtf8());
 }
 
 QCoro::Task<> startOrLog(platform::HostContext host) {

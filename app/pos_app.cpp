@@ -1,7 +1,6 @@
 #include "app/pos_app.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHostInfo>
 #include <QLocale>
@@ -9,11 +8,11 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
-#include "app/auth/auth_frame.h"
 #include "app/auth/auth_screens.h"
 #include "app/registry/feature_registry.h"
 #include "app/router/router_provider.h"
 #include "app/router/router_view.h"
+#include "app/settings/desktop_scheme.h"
 #include "app/settings/device_settings.h"
 #include "app/shell/frame_screens.h"
 #include "core/config/build_config.h"
@@ -23,6 +22,7 @@
 #include "core/platform/window_manager.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
+#include "core/ui/live.h"
 #include "core/ui/theme.h"
 #include "l10n/strings.h"
 
@@ -54,32 +54,6 @@ AppEnv buildAppEnv(const MachineIdentity& machine) {
   env.userAgent = AppEnv::buildUserAgent(machine.first, machine.second, env.version);
   env.platform = AppEnv::currentPlatform();
   return env;
-}
-
-namespace {
-
-std::vector<QString>& licenceFamilies() {
-  static std::vector<QString> families;
-  return families;
-}
-
-}  // namespace
-
-void registerFontLicences() {
-  auto& families = licenceFamilies();
-  families.clear();
-  for (const char* family : {"Geist", "GeistMono", "NotoSansBengali"}) families.push_back(QString::fromLatin1(family));
-}
-
-std::vector<LicenceEntry> licenceEntries() {
-  ensureBrandResources();
-  std::vector<LicenceEntry> out;
-  for (const QString& family : licenceFamilies()) {
-    QFile file(QStringLiteral(":/assets/fonts/OFL-") + family + QStringLiteral(".txt"));
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    out.push_back({family, QString::fromUtf8(file.readAll())});
-  }
-  return out;
 }
 
 std::unique_ptr<ProviderContainer> makeRootContainer(AppEnv env, std::shared_ptr<AppDatabase> database,
@@ -129,7 +103,12 @@ PosApp::PosApp(ProviderContainer& container, QWidget* parent)
   layout->addWidget(view_);
   auto* watch = new Watch(this, container);
   watch->on(deviceSettingsProvider, [this](const DeviceSettings&) { applySettings(); });
-  watch->on(stringsProvider, [this](const PosStrings& strings) { scope_->setStrings(strings); });
+  watch->on(stringsProvider, [this](const PosStrings& strings) {
+    const bool changed = strings.locale() != scope_->strings().locale();
+    scope_->setStrings(strings);
+    // Only now that the scope holds the new strings does every widget show them.
+    if (changed) announceLanguageChange();
+  });
   if (platform::testHooksEnabled()) {
     // Tests that drive the real program wait for these to know which page a user would see.
     connect(router, &Router::stateChanged, this, [router, last = QString()]() mutable {
@@ -143,16 +122,20 @@ PosApp::PosApp(ProviderContainer& container, QWidget* parent)
 
 PosApp::~PosApp() { delete scope_; }
 
+QLocale formattingLocale(const QString& language) {
+  // Latin digits in both languages; Indian grouping beside Bengali texts, as the money
+  // helpers write it, and day-month dates either way.
+  return language == QLatin1String("bn") ? QLocale(QLocale::English, QLocale::India)
+                                         : QLocale(QLocale::English, QLocale::UnitedKingdom);
+}
+
 void PosApp::applySettings() {
   const DeviceSettings& settings = container_.read(deviceSettingsProvider);
   const bool bangla = container_.read(stringsProvider).isBangla();
-  Brightness brightness = settings.themeMode == ThemeMode::dark ? Brightness::dark : Brightness::light;
-  if (settings.themeMode == ThemeMode::system) {
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
-    brightness = window.lightness() < 128 ? Brightness::dark : Brightness::light;
-  }
+  const Brightness brightness = brightnessFor(
+      settings.themeMode, settings.themeMode == ThemeMode::system ? desktopBrightness() : std::nullopt);
   const QString key = QString::number(static_cast<int>(brightness)) + (bangla ? u'b' : u'e');
-  QLocale::setDefault(QLocale(settings.locale));
+  QLocale::setDefault(formattingLocale(settings.locale));
   if (key == appliedTheme_) return;
   appliedTheme_ = key;
   applyTheme(buildTheme(brightness, bangla));

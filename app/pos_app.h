@@ -1,6 +1,7 @@
 #pragma once
 // The app object: the root container as the entry point makes it, and the root widget that
 // applies the device's theme and language and shows the router's pages.
+#include <QLocale>
 #include <QString>
 #include <QWidget>
 
@@ -34,13 +35,9 @@ MachineIdentity machineIdentity();
 // address fixed by the build, the version and build number, and the user agent.
 AppEnv buildAppEnv(const MachineIdentity& machine);
 
-// The licence texts of the app's three font families, read from the bundle only when asked for.
-struct LicenceEntry {
-  QString package;
-  QString text;
-};
-void registerFontLicences();
-std::vector<LicenceEntry> licenceEntries();
+// The locale Qt's own number and date formatting uses for an interface language: Latin digits
+// in both, whatever the language of the texts.
+QLocale formattingLocale(const QString& language);
 
 // The root container: the environment and the database, the host's services, the features, and
 // the screens of the route table (they reach the container they live in).

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/settings/device_settings.h"
+#include "core/platform/secure_storage.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
@@ -41,7 +42,7 @@ QLabel* authText(const QString& text, TextStyle TextTheme::*style, QColor AppCol
 }
 
 QPushButton* authButton(const QString& text, UiRole role) {
-  auto* button = new QPushButton(text);
+  auto* button = new QPushButton(buttonLabel(text));
   setUiRole(button, role);
   button->setCursor(Qt::PointingHandCursor);
   return button;
@@ -79,14 +80,8 @@ void setLine(QLabel* label, const std::optional<QString>& text) {
   label->setVisible(text.has_value() && !text->isEmpty());
 }
 
-void onLanguageChange(QWidget* widget, std::function<void()> render) {
-  if (auto* scope = PosStringsScope::find(widget)) {
-    QObject::connect(scope, &PosStringsScope::languageChanged, widget, [render](const PosStrings&) { render(); });
-  }
-}
-
 AuthFrame::AuthFrame(QWidget* child, ProviderContainer& container, int width, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : Live<QWidget>(parent), container_(container) {
   setObjectName(QStringLiteral("authFrame"));
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
@@ -95,7 +90,9 @@ AuthFrame::AuthFrame(QWidget* child, ProviderContainer& container, int width, QW
   auto* pageLayout = new QVBoxLayout(page);
   pageLayout->setContentsMargins(24, 48, 24, 24);
   auto* column = new QWidget;
+  column->setObjectName(QStringLiteral("authColumn"));
   column->setMaximumWidth(width);
+  column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* columnLayout = new QVBoxLayout(column);
   columnLayout->setContentsMargins(0, 0, 0, 0);
   columnLayout->setSpacing(16);
@@ -104,12 +101,22 @@ AuthFrame::AuthFrame(QWidget* child, ProviderContainer& container, int width, QW
   mark->setAlignment(Qt::AlignHCenter);
   columnLayout->addWidget(mark);
   columnLayout->addWidget(new Panel(child, PanelOptions{.padding = QMargins(28, 28, 28, 28)}));
+  runOnly_ = authText(QString(), &TextTheme::bodySmall, &AppColors::warn);
+  runOnly_->setObjectName(QStringLiteral("runOnlyNotice"));
+  runOnly_->setAlignment(Qt::AlignHCenter);
+  columnLayout->addWidget(runOnly_);
   version_ = authText(QString(), &TextTheme::bodySmall, &AppColors::inkMuted);
   version_->setObjectName(QStringLiteral("versionLine"));
   version_->setAlignment(Qt::AlignHCenter);
   columnLayout->addWidget(version_);
+  // Centred between stretches that take only what the column leaves: it keeps its width.
+  auto* centred = new QHBoxLayout;
+  centred->setContentsMargins(0, 0, 0, 0);
+  centred->addStretch(1);
+  centred->addWidget(column, 1000);
+  centred->addStretch(1);
   pageLayout->addStretch(1);
-  pageLayout->addWidget(column, 0, Qt::AlignHCenter);
+  pageLayout->addLayout(centred);
   pageLayout->addStretch(2);
   scroll->setWidget(page);
 
@@ -129,13 +136,16 @@ AuthFrame::AuthFrame(QWidget* child, ProviderContainer& container, int width, QW
   layout->setSpacing(0);
   layout->addLayout(top);
   layout->addWidget(scroll, 1);
-  onLanguageChange(this, [this] { render(); });
   render();
 }
 
 void AuthFrame::render() {
   const PosStrings strings = t(this);
   language_->setText(strings.isBangla() ? QStringLiteral("English") : QStringLiteral("বাংলা"));
+  const auto* storage = container_.read(platformServicesProvider)->get<platform::SecureStorage>();
+  const bool runOnly = storage != nullptr && storage->keptForThisRunOnly();
+  runOnly_->setText(strings(u"desk.signIn.runOnly"));
+  runOnly_->setVisible(runOnly);
   version_->setText(strings(u"desk.version", {{QStringLiteral("version"), container_.read(appEnvProvider).version}}));
 }
 

@@ -11,6 +11,7 @@
 #include "core/state/provider_container.h"
 #include "core/ui/app_colors.h"
 #include "core/ui/theme.h"
+#include "core/ui/live.h"
 
 class QToolButton;
 
@@ -25,18 +26,22 @@ class Watch;
 QPixmap brandMark(int size);
 
 // Full-window page: the brand mark, a card holding the child, the version line, and the language
-// button in the top right corner.
-class AuthFrame : public QWidget {
+// button in the top right corner. The column is `width` wide (narrower only in a narrower
+// window), whatever its content asks for. Without a keyring a note under the card says that the
+// sign-in lasts for this run only.
+class AuthFrame : public Live<QWidget> {
   Q_OBJECT
 
  public:
   AuthFrame(QWidget* child, ProviderContainer& container, int width = 440, QWidget* parent = nullptr);
 
- private:
-  void render();
+ protected:
+  void render() override;
 
+ private:
   ProviderContainer& container_;
   QToolButton* language_;
+  QLabel* runOnly_;
   QLabel* version_;
 };
 
@@ -55,7 +60,5 @@ void digitsOnly(QLineEdit* field, int max);
 // Sets the text only when it differs, so that the cursor stays where it is.
 void syncText(QLineEdit* field, const QString& text);
 void setLine(QLabel* label, const std::optional<QString>& text);
-// Calls `render` whenever the interface language changes.
-void onLanguageChange(QWidget* widget, std::function<void()> render);
 
 }  // namespace ivrelt

@@ -92,7 +92,8 @@ void SecondFactorController::problem(const ApiProblem& problem) {
 
 QCoro::Task<> SecondFactorController::verify() {
   const QString typed = code.trimmed().toUpper();
-  if (typed.isEmpty()) co_return;
+  if (typed.isEmpty() || requesting_) co_return;
+  const Turn turn(this);
   QPointer<SecondFactorController> self(this);
   clearError();
   auto client = api_;
@@ -113,6 +114,8 @@ QCoro::Task<> SecondFactorController::resendCall() {
 }
 
 QCoro::Task<> SecondFactorController::useEmail() {
+  if (requesting_) co_return;
+  const Turn turn(this);
   QPointer<SecondFactorController> self(this);
   clearError();
   try {
@@ -129,6 +132,8 @@ QCoro::Task<> SecondFactorController::useEmail() {
 }
 
 QCoro::Task<> SecondFactorController::resend() {
+  if (requesting_) co_return;
+  const Turn turn(this);
   QPointer<SecondFactorController> self(this);
   try {
     co_await resendCall();
@@ -148,6 +153,8 @@ void SecondFactorController::toggleRecovery() {
 }
 
 QCoro::Task<> SecondFactorController::choose(api::TwoFactorMethod method) {
+  if (requesting_) co_return;
+  const Turn turn(this);
   QPointer<SecondFactorController> self(this);
   clearError();
   auto client = api_;
@@ -170,7 +177,8 @@ QCoro::Task<> SecondFactorController::choose(api::TwoFactorMethod method) {
 
 QCoro::Task<> SecondFactorController::confirm() {
   const QString typed = code.trimmed();
-  if (typed.size() != 6) co_return;
+  if (typed.size() != 6 || requesting_) co_return;
+  const Turn turn(this);
   QPointer<SecondFactorController> self(this);
   clearError();
   auto client = api_;
@@ -198,6 +206,8 @@ QCoro::Task<> SecondFactorController::confirm() {
 }
 
 QCoro::Task<> SecondFactorController::skip() {
+  if (requesting_) co_return;
+  const Turn turn(this);
   QPointer<SecondFactorController> self(this);
   clearError();
   auto client = api_;
@@ -221,7 +231,8 @@ void SecondFactorController::copyCodes() const {
 }
 
 QCoro::Task<> SecondFactorController::finish() {
-  if (!pendingSession_) co_return;
+  if (!pendingSession_ || requesting_) co_return;
+  const Turn turn(this);
   auto signIn = signIn_;
   api::AppSessionDto session = *pendingSession_;
   co_await signIn(std::move(session));

@@ -2,6 +2,7 @@
 // The stages of a second-factor challenge: verifying a code, or enrolling at sign-in with the
 // recovery codes shown once. Every call goes through the bare client.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,8 @@ class SecondFactorController : public QObject {
   int codeMaxLength() const { return recoveryMode_ ? 12 : 6; }
   bool canGoBack() const { return stage_ != SecondFactorStage::codes; }
 
+  // Each call below sends at most one request; while one runs, every call does nothing.
+  bool requesting() const { return requesting_; }
   QCoro::Task<> verify();
   QCoro::Task<> useEmail();
   QCoro::Task<> resend();
@@ -61,6 +64,20 @@ class SecondFactorController : public QObject {
   void changed();
 
  private:
+  // Held by an action while its request runs: one request at a time, whatever the panel shows.
+  class Turn {
+   public:
+    explicit Turn(SecondFactorController* c) : c_(c) { c->requesting_ = true; }
+    ~Turn() {
+      if (c_) c_->requesting_ = false;
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+   private:
+    QPointer<SecondFactorController> c_;
+  };
+
   void problem(const ApiProblem& problem);
   void clearError();
   QCoro::Task<> resendCall();
@@ -79,6 +96,7 @@ class SecondFactorController : public QObject {
   std::optional<QString> setupEmailHint_;
   QStringList recoveryCodes_;
   std::optional<api::AppSessionDto> pendingSession_;
+  bool requesting_ = false;
 };
 
 }  // namespace ivrelt

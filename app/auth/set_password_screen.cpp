@@ -24,7 +24,7 @@ void passwordField(QLineEdit* field, const char* hint) {
 }  // namespace
 
 SetPasswordScreen::SetPasswordScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent),
+    : Live<QWidget>(parent),
       container_(container),
       title_(authText(QString(), &TextTheme::titleLarge)),
       body_(authText(QString(), &TextTheme::bodyMedium, &AppColors::inkSoft)),
@@ -72,7 +72,6 @@ SetPasswordScreen::SetPasswordScreen(ProviderContainer& container, QWidget* pare
   connect(signOut_, &QPushButton::clicked, this,
           [c = &container] { runDetached(c->notifier(sessionProvider).signOut()); });
   connect(controller_, &SetPasswordController::changed, this, &SetPasswordScreen::render);
-  onLanguageChange(this, [this] { render(); });
   render();
   // The router focuses the page it opens: the keyboard then goes to the first field.
   setFocusProxy(given_.field);
@@ -87,8 +86,8 @@ void SetPasswordScreen::render() {
   fresh_.label->setText(strings(u"m.newPassword"));
   hint_->setText(strings(u"m.passwordHint"));
   repeat_.label->setText(strings(u"m.setPasswordRepeat"));
-  save_->setText(strings(u"m.setPasswordSave"));
-  signOut_->setText(strings(u"m.signOut"));
+  save_->setText(buttonLabel(strings(u"m.setPasswordSave")));
+  signOut_->setText(buttonLabel(strings(u"m.signOut")));
   const SetPasswordErrors& errors = controller_->errors();
   setLine(given_.error, errors.given);
   setLine(fresh_.error, errors.fresh);

@@ -5,18 +5,21 @@
 #include "app/auth/auth_frame.h"
 #include "app/auth/set_password_controller.h"
 #include "core/state/provider_container.h"
+#include "core/ui/live.h"
 
 namespace ivrelt {
 
-class SetPasswordScreen : public QWidget {
+class SetPasswordScreen : public Live<QWidget> {
   Q_OBJECT
 
  public:
   explicit SetPasswordScreen(ProviderContainer& container, QWidget* parent = nullptr);
   SetPasswordController* controller() const { return controller_; }
 
+ protected:
+  void render() override;
+
  private:
-  void render();
 
   ProviderContainer& container_;
   SetPasswordController* controller_;

@@ -44,7 +44,8 @@ class SignInController : public QObject {
   const std::optional<QString>& error() const { return error_; }
   const std::optional<SecondFactor>& challenge() const { return challenge_; }
   // Neither the authenticator step nor a sent code.
-  bool qrPanelShown() const { return !authenticatorStep_ && !codeSent_; }
+  // Not behind a second-factor challenge either: its polling would sign in past the challenge.
+  bool qrPanelShown() const { return !authenticatorStep_ && !codeSent_ && !challenge_; }
   // Submit is the only Enter of the identifier field in code mode; in password mode it moves on.
   bool identifierEnterSubmits() const { return mode_ == SignInMode::code; }
   QString titleKey() const;

@@ -47,13 +47,12 @@ SessionSink sessionSinkOf(ProviderContainer& container) {
 // ---- QR sign-in panel
 
 QrSignInPanel::QrSignInPanel(std::shared_ptr<api::AppClient> api, SessionSink signIn, QWidget* parent)
-    : QWidget(parent),
+    : Live<QWidget>(parent),
       controller_(new QrSignInController(std::move(api), std::move(signIn), [this] { return t(this); },
                                          std::make_unique<QtOneShotTimer>(), this)) {
   setObjectName(QStringLiteral("qrPanel"));
   column(this, 0);
   connect(controller_, &QrSignInController::changed, this, &QrSignInPanel::render);
-  onLanguageChange(this, [this] { render(); });
   render();
 }
 
@@ -99,7 +98,14 @@ void QrSignInPanel::render() {
       break;
     case QrView::showing:
       picture(controller_->scanned() ? 0.2 : 1.0);
-      if (controller_->scanned()) over(authText(strings(u"desk.qr.scanned"), &TextTheme::titleSmall));
+      if (controller_->scanned()) {
+        // As wide as the code, so that the lines wrap inside it instead of being cut.
+        auto* note = authText(strings(u"desk.qr.scanned"), &TextTheme::titleSmall);
+        note->setObjectName(QStringLiteral("qrScanned"));
+        note->setAlignment(Qt::AlignCenter);
+        note->setFixedWidth(184);
+        over(note);
+      }
       break;
     case QrView::expired: {
       picture(0.15);
@@ -142,14 +148,13 @@ void QrSignInPanel::render() {
 
 SecondFactorPanel::SecondFactorPanel(SecondFactor factor, std::shared_ptr<api::AppClient> api, SessionSink signIn,
                                      std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent),
+    : Live<QWidget>(parent),
       controller_(new SecondFactorController(std::move(factor), std::move(api), std::move(signIn),
                                              [this] { return t(this); }, this)),
       onBack_(std::move(onBack)) {
   setObjectName(QStringLiteral("secondFactorPanel"));
   column(this, 0);
   connect(controller_, &SecondFactorController::changed, this, &SecondFactorPanel::render);
-  onLanguageChange(this, [this] { render(); });
   render();
 }
 
@@ -303,7 +308,7 @@ void SecondFactorPanel::render() {
 // ---- Sign-in screen
 
 SignInScreen::SignInScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent),
+    : Live<QWidget>(parent),
       container_(container),
       api_(container.read(bareApiProvider)),
       controller_(new SignInController(api_, sessionSinkOf(container), [this] { return t(this); }, this)),
@@ -396,7 +401,6 @@ SignInScreen::SignInScreen(ProviderContainer& container, QWidget* parent)
     posLock_ = s.posLock;
     render();
   });
-  onLanguageChange(this, [this] { render(); });
   render();
   // The router focuses the page it opens: the keyboard then goes to the email field.
   setFocusProxy(identifier_.field);
@@ -468,9 +472,9 @@ void SignInScreen::render() {
   syncText(totp_.field, c->authenticatorCode);
   setLine(error_, c->error());
   setSubmitLabel(strings(c->submitKey()));
-  switch_->setText(strings(c->switchKey()));
+  switch_->setText(buttonLabel(strings(c->switchKey())));
   switch_->setVisible(!totpStep);
-  forgot_->setText(strings(u"desk.signIn.forgot"));
+  forgot_->setText(buttonLabel(strings(u"desk.signIn.forgot")));
   forgot_->setVisible(!code && !totpStep);
   noAccount_->setText(strings(u"desk.signIn.noAccount"));
 

@@ -13,6 +13,7 @@
 #include "app/auth/second_factor_controller.h"
 #include "app/auth/sign_in_controller.h"
 #include "core/state/provider_container.h"
+#include "core/ui/live.h"
 
 namespace ivrelt {
 
@@ -22,21 +23,23 @@ class QrCodeView;
 // Hands a finished sign-in to the session of the container.
 SessionSink sessionSinkOf(ProviderContainer& container);
 
-class QrSignInPanel : public QWidget {
+class QrSignInPanel : public Live<QWidget> {
   Q_OBJECT
 
  public:
   QrSignInPanel(std::shared_ptr<api::AppClient> api, SessionSink signIn, QWidget* parent = nullptr);
   QrSignInController* controller() const { return controller_; }
 
+ protected:
+  void render() override;
+
  private:
-  void render();
 
   QrSignInController* controller_;
   QWidget* content_ = nullptr;
 };
 
-class SecondFactorPanel : public QWidget {
+class SecondFactorPanel : public Live<QWidget> {
   Q_OBJECT
 
  public:
@@ -44,15 +47,17 @@ class SecondFactorPanel : public QWidget {
                     std::function<void()> onBack, QWidget* parent = nullptr);
   SecondFactorController* controller() const { return controller_; }
 
+ protected:
+  void render() override;
+
  private:
-  void render();
 
   SecondFactorController* controller_;
   std::function<void()> onBack_;
   QWidget* content_ = nullptr;
 };
 
-class SignInScreen : public QWidget {
+class SignInScreen : public Live<QWidget> {
   Q_OBJECT
 
  public:
@@ -60,8 +65,10 @@ class SignInScreen : public QWidget {
   SignInController* controller() const { return controller_; }
   QrSignInPanel* qrPanel() const { return qrPanel_; }
 
+ protected:
+  void render() override;
+
  private:
-  void render();
   void forgot();
   void setSubmitLabel(const QString& label);
 

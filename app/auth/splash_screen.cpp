@@ -10,13 +10,12 @@
 
 namespace ivrelt {
 
-SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent) : Live<QWidget>(parent), container_(container) {
   setObjectName(QStringLiteral("splashScreen"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* watch = new Watch(this, container);
   watch->on(sessionProvider, [this](const SessionState&) { render(); }, false);
-  onLanguageChange(this, [this] { render(); });
   render();
 }
 

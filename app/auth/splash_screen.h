@@ -4,17 +4,20 @@
 #include <QWidget>
 
 #include "core/state/provider_container.h"
+#include "core/ui/live.h"
 
 namespace ivrelt {
 
-class SplashScreen : public QWidget {
+class SplashScreen : public Live<QWidget> {
   Q_OBJECT
 
  public:
   explicit SplashScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
+ protected:
+  void render() override;
+
  private:
-  void render();
 
   ProviderContainer& container_;
   QWidget* content_ = nullptr;

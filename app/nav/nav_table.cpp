@@ -78,6 +78,26 @@ const std::vector<NavGroup>& navTable() {
 
 bool counterOnly(const ShopAccess& access, bool posLock) { return posLock || access.dto.posOnly; }
 
+bool counterOnly(bool posLock, const AsyncValue<std::optional<ShopAccess>>& access) {
+  const std::optional<ShopAccess>* known = access.valueOrPrevious();
+  return posLock || (known != nullptr && known->has_value() && (*known)->dto.posOnly);
+}
+
+std::optional<QString> navLabelFor(const QString& path) {
+  std::optional<QString> best;
+  qsizetype bestLength = -1;
+  for (const NavGroup& group : navTable()) {
+    for (const NavItem& item : group.items) {
+      const bool under = path == item.path || path.startsWith(item.path + QLatin1Char('/'));
+      if (under && item.path.size() > bestLength) {
+        best = item.label;
+        bestLength = item.path.size();
+      }
+    }
+  }
+  return best;
+}
+
 std::vector<NavGroup> navFor(const ShopAccess& access, bool posLock) {
   const bool counter = counterOnly(access, posLock);
   std::vector<NavGroup> out;

@@ -3,9 +3,11 @@
 // needs; what a member sees of them, and where a member lands.
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include "core/access/shop_access.h"
+#include "core/state/async_value.h"
 
 namespace ivrelt {
 
@@ -37,8 +39,15 @@ struct NavGroup {
 // The whole table, in rail order.
 const std::vector<NavGroup>& navTable();
 
-// The device's lock, or the member's counter-only flag.
+// Counter-only mode, the one rule of the router, the rail and the header: the device's lock, or
+// the member's counter-only flag in the access known for the active shop. A cached access
+// counts while it reloads and after a failed refresh; no access yet counts as not counter-only.
+bool counterOnly(bool posLock, const AsyncValue<std::optional<ShopAccess>>& access);
 bool counterOnly(const ShopAccess& access, bool posLock);
+
+// The rail's label key for a page: that of its entry, or of the entry it lies below
+// ("/orders/new" under "/orders"); none for a page outside the rail.
+std::optional<QString> navLabelFor(const QString& path);
 
 // The groups this member may see; counter-only mode keeps the shop floor and account security.
 std::vector<NavGroup> navFor(const ShopAccess& access, bool posLock);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/gate/app_gate.h"
+#include "app/nav/nav_table.h"
 #include "app/settings/device_settings.h"
 #include "core/access/shop_access.h"
 #include "core/observability/error_reporter_provider.h"
@@ -18,13 +19,6 @@ GateState gateState(const AppGate& gate) {
   if (std::holds_alternative<GateMaintenance>(gate)) return GateState::maintenance;
   if (std::holds_alternative<GateUpdateRequired>(gate)) return GateState::updateRequired;
   return GateState::open;
-}
-
-// Loading, failed or absent access counts as not counter-only.
-bool memberPosOnly(const AsyncValue<std::optional<ShopAccess>>& access) {
-  if (access.isLoading() || access.hasError() || !access.hasValue()) return false;
-  const auto& value = access.value();
-  return value && value->dto.posOnly;
 }
 
 }  // namespace
@@ -48,7 +42,7 @@ RedirectInput readRedirectInput(const Ref& ref) {
     in.hasActiveShop = signedIn->activeShopId.has_value();
   }
   // The access is only asked for once a shop is open.
-  in.counterOnly = settings.posLock || (in.hasActiveShop && memberPosOnly(ref.read(accessProvider)));
+  in.counterOnly = in.hasActiveShop ? counterOnly(settings.posLock, ref.read(accessProvider)) : settings.posLock;
   return in;
 }
 
@@ -84,7 +78,7 @@ const Provider<std::shared_ptr<Router>> routerProvider{
       });
       auto lastPosOnly = std::make_shared<bool>(false);
       ref.listen(accessProvider, [refresh, lastPosOnly](const AsyncValue<std::optional<ShopAccess>>& a) {
-        const bool now = memberPosOnly(a);
+        const bool now = counterOnly(false, a);
         if (now == *lastPosOnly) return;
         *lastPosOnly = now;
         refresh();

@@ -5,18 +5,31 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/glyphs.h"
+#include "core/ui/screen_elements.h"
+#include "l10n/strings.h"
+
 namespace ivrelt {
 
 PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent)
-    : QWidget(parent), title_(new QLabel(title, this)) {
+    : Live<QWidget>(parent), title_(title), empty_(new EmptyState(title, glyphIcon(Glyph::storefront, Qt::black, 32), {}, this)) {
   setObjectName(QStringLiteral("placeholderPage"));
-  title_->setObjectName(QStringLiteral("placeholderTitle"));
-  title_->setAlignment(Qt::AlignCenter);
+  empty_->findChild<QLabel*>(QStringLiteral("emptyTitle"))->setObjectName(QStringLiteral("placeholderTitle"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(title_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(empty_);
 }
 
-QString PlaceholderPage::title() const { return title_->text(); }
+PlaceholderPage* PlaceholderPage::titled(QString titleKey, QWidget* parent) {
+  auto* page = new PlaceholderPage(QString(), parent);
+  page->titleKey_ = std::move(titleKey);
+  page->render();
+  return page;
+}
+
+QString PlaceholderPage::title() const { return empty_->title(); }
+
+void PlaceholderPage::render() { empty_->setTitle(titleKey_.isEmpty() ? title_ : t(this)(titleKey_)); }
 
 RouterView::RouterView(Router* router, QWidget* parent)
     : QWidget(parent), router_(router), top_(new QStackedWidget(this)) {

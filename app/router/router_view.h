@@ -9,6 +9,7 @@
 
 #include "app/router/route.h"
 #include "app/router/router.h"
+#include "core/ui/live.h"
 
 class QLabel;
 class QStackedWidget;
@@ -23,16 +24,26 @@ class RoutedWidget {
   virtual void routeUpdated(const RouteMatch& match) = 0;
 };
 
-// An empty page showing only its title, for screens still to come.
-class PlaceholderPage : public QWidget {
+class EmptyState;
+
+// A page still to come: the kit's empty state with the page's title, in the language shown.
+class PlaceholderPage : public Live<QWidget> {
   Q_OBJECT
 
  public:
+  // The title as the strings give it for a text key.
+  static PlaceholderPage* titled(QString titleKey, QWidget* parent = nullptr);
+  // A title that is not translated (a router error).
   explicit PlaceholderPage(const QString& title, QWidget* parent = nullptr);
   QString title() const;
 
+ protected:
+  void render() override;
+
  private:
-  QLabel* title_;
+  QString title_;
+  QString titleKey_;
+  EmptyState* empty_;
 };
 
 class RouterView : public QWidget {

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/nav/nav_table.h"
 #include "app/router/location.h"
 #include "app/router/router_view.h"
 
@@ -121,7 +122,10 @@ Route routeFor(const RouteInfo& info, const RouteScreens& screens) {
   }
   PageBuilder build = screens.pages.value(info.path);
   if (!build) {
-    build = [title = info.screen](const RouteMatch&) -> QWidget* { return new PlaceholderPage(title); };
+    // Until its screen is built the page shows its title from the rail.
+    build = [key = navLabelFor(info.path).value_or(info.screen)](const RouteMatch&) -> QWidget* {
+      return PlaceholderPage::titled(key);
+    };
   }
   return Route::page(path, std::move(build), {}, guard);
 }

@@ -41,7 +41,7 @@ constexpr int kIconButton = 36;
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QString& tooltip) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setText(text);
+  b->setText(buttonLabel(text));
   b->setToolTip(tooltip);
   b->setAutoRaise(true);
   b->setCursor(Qt::PointingHandCursor);
@@ -60,14 +60,10 @@ void restyle(QWidget* widget, const QString& sheet) {
   if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
 }
 
-bool themeChanged(const QEvent* event) {
-  return event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
-}
-
 const SignedIn* signedIn(ProviderContainer& c) { return c.read(sessionProvider).signedIn(); }
 
 bool counterOnlyNow(ProviderContainer& c) {
-  return shellCounterOnly(c.read(deviceSettingsProvider).posLock, c.read(accessProvider));
+  return counterOnly(c.read(deviceSettingsProvider).posLock, c.read(accessProvider));
 }
 
 }  // namespace
@@ -86,7 +82,7 @@ Glyph menuGlyph(MenuAction action, ThemeMode mode) {
 // ---- ShellHeader ------------------------------------------------------------------------------
 
 ShellHeader::ShellHeader(ProviderContainer& container, QWidget* parent)
-    : QFrame(parent), container_(container), commands_(container), watch_(this, container) {
+    : Live<QFrame>(parent), container_(container), commands_(container), watch_(this, container) {
   setObjectName(QStringLiteral("shellHeader"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 12, 8);
@@ -101,10 +97,8 @@ ShellHeader::ShellHeader(ProviderContainer& container, QWidget* parent)
   shopName_->setObjectName(QStringLiteral("shopName"));
   userName_ = new QLabel(this);
   userName_->setObjectName(QStringLiteral("userName"));
-  posBadgeSlot_ = new QWidget(this);
-  posBadgeSlot_->setObjectName(QStringLiteral("posBadge"));
-  auto* badgeLayout = new QHBoxLayout(posBadgeSlot_);
-  badgeLayout->setContentsMargins(0, 0, 0, 0);
+  posBadge_ = new StatusBadge({}, Tone::info, this);
+  posBadge_->setObjectName(QStringLiteral("posBadge"));
   bell_ = iconButton(this, "bell");
   bellCount_ = new QLabel(this);
   bellCount_->setObjectName(QStringLiteral("bellCount"));
@@ -123,7 +117,7 @@ ShellHeader::ShellHeader(ProviderContainer& container, QWidget* parent)
     QMenu menu(this);
     for (MenuAction action : entries()) {
       if (action == MenuAction::signOut) menu.addSeparator();
-      QAction* a = menu.addAction(entryIcon(action), entryText(action));
+      QAction* a = menu.addAction(entryIcon(action), buttonLabel(entryText(action)));
       a->setData(static_cast<int>(action));
     }
     QAction* chosen = menu.exec(menu_->mapToGlobal(QPoint(0, menu_->height())));
@@ -140,7 +134,7 @@ ShellHeader::ShellHeader(ProviderContainer& container, QWidget* parent)
   row->addWidget(mark_);
   row->addWidget(shopName_, 1);
   row->addWidget(userName_);
-  row->addWidget(posBadgeSlot_);
+  row->addWidget(posBadge_);
   row->addWidget(bell_);
   row->addWidget(devices_);
   row->addWidget(language_);
@@ -227,14 +221,9 @@ void ShellHeader::render() {
   railToggle_->setToolTip(railToggleTooltip(t, container_.read(sidebarProvider)));
 
   const DeviceSettings& settings = container_.read(deviceSettingsProvider);
-  delete posBadge_;
-  posBadge_ = nullptr;
-  if (settings.posLock) {
-    posBadge_ = new StatusBadge(t("desk.posMode.badge"), Tone::info, posBadgeSlot_);
-    posBadge_->setToolTip(t("desk.posMode.badgeHint"));
-    posBadgeSlot_->layout()->addWidget(posBadge_);
-  }
-  posBadgeSlot_->setVisible(settings.posLock);
+  posBadge_->setLabel(t("desk.posMode.badge"));
+  posBadge_->setToolTip(t("desk.posMode.badgeHint"));
+  posBadge_->setVisible(settings.posLock);
 
   const bool counter = counterOnlyNow(container_);
   bell_->setVisible(!counter);
@@ -243,7 +232,7 @@ void ShellHeader::render() {
   bellCount_->setText(count);
   bellCount_->setVisible(!counter && !count.isEmpty());
   devices_->setToolTip(t("desk.devices.title"));
-  language_->setText(t("shell.language"));
+  language_->setText(buttonLabel(t("shell.language")));
   menu_->setToolTip(t("bar.more"));
   paint();
 }
@@ -282,20 +271,16 @@ bool ShellHeader::eventFilter(QObject* watched, QEvent* event) {
   return QFrame::eventFilter(watched, event);
 }
 
-void ShellHeader::changeEvent(QEvent* event) {
-  QFrame::changeEvent(event);
-  if (themeChanged(event)) paint();
-}
-
 // ---- UpdateStrip ------------------------------------------------------------------------------
 
 UpdateStrip::UpdateStrip(ProviderContainer& container, QWidget* parent)
-    : QFrame(parent), container_(container), text_(new QLabel(this)), watch_(this, container) {
+    : Live<QFrame>(parent), container_(container), text_(new QLabel(this)), watch_(this, container) {
   setObjectName(QStringLiteral("updateStrip"));
-  const AppColors& colors = themeColorsOrLight();
-  setStyleSheet(QStringLiteral("#updateStrip { background: %1; } #updateStrip QLabel { color: %2; }")
-                    .arg(colors.infoSoft.name(), colors.info.name()));
   text_->setObjectName(QStringLiteral("updateStripText"));
+  text_->setTextFormat(Qt::PlainText);
+  text_->setWordWrap(true);
+  setTextStyle(text_, &TextTheme::labelMedium);
+  setInk(text_, &AppColors::info);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 6, 16, 6);
   row->addWidget(text_, 1);
@@ -310,13 +295,14 @@ void UpdateStrip::render() {
   const bool knownSkip = !skipped.isLoading() && skipped.hasValue() && skipped.value();
   const bool shown = open && open->latest && !(knownSkip && *skipped.value() == *open->latest);
   setVisible(shown);
+  restyle(this, QStringLiteral("#updateStrip { background: %1; }").arg(themeColorsOrLight().infoSoft.name()));
   if (shown) text_->setText(t(this)("desk.gate.newer", StringArgs{{QStringLiteral("version"), *open->latest}}));
 }
 
 // ---- ShellRail --------------------------------------------------------------------------------
 
 ShellRail::ShellRail(ProviderContainer& container, QWidget* parent)
-    : QFrame(parent), container_(container), watch_(this, container) {
+    : Live<QFrame>(parent), container_(container), watch_(this, container) {
   setObjectName(QStringLiteral("shellRail"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -371,21 +357,28 @@ void ShellRail::rebuild() {
   if (access && *access) groups = navFor(**access, container_.read(deviceSettingsProvider).posLock);
   QStringList shape{compact_ ? QStringLiteral("compact") : QStringLiteral("full")};
   for (const NavGroup& group : groups) {
-    shape << t(group.label);
-    for (const NavItem& item : group.items) shape << item.path << t(item.label);
+    shape << group.label;
+    for (const NavItem& item : group.items) shape << item.path;
   }
 
   const QHash<QString, int> counts = container_.read(navCountsProvider);
   const auto countOf = [&counts](const QString& path) { return counts.value(path); };
   if (shape == builtFor_) {
-    for (RailItem* entry : items_) {
-      entry->setSelected(railItemSelected(location_, entry->path()));
-      entry->setCount(countOf(entry->path()));
+    std::size_t i = 0;
+    for (const NavGroup& group : groups) {
+      for (const NavItem& item : group.items) {
+        RailItem* entry = items_[i++];
+        entry->setLabel(t(item.label));
+        entry->setSelected(railItemSelected(location_, entry->path()));
+        entry->setCount(countOf(entry->path()));
+      }
     }
+    for (const auto& [title, key] : groupTitles_) title->setText(t(key).toUpper());
     return;
   }
   builtFor_ = shape;
   items_.clear();
+  groupTitles_.clear();
   while (QLayoutItem* item = list_->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -400,6 +393,7 @@ void ShellRail::rebuild() {
       setInk(title, &AppColors::inkMuted);
       title->setContentsMargins(12, 10, 0, 4);
       list_->addWidget(title);
+      groupTitles_.emplace_back(title, group.label);
     }
     for (const NavItem& item : group.items) {
       auto* entry = new RailItem(item, t(item.label), compact_);
@@ -435,11 +429,6 @@ void ShellRail::paint() {
   collapse_->setIcon(glyphIcon(compact_ ? Glyph::chevronRight : Glyph::chevronLeft, colors.inkMuted));
 }
 
-void ShellRail::changeEvent(QEvent* event) {
-  QFrame::changeEvent(event);
-  if (themeChanged(event)) paint();
-}
-
 void ShellRail::showEvent(QShowEvent* event) {
   QFrame::showEvent(event);
   // Coming back from hidden it stands at its width at once.
@@ -473,10 +462,12 @@ AppShell::AppShell(ProviderContainer& container, const RouteMatch& match, QWidge
   row->setSpacing(0);
   rail_ = new ShellRail(container, this);
   rail_->setLocation(match.path);
-  divider_ = new QFrame(this);
-  divider_->setObjectName(QStringLiteral("railDivider"));
-  divider_->setFixedWidth(1);
-  restyle(divider_, QStringLiteral("background: %1;").arg(themeColorsOrLight().divider.name()));
+  auto* divider = new QFrame(this);
+  divider->setObjectName(QStringLiteral("railDivider"));
+  // The theme's vertical line, in divider.
+  divider->setFrameShape(QFrame::VLine);
+  divider->setFixedWidth(1);
+  divider_ = divider;
   pageArea_ = new QStackedWidget(this);
   pageArea_->setObjectName(QStringLiteral("pageArea"));
   loading_ = new QWidget(pageArea_);
@@ -508,11 +499,6 @@ void AppShell::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
-}
-
-void AppShell::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (themeChanged(event)) restyle(divider_, QStringLiteral("background: %1;").arg(themeColorsOrLight().divider.name()));
 }
 
 void AppShell::render() {

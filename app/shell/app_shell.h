@@ -13,6 +13,7 @@
 #include "app/shell/shell_model.h"
 #include "core/ui/glyphs.h"
 #include "core/state/watch.h"
+#include "core/ui/live.h"
 
 class QLabel;
 class QStackedWidget;
@@ -34,7 +35,7 @@ using ShellNavigate = std::function<void(const QString& location)>;
 // The leading icon of a menu entry; the theme entry shows where it leads (a sun while dark).
 Glyph menuGlyph(MenuAction action, ThemeMode mode);
 
-class ShellHeader : public QFrame {
+class ShellHeader : public Live<QFrame> {
   Q_OBJECT
 
  public:
@@ -52,11 +53,10 @@ class ShellHeader : public QFrame {
   void navigateTo(const QString& location);
 
  protected:
-  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void render() override;
 
  private:
-  void render();
   // The icons and colours, from the theme applied now.
   void paint();
   void placeBellCount();
@@ -68,8 +68,7 @@ class ShellHeader : public QFrame {
   QLabel* mark_;
   ElidedLabel* shopName_;
   QLabel* userName_;
-  StatusBadge* posBadge_ = nullptr;
-  QWidget* posBadgeSlot_;
+  StatusBadge* posBadge_;
   QToolButton* bell_;
   QLabel* bellCount_;
   QToolButton* devices_;
@@ -79,21 +78,22 @@ class ShellHeader : public QFrame {
 };
 
 // "A newer version is available" with the update button; takes no space otherwise.
-class UpdateStrip : public QFrame {
+class UpdateStrip : public Live<QFrame> {
   Q_OBJECT
 
  public:
   UpdateStrip(ProviderContainer& container, QWidget* parent = nullptr);
 
- private:
-  void render();
+ protected:
+  void render() override;
 
+ private:
   ProviderContainer& container_;
   QLabel* text_;
   Watch watch_;
 };
 
-class ShellRail : public QFrame {
+class ShellRail : public Live<QFrame> {
   Q_OBJECT
 
  public:
@@ -111,8 +111,8 @@ class ShellRail : public QFrame {
   void navigateTo(const QString& location);
 
  protected:
-  void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void render() override { rebuild(); }
 
  private:
   void rebuild();
@@ -127,9 +127,11 @@ class ShellRail : public QFrame {
   QVariantAnimation* widthFade_;
   int targetWidth_ = 0;
   bool compact_ = false;
-  // What the entries were built for; when only selection and counts change they stay.
+  // What the entries were built for; when only texts, selection and counts change they stay.
   QStringList builtFor_;
   std::vector<RailItem*> items_;
+  // Each group's title (full mode) with its label key.
+  std::vector<std::pair<QLabel*, QString>> groupTitles_;
   Watch watch_;
 };
 
@@ -144,7 +146,6 @@ class AppShell : public QWidget, public RoutedWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void render();

@@ -53,6 +53,15 @@ RailItem::RailItem(const NavItem& item, const QString& label, bool compact, QWid
   }
 }
 
+void RailItem::setLabel(const QString& label) {
+  setText(label);
+  if (compact_) {
+    setToolTip(label);
+  } else {
+    label_->setFullText(label);
+  }
+}
+
 void RailItem::setSelected(bool selected) {
   const bool first = !placed_;
   placed_ = true;

@@ -26,6 +26,8 @@ class RailItem : public QAbstractButton {
 
   const QString& path() const { return path_; }
   bool compact() const { return compact_; }
+  // The label in the language shown now (the tooltip in compact mode).
+  void setLabel(const QString& label);
   // Fades the fill towards the new state; the first call after construction sets it at once.
   void setSelected(bool selected);
   bool selected() const { return isChecked(); }

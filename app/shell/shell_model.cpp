@@ -17,11 +17,11 @@
 
 namespace ivrelt {
 
-QString shopMark(const QString& shopName) {
-  if (shopName.isEmpty()) return QStringLiteral("·");
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, shopName);
+QString initialOf(const QString& name, const QString& none) {
+  if (name.isEmpty()) return none;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
   const qsizetype end = finder.toNextBoundary();
-  return shopName.left(end > 0 ? end : 1).toUpper();
+  return name.left(end > 0 ? end : 1).toUpper();
 }
 
 QString userDisplayName(const api::AuthenticatedUserDto& user) {
@@ -42,12 +42,6 @@ QString railToggleTooltip(const PosStrings& t, SidebarMode mode) {
 
 bool railItemSelected(const QString& location, const QString& itemPath) {
   return location == itemPath || location.startsWith(itemPath + QLatin1Char('/'));
-}
-
-bool shellCounterOnly(bool posLock, const AsyncValue<std::optional<ShopAccess>>& access) {
-  if (posLock) return true;
-  const auto* value = access.valueOrPrevious();
-  return !access.isLoading() && !access.hasError() && value && *value && (*value)->dto.posOnly;
 }
 
 std::vector<MenuAction> menuEntries(const SessionState& session, bool counterOnly) {

@@ -20,8 +20,10 @@ class QWidget;
 
 namespace ivrelt {
 
-// The first character the reader sees (a whole grapheme) in upper case; "·" without a name.
-QString shopMark(const QString& shopName);
+// The first character the reader sees (a whole grapheme) in upper case; `none` for an empty name.
+QString initialOf(const QString& name, const QString& none);
+// The header's shop mark: "·" without a name.
+inline QString shopMark(const QString& shopName) { return initialOf(shopName, QStringLiteral("·")); }
 // First and last name, those present, joined by one blank and trimmed.
 QString userDisplayName(const api::AuthenticatedUserDto& user);
 // "" for none, the count, or "99+" from 100 on.
@@ -30,9 +32,6 @@ QString countBadgeText(int count);
 QString railToggleTooltip(const PosStrings& t, SidebarMode mode);
 // The location is the item's page or one below it.
 bool railItemSelected(const QString& location, const QString& itemPath);
-
-// Loading, failed or absent access counts as not counter-only.
-bool shellCounterOnly(bool posLock, const AsyncValue<std::optional<ShopAccess>>& access);
 
 enum class MenuAction { fullscreen, theme, switchShop, web, signOut };
 // The entries shown, in order (the divider stands before signOut).

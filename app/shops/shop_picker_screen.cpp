@@ -1,97 +1,130 @@
 #include "app/shops/shop_picker_screen.h"
 
 #include <QHBoxLayout>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/auth/auth_frame.h"
+#include "app/shell/shell_model.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/api/generated/models/auth.h"
 
 namespace ivrelt {
 
-QString shopInitial(const QString& name) {
-  if (name.isEmpty()) return QStringLiteral("?");
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-  const qsizetype end = finder.toNextBoundary();
-  return name.left(end > 0 ? end : name.size()).toUpper();
-}
+QString shopInitial(const QString& name) { return initialOf(name, QStringLiteral("?")); }
 
-ShopRow::ShopRow(const api::TenantSummaryDto& shop, QWidget* parent) : QPushButton(parent), id_(shop.id) {
+ShopRow::ShopRow(QWidget* parent) : Live<QPushButton>(parent) {
   setObjectName(QStringLiteral("shopRow"));
   setUiRole(this, UiRole::outlinedButton);
   setCursor(Qt::PointingHandCursor);
-  setMinimumHeight(64);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 12, 8);
-  auto* avatar = new QLabel(shopInitial(shop.name));
-  avatar->setObjectName(QStringLiteral("avatar"));
-  avatar->setAlignment(Qt::AlignCenter);
-  avatar->setFixedSize(40, 40);
-  const AppColors& colors = themeColorsOrLight();
-  avatar->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:20px;font-weight:600;")
-                            .arg(colors.brandTint.name(), colors.brandInk.name()));
-  row->addWidget(avatar);
+  row->setSpacing(12);
+  avatar_ = new QLabel(this);
+  avatar_->setObjectName(QStringLiteral("avatar"));
+  avatar_->setAlignment(Qt::AlignCenter);
+  avatar_->setFixedSize(40, 40);
+  row->addWidget(avatar_);
   auto* names = new QVBoxLayout;
   names->setSpacing(0);
-  auto* name = authText(shop.name, &TextTheme::titleSmall);
-  name->setObjectName(QStringLiteral("name"));
-  names->addWidget(name);
-  names->addWidget(authText(shop.slug, &TextTheme::bodySmall, &AppColors::inkMuted));
+  name_ = new ElidedLabel({}, this);
+  name_->setObjectName(QStringLiteral("name"));
+  setTextStyle(name_, &TextTheme::titleSmall);
+  names->addWidget(name_);
+  slug_ = new ElidedLabel({}, this);
+  slug_->setObjectName(QStringLiteral("slug"));
+  setTextStyle(slug_, &TextTheme::bodySmall);
+  setInk(slug_, &AppColors::inkMuted);
+  names->addWidget(slug_);
   row->addLayout(names, 1);
-  auto* chevron = new QLabel;
-  chevron->setPixmap(glyphPixmap(Glyph::chevronRight, 20, colors.inkMuted));
-  row->addWidget(chevron);
+  chevron_ = new QLabel(this);
+  row->addWidget(chevron_);
   for (auto* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+  render();
+}
+
+void ShopRow::setShop(const api::TenantSummaryDto& shop) {
+  id_ = shop.id;
+  avatar_->setText(shopInitial(shop.name));
+  name_->setFullText(shop.name);
+  slug_->setFullText(shop.slug);
+  setAccessibleName(shop.name);
+}
+
+// A push button sizes itself by its text alone; this one by its content, and never below the
+// height the row's avatar needs inside its border.
+QSize ShopRow::sizeHint() const {
+  const QSize content = layout()->sizeHint();
+  return {std::max(content.width(), 200), std::max(content.height(), kHeight)};
+}
+
+QSize ShopRow::minimumSizeHint() const {
+  const QSize content = layout()->minimumSize();
+  return {content.width(), std::max(content.height(), kHeight)};
+}
+
+void ShopRow::render() {
+  const AppColors& colors = themeColorsOrLight();
+  avatar_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:20px;font-weight:600;")
+                             .arg(colors.brandTint.name(), colors.brandInk.name()));
+  chevron_->setPixmap(glyphPixmap(Glyph::chevronRight, 20, colors.inkMuted));
 }
 
 ShopPickerScreen::ShopPickerScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container), body_(new QWidget) {
+    : Live<QWidget>(parent), container_(container) {
   setObjectName(QStringLiteral("shopPicker"));
-  new QVBoxLayout(body_);
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  title_ = authText({}, &TextTheme::titleLarge);
+  title_->setObjectName(QStringLiteral("title"));
+  column->addWidget(title_);
+  noneBody_ = authText({}, &TextTheme::bodyMedium, &AppColors::inkSoft);
+  noneBody_->setObjectName(QStringLiteral("noneBody"));
+  column->addWidget(noneBody_);
+  rows_ = new RowList;
+  rows_->setSpacing(10);
+  column->addWidget(rows_);
+  signOut_ = authButton({}, UiRole::textButton);
+  signOut_->setObjectName(QStringLiteral("signOut"));
+  connect(signOut_, &QPushButton::clicked, this,
+          [c = &container_] { runDetached(c->notifier(sessionProvider).signOut()); });
+  column->addWidget(signOut_, 0, Qt::AlignHCenter);
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new AuthFrame(body_, container));
+  layout->addWidget(new AuthFrame(body, container));
   auto* watch = new Watch(this, container);
   watch->on(sessionProvider, [this](const SessionState&) { render(); }, false);
-  onLanguageChange(this, [this] { render(); });
   render();
 }
 
 void ShopPickerScreen::render() {
   const PosStrings strings = t(this);
-  auto* column = static_cast<QVBoxLayout*>(body_->layout());
-  // Later: the row or button being clicked may be what changed the session.
-  while (QLayoutItem* item = column->takeAt(0)) {
-    if (QWidget* old = item->widget()) {
-      old->hide();
-      old->deleteLater();
-    }
-    delete item;
-  }
-  column->setSpacing(10);
   const SignedIn* in = container_.read(sessionProvider).signedIn();
   const std::vector<api::TenantSummaryDto> shops = in != nullptr ? in->shops : std::vector<api::TenantSummaryDto>{};
-  auto* title = authText(strings(shops.empty() ? u"desk.shops.none" : u"desk.shops.title"), &TextTheme::titleLarge);
-  title->setObjectName(QStringLiteral("title"));
-  column->addWidget(title);
-  if (shops.empty()) {
-    column->addWidget(authText(strings(u"desk.shops.noneBody"), &TextTheme::bodyMedium, &AppColors::inkSoft));
-  }
-  for (const auto& shop : shops) {
-    auto* row = new ShopRow(shop);
-    connect(row, &QPushButton::clicked, this,
-            [c = &container_, id = shop.id] { runDetached(c->notifier(sessionProvider).selectShop(id)); });
-    column->addWidget(row);
-  }
-  auto* signOut = authButton(strings(u"shell.signOut"), UiRole::textButton);
-  signOut->setObjectName(QStringLiteral("signOut"));
-  connect(signOut, &QPushButton::clicked, this, [c = &container_] { runDetached(c->notifier(sessionProvider).signOut()); });
-  column->addWidget(signOut, 0, Qt::AlignHCenter);
+  title_->setText(strings(shops.empty() ? u"desk.shops.none" : u"desk.shops.title"));
+  noneBody_->setText(strings(u"desk.shops.noneBody"));
+  noneBody_->setVisible(shops.empty());
+  QStringList ids;
+  for (const auto& shop : shops) ids << shop.id;
+  rows_->sync<ShopRow>(
+      ids,
+      [this](const QString& id) {
+        auto* row = new ShopRow;
+        connect(row, &QPushButton::clicked, this,
+                [c = &container_, id] { runDetached(c->notifier(sessionProvider).selectShop(id)); });
+        return row;
+      },
+      [&shops](ShopRow* row, qsizetype i) { row->setShop(shops[static_cast<std::size_t>(i)]); });
+  signOut_->setText(buttonLabel(strings(u"shell.signOut")));
 }
 
 }  // namespace ivrelt

@@ -15,6 +15,7 @@
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {
@@ -62,7 +63,7 @@ UpdateDialog::UpdateDialog(UpdateOffer offer, QWidget* parent)
 
   auto* actions = new QHBoxLayout;
   actions->addStretch();
-  auto* close = new QPushButton(t("desk.close"), this);
+  auto* close = new QPushButton(buttonLabel(t("desk.close")), this);
   close->setObjectName(QStringLiteral("updateClose"));
   connect(close, &QPushButton::clicked, this, &UpdateDialog::reject);
   retry_ = new BusyButton(t("desk.gate.retry"), [this]() -> QCoro::Task<> { co_await controller_->retry(); });
@@ -140,9 +141,9 @@ UpdateOfferDialog::UpdateOfferDialog(const UpdateOffer& offer, const QString& cu
   layout->addWidget(body);
   auto* actions = new QHBoxLayout;
   actions->addStretch();
-  auto* skip = new QPushButton(t("desk.update.skip"), this);
+  auto* skip = new QPushButton(buttonLabel(t("desk.update.skip")), this);
   skip->setObjectName(QStringLiteral("updateSkip"));
-  auto* install = new QPushButton(t("desk.update.install"), this);
+  auto* install = new QPushButton(buttonLabel(t("desk.update.install")), this);
   install->setObjectName(QStringLiteral("updateInstall"));
   install->setDefault(true);
   actions->addWidget(skip);
@@ -159,8 +160,9 @@ UpdateOfferDialog::UpdateOfferDialog(const UpdateOffer& offer, const QString& cu
 }
 
 UpdateButton::UpdateButton(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), button_(new QPushButton(this)), watch_(this, container) {
+    : Live<QWidget>(parent), button_(new QPushButton(this)), watch_(this, container) {
   setObjectName(QStringLiteral("updateButton"));
+  setUiRole(button_, UiRole::filledButton);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(button_);
@@ -169,9 +171,13 @@ UpdateButton::UpdateButton(ProviderContainer& container, QWidget* parent)
   });
   watch_.on(updateOfferProvider, [this](const std::optional<UpdateOffer>& offer) {
     offer_ = offer;
-    setVisible(offer.has_value());
-    if (offer) button_->setText(t(this)("desk.update.now", versionArg(offer->version)));
+    render();
   });
+}
+
+void UpdateButton::render() {
+  setVisible(offer_.has_value());
+  if (offer_) button_->setText(buttonLabel(t(this)("desk.update.now", versionArg(offer_->version))));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "app/update/updater.h"
 #include "core/state/watch.h"
+#include "core/ui/live.h"
 
 class QLabel;
 class QProgressBar;
@@ -58,11 +59,14 @@ class UpdateOfferDialog : public QDialog {
 };
 
 // "Update to {version}" while an installable offer exists (also a skipped one); else nothing.
-class UpdateButton : public QWidget {
+class UpdateButton : public Live<QWidget> {
   Q_OBJECT
 
  public:
   UpdateButton(ProviderContainer& container, QWidget* parent = nullptr);
+
+ protected:
+  void render() override;
 
  private:
   QPushButton* button_;

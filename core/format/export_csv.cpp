@@ -1,5 +1,8 @@
 #include "core/format/export_csv.h"
 
+#include "core/ui/feedback.h"
+#include "l10n/strings.h"
+
 #include <QDebug>
 #include <QSaveFile>
 
@@ -25,9 +28,8 @@ bool writeCsvFile(const QString& path, QStringView csv) {
   return true;
 }
 
-QCoro::Task<void> saveCsv(QPointer<QObject> screen, platform::FileDialogs& dialogs,
-                          std::function<QCoro::Task<QString>()> fetch, QString suggestedName,
-                          CsvExportFeedback feedback) {
+QCoro::Task<void> saveCsv(QPointer<QWidget> screen, platform::FileDialogs& dialogs,
+                          std::function<QCoro::Task<QString>()> fetch, QString suggestedName) {
   platform::SaveFileOptions options;
   options.suggestedName = std::move(suggestedName);
   options.types = {{QStringLiteral("CSV"), {QStringLiteral("csv")}}};
@@ -43,9 +45,9 @@ QCoro::Task<void> saveCsv(QPointer<QObject> screen, platform::FileDialogs& dialo
   }
   if (screen.isNull()) co_return;
   if (problem) {
-    if (feedback.failed) feedback.failed(*problem);
-  } else if (feedback.saved) {
-    feedback.saved(*path);
+    showProblem(screen, *problem);
+  } else {
+    showToast(screen, t(screen)("desk.exported", StringArgs{{QStringLiteral("path"), *path}}), ToastTone::good);
   }
 }
 

@@ -93,6 +93,7 @@ class KeychainSecureStorage final : public SecureStorage {
 
   // Decided once, by probing the session bus at the first operation.
   Backend backend() const { return backend_; }
+  bool keptForThisRunOnly() const override { return backend_ == Backend::memoryOnly; }
 
  private:
   QCoro::Task<void> decideBackend();

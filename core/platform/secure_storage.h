@@ -27,6 +27,8 @@ class SecureStorage : public PlatformService {
   virtual QCoro::Task<void> write(QString key, QString value) = 0;
   // Removing a key without an entry is not a failure.
   virtual QCoro::Task<void> remove(QString key) = 0;
+  // True once it is known that entries live in memory only: what is stored lasts for this run.
+  virtual bool keptForThisRunOnly() const { return false; }
 };
 
 }  // namespace ivrelt::platform

@@ -93,7 +93,7 @@ void BusyButton::refresh() {
     spinner_->raise();
   } else {
     spinner_->hide();
-    setText(label_);
+    setText(buttonLabel(label_));
     setIcon(icon_);
   }
   updateGeometry();

@@ -21,14 +21,8 @@ std::optional<DeltaContent> deltaContent(const PosStrings& strings, std::optiona
   return DeltaContent{rising, text};
 }
 
-DeltaText::DeltaText(std::optional<double> change, QWidget* parent)
-    : QWidget(parent), content_(deltaContent(t(parent), change)) {
+DeltaText::DeltaText(std::optional<double> change, QWidget* parent) : Live<QWidget>(parent), change_(change) {
   setObjectName(QStringLiteral("deltaText"));
-  if (!content_) {
-    setFixedSize(0, 0);
-    hide();
-    return;
-  }
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 4, 0, 0);
   row->setSpacing(4);
@@ -36,21 +30,26 @@ DeltaText::DeltaText(std::optional<double> change, QWidget* parent)
   icon_->setObjectName(QStringLiteral("deltaIcon"));
   icon_->setFixedSize(16, 16);
   row->addWidget(icon_);
-  text_ = new ElidedLabel(content_->text, this);
+  text_ = new ElidedLabel({}, this);
   text_->setObjectName(QStringLiteral("deltaLabel"));
   setTextStyle(text_, &TextTheme::labelSmall);
-  setInk(text_, content_->rising ? &AppColors::goodInk : &AppColors::bad);
   row->addWidget(text_, 1);
-  paintIcon();
+  render();
 }
 
-void DeltaText::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) paintIcon();
+void DeltaText::setChange(std::optional<double> change) {
+  change_ = change;
+  render();
 }
 
-void DeltaText::paintIcon() {
-  if (icon_ == nullptr || !content_) return;
+void DeltaText::render() {
+  content_ = deltaContent(t(this), change_);
+  // Without a change it takes no space.
+  setVisible(content_.has_value());
+  setMaximumHeight(content_ ? QWIDGETSIZE_MAX : 0);
+  if (!content_) return;
+  text_->setFullText(content_->text);
+  setInk(text_, content_->rising ? &AppColors::goodInk : &AppColors::bad);
   const AppColors& colors = themeColorsOrLight();
   icon_->setPixmap(glyphPixmap(content_->rising ? Glyph::trendingUp : Glyph::trendingDown, 16,
                                content_->rising ? colors.good : colors.bad));

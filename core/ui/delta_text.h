@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "core/ui/live.h"
 #include "l10n/strings.h"
 
 class QLabel;
@@ -24,20 +25,20 @@ struct DeltaContent {
 // None without a change; the magnitude shows as a whole percentage, a fall with U+2212.
 std::optional<DeltaContent> deltaContent(const PosStrings& strings, std::optional<double> change);
 
-class DeltaText : public QWidget {
+class DeltaText : public Live<QWidget> {
   Q_OBJECT
 
  public:
   explicit DeltaText(std::optional<double> change, QWidget* parent = nullptr);
 
   const std::optional<DeltaContent>& content() const { return content_; }
+  void setChange(std::optional<double> change);
 
  protected:
-  void changeEvent(QEvent* event) override;
+  void render() override;
 
  private:
-  void paintIcon();
-
+  std::optional<double> change_;
   std::optional<DeltaContent> content_;
   QLabel* icon_ = nullptr;
   ElidedLabel* text_ = nullptr;

@@ -129,12 +129,13 @@ void showToast(QWidget* context, const QString& message, ToastTone tone) {
   showBar(context, toastSnackBar(message, tone));
 }
 
-ConfirmDialog::ConfirmDialog(QWidget* parent, const PosStrings& strings, const QString& title,
-                             const QString& confirmLabel, const ConfirmOptions& options, DialogAnswer* answer)
-    : QDialog(parent), answer_(answer) {
+ConfirmDialog::ConfirmDialog(QWidget* parent, const ConfirmRequest& request, DialogAnswer* answer)
+    : Live<QDialog>(parent), answer_(answer) {
   setObjectName(QStringLiteral("confirmDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
+  const QString& title = request.title;
+  const ConfirmRequest& options = request;
   setWindowTitle(title);
 
   auto* column = new QVBoxLayout(this);
@@ -142,12 +143,14 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const PosStrings& strings, const Q
   column->setSpacing(16);
   auto* heading = new QLabel(title, this);
   heading->setObjectName(QStringLiteral("confirmTitle"));
+  heading->setTextFormat(Qt::PlainText);
   heading->setWordWrap(true);
   setTextStyle(heading, &TextTheme::titleLarge);
   column->addWidget(heading);
   if (options.body) {
     auto* body = new QLabel(*options.body, this);
     body->setObjectName(QStringLiteral("confirmBody"));
+    body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
     body->setMaximumWidth(420);
     column->addWidget(body);
@@ -156,11 +159,12 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const PosStrings& strings, const Q
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(strings("desk.cancel"), this);
+  auto* cancel = new QPushButton(this);
+  cancel_ = cancel;
   cancel->setObjectName(QStringLiteral("confirmCancel"));
   cancel->setAutoDefault(false);
   setUiRole(cancel, UiRole::textButton);
-  auto* ok = new QPushButton(confirmLabel, this);
+  auto* ok = new QPushButton(buttonLabel(request.confirmLabel), this);
   ok->setObjectName(QStringLiteral("confirmOk"));
   setUiRole(ok, UiRole::filledButton);
   if (options.danger) setDanger(ok, true);
@@ -173,9 +177,12 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const PosStrings& strings, const Q
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(this, &QDialog::finished, this, [this](int result) { this->answer(result == QDialog::Accepted); });
   ok->setFocus(Qt::OtherFocusReason);
+  render();
 }
 
 ConfirmDialog::~ConfirmDialog() { answer(false); }
+
+void ConfirmDialog::render() { cancel_->setText(buttonLabel(t(this)("desk.cancel"))); }
 
 void ConfirmDialog::answer(bool confirmed) {
   if (answered_) return;
@@ -183,11 +190,11 @@ void ConfirmDialog::answer(bool confirmed) {
   if (answer_) emit answer_->answered(confirmed);
 }
 
-QCoro::Task<bool> confirm(QWidget* context, QString title, QString confirmLabel, ConfirmOptions options) {
+QCoro::Task<bool> confirm(QWidget* context, ConfirmRequest request) {
   if (context == nullptr) co_return false;
   // Outlives the dialog, so that a dialog taken down with its window still answers.
   auto answer = std::make_unique<DialogAnswer>();
-  auto* dialog = new ConfirmDialog(context->window(), t(context), title, confirmLabel, options, answer.get());
+  auto* dialog = new ConfirmDialog(context->window(), request, answer.get());
   dialog->open();
   const bool confirmed = co_await qCoro(answer.get(), &DialogAnswer::answered);
   co_return confirmed;

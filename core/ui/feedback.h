@@ -5,7 +5,7 @@
 //
 //   try { co_await api.saveThing(...); showToast(this, t(this)("desk.saved"), ToastTone::good); }
 //   catch (...) { showProblem(this, std::current_exception()); }
-//   if (!co_await confirm(this, title, label, {.danger = true})) co_return;
+//   if (!co_await confirm(this, {.confirmLabel = t("desk.delete"), .title = title, .danger = true})) co_return;
 #include <QDialog>
 #include <QFrame>
 #include <QList>
@@ -14,11 +14,14 @@
 #include <QString>
 #include <QTimer>
 
+class QPushButton;
+
 #include <qcoro/qcorotask.h>
 
 #include <exception>
 #include <optional>
 
+#include "core/ui/live.h"
 #include "core/ui/problem_text.h"
 
 namespace ivrelt {
@@ -30,14 +33,18 @@ void showProblem(QWidget* context, const ApiProblem& problem);
 // Hides the bar on screen, then shows the message for 3 seconds (6 for bad).
 void showToast(QWidget* context, const QString& message, ToastTone tone = ToastTone::plain);
 
-struct ConfirmOptions {
+// Every text by name: two texts side by side are too easily swapped. The fields go in the order
+// the callers' texts are listed (the button's label first); designated initialisers must follow it.
+struct ConfirmRequest {
+  QString confirmLabel;
+  QString title;
   std::optional<QString> body = std::nullopt;
   bool danger = false;
 };
 
 // A modal dialog with "Cancel" and the confirm button (focused); true only for that button.
 // Closing it any other way, or losing its window, gives false.
-QCoro::Task<bool> confirm(QWidget* context, QString title, QString confirmLabel, ConfirmOptions options = {});
+QCoro::Task<bool> confirm(QWidget* context, ConfirmRequest request);
 
 // Deletes the objects, in list order, 500 ms from now: a dialog's text controllers outlive the
 // dialog's closing animation and the reading of their fields. Objects already gone are skipped.
@@ -74,17 +81,20 @@ class DialogAnswer : public QObject {
   void answered(bool confirmed);
 };
 
-class ConfirmDialog : public QDialog {
+class ConfirmDialog : public Live<QDialog> {
   Q_OBJECT
 
  public:
-  ConfirmDialog(QWidget* parent, const PosStrings& strings, const QString& title, const QString& confirmLabel,
-                const ConfirmOptions& options, DialogAnswer* answer);
+  ConfirmDialog(QWidget* parent, const ConfirmRequest& request, DialogAnswer* answer);
   ~ConfirmDialog() override;
+
+ protected:
+  void render() override;
 
  private:
   void answer(bool confirmed);
 
+  QPushButton* cancel_;
   QPointer<DialogAnswer> answer_;
   bool answered_ = false;
 };

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "core/ui/delta_text.h"
@@ -89,6 +90,19 @@ StatusBadge::StatusBadge(QString label, Tone tone, QWidget* parent)
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
+void StatusBadge::setLabel(QString label) {
+  if (label == label_) return;
+  label_ = std::move(label);
+  updateGeometry();
+  update();
+}
+
+void StatusBadge::setTone(Tone tone) {
+  if (tone == tone_) return;
+  tone_ = tone;
+  update();
+}
+
 QFont StatusBadge::labelFont() const {
   try {
     return currentTheme().text.labelSmall.font();
@@ -97,12 +111,32 @@ QFont StatusBadge::labelFont() const {
   }
 }
 
-QSize StatusBadge::sizeHint() const {
-  const QFontMetrics metrics(labelFont());
-  return {metrics.horizontalAdvance(label_) + 20, metrics.height() + 8};
+namespace {
+
+constexpr int kBadgePadding = 10;
+
+// Rounded up: a width rounded down cuts the last letter off.
+int textWidth(const QFont& font, const QString& text) {
+  return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
-QSize StatusBadge::minimumSizeHint() const { return {sizeHint().height(), sizeHint().height()}; }
+}  // namespace
+
+QString StatusBadge::shownText() const {
+  const QFont font = labelFont();
+  const int room = width() - 2 * kBadgePadding;
+  if (textWidth(font, label_) <= room) return label_;
+  return QFontMetricsF(font).elidedText(label_, Qt::ElideRight, room);
+}
+
+QSize StatusBadge::sizeHint() const {
+  const QFont font = labelFont();
+  const QFontMetrics metrics(font);
+  return {textWidth(font, label_) + 2 * kBadgePadding, metrics.height() + 8};
+}
+
+// A badge is short: it keeps its whole label unless a layout has no room at all.
+QSize StatusBadge::minimumSizeHint() const { return sizeHint(); }
 
 void StatusBadge::paintEvent(QPaintEvent*) {
   const ToneColors colors = toneColors(tone_, themeColorsOrLight());
@@ -114,48 +148,60 @@ void StatusBadge::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
   p.setFont(labelFont());
   p.setPen(colors.foreground);
-  const QRect text = rect().adjusted(10, 0, -10, 0);
-  p.drawText(text, Qt::AlignCenter, p.fontMetrics().elidedText(label_, Qt::ElideRight, text.width()));
+  // Centred over the whole pill: the padding is room, not a bound that clips.
+  p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shownText());
 }
 
 StatCard::StatCard(QString label, QString value, std::optional<QString> hint, std::function<void()> onTap,
                    std::optional<double> change, QWidget* parent)
-    : QFrame(parent), onTap_(std::move(onTap)) {
+    : QFrame(parent) {
   setObjectName(QStringLiteral("statCard"));
   setUiRole(this, UiRole::card);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 14, 16, 14);
   column->setSpacing(4);
 
-  auto* labelText = new ElidedLabel(std::move(label), this);
-  labelText->setObjectName(QStringLiteral("statLabel"));
-  setTextStyle(labelText, &TextTheme::labelMedium);
-  setInk(labelText, &AppColors::inkMuted);
-  column->addWidget(labelText);
+  label_ = new ElidedLabel(std::move(label), this);
+  label_->setObjectName(QStringLiteral("statLabel"));
+  setTextStyle(label_, &TextTheme::labelMedium);
+  setInk(label_, &AppColors::inkMuted);
+  column->addWidget(label_);
 
-  auto* valueText = new ElidedLabel(std::move(value), this);
-  valueText->setObjectName(QStringLiteral("statValue"));
-  setTextStyle(valueText, &TextTheme::headlineSmall);
-  column->addWidget(valueText);
+  value_ = new ElidedLabel(std::move(value), this);
+  value_->setObjectName(QStringLiteral("statValue"));
+  setTextStyle(value_, &TextTheme::headlineSmall);
+  column->addWidget(value_);
 
-  if (hint) {
-    auto* hintText = styledLabel(*hint, "statHint", &TextTheme::bodySmall, this);
-    hintText->setWordWrap(true);
-    // Two lines at most.
-    hintText->setMaximumHeight(hintText->fontMetrics().lineSpacing() * 2 + 2);
-    column->addWidget(hintText);
-  }
-  if (change) column->addWidget(new DeltaText(change, this));
+  hint_ = styledLabel({}, "statHint", &TextTheme::bodySmall, this);
+  hint_->setWordWrap(true);
+  column->addWidget(hint_);
+  change_ = new DeltaText(std::nullopt, this);
+  column->addWidget(change_);
   column->addStretch(1);
-  if (onTap_) setCursor(Qt::PointingHandCursor);
+  setHint(hint);
+  setChange(change);
+  setOnTap(std::move(onTap));
 }
 
-void StatCard::mouseReleaseEvent(QMouseEvent* event) {
-  if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    onTap_();
-    return;
+void StatCard::setLabel(const QString& label) { label_->setFullText(label); }
+void StatCard::setValue(const QString& value) { value_->setFullText(value); }
+
+void StatCard::setHint(const std::optional<QString>& hint) {
+  hint_->setText(hint.value_or(QString()));
+  hint_->setVisible(hint.has_value());
+  // Two lines at most.
+  hint_->setMaximumHeight(hint_->fontMetrics().lineSpacing() * 2 + 2);
+}
+
+void StatCard::setChange(std::optional<double> change) { change_->setChange(change); }
+
+void StatCard::setOnTap(std::function<void()> onTap) {
+  onTap_ = std::move(onTap);
+  if (onTap_) {
+    setCursor(Qt::PointingHandCursor);
+  } else {
+    unsetCursor();
   }
-  QFrame::mouseReleaseEvent(event);
 }
 
 InfoRow::InfoRow(QString label, QString value, bool emphasised, QWidget* parent) : QWidget(parent) {
@@ -163,15 +209,17 @@ InfoRow::InfoRow(QString label, QString value, bool emphasised, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
-  auto* labelText = styledLabel(label, "infoLabel", &TextTheme::bodyMedium, this);
-  labelText->setWordWrap(true);
-  setInk(labelText, &AppColors::inkMuted);
-  row->addWidget(labelText, 1, Qt::AlignTop);
-  auto* valueText =
-      styledLabel(value, "infoValue", emphasised ? &TextTheme::titleSmall : &TextTheme::bodyMedium, this);
-  valueText->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  row->addWidget(valueText, 0, Qt::AlignTop);
+  label_ = styledLabel(label, "infoLabel", &TextTheme::bodyMedium, this);
+  label_->setWordWrap(true);
+  setInk(label_, &AppColors::inkMuted);
+  row->addWidget(label_, 1, Qt::AlignTop);
+  value_ = styledLabel(value, "infoValue", emphasised ? &TextTheme::titleSmall : &TextTheme::bodyMedium, this);
+  value_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  row->addWidget(value_, 0, Qt::AlignTop);
 }
+
+void InfoRow::setLabel(const QString& label) { label_->setText(label); }
+void InfoRow::setValue(const QString& value) { value_->setText(value); }
 
 QMargins panelHeaderInsets(const QMargins& padding, int headerInset) {
   const auto extra = [headerInset](int side) { return std::clamp(headerInset - side, 0, headerInset); };
@@ -189,7 +237,8 @@ Panel::Panel(QWidget* child, PanelOptions options, QWidget* parent) : QFrame(par
     auto* row = new QHBoxLayout(header_);
     row->setSpacing(8);
     if (options_.title) {
-      row->addWidget(styledLabel(*options_.title, "panelTitle", &TextTheme::titleMedium, header_), 1);
+      title_ = styledLabel(*options_.title, "panelTitle", &TextTheme::titleMedium, header_);
+      row->addWidget(title_, 1);
     } else {
       row->addStretch(1);
     }
@@ -198,6 +247,10 @@ Panel::Panel(QWidget* child, PanelOptions options, QWidget* parent) : QFrame(par
   }
   if (child != nullptr) column->addWidget(child, 1);
   applyInsets();
+}
+
+void Panel::setTitle(const QString& title) {
+  if (title_ != nullptr) title_->setText(title);
 }
 
 bool Panel::event(QEvent* event) {
@@ -233,29 +286,46 @@ PagerState pagerState(int page, int pages) {
   };
 }
 
-Pager::Pager(int page, int pages, std::function<void(int)> onPage, QWidget* parent) : QWidget(parent) {
+Pager::Pager(int page, int pages, std::function<void(int)> onPage, QWidget* parent)
+    : Live<QWidget>(parent), onPage_(std::move(onPage)) {
   setObjectName(QStringLiteral("pager"));
-  const PagerState state = pagerState(page, pages);
-  const QColor ink = themeColorsOrLight().ink;
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
   row->addStretch(1);
-  const auto button = [&](const char* name, Glyph glyph, const QString& tip, bool enabled, int target) {
+  const auto button = [&](const char* name, const QString& tip, int step) {
     auto* b = new QToolButton(this);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoRaise(true);
-    b->setIcon(glyphIcon(glyph, ink));
     b->setToolTip(tip);
-    b->setEnabled(enabled);
-    connect(b, &QToolButton::clicked, this, [onPage, target] {
-      if (onPage) onPage(target);
+    connect(b, &QToolButton::clicked, this, [this, step] {
+      if (onPage_) onPage_(page_ + step);
     });
     return b;
   };
-  row->addWidget(button("pagerPrevious", Glyph::chevronLeft, QStringLiteral("‹"), state.previousEnabled, page - 1));
-  row->addWidget(styledLabel(state.text, "pagerText", nullptr, this));
-  row->addWidget(button("pagerNext", Glyph::chevronRight, QStringLiteral("›"), state.nextEnabled, page + 1));
+  previous_ = button("pagerPrevious", QStringLiteral("‹"), -1);
+  text_ = styledLabel({}, "pagerText", nullptr, this);
+  next_ = button("pagerNext", QStringLiteral("›"), +1);
+  row->addWidget(previous_);
+  row->addWidget(text_);
+  row->addWidget(next_);
+  setPage(page, pages);
+}
+
+void Pager::setPage(int page, int pages) {
+  page_ = page;
+  pages_ = pages;
+  const PagerState state = pagerState(page, pages);
+  previous_->setEnabled(state.previousEnabled);
+  next_->setEnabled(state.nextEnabled);
+  text_->setText(state.text);
+  render();
+}
+
+void Pager::render() {
+  const QColor ink = themeColorsOrLight().ink;
+  previous_->setIcon(glyphIcon(Glyph::chevronLeft, ink));
+  next_->setIcon(glyphIcon(Glyph::chevronRight, ink));
 }
 
 PageFrame::PageFrame(QString title, QWidget* body, PageFrameOptions options, QWidget* parent) : QWidget(parent) {
@@ -268,12 +338,12 @@ PageFrame::PageFrame(QString title, QWidget* body, PageFrameOptions options, QWi
   if (options.leading != nullptr) row->addWidget(options.leading, 0, Qt::AlignVCenter);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
-  titles->addWidget(styledLabel(title, "pageTitle", &TextTheme::headlineSmall, header));
-  if (options.subtitle) {
-    auto* subtitle = styledLabel(*options.subtitle, "pageSubtitle", &TextTheme::bodyMedium, header);
-    setInk(subtitle, &AppColors::inkMuted);
-    titles->addWidget(subtitle);
-  }
+  title_ = styledLabel(title, "pageTitle", &TextTheme::headlineSmall, header);
+  titles->addWidget(title_);
+  subtitle_ = styledLabel({}, "pageSubtitle", &TextTheme::bodyMedium, header);
+  setInk(subtitle_, &AppColors::inkMuted);
+  titles->addWidget(subtitle_);
+  setSubtitle(options.subtitle);
   row->addLayout(titles, 1);
   for (QWidget* action : options.actions) row->addWidget(action, 0, Qt::AlignVCenter);
 
@@ -308,6 +378,13 @@ PageFrame::PageFrame(QString title, QWidget* body, PageFrameOptions options, QWi
   }
 }
 
+void PageFrame::setTitle(const QString& title) { title_->setText(title); }
+
+void PageFrame::setSubtitle(const std::optional<QString>& subtitle) {
+  subtitle_->setText(subtitle.value_or(QString()));
+  subtitle_->setVisible(subtitle.has_value());
+}
+
 MasterDetail::MasterDetail(QWidget* master, int masterWidth, QWidget* detail, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("masterDetail"));
   auto* row = new QHBoxLayout(this);
@@ -325,14 +402,16 @@ MasterDetail::MasterDetail(QWidget* master, int masterWidth, QWidget* detail, QW
   if (detail != nullptr) row->addWidget(detail, 1);
 }
 
-namespace {
-
-// The icon in brandInk on a brandTint circle.
+// The icon in brandInk on a brandTint circle, drawn with the tokens of the moment.
 class IconCircle : public QWidget {
  public:
   IconCircle(QIcon icon, QWidget* parent) : QWidget(parent), icon_(std::move(icon)) {
     setObjectName(QStringLiteral("emptyIcon"));
     setFixedSize(72, 72);
+  }
+  void setIcon(const QIcon& icon) {
+    icon_ = icon;
+    update();
   }
 
  protected:
@@ -351,8 +430,6 @@ class IconCircle : public QWidget {
   QIcon icon_;
 };
 
-}  // namespace
-
 EmptyState::EmptyState(QString title, QIcon icon, EmptyStateOptions options, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("emptyState"));
   auto* outer = new QVBoxLayout(this);
@@ -368,20 +445,20 @@ EmptyState::EmptyState(QString title, QIcon icon, EmptyStateOptions options, QWi
   items->setContentsMargins(0, 24, 0, 24);
   items->setSpacing(0);
   items->addStretch(1);
-  items->addWidget(new IconCircle(std::move(icon), column), 0, Qt::AlignHCenter);
+  icon_ = new IconCircle(std::move(icon), column);
+  items->addWidget(icon_, 0, Qt::AlignHCenter);
   items->addSpacing(16);
-  auto* titleText = styledLabel(title, "emptyTitle", &TextTheme::titleMedium, column);
-  titleText->setAlignment(Qt::AlignCenter);
-  titleText->setWordWrap(true);
-  items->addWidget(titleText);
-  if (options.body) {
-    items->addSpacing(6);
-    auto* body = styledLabel(*options.body, "emptyBody", &TextTheme::bodyMedium, column);
-    body->setAlignment(Qt::AlignCenter);
-    body->setWordWrap(true);
-    setInk(body, &AppColors::inkMuted);
-    items->addWidget(body);
-  }
+  title_ = styledLabel(title, "emptyTitle", &TextTheme::titleMedium, column);
+  title_->setAlignment(Qt::AlignCenter);
+  title_->setWordWrap(true);
+  items->addWidget(title_);
+  items->addSpacing(6);
+  body_ = styledLabel({}, "emptyBody", &TextTheme::bodyMedium, column);
+  body_->setAlignment(Qt::AlignCenter);
+  body_->setWordWrap(true);
+  setInk(body_, &AppColors::inkMuted);
+  items->addWidget(body_);
+  setBody(options.body);
   if (options.action != nullptr) {
     items->addSpacing(19);
     items->addWidget(options.action, 0, Qt::AlignHCenter);
@@ -393,21 +470,45 @@ EmptyState::EmptyState(QString title, QIcon icon, EmptyStateOptions options, QWi
   area->setWidget(content);
 }
 
+void EmptyState::setTitle(const QString& title) { title_->setText(title); }
+
+void EmptyState::setBody(const std::optional<QString>& body) {
+  body_->setText(body.value_or(QString()));
+  body_->setVisible(body.has_value());
+}
+
+void EmptyState::setIcon(const QIcon& icon) { icon_->setIcon(icon); }
+
+QString EmptyState::title() const { return title_->text(); }
+
 ErrorState::ErrorState(const std::exception_ptr& error, std::function<void()> onRetry, QWidget* parent)
-    : QWidget(parent), content_(errorStateContent(t(parent), error)) {
+    : Live<QWidget>(parent), error_(error) {
   setObjectName(QStringLiteral("errorState"));
-  QPushButton* retry = nullptr;
   if (onRetry) {
-    retry = new QPushButton(t(parent)("desk.gate.retry"));
-    retry->setObjectName(QStringLiteral("errorRetry"));
-    setUiRole(retry, UiRole::filledButton);
-    connect(retry, &QPushButton::clicked, this, [onRetry] { onRetry(); });
+    retry_ = new QPushButton;
+    retry_->setObjectName(QStringLiteral("errorRetry"));
+    setUiRole(retry_, UiRole::filledButton);
+    connect(retry_, &QPushButton::clicked, this, [onRetry] { onRetry(); });
   }
+  empty_ = new EmptyState({}, {}, EmptyStateOptions{.action = retry_}, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new EmptyState(content_.title, glyphIcon(content_.icon, Qt::black, 32),
-                                   EmptyStateOptions{.body = content_.body, .action = retry},
-                                   this));
+  layout->addWidget(empty_);
+  render();
+}
+
+void ErrorState::setError(const std::exception_ptr& error) {
+  error_ = error;
+  render();
+}
+
+void ErrorState::render() {
+  const PosStrings strings = t(this);
+  content_ = errorStateContent(strings, error_);
+  empty_->setTitle(content_.title);
+  empty_->setBody(content_.body);
+  empty_->setIcon(glyphIcon(content_.icon, Qt::black, 32));
+  if (retry_ != nullptr) retry_->setText(buttonLabel(strings("desk.gate.retry")));
 }
 
 }  // namespace ivrelt

@@ -1,7 +1,8 @@
 #pragma once
-// The layout elements every screen is made of. Each is built anew with its inputs (texts already
-// translated) and owns nothing of the caller's but the widgets handed to it, which it reparents.
-// Colours come from the applied theme's tokens; object names let tests and style sheets find parts.
+// The layout elements every screen is made of. A screen makes each once and changes it through its
+// setters (texts already translated by the screen); an element owns nothing of the caller's but
+// the widgets handed to it, which it reparents. Colours come from the applied theme's tokens and
+// follow a theme change by themselves; object names let tests and style sheets find parts.
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -15,9 +16,11 @@
 #include <optional>
 
 #include "core/ui/app_colors.h"
+#include "core/ui/live.h"
 #include "core/ui/problem_text.h"
 #include "core/ui/tone.h"
 
+class QPushButton;
 class QToolButton;
 
 namespace ivrelt {
@@ -55,6 +58,10 @@ class StatusBadge : public QWidget {
   StatusBadge(QString label, Tone tone, QWidget* parent = nullptr);
   const QString& label() const { return label_; }
   Tone tone() const { return tone_; }
+  void setLabel(QString label);
+  void setTone(Tone tone);
+  // The label as drawn at the badge's present width: whole unless the badge was squeezed.
+  QString shownText() const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -74,10 +81,20 @@ class StatCard : public QFrame {
   StatCard(QString label, QString value, std::optional<QString> hint = std::nullopt,
            std::function<void()> onTap = {}, std::optional<double> change = std::nullopt, QWidget* parent = nullptr);
 
+  void setLabel(const QString& label);
+  void setValue(const QString& value);
+  void setHint(const std::optional<QString>& hint);
+  void setChange(std::optional<double> change);
+  void setOnTap(std::function<void()> onTap);
+
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  ElidedLabel* label_;
+  ElidedLabel* value_;
+  QLabel* hint_;
+  DeltaText* change_;
   std::function<void()> onTap_;
 };
 
@@ -86,6 +103,12 @@ class InfoRow : public QWidget {
 
  public:
   InfoRow(QString label, QString value, bool emphasised = false, QWidget* parent = nullptr);
+  void setLabel(const QString& label);
+  void setValue(const QString& value);
+
+ private:
+  QLabel* label_;
+  QLabel* value_;
 };
 
 // The header's extra inset on each side, so that it stands headerInset from the card's edges
@@ -104,6 +127,8 @@ class Panel : public QFrame {
 
  public:
   Panel(QWidget* child, PanelOptions options = {}, QWidget* parent = nullptr);
+  // Only for a panel made with a title.
+  void setTitle(const QString& title);
 
  protected:
   bool event(QEvent* event) override;
@@ -114,6 +139,7 @@ class Panel : public QFrame {
 
   PanelOptions options_;
   QWidget* header_ = nullptr;
+  QLabel* title_ = nullptr;
 };
 
 struct PagerState {
@@ -125,12 +151,24 @@ struct PagerState {
 };
 PagerState pagerState(int page, int pages);
 
-class Pager : public QWidget {
+class Pager : public Live<QWidget> {
   Q_OBJECT
 
  public:
   // page is 1-based; onPage gets the wanted page.
   Pager(int page, int pages, std::function<void(int)> onPage, QWidget* parent = nullptr);
+  void setPage(int page, int pages);
+
+ protected:
+  void render() override;
+
+ private:
+  int page_ = 1;
+  int pages_ = 1;
+  std::function<void(int)> onPage_;
+  QToolButton* previous_;
+  QToolButton* next_;
+  QLabel* text_;
 };
 
 struct PageFrameOptions {
@@ -145,6 +183,12 @@ class PageFrame : public QWidget {
 
  public:
   PageFrame(QString title, QWidget* body, PageFrameOptions options = {}, QWidget* parent = nullptr);
+  void setTitle(const QString& title);
+  void setSubtitle(const std::optional<QString>& subtitle);
+
+ private:
+  QLabel* title_;
+  QLabel* subtitle_;
 };
 
 class MasterDetail : public QWidget {
@@ -159,24 +203,43 @@ struct EmptyStateOptions {
   QWidget* action = nullptr;
 };
 
+class IconCircle;
+
 class EmptyState : public QWidget {
   Q_OBJECT
 
  public:
   // The icon is drawn in brandInk on a brandTint circle.
   EmptyState(QString title, QIcon icon, EmptyStateOptions options = {}, QWidget* parent = nullptr);
+  void setTitle(const QString& title);
+  void setBody(const std::optional<QString>& body);
+  void setIcon(const QIcon& icon);
+  QString title() const;
+
+ private:
+  QLabel* title_;
+  QLabel* body_;
+  IconCircle* icon_;
 };
 
-// An EmptyState built from a failure: its text, its reference, and "Try again" with onRetry.
-class ErrorState : public QWidget {
+// An EmptyState made from a failure: its text, its reference, and "Try again" with onRetry. Its
+// texts follow the language.
+class ErrorState : public Live<QWidget> {
   Q_OBJECT
 
  public:
   ErrorState(const std::exception_ptr& error, std::function<void()> onRetry = {}, QWidget* parent = nullptr);
   const ErrorStateContent& content() const { return content_; }
+  void setError(const std::exception_ptr& error);
+
+ protected:
+  void render() override;
 
  private:
+  std::exception_ptr error_;
   ErrorStateContent content_;
+  EmptyState* empty_;
+  QPushButton* retry_ = nullptr;
 };
 
 }  // namespace ivrelt

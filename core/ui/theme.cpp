@@ -1,5 +1,7 @@
 #include "core/ui/theme.h"
 
+#include "core/ui/live.h"
+
 #include <QAbstractItemView>
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QTabBar>
 #include <QWidget>
 
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -255,6 +258,11 @@ QString buildStyleSheet(const AppColors& colors, const TextTheme& text, Brightne
     const TextStyle& style = text.*entry.member;
     out += QStringLiteral("*[textStyle=\"%1\"] { %2 color: %3; }\n")
                .arg(QString::fromLatin1(entry.name), cssFont(style), cssColor(style.color));
+    // Labels cannot space their lines; a line at least gets its style's height, the text
+    // centred in it as leading would place it.
+    out += QStringLiteral("QLabel[textStyle=\"%1\"] { min-height: %2px; }\n")
+               .arg(QString::fromLatin1(entry.name))
+               .arg(static_cast<int>(std::ceil(style.lineHeight())));
   }
   // After the text styles, so that a token named for a widget wins over its style's colour.
   for (const auto& token : AppColors::tokens()) {
@@ -385,6 +393,8 @@ void applyTheme(const Theme& theme) {
   for (QWidget* widget : QApplication::allWidgets()) {
     if (widget->property(kTextStyleProperty).isValid()) applyTextStyleFont(widget, theme);
   }
+  // Everything that draws with the tokens draws anew.
+  announceThemeChange();
 }
 
 const Theme& currentTheme() {
@@ -393,6 +403,8 @@ const Theme& currentTheme() {
 }
 
 const AppColors& appColors() { return currentTheme().colors; }
+
+QString buttonLabel(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 void setUiRole(QWidget* widget, UiRole role) {
   static constexpr const char* names[] = {"appBar",         "card",           "filledButton",

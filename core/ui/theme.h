@@ -119,6 +119,9 @@ enum class UiRole {
 };
 
 void setUiRole(QWidget* widget, UiRole role);
+// A table text as the label of a button, tool button or menu entry: an "&" in it ("Download &
+// install") stays a character instead of making the next letter a shortcut.
+QString buttonLabel(QString text);
 // Shows the widget's text in a style of the text theme, e.g. setTextStyle(title, &TextTheme::titleLarge).
 void setTextStyle(QWidget* widget, TextStyle TextTheme::*style);
 // Writes the widget's text in a colour token, whatever its text style's colour.

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include "core/ui/theme.h"
 
@@ -49,6 +53,21 @@ QString readResource(const QString& path) {
 bool registerFonts() {
   static const bool ok = loadAll();
   return ok;
+}
+
+QStringList fontFamiliesInUse() {
+  QStringList out;
+  for (const QString& sample : {QStringLiteral("Shop"), QStringLiteral("দোকান")}) {
+    QTextLayout layout(sample, QGuiApplication::font());
+    layout.beginLayout();
+    layout.createLine().setLineWidth(10000);
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+      const QString family = run.rawFont().familyName();
+      if (!out.contains(family)) out << family;
+    }
+  }
+  return out;
 }
 
 QList<FontLicence> fontLicences() {

@@ -2,6 +2,7 @@
 // The bundled font families and their licence texts.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace ivrelt {
 
@@ -17,6 +18,10 @@ void ensureUiResources();
 // Registers every bundled font file with the font database, once per process; false when one
 // could not be loaded. Also lets the families be asked for as "GeistMono" and "NotoSansBengali".
 bool registerFonts();
+
+// The families that the application font really draws a Latin and a Bengali sample with, in
+// that order and without repeats (what a user sees, whatever the font asks for).
+QStringList fontFamiliesInUse();
 
 // The licence text of each bundled family, read from the resources, for the licences page.
 QList<FontLicence> fontLicences();

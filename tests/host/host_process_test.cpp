@@ -195,6 +195,8 @@ TEST_F(HostProgramTest, ShowsItsWindowHandsTheAppItsArgumentsAndEndsWithZeroWhen
   EXPECT_EQ(host.hookLine("services "),
             "connectivity fileDialogs secureStorage printing displayInfo urlLauncher windowManager");
   EXPECT_EQ(host.hookLine("shown "), "title=Ivrelt size=1366x800");
+  // The bundled families, not whatever the system has: Latin in Geist, Bengali in Noto Sans Bengali.
+  EXPECT_EQ(host.hookLine("fonts "), "Geist, Noto Sans Bengali");
 
   host.send("close");
   ASSERT_TRUE(host.finishes());

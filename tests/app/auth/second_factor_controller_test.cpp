@@ -45,6 +45,32 @@ TEST_F(SecondFactorTest, VerifySendsTheCodeTrimmedAndUpperCasedAndNothingWhenBla
   EXPECT_EQ(rig.signedIn, std::vector<QString>{QStringLiteral("u-2")});
 }
 
+TEST_F(SecondFactorTest, OneRequestAtATimeWhateverIsPressedMeanwhile) {
+  rig.service.onSequence("POST", kVerify,
+                         {problemAnswer(401, "TWO_FACTOR_INVALID", {}, "bad"), FakeAnswer::json(test::sessionJson("u-2"))});
+  rig.service.on("POST", kResend, FakeAnswer::json({{"resendAvailableInSeconds", 30}}));
+  auto p = panel(VerifySecondFactor{QStringLiteral("ch-1"), false, QStringLiteral("o***@example.com")});
+  p->code = QStringLiteral("111111");
+  auto first = p->verify();
+  ASSERT_TRUE(p->requesting());
+  // A button made anew while the first request runs, or another action, sends nothing.
+  p->code = QStringLiteral("222222");
+  run(p->verify());
+  run(p->resend());
+  run(p->useEmail());
+  run(std::move(first));
+  EXPECT_FALSE(p->requesting());
+  EXPECT_EQ(rig.bodiesTo(kVerify), std::vector<Json>{(Json{{"challenge", "ch-1"}, {"code", "111111"}})});
+  EXPECT_TRUE(rig.bodiesTo(kResend).empty());
+  EXPECT_EQ(p->error(), AuthRig::en("desk.2fa.wrong"));
+
+  // After the answer the next code goes out.
+  p->code = QStringLiteral("333333");
+  run(p->verify());
+  EXPECT_EQ(rig.bodiesTo(kVerify).size(), 2u);
+  EXPECT_EQ(rig.signedIn, std::vector<QString>{QStringLiteral("u-2")});
+}
+
 TEST_F(SecondFactorTest, ProblemsEmptyTheFieldAndNameTheirCause) {
   struct Case {
     FakeAnswer answer;

@@ -175,8 +175,11 @@ TEST_F(SignInTest, BackFromTheChallengeShowsTheFormWithTheCodeUnsent) {
   ASSERT_TRUE(form.challenge());
   EXPECT_FALSE(form.codeSent());
   EXPECT_TRUE(form.oneTimeCode.isEmpty());
+  // The QR panel, and its polling, go while the challenge stands.
+  EXPECT_FALSE(form.qrPanelShown());
   form.dropChallenge();
   EXPECT_FALSE(form.challenge());
+  EXPECT_TRUE(form.qrPanelShown());
 }
 
 TEST(SecondFactorFrom, ReadsTheChallengeOnlyFromItsCodesAndExactValues) {

@@ -7,7 +7,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/auth/auth_frame.h"
 #include "app/auth/set_password_screen.h"
+#include "core/platform/in_memory_secure_storage.h"
+#include "core/platform/platform_services.h"
+#include "core/providers.h"
 #include "app/settings/device_settings.h"
 #include "core/session_rig.h"
 
@@ -108,6 +112,27 @@ TEST_F(SignInScreenTest, AChallengeReplacesTheFormUntilBack) {
   test::drainEvents();
   EXPECT_TRUE(find<QLineEdit>("identifier")->isVisible());
   EXPECT_FALSE(screen->controller()->challenge());
+}
+
+TEST(AuthFrameTest, WithoutAKeyringTheFrameSaysOnceThatTheSignInLastsForThisRun) {
+  AppEnv env;
+  env.version = QStringLiteral("1.1.5");
+  PosStringsScope scope(qApp, PosStrings(QStringLiteral("en")));
+  for (bool runOnly : {false, true}) {
+    SCOPED_TRACE(runOnly ? "no keyring" : "keyring");
+    platform::PlatformServices services;
+    services.add(std::make_unique<platform::InMemorySecureStorage>(runOnly));
+    ProviderContainer c{override(appEnvProvider, env), override(platformServicesProvider, &services)};
+    AuthFrame frame(new QLabel(QStringLiteral("form")), c);
+    frame.resize(1024, 640);
+    frame.show();
+    auto* notices = frame.findChildren<QLabel*>(QStringLiteral("runOnlyNotice"));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0]->isVisibleTo(&frame), runOnly);
+    EXPECT_EQ(notices[0]->text(), PosStrings(QStringLiteral("en"))("desk.signIn.runOnly"));
+    // The key has its own Bengali text.
+    EXPECT_NE(PosStrings(QStringLiteral("bn"))("desk.signIn.runOnly"), notices[0]->text());
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariantAnimation>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/auth/set_password_screen.h"
 #include "app/auth/sign_in_screen.h"
 #include "app/pos_app.h"
 #include "app/registry/feature_registry.h"
@@ -20,8 +23,14 @@
 #include "app/settings/device_settings.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/rail_item.h"
+#include "app/auth/auth_frame.h"
+#include "app/gate/gate_screen.h"
+#include "app/settings/desktop_scheme.h"
 #include "app/shops/shop_picker_screen.h"
 #include "core/access/shop_access.h"
+#include "core/ui/feedback.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
 #include "core/db/app_database.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/platform/platform_services.h"
@@ -217,6 +226,9 @@ TEST_F(AppFlowTest, ScreenshotsOfSignInShopPickerAndShellInBothLanguages) {
     ASSERT_TRUE(reaches("/sign-in", "signInScreen"));
     ASSERT_TRUE(spinUntil([&] { return t(page()).locale() == QLatin1String(locale); }));
     screenshot(&app(), QStringLiteral("sign-in-") + QLatin1String(locale));
+    run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::dark));
+    screenshot(&app(), QStringLiteral("sign-in-dark-") + QLatin1String(locale));
+    run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::light));
     signInWithPassword();
     ASSERT_TRUE(shellShows("/home"));
     // The drawn icons, once the rail has stopped moving, in both themes and on the compact rail.
@@ -242,10 +254,172 @@ TEST_F(AppFlowTest, ScreenshotsOfSignInShopPickerAndShellInBothLanguages) {
     picker.resize(1366, 800);
     EXPECT_EQ(picker.findChildren<ShopRow*>().size(), 2);
     screenshot(&picker, QStringLiteral("shop-picker-") + QLatin1String(locale));
+    run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::dark));
+    screenshot(&picker, QStringLiteral("shop-picker-dark-") + QLatin1String(locale));
+    run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::light));
     run(container().notifier(sessionProvider).signOut());
     stop();
   }
   EXPECT_TRUE(QFile::exists(QStringLiteral(IVRELT_SCREENSHOT_DIR "/shop-picker-bn.png")));
+}
+
+TEST_F(AppFlowTest, ScreenshotsOfTheUpdateStripAndTheGateInBothLanguagesAndThemes) {
+  Json config = configJson();
+  for (const char* os : {"windows", "linux"}) config["latest"][os] = "9.9.9";
+  service.on("GET", "/api/v1/app/config", FakeAnswer::json(config));
+  for (const char* locale : {"en", "bn"}) {
+    SCOPED_TRACE(locale);
+    start(locale);
+    signInWithPassword();
+    ASSERT_TRUE(shellShows("/home"));
+    auto* strip = app().findChild<UpdateStrip*>();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return strip->isVisible(); }));
+    auto* gate = new GateScreen(container());
+    AuthFrame frame(gate, container(), 440);
+    frame.resize(1024, 640);
+    frame.show();
+    for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+      run(container().notifier(deviceSettingsProvider).setThemeMode(mode));
+      const QString suffix = (mode == ThemeMode::dark ? QStringLiteral("dark-") : QString()) + QLatin1String(locale);
+      screenshot(&app(), QStringLiteral("update-strip-") + suffix);
+      screenshot(&frame, QStringLiteral("gate-") + suffix);
+    }
+    run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::light));
+    run(container().notifier(sessionProvider).signOut());
+    stop();
+  }
+}
+
+// The screens where text ran short, at the smallest window, both languages.
+TEST_F(AppFlowTest, ScreenshotsOfTheCrampedScreensAtTheSmallestWindow) {
+  service.on("POST", "/api/v1/app/auth/otp/request", FakeAnswer::json({{"message", "sent"}}));
+  service.on("POST", "/api/v1/app/auth/qr",
+             FakeAnswer::json({{"id", "q-1"}, {"qr", "ivrelt://qr/q-1"}, {"pollSecret", "ps"}, {"expiresIn", 120}}));
+  service.on("POST", "/api/v1/app/auth/qr/poll", FakeAnswer::json({{"status", "SCANNED"}}));
+  for (const char* locale : {"en", "bn"}) {
+    SCOPED_TRACE(locale);
+    const QString suffix = QLatin1String(locale);
+    start(locale);
+    app().resize(1024, 640);
+    ASSERT_TRUE(reaches("/sign-in", "signInScreen"));
+    ASSERT_TRUE(spinUntil([&] { return t(page()).locale() == QLatin1String(locale); }));
+    // The QR code, scanned on the phone.
+    auto* open = page()->findChild<QPushButton*>(QStringLiteral("qrOpen"));
+    ASSERT_NE(open, nullptr);
+    open->click();
+    ASSERT_TRUE(spinUntil([&] { return page()->findChild<QLabel*>(QStringLiteral("qrScanned")) != nullptr; }));
+    screenshot(&app(), QStringLiteral("qr-scanned-") + suffix);
+    // The one-time code, sent.
+    page()->findChild<QPushButton*>(QStringLiteral("switchMode"))->click();
+    auto* identifier = page()->findChild<QLineEdit*>(QStringLiteral("identifier"));
+    QTest::keyClicks(identifier, QStringLiteral("owner@example.com"));
+    page()->findChild<QPushButton*>(QStringLiteral("submit"))->click();
+    auto* code = page()->findChild<QLineEdit*>(QStringLiteral("oneTimeCode"));
+    ASSERT_TRUE(spinUntil([&] { return code->isVisible(); }));
+    screenshot(&app(), QStringLiteral("sign-in-code-") + suffix);
+    EXPECT_GE(code->height(), code->sizeHint().height());
+    EXPECT_GE(identifier->height(), identifier->sizeHint().height());
+
+    // The picker of an account without shops, and the password change with its errors.
+    ShopPickerScreen none(container());
+    none.resize(1024, 640);
+    none.show();
+    screenshot(&none, QStringLiteral("shop-picker-none-") + suffix);
+    auto* noneTitle = none.findChild<QLabel*>(QStringLiteral("title"));
+    EXPECT_GE(noneTitle->height(), noneTitle->heightForWidth(noneTitle->width()));
+    SetPasswordScreen change(container());
+    change.resize(1024, 640);
+    change.show();
+    QTest::keyClicks(change.findChild<QLineEdit*>(QStringLiteral("fresh")), QStringLiteral("short"));
+    change.findChild<QPushButton*>(QStringLiteral("save"))->click();
+    test::drainEvents();
+    screenshot(&change, QStringLiteral("set-password-error-") + suffix);
+    for (auto* field : change.findChildren<QLineEdit*>()) {
+      EXPECT_GE(field->height(), field->sizeHint().height()) << field->objectName().toStdString();
+    }
+    stop();
+  }
+}
+
+// Colour of a widget's own fill, away from its edges and contents.
+QColor fillOf(QWidget* widget) { return widget->grab().toImage().pixelColor(2, 2); }
+
+TEST_F(AppFlowTest, ALanguageOrThemeChangeReachesTheShellTheGateADialogAndTheSharedElements) {
+  const PosStrings en(QStringLiteral("en"));
+  const PosStrings bn(QStringLiteral("bn"));
+  start("en");
+  signInWithPassword();
+  ASSERT_TRUE(shellShows("/home"));
+  auto* header = app().findChild<ShellHeader*>();
+  auto* strip = app().findChild<UpdateStrip*>();
+  auto* rail = app().findChild<ShellRail*>();
+  ASSERT_TRUE(header && strip && rail);
+  auto* languageSwitch = header->findChild<QToolButton*>(QStringLiteral("languageSwitch"));
+  const auto railLabel = [&] {
+    auto* item = rail->findChild<RailItem*>(QStringLiteral("rail:/home"));
+    return item != nullptr ? item->text() : QString();
+  };
+  EXPECT_EQ(languageSwitch->text(), en("shell.language"));
+  EXPECT_EQ(railLabel(), en("desk.nav.dashboard"));
+
+  // Beside the shell: the gate page, a confirmation and a page of shared elements.
+  GateScreen gate(container());
+  gate.resize(440, 300);
+  gate.show();
+  QWidget elements;
+  auto* error = new ErrorState(std::make_exception_ptr(ApiProblem(ApiProblemKind::network)), [] {}, &elements);
+  auto* badge = new StatusBadge(en("desk.gate.retry"), Tone::info, &elements);
+  (new QVBoxLayout(&elements))->addWidget(error);
+  elements.layout()->addWidget(badge);
+  elements.resize(480, 400);
+  elements.show();
+  auto answer = confirm(page(), {.confirmLabel = en("desk.gate.retry"), .title = en("desk.gate.update")});
+  ConfirmDialog* dialog = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (dialog = app().window()->findChild<ConfirmDialog*>()) != nullptr; }));
+  auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("confirmCancel"));
+  auto* gateTitle = gate.findChild<QLabel*>(QStringLiteral("gateTitle"));
+  auto* errorTitle = error->findChild<QLabel*>(QStringLiteral("emptyTitle"));
+  EXPECT_EQ(gateTitle->text(), en("desk.gate.update"));
+  EXPECT_EQ(cancel->text(), en("desk.cancel"));
+
+  // The language: every text shown, at once, with no widget asking for it.
+  run(container().notifier(deviceSettingsProvider).toggleLocale());
+  EXPECT_EQ(languageSwitch->text(), bn("shell.language"));
+  EXPECT_EQ(railLabel(), bn("desk.nav.dashboard"));
+  EXPECT_EQ(gateTitle->text(), bn("desk.gate.update"));
+  EXPECT_EQ(cancel->text(), bn("desk.cancel"));
+  EXPECT_EQ(errorTitle->text(), bn("desk.error.network"));
+  EXPECT_EQ(error->findChild<QPushButton*>(QStringLiteral("errorRetry"))->text(), bn("desk.gate.retry"));
+
+  // The theme: every colour shown, the header's, the rail's and the update strip's included.
+  const AppColors& dark = AppColors::dark();
+  run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::dark));
+  test::drainEvents();
+  EXPECT_EQ(fillOf(header).rgb(), dark.surface.rgb());
+  EXPECT_EQ(fillOf(rail).rgb(), dark.surface.rgb());
+  strip->show();
+  strip->resize(600, 40);
+  EXPECT_EQ(fillOf(strip).rgb(), dark.infoSoft.rgb());
+  EXPECT_EQ(fillOf(&gate).rgb(), dark.canvas.rgb());
+  const QImage pill = badge->grab().toImage();
+  EXPECT_EQ(pill.pixelColor(pill.width() / 2, 2).rgb(), dark.infoSoft.rgb());
+  EXPECT_EQ(fillOf(dialog).rgb(), dark.surface.rgb());
+  cancel->click();
+  EXPECT_FALSE(run(std::move(answer)));
+}
+
+TEST_F(AppFlowTest, ASystemThemeModeFollowsTheDesktopNotThePaletteTheAppSetItself) {
+  start("en");
+  ASSERT_TRUE(reaches("/sign-in", "signInScreen"));
+  run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::dark));
+  ASSERT_EQ(currentTheme().brightness, Brightness::dark);
+  // The test desktop says nothing (no portal answers here): system means light.
+  ASSERT_EQ(desktopBrightness(), std::nullopt);
+  run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::system));
+  EXPECT_EQ(currentTheme().brightness, Brightness::light);
+  EXPECT_EQ(brightnessFor(ThemeMode::system, Brightness::dark), Brightness::dark);
+  EXPECT_EQ(brightnessFor(ThemeMode::light, Brightness::dark), Brightness::light);
 }
 
 TEST_F(AppFlowTest, TheSignInScreenFollowsTheLanguageAndTheCounterLockAtOnce) {

@@ -1,6 +1,8 @@
 #include "app/pos_app.h"
 
+#include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include "core/platform/platform_services.h"
@@ -8,6 +10,7 @@
 
 namespace ivrelt {
 namespace {
+
 
 TEST(WindowsProductName, PutsWindowsInFrontOnlyWhenMissing) {
   EXPECT_EQ(windowsProductName(QStringLiteral("Windows 11 Pro")), QStringLiteral("Windows 11 Pro"));
@@ -47,13 +50,17 @@ TEST(ApplyWindowOptions, LeavesFullScreenThenSizesAndCentresBeforeTheMinimumAndT
   EXPECT_EQ(w->calls, (std::vector<std::string>{"restore", "size 1366x800", "centre", "minimum 1024x640", "title Ivrelt"}));
 }
 
-TEST(FontLicences, OneEntryPerFamilyWithTheBundledText) {
-  registerFontLicences();
-  const auto entries = licenceEntries();
-  ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(entries[0].package, QStringLiteral("Geist"));
-  EXPECT_EQ(entries[2].package, QStringLiteral("NotoSansBengali"));
-  for (const auto& e : entries) EXPECT_TRUE(e.text.contains(QStringLiteral("SIL Open Font License"))) << e.package.toStdString();
+TEST(FormattingLocale, QtsOwnNumbersAndDatesKeepLatinDigitsInBothLanguages) {
+  const QLocale before;
+  for (const char* language : {"bn", "en"}) {
+    SCOPED_TRACE(language);
+    QLocale::setDefault(formattingLocale(QString::fromLatin1(language)));
+    const QLocale locale;
+    EXPECT_EQ(locale.zeroDigit(), u"0");
+    EXPECT_EQ(locale.toString(1234567), language == std::string("bn") ? u"12,34,567"_qs : u"1,234,567"_qs);
+    EXPECT_EQ(locale.toString(QDate(2025, 3, 5), u"d MMM yyyy"_qs), u"5 Mar 2025");
+  }
+  QLocale::setDefault(before);
 }
 
 }  // namespace

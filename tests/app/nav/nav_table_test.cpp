@@ -3,6 +3,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,49 @@ TEST(NavFor, KeepsAllowedItemsAndCutsToTheCounterInCounterMode) {
   }
 
   EXPECT_EQ(paths(navFor(access({}), false)), (std::vector<std::string>{"/settings/security"}));
+}
+
+TEST(CounterOnly, TheLockOrTheKnownAccessAlsoWhenCachedDuringAReloadOrAfterAFailedRefresh) {
+  using Value = AsyncValue<std::optional<ShopAccess>>;
+  const auto known = [](bool posOnly) { return Value::data(std::optional<ShopAccess>(access({}, posOnly))); };
+  const auto failed = std::make_exception_ptr(std::runtime_error("refresh failed"));
+  struct Case {
+    const char* name;
+    bool posLock;
+    Value value;
+    bool counter;
+  };
+  const Case cases[] = {
+      {"locked while loading", true, Value::loading(), true},
+      {"member counter-only", false, known(true), true},
+      {"member not counter-only", false, known(false), false},
+      {"cached counter-only while reloading", false, known(true).toLoading(), true},
+      {"cached counter-only after a failed refresh", false, known(true).toError(failed), true},
+      {"nothing known yet", false, Value::loading(), false},
+      {"failed without a cached access", false, Value::failure(failed), false},
+      {"no active shop", false, Value::data(std::nullopt), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(counterOnly(c.posLock, c.value), c.counter);
+    // The rail follows the same rule as the header and the router.
+    if (const auto* value = c.value.valueOrPrevious(); value && *value) {
+      EXPECT_EQ(counterOnly(**value, c.posLock), c.counter);
+    }
+  }
+}
+
+TEST(NavLabelFor, APageTakesItsEntrysLabelOrThatOfTheEntryItLiesBelow) {
+  EXPECT_EQ(navLabelFor(QStringLiteral("/orders")), QStringLiteral("desk.nav.orders"));
+  EXPECT_EQ(navLabelFor(QStringLiteral("/orders/new")), QStringLiteral("desk.nav.orders"));
+  EXPECT_EQ(navLabelFor(QStringLiteral("/shop/reports/ledgers")), QStringLiteral("sf.nav.reports"));
+  EXPECT_EQ(navLabelFor(QStringLiteral("/pos/sales/:id")), QStringLiteral("shell.sales"));
+  EXPECT_EQ(navLabelFor(QStringLiteral("/ordersx")), std::nullopt);
+  // Every page of the shell has a title from the rail.
+  for (const RouteInfo& info : routeTable()) {
+    if (info.placement == RoutePlacement::outsideShell || info.path == QLatin1String("/start")) continue;
+    EXPECT_TRUE(navLabelFor(info.path).has_value()) << info.path.toStdString();
+  }
 }
 
 TEST(HomeFor, LandsWhereTheMemberMayWork) {

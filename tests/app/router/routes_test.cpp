@@ -5,6 +5,8 @@
 #include "app/router/router.h"
 #include "app/router/router_view.h"
 #include "app/router/routes.h"
+#include "core/ui/screen_elements.h"
+#include "l10n/strings.h"
 #include "print_qt.h"
 
 namespace ivrelt {
@@ -130,7 +132,9 @@ TEST(Routes, ScreensPlugInAndTheRestShowPlaceholders) {
   EXPECT_EQ(gates, 1);
   auto* placeholder = qobject_cast<PlaceholderPage*>(view.currentPage());
   ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(placeholder->title(), "SaleScreen");
+  // Not a type name: the kit's empty state titled as the rail names the page.
+  EXPECT_EQ(placeholder->title(), PosStrings()("shell.sales"));
+  EXPECT_NE(placeholder->findChild<EmptyState*>(), nullptr);
 
   router.go("/shop/purchases/new?supplier=s%201");
   EXPECT_EQ(shownSupplier, "s 1");

@@ -85,16 +85,6 @@ TEST(ShellMenu, EntriesFollowTheShopsAndTheCounterMode) {
             (std::vector<A>{A::fullscreen, A::theme, A::switchShop, A::signOut}));
   EXPECT_EQ(menuEntries(SessionState(SignedOut{}), false), (std::vector<A>{A::fullscreen, A::theme, A::web, A::signOut}));
 
-  auto access = [](bool posOnly) {
-    api::AppAccessDto dto;
-    dto.posOnly = posOnly;
-    return AsyncValue<std::optional<ShopAccess>>::data(std::optional<ShopAccess>(ShopAccess(dto)));
-  };
-  EXPECT_TRUE(shellCounterOnly(true, AsyncValue<std::optional<ShopAccess>>::loading()));
-  EXPECT_TRUE(shellCounterOnly(false, access(true)));
-  EXPECT_FALSE(shellCounterOnly(false, access(false)));
-  EXPECT_FALSE(shellCounterOnly(false, access(true).toLoading()));
-  EXPECT_FALSE(shellCounterOnly(false, AsyncValue<std::optional<ShopAccess>>::data(std::nullopt)));
 }
 
 TEST(ShellMenu, BackOfficeNeedsAnHttpsDashboardAndAnActiveShop) {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include "core/net/http_types.h"
+#include "core/ui/feedback.h"
+#include "l10n/strings.h"
 #include "support/coro.h"
 
 namespace ivrelt {
@@ -33,12 +35,27 @@ class SaveCsv : public ::testing::Test {
     return file.readAll();
   }
 
-  // Runs one export whose fetch answers `csv` (or throws `failure`), counting the fetches.
-  void exportWith(std::function<QCoro::Task<QString>()> fetch, QObject* screen = nullptr) {
-    QObject owner;
-    run(saveCsv(screen != nullptr ? screen : &owner, dialogs, std::move(fetch), u"products.csv"_qs,
-                {.saved = [this](const QString& path) { savedPaths.push_back(path); },
-                 .failed = [this](const ApiProblem& problem) { problems.push_back(problem); }}));
+  SaveCsv() {
+    scope_ = new PosStringsScope(&window_, PosStrings(QStringLiteral("en")));
+    window_.resize(800, 600);
+  }
+
+  // Runs one export whose fetch answers `csv` (or throws), counting the fetches, and records
+  // what the screen showed: the saved notice's path or the problem bar's text.
+  void exportWith(std::function<QCoro::Task<QString>()> fetch, QWidget* screen = nullptr) {
+    QWidget* shownOn = screen != nullptr ? screen : &window_;
+    if (SnackBar* old = SnackBar::current(&window_)) old->dismiss();
+    run(saveCsv(shownOn, dialogs, std::move(fetch), u"products.csv"_qs));
+    if (screen != nullptr) return;
+    const SnackBar* bar = SnackBar::current(&window_);
+    if (bar == nullptr) return;
+    const SnackBarContent& shown = bar->content();
+    if (shown.tone == ToastTone::good) {
+      EXPECT_TRUE(shown.message.startsWith(u"Saved to ")) << shown.message.toStdString();
+      savedPaths.push_back(shown.message.mid(9));
+    } else {
+      problems.push_back(shown.message);
+    }
   }
 
   std::function<QCoro::Task<QString>()> answering(QString csv) {
@@ -54,7 +71,11 @@ class SaveCsv : public ::testing::Test {
   ScriptedDialogs dialogs;
   int fetches = 0;
   std::vector<QString> savedPaths;
-  std::vector<ApiProblem> problems;
+  std::vector<QString> problems;  // the problem bar's texts
+
+ private:
+  QWidget window_;
+  PosStringsScope* scope_;
 };
 
 TEST_F(SaveCsv, WritesTheBomAndTheTextUnchangedAndReplacesAnOldFile) {
@@ -95,7 +116,7 @@ TEST_F(SaveCsv, AFailedFetchIsShownAsItsProblemAndWritesNothing) {
   });
   EXPECT_EQ(fetches, 1);
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0].kind(), ApiProblemKind::network);
+  EXPECT_EQ(problems[0], u"No connection to the server.");
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_TRUE(savedPaths.empty());
 }
@@ -104,13 +125,13 @@ TEST_F(SaveCsv, AFileErrorIsTheUnknownProblem) {
   dialogs.answer = dir.filePath(u"missing-folder/out.csv"_qs);
   exportWith(answering(u"a\n"_qs));
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0], ApiProblem::unknownProblem());
+  EXPECT_EQ(problems[0], u"Something went wrong.");
   EXPECT_TRUE(savedPaths.empty());
 }
 
 TEST_F(SaveCsv, AScreenGoneMeanwhileHearsNothing) {
   dialogs.answer = dir.filePath(u"out.csv"_qs);
-  auto* screen = new QObject;
+  auto* screen = new QWidget;
   exportWith(
       [this, screen]() -> QCoro::Task<QString> {
         ++fetches;

@@ -7,11 +7,15 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QKeySequence>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorosignal.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -19,6 +23,8 @@
 #include "core/ui/delta_text.h"
 #include "core/ui/feedback.h"
 #include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
+#include "l10n/string_tables.h"
 #include "support/coro.h"
 
 namespace ivrelt {
@@ -141,7 +147,8 @@ ConfirmDialog* openDialog(QWidget* window) {
 
 TEST_F(ElementsTest, ConfirmAnswersTrueOnlyForItsConfirmButton) {
   {
-    auto answer = confirm(page_, utf8("Delete product?"), utf8("Delete"), {.body = utf8("This cannot be undone."), .danger = true});
+    auto answer = confirm(page_, {.confirmLabel = utf8("Delete"), .title = utf8("Delete product?"),
+                                   .body = utf8("This cannot be undone."), .danger = true});
     ConfirmDialog* dialog = openDialog(window_.get());
     ASSERT_NE(dialog, nullptr);
     auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("confirmOk"));
@@ -156,7 +163,7 @@ TEST_F(ElementsTest, ConfirmAnswersTrueOnlyForItsConfirmButton) {
     EXPECT_TRUE(run(std::move(answer)));
   }
   {
-    auto answer = confirm(page_, utf8("Leave?"), utf8("Leave"));
+    auto answer = confirm(page_, {.confirmLabel = utf8("Leave"), .title = utf8("Leave?")});
     ConfirmDialog* dialog = openDialog(window_.get());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("confirmBody")), nullptr);
@@ -165,7 +172,7 @@ TEST_F(ElementsTest, ConfirmAnswersTrueOnlyForItsConfirmButton) {
     EXPECT_FALSE(run(std::move(answer)));
   }
   {
-    auto answer = confirm(page_, utf8("Leave?"), utf8("Leave"));
+    auto answer = confirm(page_, {.confirmLabel = utf8("Leave"), .title = utf8("Leave?")});
     ConfirmDialog* dialog = openDialog(window_.get());
     ASSERT_NE(dialog, nullptr);
     pressKey(dialog, Qt::Key_Escape);
@@ -173,8 +180,12 @@ TEST_F(ElementsTest, ConfirmAnswersTrueOnlyForItsConfirmButton) {
   }
 }
 
+// Label and title are both texts: a call that passes them bare, in either order, must not compile.
+static_assert(!requires { confirm(nullptr, QString(), QString()); });
+static_assert(!requires { confirm(nullptr, QString(), QString(), ConfirmRequest{}); });
+
 TEST_F(ElementsTest, ConfirmWhoseWindowGoesAnswersFalse) {
-  auto answer = confirm(page_, utf8("Leave?"), utf8("Leave"));
+  auto answer = confirm(page_, {.confirmLabel = utf8("Leave"), .title = utf8("Leave?")});
   ASSERT_NE(openDialog(window_.get()), nullptr);
   window_.reset();
   EXPECT_FALSE(run(std::move(answer)));
@@ -280,7 +291,7 @@ TEST_F(ElementsTest, ErrorStateShowsTheReferenceAndRetriesOnlyWhenAsked) {
   int retries = 0;
   ErrorState offline(thrown(ApiProblemKind::network, {}, utf8("req-8")), [&] { ++retries; }, page_);
   EXPECT_EQ(offline.content().icon, Glyph::wifiOff);
-  EXPECT_EQ(offline.findChild<QLabel*>(QStringLiteral("emptyBody")), nullptr);
+  EXPECT_FALSE(offline.findChild<QLabel*>(QStringLiteral("emptyBody"))->isVisibleTo(&offline));
   auto* retry = offline.findChild<QPushButton*>(QStringLiteral("errorRetry"));
   ASSERT_NE(retry, nullptr);
   EXPECT_EQ(retry->text(), utf8("Try again"));
@@ -319,8 +330,8 @@ TEST_F(ElementsTest, StatCardShowsItsLinesAndReactsToATap) {
   EXPECT_EQ(taps, 1);
 
   StatCard plain(utf8("Orders"), utf8("12"), std::nullopt, {}, std::nullopt, page_);
-  EXPECT_EQ(plain.findChild<DeltaText*>(), nullptr);
-  EXPECT_EQ(plain.findChild<QLabel*>(QStringLiteral("statHint")), nullptr);
+  EXPECT_FALSE(plain.findChild<DeltaText*>()->isVisibleTo(&plain));
+  EXPECT_FALSE(plain.findChild<QLabel*>(QStringLiteral("statHint"))->isVisibleTo(&plain));
   EXPECT_NE(plain.cursor().shape(), Qt::PointingHandCursor);
   clickAt(&plain);
   EXPECT_EQ(taps, 1);
@@ -340,6 +351,79 @@ TEST_F(ElementsTest, StatusBadgeIsFilledWithItsTonesBackground) {
   EXPECT_EQ(image.pixelColor(image.width() / 2 < 6 ? 1 : 5, middle).rgb(),
             toneColors(Tone::bad, themeColorsOrLight()).background.rgb());
   EXPECT_GT(badge.sizeHint().width(), badge.sizeHint().height());
+}
+
+TEST_F(ElementsTest, StatusBadgesShowTheirWholeLabelInBothLanguages) {
+  const QStringList keys = {u"desk.posMode.badge"_qs, u"desk.gate.retry"_qs, u"desk.nav.notifications"_qs,
+                            u"desk.signIn.verify"_qs};
+  for (const char* locale : {"en", "bn"}) {
+    const PosStrings strings{QString::fromLatin1(locale)};
+    applyTheme(buildTheme(Brightness::light, strings.isBangla()));
+    QStringList labels = {u"9"_qs, u"99+"_qs, u"1"_qs};
+    for (const QString& key : keys) labels << strings(key);
+    for (const QString& label : labels) {
+      SCOPED_TRACE(label.toStdString());
+      // Squeezed in a row beside a text that takes every pixel it gets.
+      QWidget row(page_);
+      auto* layout = new QHBoxLayout(&row);
+      auto* filler = new ElidedLabel(QString(200, u'x'), &row);
+      filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+      layout->addWidget(filler, 1);
+      auto* badge = new StatusBadge(label, Tone::brand, &row);
+      layout->addWidget(badge);
+      row.resize(240, 40);
+      row.show();
+      drainEvents();
+      EXPECT_EQ(badge->shownText(), label) << badge->width();
+      EXPECT_GE(badge->width(), badge->sizeHint().width());
+    }
+  }
+  applyTheme(buildTheme(Brightness::light, false));
+  // A changed label is measured anew.
+  StatusBadge badge(utf8("7"), Tone::brand, page_);
+  const int narrow = badge.sizeHint().width();
+  badge.setLabel(utf8("99+"));
+  EXPECT_GT(badge.sizeHint().width(), narrow);
+}
+
+TEST(ButtonLabel, AnAmpersandOfATableTextStaysACharacter) {
+  const auto& table = text_tables::englishTable();
+  int withAmpersand = 0;
+  for (std::size_t i = 0; i < table.keys.size(); ++i) {
+    const QString text = QString::fromStdU16String(std::u16string(table.texts[i]));
+    if (!text.contains(u'&')) continue;
+    ++withAmpersand;
+    SCOPED_TRACE(std::string(table.keys[i]));
+    QPushButton button(buttonLabel(text));
+    // No letter is taken for a shortcut, and what is drawn is the text as written.
+    EXPECT_TRUE(QKeySequence::mnemonic(button.text()).isEmpty());
+    EXPECT_EQ(button.text().replace(u"&&"_qs, u"&"_qs), text);
+  }
+  EXPECT_GT(withAmpersand, 0);
+  EXPECT_EQ(buttonLabel(u"Save"_qs), u"Save");
+}
+
+TEST(TextStyles, ALabelStandsAtLeastItsStylesLineHeightTallerForBengali) {
+  for (bool bangla : {false, true}) {
+    SCOPED_TRACE(bangla ? "bn" : "en");
+    const Theme theme = buildTheme(Brightness::light, bangla);
+    applyTheme(theme);
+    // Pressed from above and below, the label keeps the line height of its style.
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setSpacing(0);
+    auto* label = new QLabel(bangla ? u"দোকান"_qs : u"Shop"_qs, &column);
+    setTextStyle(label, &TextTheme::titleSmall);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    column.resize(200, 10);
+    column.show();
+    drainEvents();
+    EXPECT_GE(label->height(), static_cast<int>(std::ceil(theme.text.titleSmall.lineHeight())));
+  }
+  applyTheme(buildTheme(Brightness::light, false));
+  EXPECT_GT(buildTheme(Brightness::light, true).text.titleSmall.lineHeight(),
+            buildTheme(Brightness::light, false).text.titleSmall.lineHeight());
 }
 
 TEST(DisposeAfterDialogTest, DeletesInOrderAfterTheDelaySkippingTheGone) {

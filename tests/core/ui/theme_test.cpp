@@ -1,5 +1,6 @@
 #include "core/ui/theme.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -37,7 +38,10 @@ TEST(BuildTheme, BengaliChangesOnlyLetterSpacingAndLineHeights) {
     EXPECT_EQ(en.colors, bn.colors);
     EXPECT_EQ(en.scheme, bn.scheme);
     EXPECT_EQ(en.palette, bn.palette);
-    EXPECT_EQ(en.styleSheet, bn.styleSheet);
+    // The style sheets differ in the labels' line heights only: Bengali lines stand taller.
+    static const QRegularExpression lineHeights(QStringLiteral("min-height: \\d+px; \\}\\n"));
+    EXPECT_NE(en.styleSheet, bn.styleSheet);
+    EXPECT_EQ(QString(en.styleSheet).remove(lineHeights), QString(bn.styleSheet).remove(lineHeights));
     EXPECT_FALSE(en.text == bn.text);
   }
   const Theme en = buildTheme(Brightness::light, false);
