@@ -1,4 +1,4 @@
-#include "core/format/export_csv.h"
+#include "core/ui/export_csv.h"
 
 #include <gtest/gtest.h>
 
