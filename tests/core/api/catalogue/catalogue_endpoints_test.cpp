@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "catalogue_fixtures.h"
-#include "core/api/api_call.h"
+#include "core/async/async.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/net/interceptor.h"
 #include "support/coro.h"

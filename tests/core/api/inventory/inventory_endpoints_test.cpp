@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/api/api_call.h"
+#include "core/async/async.h"
 #include "core/api/generated/clients/app_client.h"
 #include "inventory_fixtures.h"
 #include "support/coro.h"
