@@ -6,6 +6,7 @@
 
 #include "core/api/api_problem.h"
 #include "core/net/reply_driver.h"
+#include "core/net/response_stream.h"
 #include "core/net/url_encoding.h"
 #include "net_test_support.h"
 
