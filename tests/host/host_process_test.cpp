@@ -1,6 +1,7 @@
 // Starts the real ivrelt_pos as a child process: offscreen, with its own runtime folder, its test
 // hooks on, every wait bounded, and killed at the end whatever happened.
 #include <QDeadlineTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -208,12 +209,16 @@ TEST_F(HostProgramTest, AnExceptionEscapingAnEventHandlerIsReportedAndTheProgram
   host.start();
   ASSERT_TRUE(host.hookLine("shown "));
   host.send("throw the drawer jammed");
+  QDeadlineTimer deadline(kWaitMs);
+  while (!host.standardError().contains("Unexpected error: the drawer jammed") && !deadline.hasExpired())
+    QThread::msleep(20);
+  EXPECT_TRUE(host.standardError().contains("Unexpected error: the drawer jammed")) << host.standardError().toStdString();
+  // Still running and answering.
   host.send("focus");
   EXPECT_TRUE(host.takeHookLine("focus"));
   host.send("close");
   ASSERT_TRUE(host.finishes());
   EXPECT_EQ(host.exitCode(), 0);
-  EXPECT_TRUE(host.standardError().contains("Unexpected error: the drawer jammed")) << host.standardError().toStdString();
 }
 
 TEST_F(HostProgramTest, WithoutArgumentsTheAppGetsAnEmptyList) {

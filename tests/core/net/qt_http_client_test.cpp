@@ -257,7 +257,8 @@ TEST_F(HttpClientTest, ABodyNestedTooDeeplyIsUnreadableWithoutEndingTheProgram) 
       }
       ASSERT_TRUE(f) << status;
       EXPECT_EQ(f->type(), HttpFailureType::unknown) << status;
-      EXPECT_EQ(ApiProblem::fromHttpError(*f).kind(), ApiProblemKind::unknown);
+      // An unreadable answer; an error status still tells the problem's kind.
+      EXPECT_EQ(ApiProblem::fromHttpError(*f).kind(), status == 200 ? ApiProblemKind::unknown : ApiProblemKind::server);
     }
   }
 }
