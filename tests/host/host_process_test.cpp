@@ -1,7 +1,6 @@
 // Starts the real ivrelt_pos as a child process: offscreen, with its own runtime folder, its test
 // hooks on, every wait bounded, and killed at the end whatever happened.
 #include <QDeadlineTimer>
-#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +85,16 @@ class HostProcess {
   }
 
   int exitCode() const { return process_.exitCode(); }
+  // Waits until standard error holds `text`; the process's output is read meanwhile.
+  bool waitForError(const QByteArray& text, int ms = kWaitMs) {
+    QDeadlineTimer deadline(ms);
+    while (!standardError().contains(text)) {
+      if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return standardError().contains(text);
+      process_.waitForReadyRead(50);
+      readOutput();
+    }
+    return true;
+  }
   QByteArray standardError() {
     error_ += process_.readAllStandardError();
     return error_;
@@ -209,10 +218,7 @@ TEST_F(HostProgramTest, AnExceptionEscapingAnEventHandlerIsReportedAndTheProgram
   host.start();
   ASSERT_TRUE(host.hookLine("shown "));
   host.send("throw the drawer jammed");
-  QDeadlineTimer deadline(kWaitMs);
-  while (!host.standardError().contains("Unexpected error: the drawer jammed") && !deadline.hasExpired())
-    QThread::msleep(20);
-  EXPECT_TRUE(host.standardError().contains("Unexpected error: the drawer jammed")) << host.standardError().toStdString();
+  EXPECT_TRUE(host.waitForError("Unexpected error: the drawer jammed")) << host.standardError().toStdString();
   // Still running and answering.
   host.send("focus");
   EXPECT_TRUE(host.takeHookLine("focus"));
