@@ -72,16 +72,32 @@ void passUncaught(std::exception_ptr error) noexcept;
 // uncaught.
 void runDetached(QCoro::Task<> task);
 
+namespace async_detail {
+
+// Calls the handler with the signal's arguments when it takes them, else with none (a
+// `clicked(bool)` reaching a handler that wants nothing).
+template <typename Handler, typename... Args>
+decltype(auto) callSlot(Handler& handler, Args&&... args) {
+  if constexpr (std::is_invocable_v<Handler&, Args...>) {
+    return handler(std::forward<Args>(args)...);
+  } else {
+    return handler();
+  }
+}
+
+}  // namespace async_detail
+
 // A slot that cannot throw: `connect(button, &QPushButton::clicked, this, guarded([this] { ... }))`.
 // A failure of `handler` is passed on as uncaught; a handler returning a task is run detached.
 template <typename Handler>
 auto guarded(Handler handler) {
   return [handler = std::move(handler)](auto&&... args) mutable noexcept {
     try {
-      if constexpr (std::is_same_v<std::invoke_result_t<Handler&, decltype(args)...>, QCoro::Task<>>) {
-        runDetached(handler(std::forward<decltype(args)>(args)...));
+      using Result = decltype(async_detail::callSlot(handler, std::forward<decltype(args)>(args)...));
+      if constexpr (std::is_same_v<std::decay_t<Result>, QCoro::Task<>>) {
+        runDetached(async_detail::callSlot(handler, std::forward<decltype(args)>(args)...));
       } else {
-        handler(std::forward<decltype(args)>(args)...);
+        async_detail::callSlot(handler, std::forward<decltype(args)>(args)...);
       }
     } catch (...) {
       passUncaught(std::current_exception());

@@ -85,6 +85,16 @@ class HostProcess {
   }
 
   int exitCode() const { return process_.exitCode(); }
+  // Waits until standard error holds `text`; the process's output is read meanwhile.
+  bool waitForError(const QByteArray& text, int ms = kWaitMs) {
+    QDeadlineTimer deadline(ms);
+    while (!standardError().contains(text)) {
+      if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return standardError().contains(text);
+      process_.waitForReadyRead(50);
+      readOutput();
+    }
+    return true;
+  }
   QByteArray standardError() {
     error_ += process_.readAllStandardError();
     return error_;
@@ -210,12 +220,13 @@ TEST_F(HostProgramTest, AnExceptionEscapingAnEventHandlerIsReportedAndTheProgram
   host.start();
   ASSERT_TRUE(host.hookLine("shown "));
   host.send("throw the drawer jammed");
+  EXPECT_TRUE(host.waitForError("Unexpected error: the drawer jammed")) << host.standardError().toStdString();
+  // Still running and answering.
   host.send("focus");
   EXPECT_TRUE(host.takeHookLine("focus"));
   host.send("close");
   ASSERT_TRUE(host.finishes());
   EXPECT_EQ(host.exitCode(), 0);
-  EXPECT_TRUE(host.standardError().contains("Unexpected error: the drawer jammed")) << host.standardError().toStdString();
 }
 
 TEST_F(HostProgramTest, WithoutArgumentsTheAppGetsAnEmptyList) {

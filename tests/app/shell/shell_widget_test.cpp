@@ -16,6 +16,7 @@
 #include "app/settings/device_settings.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/rail_item.h"
+#include "core/async/async.h"
 #include "core/session_rig.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"

@@ -59,10 +59,12 @@ TEST_F(DatabaseTest, TheFileItsCompanionsAndItsFolderAreTheUsersAlone) {
     if (older) {
       ASSERT_TRUE(QDir().mkpath(folder));
       QFile::setPermissions(folder, QFileDevice::Permissions(0x7755));
-      RawSqlite(file).exec("PRAGMA journal_mode = WAL");
+      test::RawSqlite(file).exec("PRAGMA journal_mode = WAL");
       for (const char* suffix : {"", "-wal", "-shm"}) {
         QFile f(file + QLatin1String(suffix));
-        if (!f.exists()) ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (!f.exists()) {
+          ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
         f.close();
         QFile::setPermissions(f.fileName(), QFileDevice::Permissions(0x6644));
       }

@@ -6,6 +6,7 @@
 
 #include "core/api/api_problem.h"
 #include "core/net/reply_driver.h"
+#include "core/net/response_stream.h"
 #include "core/net/url_encoding.h"
 #include "net_test_support.h"
 
@@ -256,7 +257,8 @@ TEST_F(HttpClientTest, ABodyNestedTooDeeplyIsUnreadableWithoutEndingTheProgram) 
       }
       ASSERT_TRUE(f) << status;
       EXPECT_EQ(f->type(), HttpFailureType::unknown) << status;
-      EXPECT_EQ(ApiProblem::fromHttpError(*f).kind(), ApiProblemKind::unknown);
+      // An unreadable answer; an error status still tells the problem's kind.
+      EXPECT_EQ(ApiProblem::fromHttpError(*f).kind(), status == 200 ? ApiProblemKind::unknown : ApiProblemKind::server);
     }
   }
 }

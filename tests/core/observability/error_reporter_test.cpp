@@ -217,7 +217,8 @@ TEST_F(ErrorReporterTest, InstalledHandlerPassesCriticalMessagesOnAndReportsThem
 TEST_F(ErrorReporterTest, ATerminatedRunLeavesItsReportForTheNextStart) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("crash_report.txt"));
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Forked without a new start, so the child writes where this test looks.
+  GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_DEATH(
       {
         auto reporter = makeReporter();

@@ -136,7 +136,7 @@ TEST(GeneratedModel, ReadErrorsNameTheInnermostModelAndKey) {
   EXPECT_EQ(failingKey(j), "SampleItemDto.quantity");  // the inner record's own key, not "children"
 
   j = minimalItem();
-  j["placedAt"] = "2024-03-05T10:20";
+  j["placedAt"] = "2024-03-05T10:20x";
   try {
     SampleItemDto::fromJson(j);
     FAIL();
