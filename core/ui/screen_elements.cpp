@@ -195,6 +195,14 @@ void StatCard::setHint(const std::optional<QString>& hint) {
 
 void StatCard::setChange(std::optional<double> change) { change_->setChange(change); }
 
+void StatCard::mouseReleaseEvent(QMouseEvent* event) {
+  if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    onTap_();
+    return;
+  }
+  QFrame::mouseReleaseEvent(event);
+}
+
 void StatCard::setOnTap(std::function<void()> onTap) {
   onTap_ = std::move(onTap);
   if (onTap_) {

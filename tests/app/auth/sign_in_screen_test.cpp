@@ -126,7 +126,7 @@ TEST(AuthFrameTest, WithoutAKeyringTheFrameSaysOnceThatTheSignInLastsForThisRun)
     AuthFrame frame(new QLabel(QStringLiteral("form")), c);
     frame.resize(1024, 640);
     frame.show();
-    auto* notices = frame.findChildren<QLabel*>(QStringLiteral("runOnlyNotice"));
+    const auto notices = frame.findChildren<QLabel*>(QStringLiteral("runOnlyNotice"));
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0]->isVisibleTo(&frame), runOnly);
     EXPECT_EQ(notices[0]->text(), PosStrings(QStringLiteral("en"))("desk.signIn.runOnly"));

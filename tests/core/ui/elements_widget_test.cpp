@@ -181,8 +181,11 @@ TEST_F(ElementsTest, ConfirmAnswersTrueOnlyForItsConfirmButton) {
 }
 
 // Label and title are both texts: a call that passes them bare, in either order, must not compile.
-static_assert(!requires { confirm(nullptr, QString(), QString()); });
-static_assert(!requires { confirm(nullptr, QString(), QString(), ConfirmRequest{}); });
+template <class... Args>
+constexpr bool confirmTakes = requires(Args... args) { confirm(args...); };
+static_assert(!confirmTakes<QWidget*, QString, QString>);
+static_assert(!confirmTakes<QWidget*, QString, QString, ConfirmRequest>);
+static_assert(confirmTakes<QWidget*, ConfirmRequest>);
 
 TEST_F(ElementsTest, ConfirmWhoseWindowGoesAnswersFalse) {
   auto answer = confirm(page_, {.confirmLabel = utf8("Leave"), .title = utf8("Leave?")});

@@ -38,6 +38,7 @@ class SaveCsv : public ::testing::Test {
   SaveCsv() {
     scope_ = new PosStringsScope(&window_, PosStrings(QStringLiteral("en")));
     window_.resize(800, 600);
+    window_.show();
   }
 
   // Runs one export whose fetch answers `csv` (or throws), counting the fetches, and records
