@@ -339,6 +339,14 @@ Json toJsonValue(const Instant& v) { return toJsonValue(v.toIso8601()); }
 
 // ---- ModelReader ---------------------------------------------------------------------------
 
+NestingGuard::NestingGuard(int& level, int limit, const char* model, const char* key) : level_(level) {
+  if (level_ >= limit) {
+    throw ModelReadError(QString::fromUtf8(model), QString::fromUtf8(key),
+                         QStringLiteral("nested deeper than %1 levels").arg(limit));
+  }
+  ++level_;
+}
+
 ModelReader::ModelReader(const Json& json, const char* model) : json_(&json), model_(model) {
   if (!json.is_object()) fail(QStringLiteral("expected a JSON object"));
 }

@@ -324,6 +324,20 @@ class ModelReader {
   size_t cursor_ = 0;  // where the next key is looked for first: objects mostly come in order
 };
 
+// Counts how deep a read nests through one self-nesting field (`level`, one per field and
+// thread) and fails past `limit` levels with an error that names the model and key and carries
+// no JSON: copying a deep value would recurse as deeply as reading it.
+class NestingGuard {
+ public:
+  NestingGuard(int& level, int limit, const char* model, const char* key);
+  ~NestingGuard() { --level_; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+
+ private:
+  int& level_;
+};
+
 // ---- writing -------------------------------------------------------------------------------
 
 Json toJsonValue(const QString& v);

@@ -339,6 +339,9 @@ class Emitter:
                 if f.unwritten:
                     continue
                 call = "readOr" if f.default is not None else "read"
+                if f.depth is not None:
+                    out += self.nesting_read(f, call)
+                    continue
                 out.append(f"  r.{call}({c_string(f.key)}, v.{f.cpp});")
             out.append("  return v;")
             out.append("}")
@@ -387,6 +390,19 @@ class Emitter:
         out.append("  return h.value();")
         out.append("}")
         return out
+
+    @staticmethod
+    def nesting_read(f: Field, call: str) -> List[str]:
+        """Reads a self-nesting field under a per-thread level count, so a deep answer fails
+        with a read error before the reader's recursion can exhaust the stack."""
+        level = f"{f.cpp}Nesting"
+        return [
+            f"  static thread_local int {level} = 0;",
+            "  {",
+            f"    const {D}::NestingGuard nesting({level}, {f.depth}, kApiTypeName, {c_string(f.key)});",
+            f"    r.{call}({c_string(f.key)}, v.{f.cpp});",
+            "  }",
+        ]
 
     # ---- endpoints --------------------------------------------------------------------------
 
@@ -465,6 +481,7 @@ class Emitter:
         ]
         if e.caller_key:
             out.append("  options.extras.idempotencyKey = idempotencyKey;")
+        out += self.receive_timeout(e)
         for q in e.query:
             key = c_string(q.key)
             if q.never:
@@ -495,6 +512,17 @@ class Emitter:
                 out.append(f"  co_return {r.name}::fromJson({D}::responseObject(response, {r.name}::kApiTypeName));")
         out.append("}")
         return out
+
+    @staticmethod
+    def receive_timeout(e: Endpoint) -> List[str]:
+        """The endpoint's own wait for its answer; a time-out in the caller's extras wins."""
+        if e.receive_timeout is None:
+            return []
+        return [
+            "  if (!options.extras.receiveTimeout) {",
+            f"    options.extras.receiveTimeout = std::chrono::seconds({e.receive_timeout});",
+            "  }",
+        ]
 
     # ---- files ------------------------------------------------------------------------------
 

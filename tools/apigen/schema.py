@@ -99,6 +99,7 @@ class Field:
     unwritten: bool = False
     nullable: bool = False
     whole: bool = False
+    depth: Optional[int] = None  # the deepest nesting a read accepts through this field
     doc: List[str] = field(default_factory=list)
 
     @property
@@ -198,6 +199,7 @@ class Endpoint:
     path_params: List[str] = field(default_factory=list)
     doc: List[str] = field(default_factory=list)
     caller_key: bool = False  # the caller's idempotency key is a required argument
+    receive_timeout: Optional[int] = None  # seconds the request waits for its answer
 
     @property
     def query_struct(self) -> str:
@@ -430,7 +432,7 @@ class Parser:
         if not path.startswith("/"):
             raise SchemaError(loc, f"the path must begin with '/': '{path}'")
         e = Endpoint(name, self.client, http, path, loc, self.file, doc=list(doc))
-        rest = t[2:]
+        rest = self.receive_timeout(t[2:], loc, e)
         if rest and not rest[-1].quoted and rest[-1].text == "idempotency-key":
             if http == "GET":
                 raise SchemaError(loc, "a GET takes no idempotency key")
@@ -453,6 +455,27 @@ class Parser:
             e.path_params.append(part)
         self.file.endpoints.append(e)
         return e
+
+    @staticmethod
+    def receive_timeout(rest: List[Token], loc: Loc, e: Endpoint) -> List[Token]:
+        """Takes `receive-timeout <N>s` out of an endpoint line's trailing words."""
+        kept: List[Token] = []
+        i = 0
+        while i < len(rest):
+            tok = rest[i]
+            if tok.quoted or tok.text != "receive-timeout":
+                kept.append(tok)
+                i += 1
+                continue
+            value = rest[i + 1].text if i + 1 < len(rest) else ""
+            m = re.match(r"^([1-9][0-9]*)s$", value)
+            if not m:
+                raise SchemaError(loc, "expected 'receive-timeout <seconds>s', as 'receive-timeout 90s'")
+            if e.receive_timeout is not None:
+                raise SchemaError(loc, "two receive time-outs")
+            e.receive_timeout = int(m.group(1))
+            i += 2
+        return kept
 
     def member_line(self, block, t: List[Token], loc: Loc, doc: List[str]):
         if isinstance(block, Model):
@@ -506,9 +529,22 @@ class Parser:
             raise SchemaError(loc, "expected a field: <name> <type> [options]")
         ftype, optional = parse_type(t[1], loc)
         f = Field(t[0].text, ftype, optional, loc, doc=list(doc))
-        self.options(t[2:], loc, f, {"secret", "unwritten", "nullable", "whole"})
+        self.options(self.depth_option(t[2:], loc, f), loc, f, {"secret", "unwritten", "nullable", "whole"})
         f.key = f.key or f.name
         return f
+
+    @staticmethod
+    def depth_option(t: List[Token], loc: Loc, f: Field) -> List[Token]:
+        """Takes `depth <N>` out of a field's options."""
+        for i, tok in enumerate(t):
+            if tok.quoted or tok.text != "depth":
+                continue
+            value = t[i + 1].text if i + 1 < len(t) else ""
+            if not re.match(r"^[1-9][0-9]*$", value):
+                raise SchemaError(loc, "expected 'depth <levels>', as 'depth 64'")
+            f.depth = int(value)
+            return t[:i] + t[i + 2:]
+        return t
 
     def query_param(self, t: List[Token], loc: Loc, doc: List[str]) -> QueryParam:
         if len(t) < 2 or not IDENT.match(t[0].text) or t[0].quoted:
@@ -720,6 +756,19 @@ class Checker:
             raise SchemaError(f.loc, "a field that is never written must be optional ('?')")
         if f.nullable and f.unwritten:
             raise SchemaError(f.loc, "a field that is never written cannot be nullable")
+        if f.depth is not None:
+            self.check_depth(m, f)
+
+    @staticmethod
+    def check_depth(m: Model, f: Field):
+        """A depth limit belongs on the field through which a read model nests in itself."""
+        ref = f.type.elem if f.type.kind == "list" else f.type
+        if ref.kind != "named" or ref.name != m.name:
+            raise SchemaError(f.loc, f"'depth' applies to a field that holds {m.name} itself or a list of it")
+        if not m.readable:
+            raise SchemaError(f.loc, "'depth' limits reading: a request model is never read")
+        if f.unwritten:
+            raise SchemaError(f.loc, "'depth' limits reading: an unwritten field is never read")
 
     def check_stored(self, top: Model, m: Model, seen: set):
         if m.name in seen:

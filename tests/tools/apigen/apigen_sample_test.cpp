@@ -147,6 +147,41 @@ TEST(GeneratedModel, ReadErrorsNameTheInnermostModelAndKey) {
   EXPECT_THROW(SampleItemDto::fromJson(Json::array()), ModelReadError);
 }
 
+// A chain of `levels` nodes, built without recursion.
+Json nodeChain(int levels) {
+  Json root = Json::object({{"id", "n1"}, {"children", Json::array()}});
+  Json* at = &root;
+  for (int i = 2; i <= levels; ++i) {
+    (*at)["children"].push_back(Json::object({{"id", "n" + std::to_string(i)}, {"children", Json::array()}}));
+    at = &(*at)["children"][0];
+  }
+  return root;
+}
+
+TEST(GeneratedModel, ADepthLimitFailsADeeperTreeNamingTheNestingKey) {
+  const SampleNodeDto three = SampleNodeDto::fromJson(nodeChain(3));
+  ASSERT_EQ(three.children.size(), 1u);
+  EXPECT_EQ(three.children[0].children.at(0).id, QStringLiteral("n3"));
+  for (const int levels : {4, 10000}) {
+    SCOPED_TRACE(levels);
+    try {
+      SampleNodeDto::fromJson(nodeChain(levels));
+      ADD_FAILURE() << "read";
+    } catch (const ModelReadError& e) {
+      EXPECT_EQ(e.model(), QStringLiteral("SampleNodeDto"));
+      EXPECT_EQ(e.key(), QStringLiteral("children"));
+      EXPECT_EQ(e.cause(), QStringLiteral("nested deeper than 3 levels"));
+      EXPECT_TRUE(e.json().is_null()) << "the deep value is not copied into the error";
+    }
+    // The count unwinds with the failure: a shallow tree reads again afterwards.
+    EXPECT_EQ(SampleNodeDto::fromJson(nodeChain(3)), three);
+  }
+  // Levels count down the nesting field only, not other nested models.
+  Json withParent = nodeChain(3);
+  withParent["parent"] = Json::object({{"id", "p"}});
+  EXPECT_EQ(SampleNodeDto::fromJson(withParent).parent->id, QStringLiteral("p"));
+}
+
 TEST(GeneratedModel, ErrorTextNeverShowsValues) {
   Json j = minimalItem();
   j["accessToken"] = 12345678;

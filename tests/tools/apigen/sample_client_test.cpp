@@ -179,6 +179,22 @@ TEST_F(SampleClientTest, ARequiredCallerKeyTravelsWithTheRequestAndWinsOverTheEx
   EXPECT_EQ(sent().extras.receiveTimeout, std::chrono::milliseconds(5000));
 }
 
+TEST_F(SampleClientTest, AnEndpointsOwnReceiveTimeOutGoesWithItsRequestUnlessTheCallerGivesOne) {
+  http->answer = Json::parse(R"({"message": "drafted"})");
+  const SampleRequestDto body{.amount = "5", .subtotal = QStringLiteral("5"), .tender = RefundTender::cash,
+                              .pin = QStringLiteral("0000")};
+  await(client.sampleDraft(body, QStringLiteral("k")));
+  EXPECT_EQ(sent().extras.receiveTimeout, std::chrono::milliseconds(90000));
+
+  net::RequestExtras extras;
+  extras.receiveTimeout = std::chrono::seconds(120);
+  await(client.sampleDraft(body, QStringLiteral("k"), extras));
+  EXPECT_EQ(sent().extras.receiveTimeout, std::chrono::milliseconds(120000));
+
+  await(client.sampleCreate(body));
+  EXPECT_FALSE(sent().extras.receiveTimeout.has_value()) << "other endpoints keep the client's";
+}
+
 TEST_F(SampleClientTest, ModelAnswersMustBeObjects) {
   http->answer = Json::parse(kItem);
   EXPECT_EQ(await(client.sampleGet(QStringLiteral("i1"))).id, QStringLiteral("i1"));
@@ -231,6 +247,9 @@ TEST_F(SampleClientTest, ByteAnswersAskForBytes) {
 
 TEST_F(SampleClientTest, AnUnwritableArgumentFailsBeforeAnythingIsSent) {
   EXPECT_THROW(await(client.sampleList(1, 20, {.status = OrderStatus(OrderStatus::Unknown)})), std::logic_error);
+  // Also one read from JSON, which would otherwise write back the value it was read from.
+  EXPECT_THROW(await(client.sampleList(1, 20, {.status = OrderStatus::fromJson(QStringLiteral("LOST"))})),
+               std::logic_error);
   EXPECT_TRUE(http->requests.empty());
 }
 

@@ -73,6 +73,15 @@ class SchemaErrors(unittest.TestCase):
         ("client C\nendpoint e GET /x\nendpoint e GET /y\n", 3, "duplicate endpoint 'e'"),
         ("client C\nmodel M\nendpoint e GET /x\n  m M?\n", 4, "cannot be model 'M'"),
         ("client C\nendpoint e GET /x -> text idempotency-key\n", 2, "a GET takes no idempotency key"),
+        ("client C\nendpoint e GET /x -> text receive-timeout 90\n", 2, "expected 'receive-timeout <seconds>s'"),
+        ("client C\nendpoint e GET /x -> text receive-timeout\n", 2, "expected 'receive-timeout <seconds>s'"),
+        ("client C\nendpoint e GET /x receive-timeout 1s receive-timeout 2s\n", 2, "two receive time-outs"),
+        ("model T\n  c [T] depth\n", 2, "expected 'depth <levels>'"),
+        ("model T\n  c [T] depth 0\n", 2, "expected 'depth <levels>'"),
+        ("model T\n  c [text] depth 4\n", 2, "holds T itself or a list of it"),
+        ("model U\n  x text\nmodel T\n  c [U] depth 4\n", 4, "holds T itself or a list of it"),
+        ("model T request\n  c [T] depth 4\n", 2, "a request model is never read"),
+        ("model T\n  c [T]? unwritten depth 4\n", 2, "an unwritten field is never read"),
     ]
 
     def test_each_mistake_names_its_file_and_line(self):
