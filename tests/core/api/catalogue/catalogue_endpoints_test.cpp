@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "catalogue_fixtures.h"
-#include "core/api/api_call.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/net/interceptor.h"
 #include "support/coro.h"
@@ -86,7 +84,7 @@ TEST_F(CatalogueEndpointsTest, ProductReadsListsFiguresAndExportSendTheirQueryIn
                                             .sortOrder = SortOrder::asc}));
        },
        "GET", "/api/v1/app/products",
-       "q=panjabi%20eid&status=ARCHIVED&excludeArchived=false&availability=low_stock&categoryId=cat%2F1"
+       "q=panjabi+eid&status=ARCHIVED&excludeArchived=false&availability=low_stock&categoryId=cat%2F1"
        "&sortBy=basePrice&page=3&limit=25&sortOrder=asc",
        "", productPage()},
       {"figures", [](AppClient& c) { return drop(c.appProductsStats()); }, "GET", "/api/v1/app/products/stats", "",
@@ -323,13 +321,7 @@ TEST_F(CatalogueEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
                 R"("children":[)",
                 "]}") +
       "]";
-  const struct {
-    const char* name;
-    const char* method;
-    const char* path;
-    FakeAnswer answer;
-    std::function<QCoro::Task<void>(AppClient&)> call;
-  } cases[] = {
+  expectUnreadable({
       {"a tree ten thousand levels deep", "GET", "/api/v1/app/categories",
        FakeAnswer::text(deepTree, 200, "application/json"), [](AppClient& c) { return drop(c.appProductsCategories()); }},
       {"a catalogue ten thousand levels deep", "GET", "/api/v1/app/categories/catalogue",
@@ -344,17 +336,7 @@ TEST_F(CatalogueEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
        [](AppClient& c) { return drop(c.appProductsBulkStatus({.ids = {"p-1"}, .status = BulkProductStatusDtoStatus::draft})); }},
       {"a draft without a body", "POST", "/api/v1/app/ai/from-photo", FakeAnswer::empty(200),
        [](AppClient& c) { return drop(c.appProductsFromPhoto({.mediaIds = {"m-1"}, .language = "en"})); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.on(c.method, c.path, c.answer);
-    try {
-      test::run(apiCall([&] { return c.call(*client); }));
-      ADD_FAILURE() << "read";
-    } catch (const ApiProblem& problem) {
-      EXPECT_EQ(problem.kind(), ApiProblemKind::unknown);
-    }
-  }
+  });
 }
 
 }  // namespace

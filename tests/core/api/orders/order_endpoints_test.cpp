@@ -2,10 +2,8 @@
 // over the wire and how the answer comes back.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
-#include "core/api/api_call.h"
 #include "core/api/generated/clients/app_client.h"
 #include "order_fixtures.h"
 #include "support/coro.h"
@@ -181,13 +179,7 @@ TEST_F(OrderEndpointsTest, AnUnlistedTargetStatusFailsBeforeAnythingIsSent) {
 }
 
 TEST_F(OrderEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
-  const struct {
-    const char* name;
-    const char* method;
-    const char* path;
-    Json answer;
-    std::function<QCoro::Task<void>(AppClient&)> call;
-  } cases[] = {
+  expectUnreadable({
       {"variants as an object", "GET", "/api/v1/app/orders/variants", Json{{"data", Json::array()}},
        [](AppClient& c) { return drop(c.appOrdersVariants({.q = "ab"})); }},
       {"order with a money number", "GET", "/api/v1/app/orders/o-1",
@@ -199,17 +191,7 @@ TEST_F(OrderEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
        [](AppClient& c) { return drop(c.appOrdersDetail("o-1")); }},
       {"bulk result without failures", "POST", "/api/v1/app/orders/bulk/status",
        Json{{"updated", 3}, {"skipped", 1}}, [](AppClient& c) { return drop(c.appOrdersBulkStatus({.ids = {"o-1"}})); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.on(c.method, c.path, FakeAnswer::json(c.answer));
-    try {
-      test::run(apiCall([&] { return c.call(*client); }));
-      ADD_FAILURE() << "read";
-    } catch (const ApiProblem& problem) {
-      EXPECT_EQ(problem.kind(), ApiProblemKind::unknown);
-    }
-  }
+  });
 }
 
 }  // namespace
