@@ -28,11 +28,15 @@ void addQuery(net::Query& query, const char* key, const JsonNumber& value);
 void addQuery(net::Query& query, const char* key, const Instant& value);
 // A list repeats its key once per element.
 void addQuery(net::Query& query, const char* key, const std::vector<QString>& values);
-// An enumeration by its JSON value (a catch-all without a value throws std::logic_error).
+// An enumeration by its JSON value. A catch-all is never sent, not even one read from JSON
+// (which would write back the value it was read from): it throws std::logic_error.
 void addQueryJson(net::Query& query, const char* key, const Json& value);
 template <class T>
   requires requires(const T& t) { t.toJson(); }
 void addQuery(net::Query& query, const char* key, const T& value) {
+  if constexpr (requires { value.isUnknown(); }) {
+    if (value.isUnknown()) static_cast<void>(T().toJson());
+  }
   addQueryJson(query, key, value.toJson());
 }
 template <class T>

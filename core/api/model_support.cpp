@@ -337,6 +337,10 @@ Json toJsonValue(const QString& v) {
 
 Json toJsonValue(const Instant& v) { return toJsonValue(v.toIso8601()); }
 
+void refuseBoth(const char* model, const char* field, const char* other) {
+  throw std::logic_error(std::string(model) + ": " + field + " and " + other + " cannot both be sent");
+}
+
 // ---- ModelReader ---------------------------------------------------------------------------
 
 NestingGuard::NestingGuard(int& level, int limit, const char* model, const char* key) : level_(level) {

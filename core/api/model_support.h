@@ -340,6 +340,9 @@ class NestingGuard {
 
 // ---- writing -------------------------------------------------------------------------------
 
+// Throws std::logic_error: a write holds two fields that may not go out together.
+[[noreturn]] void refuseBoth(const char* model, const char* field, const char* other);
+
 Json toJsonValue(const QString& v);
 inline Json toJsonValue(bool v) { return Json(v); }
 inline Json toJsonValue(std::int64_t v) { return Json(v); }

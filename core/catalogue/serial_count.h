@@ -14,9 +14,9 @@ namespace ivrelt::catalogue {
 
 // The serial texts the user marked on one check result.
 struct SerialCountMarks {
-  QSet<QString> remove;   // from notScanned
-  QSet<QString> add;      // from newSerials
-  QSet<QString> restore;  // from restorable
+  QSet<QString> remove{};   // from notScanned
+  QSet<QString> add{};      // from newSerials
+  QSet<QString> restore{};  // from restorable
 };
 
 struct SerialCount {
@@ -24,9 +24,9 @@ struct SerialCount {
   std::int64_t reserved = 0;
   std::int64_t newOnHand = 0;
   // The marked serials the check offered for each action, in the check's order, each once.
-  QStringList add;
-  QStringList remove;
-  QStringList restore;
+  QStringList add{};
+  QStringList remove{};
+  QStringList restore{};
 
   std::int64_t change() const { return newOnHand - onHand; }
   // Units promised to orders must stay on hand.

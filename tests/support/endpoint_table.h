@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/async/async.h"
 #include "core/api/interceptors/idempotency_interceptor.h"
 #include "core/api/json.h"
 #include "core/net/net_test_support.h"
@@ -38,6 +39,16 @@ struct EndpointCase {
   const char* callerKey = nullptr;  // the "idempotency-key" the caller gave; none: a fresh one on writes
 };
 
+// A call whose answer must not read: through apiCall it ends as the unknown problem.
+template <typename Client>
+struct UnreadableCase {
+  const char* name;
+  const char* method;
+  const char* path;
+  EndpointAnswer answer;
+  std::function<QCoro::Task<void>(Client&)> call;
+};
+
 // Awaits a call's result, so an answer that does not read fails the case.
 template <typename T>
 QCoro::Task<void> drop(QCoro::Task<T> task) {
@@ -63,6 +74,20 @@ class EndpointTableTest : public ::testing::Test {
   // Runs every case once: one request each, with its method, path, query, body and key.
   void runTable(const std::vector<Case>& cases) {
     for (const auto& c : cases) runCase(c);
+  }
+
+  // Each case's call, answered as the case says, fails through apiCall as the unknown problem.
+  void expectUnreadable(const std::vector<UnreadableCase<Client>>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      service.on(c.method, c.path, c.answer.answer);
+      try {
+        run(apiCall([&] { return c.call(*client); }));
+        ADD_FAILURE() << "read";
+      } catch (const ApiProblem& problem) {
+        EXPECT_EQ(problem.kind(), ApiProblemKind::unknown);
+      }
+    }
   }
 
   // The "idempotency-key" headers of the requests so far, in order.

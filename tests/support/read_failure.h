@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
+#include "core/api/json.h"
 #include "core/api/model_read_error.h"
 
 namespace ivrelt::test {
@@ -33,6 +35,25 @@ void expectReadFailures(const Cases& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(readFailure(c.read), std::string(c.model) + "." + c.key);
+  }
+}
+
+// A good answer spoiled one way, and the model and key its read must then fail at.
+struct SpoilCase {
+  const char* name;
+  std::function<void(Json&)> spoil;
+  const char* model;
+  const char* key;
+};
+
+// Each case spoils its own copy of `good`; T::fromJson of it fails at the case's model and key.
+template <class T>
+void expectSpoiledReadFailures(const Json& good, std::initializer_list<SpoilCase> cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json json = good;
+    c.spoil(json);
+    EXPECT_EQ(readFailure([&] { T::fromJson(json); }), std::string(c.model) + "." + c.key);
   }
 }
 

@@ -77,6 +77,8 @@ class Emitter:
         """The C++ value of a literal, of exactly the C++ type of ref."""
         if lit.kind == "emptylist":
             return "{}"
+        if lit.kind == "null":
+            return self.null_literal(ref)
         if ref.kind == "named":
             return f"{ref.name}({ref.name}::{self.member_cpp(ref.name, lit.text)})"
         name = ref.name
@@ -91,6 +93,10 @@ class Emitter:
         if name == "number":
             return f"{RT}::JsonNumber({self.number_literal(lit.text)})"
         raise AssertionError(name)
+
+    def null_literal(self, ref: TypeRef) -> str:
+        """An explicit JSON null: written as null and shown as null in the text form."""
+        return f"{RT}::Tristate<{self.cpp_type(ref)}>({RT}::null)"
 
     @staticmethod
     def number_literal(text: str) -> str:
@@ -328,6 +334,16 @@ class Emitter:
             out.append(f"  if ({guard}) {{ {check} }}" if guard else f"  {check}")
         return out
 
+    def exclusion_checks(self, m: Model) -> List[str]:
+        """Fields that exclude each other: a write holding both throws before anything is sent."""
+        out: List[str] = []
+        for f in m.fields:
+            if f.excludes is None:
+                continue
+            other = next(o for o in m.fields if o.name == f.excludes)
+            out.append(f"  if ({f.cpp} && {other.cpp}) {D}::refuseBoth(kApiTypeName, {c_string(f.name)}, {c_string(other.name)});")
+        return out
+
     def model_source(self, m: Model) -> List[str]:
         n = m.name
         out: List[str] = []
@@ -349,6 +365,7 @@ class Emitter:
         out.append(f"{JSON} {n}::toJson() const {{")
         if m.kind == "request":
             out += self.catch_all_checks(m)
+        out += self.exclusion_checks(m)
         out.append(f"  {D}::ObjectWriter w({len([f for f in m.fields if not f.unwritten])});")
         for f in m.fields:
             if f.unwritten:

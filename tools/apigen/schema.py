@@ -100,6 +100,7 @@ class Field:
     nullable: bool = False
     whole: bool = False
     depth: Optional[int] = None  # the deepest nesting a read accepts through this field
+    excludes: Optional[str] = None  # a field that may not be written together with this one
     doc: List[str] = field(default_factory=list)
 
     @property
@@ -115,6 +116,7 @@ class Model:
     kind: str = "response"  # "response", "request" or "stored"
     base: Optional[str] = None
     copy: bool = False
+    read: bool = False  # a request that is also read from JSON
     own_fields: List[Field] = field(default_factory=list)
     fields: List[Field] = field(default_factory=list)  # the base's, then its own
     doc: List[str] = field(default_factory=list)
@@ -122,7 +124,7 @@ class Model:
 
     @property
     def readable(self) -> bool:
-        return self.kind != "request"
+        return self.kind != "request" or self.read
 
 
 @dataclass
@@ -311,6 +313,8 @@ def parse_literal(tok: Token, loc: Loc) -> Literal:
         return Literal("bool", tok.text, loc)
     if tok.text == "[]":
         return Literal("emptylist", tok.text, loc)
+    if tok.text == "null":
+        return Literal("null", tok.text, loc)
     if NUMBER.match(tok.text):
         return Literal("number", tok.text, loc)
     if IDENT.match(tok.text):
@@ -379,6 +383,8 @@ class Parser:
                     m.kind = tok.text
                 elif tok.text == "copy" and not tok.quoted:
                     m.copy = True
+                elif tok.text == "read" and not tok.quoted:
+                    m.read = True
                 else:
                     raise SchemaError(loc, f"unknown model option '{tok.text}'")
             self.file.models.append(m)
@@ -456,26 +462,15 @@ class Parser:
         self.file.endpoints.append(e)
         return e
 
-    @staticmethod
-    def receive_timeout(rest: List[Token], loc: Loc, e: Endpoint) -> List[Token]:
+    def receive_timeout(self, rest: List[Token], loc: Loc, e: Endpoint) -> List[Token]:
         """Takes `receive-timeout <N>s` out of an endpoint line's trailing words."""
-        kept: List[Token] = []
-        i = 0
-        while i < len(rest):
-            tok = rest[i]
-            if tok.quoted or tok.text != "receive-timeout":
-                kept.append(tok)
-                i += 1
-                continue
-            value = rest[i + 1].text if i + 1 < len(rest) else ""
-            m = re.match(r"^([1-9][0-9]*)s$", value)
-            if not m:
-                raise SchemaError(loc, "expected 'receive-timeout <seconds>s', as 'receive-timeout 90s'")
-            if e.receive_timeout is not None:
+        usage = "receive-timeout <seconds>s', as 'receive-timeout 90s"
+        value, rest = self.take_option(rest, "receive-timeout", r"^[1-9][0-9]*s$", usage, loc)
+        if value is not None:
+            if self.take_option(rest, "receive-timeout", r".*", usage, loc)[0] is not None:
                 raise SchemaError(loc, "two receive time-outs")
-            e.receive_timeout = int(m.group(1))
-            i += 2
-        return kept
+            e.receive_timeout = int(value[:-1])
+        return rest
 
     def member_line(self, block, t: List[Token], loc: Loc, doc: List[str]):
         if isinstance(block, Model):
@@ -529,22 +524,36 @@ class Parser:
             raise SchemaError(loc, "expected a field: <name> <type> [options]")
         ftype, optional = parse_type(t[1], loc)
         f = Field(t[0].text, ftype, optional, loc, doc=list(doc))
-        self.options(self.depth_option(t[2:], loc, f), loc, f, {"secret", "unwritten", "nullable", "whole"})
+        options = self.excludes_option(self.depth_option(t[2:], loc, f), loc, f)
+        self.options(options, loc, f, {"secret", "unwritten", "nullable", "whole"})
         f.key = f.key or f.name
         return f
 
     @staticmethod
-    def depth_option(t: List[Token], loc: Loc, f: Field) -> List[Token]:
-        """Takes `depth <N>` out of a field's options."""
+    def take_option(t: List[Token], word: str, pattern: str, usage: str, loc: Loc):
+        """Takes the first `<word> <value>` out of the tokens: (value or None, the rest)."""
         for i, tok in enumerate(t):
-            if tok.quoted or tok.text != "depth":
+            if tok.quoted or tok.text != word:
                 continue
             value = t[i + 1].text if i + 1 < len(t) else ""
-            if not re.match(r"^[1-9][0-9]*$", value):
-                raise SchemaError(loc, "expected 'depth <levels>', as 'depth 64'")
+            if not re.match(pattern, value):
+                raise SchemaError(loc, f"expected '{usage}'")
+            return value, t[:i] + t[i + 2:]
+        return None, t
+
+    def depth_option(self, t: List[Token], loc: Loc, f: Field) -> List[Token]:
+        """Takes `depth <N>` out of a field's options."""
+        value, rest = self.take_option(t, "depth", r"^[1-9][0-9]*$", "depth <levels>', as 'depth 64", loc)
+        if value is not None:
             f.depth = int(value)
-            return t[:i] + t[i + 2:]
-        return t
+        return rest
+
+    def excludes_option(self, t: List[Token], loc: Loc, f: Field) -> List[Token]:
+        """Takes `excludes <field>` out of a field's options."""
+        value, rest = self.take_option(t, "excludes", IDENT.pattern, "excludes <field>", loc)
+        if value is not None:
+            f.excludes = value
+        return rest
 
     def query_param(self, t: List[Token], loc: Loc, doc: List[str]) -> QueryParam:
         if len(t) < 2 or not IDENT.match(t[0].text) or t[0].quoted:
@@ -708,6 +717,10 @@ class Checker:
                 raise SchemaError(ref.loc, f"'{owner}' is read from JSON but model '{t.name}' is request-only")
 
     def check_literal(self, lit: Literal, ref: TypeRef, what: str):
+        if lit.kind == "null":
+            if what != "constant":
+                raise SchemaError(lit.loc, f"null is a constant only, not a {what}")
+            return
         kind = ref.kind
         if kind == "list":
             if lit.kind != "emptylist":
@@ -756,8 +769,32 @@ class Checker:
             raise SchemaError(f.loc, "a field that is never written must be optional ('?')")
         if f.nullable and f.unwritten:
             raise SchemaError(f.loc, "a field that is never written cannot be nullable")
+        if m.read and m.kind != "request":
+            raise SchemaError(m.loc, "'read' is an option of request models")
         if f.depth is not None:
             self.check_depth(m, f)
+        if f.excludes is not None:
+            self.check_excludes(m, f)
+        if f.const is not None and f.const.kind == "null":
+            self.check_null_const(m, f)
+
+    @staticmethod
+    def check_excludes(m: Model, f: Field):
+        """Two optional written fields of which a write may hold one at most."""
+        other = next((o for o in m.fields if o.name == f.excludes), None)
+        if other is None or other is f:
+            raise SchemaError(f.loc, f"'excludes' names no other field of {m.name}: '{f.excludes}'")
+        for x in (f, other):
+            if not x.optional or x.nullable or x.unwritten or x.const is not None:
+                raise SchemaError(f.loc, f"'excludes' joins two optional written fields; '{x.name}' is not one")
+
+    @staticmethod
+    def check_null_const(m: Model, f: Field):
+        """`const null` writes an explicit JSON null that no value of the field can stand for."""
+        if m.readable:
+            raise SchemaError(f.loc, "'const null' belongs to a request model: a read model would read it back")
+        if f.type.kind != "scalar":
+            raise SchemaError(f.loc, "'const null' takes a plain type")
 
     @staticmethod
     def check_depth(m: Model, f: Field):

@@ -414,6 +414,31 @@ TEST(GeneratedRequest, NeverSendsACatchAllNotEvenOneReadFromJson) {
   EXPECT_EQ(parked.toJson(), "PARKED");  // outside a request it still writes back what it read
 }
 
+TEST(GeneratedRequest, AReadRequestReadsItsFormButNeverSendsACatchAll) {
+  const auto form = SampleFormDto::fromJson(Json::parse(R"({"paper": 80, "note": null, "pin": "1234"})"));
+  EXPECT_EQ(form.status, OrderStatus::pending);  // the default fills the missing key
+  EXPECT_EQ(form.paper, ReceiptPaper::value80);
+  EXPECT_FALSE(form.note || form.pin);
+  EXPECT_EQ(form.toJson().dump(), R"({"status":"PENDING","paper":80})");
+  EXPECT_THROW(SampleFormDto::fromJson(Json{{"note", 5}}), ModelReadError);
+  const auto unlisted = SampleFormDto::fromJson(Json{{"status", "LOST"}});
+  ASSERT_TRUE(unlisted.status.isUnknown());
+  EXPECT_THROW(unlisted.toJson(), std::logic_error);
+}
+
+TEST(GeneratedRequest, FieldsThatExcludeEachOtherNeverGoOutTogether) {
+  EXPECT_EQ(SampleReplyDto{}.toJson().dump(), R"({"cleared":null})");
+  EXPECT_EQ(SampleReplyDto{.text = "hi"}.toJson().dump(), R"({"text":"hi","cleared":null})");
+  EXPECT_EQ(SampleReplyDto{.photoId = "m1"}.toJson().dump(), R"({"photoId":"m1","cleared":null})");
+  try {
+    SampleReplyDto{.text = "hi", .photoId = "m1"}.toJson();
+    FAIL() << "written";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "SampleReplyDto: text and photoId cannot both be sent");
+  }
+  EXPECT_EQ(SampleReplyDto{}.toString(), QStringLiteral("SampleReplyDto(text: null, photoId: null, cleared: null)"));
+}
+
 TEST(GeneratedRequest, EqualityCoversEveryMember) {
   const SampleRequestDto a{.amount = "10", .subtotal = QStringLiteral("1"), .pin = QStringLiteral("1")};
   SampleRequestDto b = a;

@@ -247,6 +247,9 @@ TEST_F(SampleClientTest, ByteAnswersAskForBytes) {
 
 TEST_F(SampleClientTest, AnUnwritableArgumentFailsBeforeAnythingIsSent) {
   EXPECT_THROW(await(client.sampleList(1, 20, {.status = OrderStatus(OrderStatus::Unknown)})), std::logic_error);
+  // Also one read from JSON, which would otherwise write back the value it was read from.
+  EXPECT_THROW(await(client.sampleList(1, 20, {.status = OrderStatus::fromJson(QStringLiteral("LOST"))})),
+               std::logic_error);
   EXPECT_TRUE(http->requests.empty());
 }
 

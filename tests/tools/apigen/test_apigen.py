@@ -82,6 +82,17 @@ class SchemaErrors(unittest.TestCase):
         ("model U\n  x text\nmodel T\n  c [U] depth 4\n", 4, "holds T itself or a list of it"),
         ("model T request\n  c [T] depth 4\n", 2, "a request model is never read"),
         ("model T\n  c [T]? unwritten depth 4\n", 2, "an unwritten field is never read"),
+        ("model A read\n  x text\n", 1, "'read' is an option of request models"),
+        ("enum E write\n  A\nmodel M request read\n  e E\n", 4, "enum 'E' is write-only"),
+        ("model A\n  x text const null\n", 2, "'const null' belongs to a request model"),
+        ("model A request\n  x text = null\n", 2, "null is a constant only"),
+        ("model A request\n  x [text] const null\n", 2, "a constant must be a plain value"),
+        ("model P\n  id text\nmodel A request\n  x P const null\n", 4, "'const null' takes a plain type"),
+        ("model A request\n  x text? excludes\n", 2, "expected 'excludes <field>'"),
+        ("model A request\n  x text? excludes y\n", 2, "names no other field of A: 'y'"),
+        ("model A request\n  x text? excludes x\n", 2, "names no other field of A: 'x'"),
+        ("model A request\n  x text excludes y\n  y text?\n", 2, "'x' is not one"),
+        ("model A request\n  x text? excludes y\n  y text? unwritten\n", 2, "'y' is not one"),
     ]
 
     def test_each_mistake_names_its_file_and_line(self):
@@ -192,7 +203,6 @@ class Output(unittest.TestCase):
         self.assertIn("class S {", read("models/a_decl.h"), "enums and query structs stay with the names")
         self.assertIn("struct GetAQuery {", read("models/a_decl.h"))
         self.assertIn('#include "a.h"', read("models/b.h"), "a model header still brings what its fields hold")
-
 
 @unittest.skipUnless(os.environ.get("CMAKE_COMMAND"), "needs CMake")
 class CMakeFunction(unittest.TestCase):

@@ -14,6 +14,7 @@ namespace ivrelt::api {
 namespace {
 
 using test::expectRoundTrip;
+using test::expectSpoiledReadFailures;
 using test::readFailure;
 
 TEST(CatalogueModels, ProductsAndCategoryTreesReadBackAsSent) {
@@ -80,25 +81,8 @@ TEST(CatalogueModels, ProductEqualityTakesPhotoOrderButNotAttributeKeyOrder) {
   EXPECT_EQ(qHash(ProductDto::fromJson(reordered), 0), qHash(product, 0));
 }
 
-struct Spoil {
-  const char* name;
-  std::function<void(Json&)> spoil;
-  const char* model;
-  const char* key;
-};
-
-template <class T>
-void expectSpoiledFailures(const Json& good, std::initializer_list<Spoil> cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Json json = good;
-    c.spoil(json);
-    EXPECT_EQ(readFailure([&] { T::fromJson(json); }), std::string(c.model) + "." + c.key);
-  }
-}
-
 TEST(CatalogueModels, AProductFailsWholeNamingTheInnermostModelAndKey) {
-  expectSpoiledFailures<ProductDto>(
+  expectSpoiledReadFailures<ProductDto>(
       fullProductJson(),
       {
           {"tags null", [](Json& p) { p["tags"] = nullptr; }, "ProductDto", "tags"},
@@ -109,7 +93,7 @@ TEST(CatalogueModels, AProductFailsWholeNamingTheInnermostModelAndKey) {
           {"a variant that is no object", [](Json& p) { p["variants"][1] = 7; }, "ProductDto", "variants"},
           {"an attribute that is no text", [](Json& p) { p["attributes"]["origin"] = 1; }, "ProductDto",
            "attributes"},
-          {"created time that does not parse", [](Json& p) { p["createdAt"] = "2026-11-01"; }, "ProductDto",
+          {"created time that does not parse", [](Json& p) { p["createdAt"] = "01/11/2026 10:00"; }, "ProductDto",
            "createdAt"},
           {"published time that does not parse", [](Json& p) { p["publishedAt"] = "soon"; }, "ProductDto",
            "publishedAt"},
@@ -148,7 +132,7 @@ Json statsJson() {
 }
 
 TEST(CatalogueModels, TheListFiguresAndBulkResultFailNamingModelAndKey) {
-  expectSpoiledFailures<AppProductPageDto>(
+  expectSpoiledReadFailures<AppProductPageDto>(
       productPageJson(),
       {
           {"row without its lowest price", [](Json& p) { p["data"][0].erase("priceMin"); }, "AppProductRowDto",
@@ -158,7 +142,7 @@ TEST(CatalogueModels, TheListFiguresAndBulkResultFailNamingModelAndKey) {
           {"a row that is no object", [](Json& p) { p["data"][0] = "p-1"; }, "AppProductPageDto", "data"},
           {"no meta", [](Json& p) { p.erase("meta"); }, "AppProductPageDto", "meta"},
       });
-  expectSpoiledFailures<ProductStatsDto>(
+  expectSpoiledReadFailures<ProductStatsDto>(
       statsJson(), {{"no tracked count", [](Json& s) { s.erase("trackedVariants"); }, "ProductStatsDto",
                      "trackedVariants"},
                     {"stock value as a number", [](Json& s) { s["stockValue"] = 1; }, "ProductStatsDto",
@@ -238,7 +222,7 @@ TEST(CatalogueModels, ADraftReadsBackAsSentAndFailsWholeOnAMissingList) {
   EXPECT_TRUE(imported.media.empty() && imported.warnings.empty());
   EXPECT_FALSE(imported.toJson().contains("sourcePrice"));
 
-  expectSpoiledFailures<ImportedProductResultDto>(
+  expectSpoiledReadFailures<ImportedProductResultDto>(
       importJson(),
       {
           {"draft without keywords", [](Json& r) { r["product"].erase("seoKeywords"); }, "AiGeneratedProductDto",
@@ -263,7 +247,7 @@ TEST(CatalogueModels, ADraftReadsBackAsSentAndFailsWholeOnAMissingList) {
 
 TEST(CatalogueModels, ATreeFailsWholeEvenDeepDown) {
   const Json tree = categoryJson("a", Json::array({categoryJson("b", Json::array({categoryJson("c")}))}));
-  expectSpoiledFailures<CategoryTreeDto>(
+  expectSpoiledReadFailures<CategoryTreeDto>(
       tree,
       {
           {"deep children null", [](Json& t) { t["children"][0]["children"][0]["children"] = nullptr; },
@@ -277,7 +261,7 @@ TEST(CatalogueModels, ATreeFailsWholeEvenDeepDown) {
           {"keywords missing", [](Json& t) { t.erase("seoKeywords"); }, "CategoryTreeDto", "seoKeywords"},
       });
   const Json catalogue = catalogueNodeJson("g", Json::array({catalogueNodeJson("h")}));
-  expectSpoiledFailures<CategoryCatalogNodeDto>(
+  expectSpoiledReadFailures<CategoryCatalogNodeDto>(
       catalogue, {{"deep children null", [](Json& n) { n["children"][0]["children"] = nullptr; },
                    "CategoryCatalogNodeDto", "children"},
                   {"adoption count as text", [](Json& n) { n["children"][0]["adoptionCount"] = "3"; },

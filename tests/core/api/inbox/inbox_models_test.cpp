@@ -8,6 +8,7 @@
 
 #include "core/api/generated/models/inbox.h"
 #include "core/api/model_read_error.h"
+#include "support/round_trip.h"
 
 namespace ivrelt::api {
 namespace {
@@ -24,6 +25,12 @@ struct ReadFailure {
   const char* model;
   const char* key;
 };
+
+TEST(InboxModels, ANotificationAndThePreferencesReadBackAsSent) {
+  test::expectRoundTrip<InboxItemDto>(fullItemJson());
+  test::expectRoundTrip<InboxPreferencesDto>(Json::parse(R"({"topics": [{"topic": "orders", "label": "Orders",
+                                                                        "muted": false}]})"));
+}
 
 TEST(InboxModels, AReplyFailsWholeNamingTheModelAndKey) {
   // The full notification with `key` set to `value`, or without it.

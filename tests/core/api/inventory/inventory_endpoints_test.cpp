@@ -2,10 +2,8 @@
 // over the wire, which writes carry the caller's key, and answers that must not read.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
-#include "core/async/async.h"
 #include "core/api/generated/clients/app_client.h"
 #include "inventory_fixtures.h"
 #include "support/coro.h"
@@ -32,7 +30,7 @@ TEST_F(InventoryEndpointsTest, StockReadsSendTheirQueryInOrderAndNeverTheUndecla
        [](AppClient& c) {
          return drop(c.appInventoryList(50, {.q = "PJ M", .locationId = "loc/1", .lowStockOnly = true, .page = 2}));
        },
-       "GET", "/api/v1/app/inventory", "q=PJ%20M&locationId=loc%2F1&lowStockOnly=true&page=2&limit=50&sortOrder=desc",
+       "GET", "/api/v1/app/inventory", "q=PJ+M&locationId=loc%2F1&lowStockOnly=true&page=2&limit=50&sortOrder=desc",
        "", kEmptyPage},
       {"out of stock only", [](AppClient& c) { return drop(c.appInventoryList(5, {.outOfStockOnly = true})); }, "GET",
        "/api/v1/app/inventory", "outOfStockOnly=true&page=1&limit=5&sortOrder=desc", "", kEmptyPage},
@@ -164,7 +162,7 @@ TEST_F(InventoryEndpointsTest, LocationsAndTheSerialLookup) {
        "POST", "/api/v1/app/inventory/locations/loc%2F2", "",
        R"({"name":"Shelf","phone":"","isActive":false,"fulfillsOnlineOrders":false})", locationJson("loc/2")},
       {"serial lookup", [](AppClient& c) { return drop(c.appLotsSerialLookup("SN 001/A")); }, "GET",
-       "/api/v1/app/inventory/serials/lookup", "serial=SN%20001%2FA", "", Json::array({serialLookupJson()})},
+       "/api/v1/app/inventory/serials/lookup", "serial=SN+001%2FA", "", Json::array({serialLookupJson()})},
   });
   service.on("GET", "/api/v1/app/inventory/serials/lookup", FakeAnswer::json(Json::array()));
   EXPECT_TRUE(test::run(client->appLotsSerialLookup("none")).empty());
@@ -183,13 +181,7 @@ TEST_F(InventoryEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
   badList[1].erase("isActive");
   Json badLevel = fullStockLevelJson();
   badLevel["price"] = 1250;
-  const struct {
-    const char* name;
-    const char* method;
-    const char* path;
-    FakeAnswer answer;
-    std::function<QCoro::Task<void>(AppClient&)> call;
-  } cases[] = {
+  expectUnreadable({
       {"one location of the list without its active flag", "GET", "/api/v1/app/inventory/locations",
        FakeAnswer::json(badList), [](AppClient& c) { return drop(c.appInventoryLocations()); }},
       {"an adjustment answered with a money number", "POST", "/api/v1/app/inventory/adjust",
@@ -201,17 +193,7 @@ TEST_F(InventoryEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
        FakeAnswer::json(serialLookupJson()), [](AppClient& c) { return drop(c.appLotsSerialLookup("SN")); }},
       {"a location without a body", "POST", "/api/v1/app/inventory/locations", FakeAnswer::empty(200),
        [](AppClient& c) { return drop(c.appCatalogAdminCreateLocation({.name = "A", .code = "A"})); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.on(c.method, c.path, c.answer);
-    try {
-      test::run(apiCall([&] { return c.call(*client); }));
-      ADD_FAILURE() << "read";
-    } catch (const ApiProblem& problem) {
-      EXPECT_EQ(problem.kind(), ApiProblemKind::unknown);
-    }
-  }
+  });
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // read, and what an unknown value reads as.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <initializer_list>
 #include <string>
 
 #include "core/api/generated/models/inventory.h"
@@ -15,6 +13,7 @@ namespace ivrelt::api {
 namespace {
 
 using test::expectRoundTrip;
+using test::expectSpoiledReadFailures;
 using test::readFailure;
 
 TEST(InventoryModels, StockLevelsAndSerialUnitsReadBackAsSent) {
@@ -97,31 +96,14 @@ TEST(InventoryModels, ASerialCheckWithUnknownValuesOrEmptyListsStillReads) {
   EXPECT_FALSE(lost.warrantyDaysLeft);
 }
 
-struct Spoil {
-  const char* name;
-  std::function<void(Json&)> spoil;
-  const char* model;
-  const char* key;
-};
-
-template <class T>
-void expectSpoiledFailures(const Json& good, std::initializer_list<Spoil> cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Json json = good;
-    c.spoil(json);
-    EXPECT_EQ(readFailure([&] { T::fromJson(json); }), std::string(c.model) + "." + c.key);
-  }
-}
-
 TEST(InventoryModels, AReplyFailsWholeNamingTheInnermostModelAndKey) {
-  expectSpoiledFailures<StockLevelDto>(
+  expectSpoiledReadFailures<StockLevelDto>(
       fullStockLevelJson(),
       {{"price as a number", [](Json& s) { s["price"] = 1250; }, "StockLevelDto", "price"},
        {"quantity as text", [](Json& s) { s["quantity"] = "12"; }, "StockLevelDto", "quantity"},
        {"no serial flag", [](Json& s) { s.erase("trackSerials"); }, "StockLevelDto", "trackSerials"},
        {"stock value as a number", [](Json& s) { s["stockValue"] = 1; }, "StockLevelDto", "stockValue"}});
-  expectSpoiledFailures<GetApiV1AppInventoryMovementsResponse>(
+  expectSpoiledReadFailures<GetApiV1AppInventoryMovementsResponse>(
       Json{{"data", Json::array({Json::parse(R"({"id": "mv-1", "type": "SALE", "quantity": -1, "quantityAfter": 9,
                                                  "variantId": "v-1", "sku": "PJ-M", "createdAt": "2026-12-01T04:00:00Z"})")})}},
       {{"movement without time", [](Json& p) { p["data"][0].erase("createdAt"); }, "MovementDto", "createdAt"},
@@ -131,15 +113,15 @@ TEST(InventoryModels, AReplyFailsWholeNamingTheInnermostModelAndKey) {
         "data"}});
   EXPECT_EQ(readFailure([] { InventorySummaryDto::fromJson(Json{{"trackedVariants", 1}}); }),
             "InventorySummaryDto.outOfStock");
-  expectSpoiledFailures<CountResultDto>(
+  expectSpoiledReadFailures<CountResultDto>(
       Json{{"before", 3}, {"after", 5}, {"delta", 2}, {"stock", fullStockLevelJson()}},
       {{"no delta", [](Json& r) { r.erase("delta"); }, "CountResultDto", "delta"},
        {"stock without location", [](Json& r) { r["stock"].erase("locationId"); }, "StockLevelDto", "locationId"}});
-  expectSpoiledFailures<CountManyResultDto>(
+  expectSpoiledReadFailures<CountManyResultDto>(
       Json{{"counted", 2}, {"changed", 1}, {"skipped", Json::array({Json{{"variantId", "v-1"}, {"reason", "serials"}}})}},
       {{"no skipped list", [](Json& r) { r.erase("skipped"); }, "CountManyResultDto", "skipped"},
        {"skip without reason", [](Json& r) { r["skipped"][0].erase("reason"); }, "CountManySkippedDto", "reason"}});
-  expectSpoiledFailures<SerialCountCheckResultDto>(
+  expectSpoiledReadFailures<SerialCountCheckResultDto>(
       checkResultJson(),
       {{"no found list", [](Json& r) { r.erase("found"); }, "SerialCountCheckResultDto", "found"},
        {"blocked null", [](Json& r) { r["blocked"] = nullptr; }, "SerialCountCheckResultDto", "blocked"},
@@ -149,11 +131,11 @@ TEST(InventoryModels, AReplyFailsWholeNamingTheInnermostModelAndKey) {
         "status"},
        {"blocked without reason", [](Json& r) { r["blocked"][0].erase("reason"); }, "SerialCountBlockedDto",
         "reason"}});
-  expectSpoiledFailures<LocationDto>(
+  expectSpoiledReadFailures<LocationDto>(
       locationJson("loc-1"),
       {{"variant count as text", [](Json& l) { l["variantCount"] = "3"; }, "LocationDto", "variantCount"},
        {"no active flag", [](Json& l) { l.erase("isActive"); }, "LocationDto", "isActive"}});
-  expectSpoiledFailures<SerialLookupDto>(
+  expectSpoiledReadFailures<SerialLookupDto>(
       serialLookupJson(),
       {{"received time as a number", [](Json& u) { u["receivedAt"] = 20260105; }, "SerialLookupDto", "receivedAt"},
        {"no status", [](Json& u) { u.erase("status"); }, "SerialLookupDto", "status"},

@@ -2,15 +2,9 @@
 // over the wire and how the answer comes back.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
-#include "core/async/async.h"
 #include "core/api/generated/clients/app_client.h"
-#include "core/api/generated/models/common.h"
-#include "core/api/generated/models/orders.h"
-#include "core/api/generated/models/orders_actions.h"
-#include "core/api/generated/models/orders_detail.h"
 #include "order_fixtures.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"
@@ -185,13 +179,7 @@ TEST_F(OrderEndpointsTest, AnUnlistedTargetStatusFailsBeforeAnythingIsSent) {
 }
 
 TEST_F(OrderEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
-  const struct {
-    const char* name;
-    const char* method;
-    const char* path;
-    Json answer;
-    std::function<QCoro::Task<void>(AppClient&)> call;
-  } cases[] = {
+  expectUnreadable({
       {"variants as an object", "GET", "/api/v1/app/orders/variants", Json{{"data", Json::array()}},
        [](AppClient& c) { return drop(c.appOrdersVariants({.q = "ab"})); }},
       {"order with a money number", "GET", "/api/v1/app/orders/o-1",
@@ -203,17 +191,7 @@ TEST_F(OrderEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
        [](AppClient& c) { return drop(c.appOrdersDetail("o-1")); }},
       {"bulk result without failures", "POST", "/api/v1/app/orders/bulk/status",
        Json{{"updated", 3}, {"skipped", 1}}, [](AppClient& c) { return drop(c.appOrdersBulkStatus({.ids = {"o-1"}})); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.on(c.method, c.path, FakeAnswer::json(c.answer));
-    try {
-      test::run(apiCall(c.call(*client)));
-      ADD_FAILURE() << "read";
-    } catch (const ApiProblem& problem) {
-      EXPECT_EQ(problem.kind(), ApiProblemKind::unknown);
-    }
-  }
+  });
 }
 
 }  // namespace
