@@ -1,5 +1,7 @@
 #include "core/catalogue/serial_count.h"
 
+#include "core/api/generated/models/inventory.h"
+
 namespace ivrelt::catalogue {
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/format/dates.h"
+#include "core/api/generated/models/threads.h"
 
 namespace ivrelt::inbox {
 namespace {

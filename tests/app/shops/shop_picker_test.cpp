@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "core/api/generated/models/auth.h"
 #include "core/session_rig.h"
 #include "core/ui/theme.h"
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "core/api/generated/models/inventory.h"
 #include "core/catalogue/serial_count.h"
 
 namespace ivrelt::catalogue {

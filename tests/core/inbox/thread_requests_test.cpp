@@ -2,6 +2,7 @@
 // replies holding exactly one thing.
 #include <gtest/gtest.h>
 
+#include "core/api/generated/models/threads.h"
 #include "core/inbox/thread_requests.h"
 #include "support/scoped_time_zone.h"
 

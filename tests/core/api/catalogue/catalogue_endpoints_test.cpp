@@ -10,6 +10,9 @@
 
 #include "catalogue_fixtures.h"
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/catalogue.h"
+#include "core/api/generated/models/common.h"
+#include "core/api/generated/models/media.h"
 #include "core/net/interceptor.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"

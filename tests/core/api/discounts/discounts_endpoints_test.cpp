@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/discounts.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"
 #include "support/fake_service.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/inventory.h"
 #include "inventory_fixtures.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"

@@ -5,6 +5,10 @@
 #include <string>
 
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/common.h"
+#include "core/api/generated/models/orders.h"
+#include "core/api/generated/models/orders_actions.h"
+#include "core/api/generated/models/orders_detail.h"
 #include "order_fixtures.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"

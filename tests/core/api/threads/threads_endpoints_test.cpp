@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/orders.h"
+#include "core/api/generated/models/threads.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"
 #include "support/fake_service.h"
