@@ -81,7 +81,7 @@ std::optional<QString> chooseShop(const std::vector<api::TenantSummaryDto>& shop
   return shops.front().id;
 }
 
-QString describe(const std::exception_ptr& error) { return ReportedError::fromException(error).text; }
+QString describeFailure(const std::exception_ptr& error) { return ReportedError::fromException(error).text; }
 
 }  // namespace
 
@@ -155,7 +155,7 @@ QCoro::Task<void> SessionController::restore() {
     co_return;
   }
 
-  qDebug().noquote() << QStringLiteral("session restore failed: ") + describe(error) + QStringLiteral("\nnull");
+  qDebug().noquote() << QStringLiteral("session restore failed: ") + describeFailure(error) + QStringLiteral("\nnull");
   if (current(gen)) setState(unavailable(ApiProblem(ApiProblemKind::unknown)));
 }
 
@@ -339,7 +339,7 @@ void SessionController::reportFailure(const QString& context, const std::excepti
       // No reporter: the debug line below is all there is.
     }
   }
-  qDebug().noquote() << unexpectedErrorLine(describe(error), std::nullopt);
+  qDebug().noquote() << unexpectedErrorLine(describeFailure(error), std::nullopt);
 }
 
 }  // namespace ivrelt

@@ -82,7 +82,7 @@ class EndpointTableTest : public ::testing::Test {
       SCOPED_TRACE(c.name);
       service.on(c.method, c.path, c.answer.answer);
       try {
-        run(apiCall([&] { return c.call(*client); }));
+        run(apiCall(c.call(*client)));
         ADD_FAILURE() << "read";
       } catch (const ApiProblem& problem) {
         EXPECT_EQ(problem.kind(), ApiProblemKind::unknown);

@@ -212,14 +212,14 @@ TEST_F(CatalogueEndpointsTest, ProductChangesSendExactlyTheirBodiesAndOnlyCreate
   });
 }
 
-Json draftJson() {
+Json draftAnswerJson() {
   return Json::parse(R"({"name": "Mug", "slug": "mug", "shortDescription": "", "description": "",
     "basePrice": 850, "categoryIds": [], "tags": [], "targetAudience": "", "requiresShipping": true, "faq": [],
     "seoTitle": "", "seoDescription": "", "seoKeywords": [], "options": [], "variants": [], "suggestedStock": 0})");
 }
 
 TEST_F(CatalogueEndpointsTest, DraftsSendTheirFewKeysAndWaitNinetySecondsForTheAnswer) {
-  const Json link = Json{{"product", draftJson()},
+  const Json link = Json{{"product", draftAnswerJson()},
                          {"media", Json::array()},
                          {"source", Json{{"url", "https://shop.test/p"}, {"host", "shop.test"}, {"title", "P"}}},
                          {"warnings", Json::array()}};
@@ -228,13 +228,13 @@ TEST_F(CatalogueEndpointsTest, DraftsSendTheirFewKeysAndWaitNinetySecondsForTheA
        [](AppClient& c) {
          return drop(c.appProductsFromPhoto({.mediaIds = {"m-1", "m-2"}, .categoryId = AnyJson(Json("c")), .language = "bn"}));
        },
-       "POST", "/api/v1/app/ai/from-photo", "", R"({"mediaIds":["m-1","m-2"],"language":"bn"})", draftJson()},
+       "POST", "/api/v1/app/ai/from-photo", "", R"({"mediaIds":["m-1","m-2"],"language":"bn"})", draftAnswerJson()},
       {"from photos with a note",
        [](AppClient& c) {
          return drop(c.appProductsFromPhoto({.mediaIds = {"m-1"}, .notes = "red mug", .language = "en"}));
        },
        "POST", "/api/v1/app/ai/from-photo", "", R"({"mediaIds":["m-1"],"notes":"red mug","language":"en"})",
-       draftJson()},
+       draftAnswerJson()},
       {"from a link",
        [](AppClient& c) { return drop(c.appProductsFromLink({.url = "https://shop.test/p?id=1", .locale = "bn"})); },
        "POST", "/api/v1/app/ai/from-link", "", R"({"url":"https://shop.test/p?id=1","locale":"bn"})", link},
