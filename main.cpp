@@ -36,7 +36,8 @@ std::vector<std::string> recordArguments(const platform::HostContext& host) {
   for (int i = 0; i < host.argumentCount; ++i) arguments.emplace_back(host.arguments[i]);
   if (platform::testHooksEnabled()) {
     const Json list = arguments;
-    platform::testHookLine("arguments " + QByteArray::fromStdString(list.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    platform::testHookLine("arguments " +
+                           QByteArray::fromStdString(list.dump(-1, ' ', false, Json::error_handler_t::replace)));
     QByteArray names;
     for (const auto& name : host.services->names()) names += ' ' + QByteArray::fromStdString(name);
     platform::testHookLine("services" + names);
@@ -53,7 +54,8 @@ struct Root {
 QCoro::Task<> start(platform::HostContext host) {
   // Exceptions that escape an event handler go where failed commands go: the debug output until
   // the reporter runs, then the reporter.
-  if (host.setEventFailureHandler) host.setEventFailureHandler([](std::exception_ptr error) { passUncaught(std::move(error)); });
+  if (host.setEventFailureHandler)
+    host.setEventFailureHandler([](std::exception_ptr error) { passUncaught(std::move(error)); });
   recordArguments(host);
   const AppEnv env = buildAppEnv(machineIdentity());
   // The bundled families, before any widget asks for a font.
@@ -74,7 +76,8 @@ QCoro::Task<> start(platform::HostContext host) {
   root->container = makeRootContainer(env, root->database, host.services, std::move(features));
   std::shared_ptr<ErrorReporter> reporter = root->container->read(errorReporterProvider);
   // A run that ends in terminate leaves its report beside the database, sent at the next start.
-  reporter->setCrashFile(QDir(DatabaseFolders::standard().applicationSupport).filePath(QStringLiteral("crash_report.txt")));
+  reporter->setCrashFile(
+      QDir(DatabaseFolders::standard().applicationSupport).filePath(QStringLiteral("crash_report.txt")));
   installErrorReporter(*root->container);
   runDetached(reporter->sendPendingCrash());
   // Commands started from buttons end here when they fail.

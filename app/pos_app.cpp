@@ -132,8 +132,8 @@ QLocale formattingLocale(const QString& language) {
 void PosApp::applySettings() {
   const DeviceSettings& settings = container_.read(deviceSettingsProvider);
   const bool bangla = container_.read(stringsProvider).isBangla();
-  const Brightness brightness = brightnessFor(
-      settings.themeMode, settings.themeMode == ThemeMode::system ? desktopBrightness() : std::nullopt);
+  const Brightness brightness =
+      brightnessFor(settings.themeMode, settings.themeMode == ThemeMode::system ? desktopBrightness() : std::nullopt);
   const QString key = QString::number(static_cast<int>(brightness)) + (bangla ? u'b' : u'e');
   QLocale::setDefault(formattingLocale(settings.locale));
   if (key == appliedTheme_) return;

@@ -1,5 +1,6 @@
 #include "core/providers.h"
 
+#include "core/api/generated/models/auth.h"
 #include "core/api/interceptors/auth_interceptor.h"
 #include "core/api/interceptors/dev_log_interceptor.h"
 #include "core/api/interceptors/idempotency_interceptor.h"
@@ -11,7 +12,6 @@
 #include "core/db/app_database.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/secure_storage.h"
-#include "core/api/generated/models/auth.h"
 
 namespace ivrelt {
 

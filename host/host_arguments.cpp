@@ -4,8 +4,8 @@
 #include <QStringDecoder>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cwchar>
 #endif

@@ -3,8 +3,8 @@
 #include "core/platform/test_hooks.h"
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <dwmapi.h>
+#include <windows.h>
 #endif
 
 namespace ivrelt::host {

@@ -92,9 +92,7 @@ bool SingleInstance::claim() {
   return !heldByAnother;
 }
 
-QString SingleInstance::socketPath() const {
-  return QDir(directory_).filePath(QStringLiteral("ivrelt_pos.sock"));
-}
+QString SingleInstance::socketPath() const { return QDir(directory_).filePath(QStringLiteral("ivrelt_pos.sock")); }
 
 void SingleInstance::bringFirstForward() {
   if (directory_.isEmpty()) return;

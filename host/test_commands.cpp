@@ -51,7 +51,8 @@ void type(HostWindow& window, const QString& text) {
     i += length;
     const char16_t unit = character.at(0).unicode();
     // Printable ASCII has key codes of its own (a letter's is its capital); the rest has none.
-    const int key = length == 1 && unit >= 0x20 && unit < 0x7f ? int(QChar(unit).toUpper().unicode()) : int(Qt::Key_unknown);
+    const int key =
+        length == 1 && unit >= 0x20 && unit < 0x7f ? int(QChar(unit).toUpper().unicode()) : int(Qt::Key_unknown);
     press(window, key, character);
   }
 }

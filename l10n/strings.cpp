@@ -15,8 +15,7 @@ constexpr qsizetype kMaxKey = 96;
 
 QString rawText(const std::u16string_view& text) {
   // The tables live as long as the program: no copy needed.
-  return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()),
-                              static_cast<qsizetype>(text.size()));
+  return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 using KeyBuffer = std::array<char, kMaxKey>;
@@ -44,8 +43,7 @@ std::optional<std::string_view> narrowKey(QAnyStringView key, KeyBuffer& buffer)
 }
 
 bool isNameChar(QChar c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-         c == u'_';
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
 
 }  // namespace
@@ -53,8 +51,7 @@ bool isNameChar(QChar c) {
 PosStrings::PosStrings(QString locale)
     : PosStrings(std::move(locale), text_tables::bengaliTable(), text_tables::englishTable()) {}
 
-PosStrings::PosStrings(QString locale, const text_tables::StringTable& bengali,
-                       const text_tables::StringTable& english)
+PosStrings::PosStrings(QString locale, const text_tables::StringTable& bengali, const text_tables::StringTable& english)
     : locale_(std::move(locale)), bengali_(&bengali), english_(&english) {}
 
 const std::u16string_view* PosStrings::find(QAnyStringView key) const {
@@ -124,8 +121,7 @@ QString fillPlaceholders(QStringView text, const StringArgs& args) {
   return out;
 }
 
-PosStringsScope::PosStringsScope(QObject* parent, PosStrings strings)
-    : QObject(parent), strings_(std::move(strings)) {}
+PosStringsScope::PosStringsScope(QObject* parent, PosStrings strings) : QObject(parent), strings_(std::move(strings)) {}
 
 void PosStringsScope::setStrings(PosStrings strings) {
   const bool notify = strings.locale() != strings_.locale();

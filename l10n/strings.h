@@ -20,8 +20,7 @@ class PosStrings {
  public:
   explicit PosStrings(QString locale = QStringLiteral("bn"));
   // Over other tables; the lookup rules stay the same.
-  PosStrings(QString locale, const text_tables::StringTable& bengali,
-             const text_tables::StringTable& english);
+  PosStrings(QString locale, const text_tables::StringTable& bengali, const text_tables::StringTable& english);
 
   const QString& locale() const { return locale_; }
   bool isBangla() const { return locale_ == u"bn"; }

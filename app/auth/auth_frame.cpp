@@ -65,8 +65,8 @@ LabelledField labelledField(const QString& label) {
 }
 
 void digitsOnly(QLineEdit* field, int max) {
-  field->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(max)), field));
+  field->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(max)), field));
   field->setMaxLength(max);
   field->setInputMethodHints(Qt::ImhDigitsOnly);
 }

@@ -10,8 +10,8 @@
 
 #include "core/state/provider_container.h"
 #include "core/ui/app_colors.h"
-#include "core/ui/theme.h"
 #include "core/ui/live.h"
+#include "core/ui/theme.h"
 
 class QToolButton;
 

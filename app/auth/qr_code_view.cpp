@@ -10,7 +10,8 @@ std::vector<std::vector<bool>> qrModules(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   QRcode* code = QRcode_encodeString8bit(utf8.constData(), 0, QR_ECLEVEL_M);
   if (code == nullptr) return {};
-  std::vector<std::vector<bool>> rows(static_cast<size_t>(code->width), std::vector<bool>(static_cast<size_t>(code->width)));
+  std::vector<std::vector<bool>> rows(static_cast<size_t>(code->width),
+                                      std::vector<bool>(static_cast<size_t>(code->width)));
   for (int y = 0; y < code->width; ++y) {
     for (int x = 0; x < code->width; ++x) {
       rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = (code->data[y * code->width + x] & 1) != 0;
@@ -42,7 +43,8 @@ void QrCodeView::paintEvent(QPaintEvent*) {
   for (size_t y = 0; y < modules_.size(); ++y) {
     for (size_t x = 0; x < modules_.size(); ++x) {
       if (modules_[y][x]) {
-        painter.drawRect(QRectF(margin_ + static_cast<qreal>(x) * cell, margin_ + static_cast<qreal>(y) * cell, cell + 0.01, cell + 0.01));
+        painter.drawRect(QRectF(margin_ + static_cast<qreal>(x) * cell, margin_ + static_cast<qreal>(y) * cell,
+                                cell + 0.01, cell + 0.01));
       }
     }
   }

@@ -32,9 +32,8 @@ void QtOneShotTimer::start(std::chrono::milliseconds after, std::function<void()
 
 void QtOneShotTimer::stop() { timer_.stop(); }
 
-QrSignInController::QrSignInController(std::shared_ptr<api::AppClient> api, SessionSink signIn,
-                                       StringsSource strings, std::unique_ptr<OneShotTimer> timer,
-                                       QObject* parent)
+QrSignInController::QrSignInController(std::shared_ptr<api::AppClient> api, SessionSink signIn, StringsSource strings,
+                                       std::unique_ptr<OneShotTimer> timer, QObject* parent)
     : QObject(parent),
       api_(std::move(api)),
       signIn_(std::move(signIn)),
@@ -76,9 +75,7 @@ QCoro::Task<> QrSignInController::fresh() {
 }
 
 void QrSignInController::schedule(std::uint64_t generation) {
-  timer_->start(kPollInterval, [this, generation] {
-    tick(generation);
-  });
+  timer_->start(kPollInterval, [this, generation] { tick(generation); });
 }
 
 QCoro::Task<> QrSignInController::tick(std::uint64_t generation) {

@@ -4,9 +4,9 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include "core/api/generated/models/auth.h"
 #include "core/async/async.h"
 #include "core/ui/problem_text.h"
-#include "core/api/generated/models/auth.h"
 
 namespace ivrelt {
 
@@ -187,8 +187,7 @@ QCoro::Task<> SecondFactorController::confirm() {
       stage_ == SecondFactorStage::app ? api::TwoFactorMethod::totp : api::TwoFactorMethod::email;
   const api::TwoFactorSetupConfirmDto body = confirmBody(challengeOf(factor_), method, typed);
   try {
-    const api::AppTwoFactorSetupSessionDto result =
-        co_await apiCall(client->appAuthConfirmTwoFactorSetup(body));
+    const api::AppTwoFactorSetupSessionDto result = co_await apiCall(client->appAuthConfirmTwoFactorSetup(body));
     api::AppSessionDto session = sessionOf(result);
     const std::vector<QString> codes = result.recoveryCodes.value_or(std::vector<QString>{});
     if (codes.empty()) {

@@ -2,9 +2,9 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
 #include "core/api/generated/models/account.h"
 #include "core/api/generated/models/common.h"
+#include "core/async/async.h"
 
 namespace ivrelt {
 

@@ -35,10 +35,11 @@ SetPasswordScreen::SetPasswordScreen(ProviderContainer& container, QWidget* pare
       save_(authButton(QString(), UiRole::filledButton)),
       signOut_(authButton(QString(), UiRole::textButton)) {
   setObjectName(QStringLiteral("setPasswordScreen"));
-  SetPasswordController::Services services{
-      container.read(apiProvider), [c = &container] { return reloadAfterChange(c); },
-      [this](const ApiProblem& problem) { showProblem(this, problem); }};
-  controller_ = new SetPasswordController(std::move(services), [this] { return t(this); }, this);
+  SetPasswordController::Services services{container.read(apiProvider),
+                                           [c = &container] { return reloadAfterChange(c); },
+                                           [this](const ApiProblem& problem) { showProblem(this, problem); }};
+  controller_ = new SetPasswordController(
+      std::move(services), [this] { return t(this); }, this);
   given_.field->setObjectName(QStringLiteral("given"));
   fresh_.field->setObjectName(QStringLiteral("fresh"));
   repeat_.field->setObjectName(QStringLiteral("repeat"));
@@ -96,8 +97,9 @@ void SetPasswordScreen::render() {
   setInputError(fresh_.field, errors.fresh.has_value());
   setInputError(repeat_.field, errors.repeat.has_value());
   const bool busy = controller_->busy();
-  for (QWidget* w : {static_cast<QWidget*>(given_.field), static_cast<QWidget*>(fresh_.field),
-                     static_cast<QWidget*>(repeat_.field), static_cast<QWidget*>(save_), static_cast<QWidget*>(signOut_)}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(given_.field), static_cast<QWidget*>(fresh_.field), static_cast<QWidget*>(repeat_.field),
+        static_cast<QWidget*>(save_), static_cast<QWidget*>(signOut_)}) {
     w->setEnabled(!busy);
   }
 }

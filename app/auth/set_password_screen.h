@@ -20,7 +20,6 @@ class SetPasswordScreen : public Live<QWidget> {
   void render() override;
 
  private:
-
   ProviderContainer& container_;
   SetPasswordController* controller_;
   QLabel* title_;

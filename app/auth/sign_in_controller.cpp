@@ -66,7 +66,8 @@ QString SignInController::submitKey() const {
 }
 
 QString SignInController::switchKey() const {
-  return mode_ == SignInMode::password ? QStringLiteral("desk.signIn.useCode") : QStringLiteral("desk.signIn.usePassword");
+  return mode_ == SignInMode::password ? QStringLiteral("desk.signIn.useCode")
+                                       : QStringLiteral("desk.signIn.usePassword");
 }
 
 void SignInController::setError(std::optional<QString> error) {

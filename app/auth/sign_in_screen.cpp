@@ -9,11 +9,11 @@
 #include "app/auth/qr_code_view.h"
 #include "app/gate/app_gate.h"
 #include "app/settings/device_settings.h"
+#include "core/api/generated/models/auth.h"
 #include "core/platform/url_launcher.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
-#include "core/api/generated/models/auth.h"
 
 namespace ivrelt {
 
@@ -48,8 +48,8 @@ SessionSink sessionSinkOf(ProviderContainer& container) {
 
 QrSignInPanel::QrSignInPanel(std::shared_ptr<api::AppClient> api, SessionSink signIn, QWidget* parent)
     : Live<QWidget>(parent),
-      controller_(new QrSignInController(std::move(api), std::move(signIn), [this] { return t(this); },
-                                         std::make_unique<QtOneShotTimer>(), this)) {
+      controller_(new QrSignInController(
+          std::move(api), std::move(signIn), [this] { return t(this); }, std::make_unique<QtOneShotTimer>(), this)) {
   setObjectName(QStringLiteral("qrPanel"));
   column(this, 0);
   connect(controller_, &QrSignInController::changed, this, &QrSignInPanel::render);
@@ -121,7 +121,8 @@ void QrSignInPanel::render() {
     case QrView::stopped: {
       auto* note = new QWidget;
       auto* noteColumn = column(note, 8);
-      auto* message = authText(controller_->message().value_or(QString()), &TextTheme::bodyMedium, &AppColors::inkMuted);
+      auto* message =
+          authText(controller_->message().value_or(QString()), &TextTheme::bodyMedium, &AppColors::inkMuted);
       message->setObjectName(QStringLiteral("qrMessage"));
       message->setAlignment(Qt::AlignHCenter);
       noteColumn->addWidget(message);
@@ -149,8 +150,8 @@ void QrSignInPanel::render() {
 SecondFactorPanel::SecondFactorPanel(SecondFactor factor, std::shared_ptr<api::AppClient> api, SessionSink signIn,
                                      std::function<void()> onBack, QWidget* parent)
     : Live<QWidget>(parent),
-      controller_(new SecondFactorController(std::move(factor), std::move(api), std::move(signIn),
-                                             [this] { return t(this); }, this)),
+      controller_(new SecondFactorController(
+          std::move(factor), std::move(api), std::move(signIn), [this] { return t(this); }, this)),
       onBack_(std::move(onBack)) {
   setObjectName(QStringLiteral("secondFactorPanel"));
   column(this, 0);
@@ -169,7 +170,9 @@ void SecondFactorPanel::render() {
     l->setObjectName(QStringLiteral("title"));
     layout->addWidget(l);
   };
-  const auto body = [&](const QString& text) { layout->addWidget(authText(text, &TextTheme::bodyMedium, &AppColors::inkSoft)); };
+  const auto body = [&](const QString& text) {
+    layout->addWidget(authText(text, &TextTheme::bodyMedium, &AppColors::inkSoft));
+  };
   const auto textButton = [&](const QString& text, const char* name, std::function<void()> action) {
     auto* b = authButton(text, UiRole::textButton);
     b->setObjectName(QString::fromLatin1(name));
@@ -177,7 +180,8 @@ void SecondFactorPanel::render() {
     layout->addWidget(b, 0, Qt::AlignLeft);
   };
   const auto codeField = [&](std::function<QCoro::Task<>()> main, const QString& buttonText) {
-    LabelledField f = labelledField(c->recoveryMode() ? strings(u"desk.2fa.recoveryLabel") : strings(u"desk.signIn.code"));
+    LabelledField f =
+        labelledField(c->recoveryMode() ? strings(u"desk.2fa.recoveryLabel") : strings(u"desk.signIn.code"));
     f.field->setObjectName(QStringLiteral("code"));
     if (c->recoveryMode()) {
       f.field->setMaxLength(12);
@@ -241,7 +245,8 @@ void SecondFactorPanel::render() {
       };
       tile(strings(u"desk.2fa.app"), strings(u"desk.2fa.appNote"), "methodApp", true, api::TwoFactorMethod::totp);
       tile(strings(u"desk.2fa.email"),
-           canUseEmail ? strings(u"desk.2fa.emailNote", {{QStringLiteral("to"), hint}}) : strings(u"desk.2fa.emailUnavailable"),
+           canUseEmail ? strings(u"desk.2fa.emailNote", {{QStringLiteral("to"), hint}})
+                       : strings(u"desk.2fa.emailUnavailable"),
            "methodEmail", canUseEmail, api::TwoFactorMethod::email);
       layout->addWidget(authText(strings(u"desk.2fa.skipNote"), &TextTheme::bodySmall, &AppColors::inkMuted));
       textButton(strings(u"desk.2fa.skip"), "skip", [c] { runDetached(c->skip()); });
@@ -311,7 +316,8 @@ SignInScreen::SignInScreen(ProviderContainer& container, QWidget* parent)
     : Live<QWidget>(parent),
       container_(container),
       api_(container.read(bareApiProvider)),
-      controller_(new SignInController(api_, sessionSinkOf(container), [this] { return t(this); }, this)),
+      controller_(new SignInController(
+          api_, sessionSinkOf(container), [this] { return t(this); }, this)),
       pages_(new QStackedWidget),
       form_(new QWidget),
       title_(authText(QString(), &TextTheme::titleLarge)),
@@ -434,7 +440,8 @@ void SignInScreen::render() {
 
   if (c->challenge()) {
     if (!factorPanel_) {
-      factorPanel_ = new SecondFactorPanel(*c->challenge(), api_, sessionSinkOf(container_), [c] { c->dropChallenge(); });
+      factorPanel_ =
+          new SecondFactorPanel(*c->challenge(), api_, sessionSinkOf(container_), [c] { c->dropChallenge(); });
       pages_->addWidget(factorPanel_);
     }
     pages_->setCurrentWidget(factorPanel_);

@@ -34,7 +34,6 @@ class QrSignInPanel : public Live<QWidget> {
   void render() override;
 
  private:
-
   QrSignInController* controller_;
   QWidget* content_ = nullptr;
 };
@@ -51,7 +50,6 @@ class SecondFactorPanel : public Live<QWidget> {
   void render() override;
 
  private:
-
   SecondFactorController* controller_;
   std::function<void()> onBack_;
   QWidget* content_ = nullptr;

@@ -10,12 +10,14 @@
 
 namespace ivrelt {
 
-SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent) : Live<QWidget>(parent), container_(container) {
+SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent)
+    : Live<QWidget>(parent), container_(container) {
   setObjectName(QStringLiteral("splashScreen"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* watch = new Watch(this, container);
-  watch->on(sessionProvider, [this](const SessionState&) { render(); }, false);
+  watch->on(
+      sessionProvider, [this](const SessionState&) { render(); }, false);
   render();
 }
 
@@ -39,11 +41,13 @@ void SplashScreen::render() {
     column->addWidget(why);
     auto* retry = authButton(strings(u"desk.gate.retry"), UiRole::filledButton);
     retry->setObjectName(QStringLiteral("retry"));
-    connect(retry, &QPushButton::clicked, this, [c = &container_] { runDetached(c->notifier(sessionProvider).restore()); });
+    connect(retry, &QPushButton::clicked, this,
+            [c = &container_] { runDetached(c->notifier(sessionProvider).restore()); });
     column->addWidget(retry);
     auto* signOut = authButton(strings(u"shell.signOut"), UiRole::textButton);
     signOut->setObjectName(QStringLiteral("signOut"));
-    connect(signOut, &QPushButton::clicked, this, [c = &container_] { runDetached(c->notifier(sessionProvider).signOut()); });
+    connect(signOut, &QPushButton::clicked, this,
+            [c = &container_] { runDetached(c->notifier(sessionProvider).signOut()); });
     column->addWidget(signOut);
     content_ = new AuthFrame(body, container_);
   } else {

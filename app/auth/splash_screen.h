@@ -18,7 +18,6 @@ class SplashScreen : public Live<QWidget> {
   void render() override;
 
  private:
-
   ProviderContainer& container_;
   QWidget* content_ = nullptr;
 };

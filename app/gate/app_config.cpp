@@ -22,14 +22,13 @@ QCoro::Task<std::optional<api::AppConfigDto>> fetchConfig(std::shared_ptr<api::A
 }  // namespace
 
 const FutureProvider<std::optional<api::AppConfigDto>> appConfigProvider{
-    "appConfigProvider", [](Ref& ref) -> QCoro::Task<std::optional<api::AppConfigDto>> {
-      return fetchConfig(ref.watch(bareApiProvider));
-    }};
+    "appConfigProvider",
+    [](Ref& ref) -> QCoro::Task<std::optional<api::AppConfigDto>> { return fetchConfig(ref.watch(bareApiProvider)); }};
 
 const Provider<AppGate> appGateProvider{"appGateProvider", [](Ref& ref) {
                                           const AppEnv& env = ref.watch(appEnvProvider);
-                                          return evaluateGate(currentConfig(ref.watch(appConfigProvider)),
-                                                              env.version, env.platform);
+                                          return evaluateGate(currentConfig(ref.watch(appConfigProvider)), env.version,
+                                                              env.platform);
                                         }};
 
 }  // namespace ivrelt

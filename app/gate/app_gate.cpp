@@ -1,7 +1,7 @@
 #include "app/gate/app_gate.h"
 
-#include "core/config/semver.h"
 #include "core/api/generated/models/config.h"
+#include "core/config/semver.h"
 
 namespace ivrelt {
 
@@ -9,8 +9,7 @@ const QString& platformEntry(const api::AppPlatformVersionsDto& versions, const 
   return platform == QLatin1String("linux") ? versions.linux : versions.windows;
 }
 
-AppGate evaluateGate(const std::optional<api::AppConfigDto>& config, const QString& version,
-                     const QString& platform) {
+AppGate evaluateGate(const std::optional<api::AppConfigDto>& config, const QString& version, const QString& platform) {
   if (!config) return GateOpen{};
   if (config->maintenance) {
     QString message = config->maintenance->trimmed();

@@ -33,8 +33,7 @@ using AppGate = std::variant<GateOpen, GateMaintenance, GateUpdateRequired>;
 const QString& platformEntry(const api::AppPlatformVersionsDto& versions, const QString& platform);
 
 // No configuration opens the gate; maintenance goes before a required update.
-AppGate evaluateGate(const std::optional<api::AppConfigDto>& config, const QString& version,
-                     const QString& platform);
+AppGate evaluateGate(const std::optional<api::AppConfigDto>& config, const QString& version, const QString& platform);
 
 // The configuration, fetched once on the bare client (no token); any failure gives none.
 // Invalidate it to fetch again (the gate page's retry).

@@ -13,15 +13,49 @@ namespace ivrelt {
 
 // The rail's icons, named by meaning; the rail draws them.
 enum class NavIcon {
-  dashboard, analytics, notifications, sell, today, stock, shift, sales, quotations, dues, overview,
-  registers, online, barcodes, serials, purchases, suppliers, partners, expenses, reports, shopSettings,
-  products, categories, inventory, orders, inbox, shipments, transactions, customers, discounts, accounts,
-  store, invoice, ai, payments, shipping, team, security,
+  dashboard,
+  analytics,
+  notifications,
+  sell,
+  today,
+  stock,
+  shift,
+  sales,
+  quotations,
+  dues,
+  overview,
+  registers,
+  online,
+  barcodes,
+  serials,
+  purchases,
+  suppliers,
+  partners,
+  expenses,
+  reports,
+  shopSettings,
+  products,
+  categories,
+  inventory,
+  orders,
+  inbox,
+  shipments,
+  transactions,
+  customers,
+  discounts,
+  accounts,
+  store,
+  invoice,
+  ai,
+  payments,
+  shipping,
+  team,
+  security,
 };
 
 struct NavItem {
   QString path;
-  QString label;       // a text key
+  QString label;  // a text key
   NavIcon icon;
   QString permission;  // empty: none needed
   std::vector<QString> anyOf;

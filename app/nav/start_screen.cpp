@@ -15,8 +15,9 @@ StartScreen::StartScreen(ProviderContainer& container, Navigate navigate, QWidge
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new Spinner(this, 32), 0, Qt::AlignCenter);
   watch_.on(accessProvider, [this](const AsyncValue<std::optional<ShopAccess>>&) { decide(); });
-  watch_.on(select(deviceSettingsProvider, [](const DeviceSettings& s) { return s.posLock; }),
-            [this](bool) { decide(); }, false);
+  watch_.on(
+      select(deviceSettingsProvider, [](const DeviceSettings& s) { return s.posLock; }), [this](bool) { decide(); },
+      false);
 }
 
 void StartScreen::decide() {

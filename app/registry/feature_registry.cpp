@@ -47,14 +47,16 @@ void FeatureRegistry::addScreens(RouteScreens& screens, ProviderContainer& conta
     });
   }
   for (auto it = exitGuards_.begin(); it != exitGuards_.end(); ++it) {
-    screens.exitGuards.insert(it.key(), [c, guard = it.value()](const RouteMatch& leaving) { return guard(*c, leaving); });
+    screens.exitGuards.insert(it.key(),
+                              [c, guard = it.value()](const RouteMatch& leaving) { return guard(*c, leaving); });
   }
 }
 
 const Provider<std::shared_ptr<const FeatureRegistry>> featureRegistryProvider{
     "featureRegistryProvider", [](Ref&) { return std::make_shared<const FeatureRegistry>(); }};
 
-const Provider<QHash<QString, int>> navCountsProvider{"navCountsProvider", [](Ref& ref) {
+const Provider<QHash<QString, int>> navCountsProvider{"navCountsProvider",
+                                                      [](Ref& ref) {
                                                         QHash<QString, int> counts;
                                                         const auto registry = ref.watch(featureRegistryProvider);
                                                         for (const auto& c : registry->navCounts()) {

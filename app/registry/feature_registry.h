@@ -20,8 +20,7 @@ class QWidget;
 namespace ivrelt {
 
 using FeaturePage = std::function<QWidget*(ProviderContainer& container, const RouteMatch& match)>;
-using FeatureFrame =
-    std::function<QWidget*(ProviderContainer& container, const RouteMatch& match, QWidget* childArea)>;
+using FeatureFrame = std::function<QWidget*(ProviderContainer& container, const RouteMatch& match, QWidget* childArea)>;
 using FeatureExitGuard = std::function<QCoro::Task<bool>(ProviderContainer& container, const RouteMatch& leaving)>;
 
 class FeatureRegistry {

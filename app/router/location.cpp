@@ -12,9 +12,7 @@ QString percentDecode(QStringView text) {
   return QUrl::fromPercentEncoding(text.toUtf8());
 }
 
-QString percentEncodeSegment(const QString& text) {
-  return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
+QString percentEncodeSegment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
 QueryParams QueryParams::parse(QStringView text) {
   QueryParams params;

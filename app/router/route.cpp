@@ -33,9 +33,7 @@ namespace {
 
 QStringList segmentsOf(const QString& path) { return path.split(u'/', Qt::SkipEmptyParts); }
 
-QString joinPath(const QStringList& segments, qsizetype count) {
-  return u'/' + segments.mid(0, count).join(u'/');
-}
+QString joinPath(const QStringList& segments, qsizetype count) { return u'/' + segments.mid(0, count).join(u'/'); }
 
 // Binds the pattern to the first segments of the path; nullopt when they differ.
 std::optional<QMap<QString, QString>> bindPrefix(const QStringList& pattern, const QStringList& path) {
@@ -53,8 +51,7 @@ std::optional<QMap<QString, QString>> bindPrefix(const QStringList& pattern, con
   return params;
 }
 
-std::optional<RouteChain> matchIn(const std::vector<Route>& routes, const QStringList& base,
-                                  const QStringList& path);
+std::optional<RouteChain> matchIn(const std::vector<Route>& routes, const QStringList& base, const QStringList& path);
 
 std::optional<RouteChain> matchOne(const Route& route, const QStringList& base, const QStringList& path) {
   QStringList pattern = base;
@@ -83,8 +80,7 @@ std::optional<RouteChain> matchOne(const Route& route, const QStringList& base, 
   return inner;
 }
 
-std::optional<RouteChain> matchIn(const std::vector<Route>& routes, const QStringList& base,
-                                  const QStringList& path) {
+std::optional<RouteChain> matchIn(const std::vector<Route>& routes, const QStringList& base, const QStringList& path) {
   for (const Route& route : routes) {
     if (auto chain = matchOne(route, base, path)) return chain;
   }

@@ -47,11 +47,9 @@ struct Route {
   bool isShell() const { return path.isEmpty(); }
 
   // A page; its children, if any, cover it while it stays alive underneath.
-  static Route page(QString path, PageBuilder build, std::vector<Route> routes = {},
-                    ExitGuard onExit = {});
+  static Route page(QString path, PageBuilder build, std::vector<Route> routes = {}, ExitGuard onExit = {});
   // A parent page that shows its child inside itself.
-  static Route framed(QString path, FrameBuilder build, std::vector<Route> routes,
-                      ExitGuard onExit = {});
+  static Route framed(QString path, FrameBuilder build, std::vector<Route> routes, ExitGuard onExit = {});
   // A frame around its child routes that stays while only the child changes.
   static Route shell(FrameBuilder build, std::vector<Route> routes);
 };

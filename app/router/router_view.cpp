@@ -12,7 +12,9 @@
 namespace ivrelt {
 
 PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent)
-    : Live<QWidget>(parent), title_(title), empty_(new EmptyState(title, glyphIcon(Glyph::storefront, Qt::black, 32), {}, this)) {
+    : Live<QWidget>(parent),
+      title_(title),
+      empty_(new EmptyState(title, glyphIcon(Glyph::storefront, Qt::black, 32), {}, this)) {
   setObjectName(QStringLiteral("placeholderPage"));
   empty_->findChild<QLabel*>(QStringLiteral("emptyTitle"))->setObjectName(QStringLiteral("placeholderTitle"));
   auto* layout = new QVBoxLayout(this);
@@ -54,9 +56,7 @@ RouterView::~RouterView() = default;
 
 void RouterView::setNotFoundPage(PageBuilder build) { notFoundPage_ = std::move(build); }
 
-void RouterView::setErrorPage(std::function<QWidget*(const RouterState&)> build) {
-  errorPage_ = std::move(build);
-}
+void RouterView::setErrorPage(std::function<QWidget*(const RouterState&)> build) { errorPage_ = std::move(build); }
 
 QWidget* RouterView::currentPage() const {
   if (special_) return special_;

@@ -11,9 +11,7 @@ namespace ivrelt {
 
 namespace {
 
-QString under(const char* prefix, const QString& id) {
-  return QString::fromLatin1(prefix) + percentEncodeSegment(id);
-}
+QString under(const char* prefix, const QString& id) { return QString::fromLatin1(prefix) + percentEncodeSegment(id); }
 
 }  // namespace
 
@@ -151,9 +149,15 @@ std::vector<Route> buildRouteTable(const RouteScreens& screens) {
   std::vector<Route> counter;
   for (const RouteInfo& info : routeTable()) {
     switch (info.placement) {
-      case RoutePlacement::outsideShell: place(outside, info, screens); break;
-      case RoutePlacement::shell: place(shell, info, screens); break;
-      case RoutePlacement::counter: place(counter, info, screens); break;
+      case RoutePlacement::outsideShell:
+        place(outside, info, screens);
+        break;
+      case RoutePlacement::shell:
+        place(shell, info, screens);
+        break;
+      case RoutePlacement::counter:
+        place(counter, info, screens);
+        break;
     }
   }
   shell.push_back(Route::shell(screens.posGate ? screens.posGate : FrameBuilder(bareFrame), std::move(counter)));

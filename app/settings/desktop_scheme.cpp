@@ -60,9 +60,12 @@ std::optional<Brightness> desktopBrightness() {
 
 Brightness brightnessFor(ThemeMode mode, std::optional<Brightness> desktop) {
   switch (mode) {
-    case ThemeMode::light: return Brightness::light;
-    case ThemeMode::dark: return Brightness::dark;
-    case ThemeMode::system: return desktop.value_or(Brightness::light);
+    case ThemeMode::light:
+      return Brightness::light;
+    case ThemeMode::dark:
+      return Brightness::dark;
+    case ThemeMode::system:
+      return desktop.value_or(Brightness::light);
   }
   return Brightness::light;
 }

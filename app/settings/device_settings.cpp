@@ -147,8 +147,9 @@ const Provider<SettingsErrorHandler> settingsErrorHandlerProvider{
       };
     }};
 
-const Provider<PosStrings> stringsProvider{"stringsProvider", [](Ref& ref) {
-  return PosStrings(ref.watch(select(deviceSettingsProvider, [](const DeviceSettings& s) { return s.locale; })));
-}};
+const Provider<PosStrings> stringsProvider{
+    "stringsProvider", [](Ref& ref) {
+      return PosStrings(ref.watch(select(deviceSettingsProvider, [](const DeviceSettings& s) { return s.locale; })));
+    }};
 
 }  // namespace ivrelt

@@ -11,8 +11,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -22,6 +22,7 @@
 #include "app/settings/device_settings.h"
 #include "app/shell/rail_item.h"
 #include "app/update/update_widgets.h"
+#include "core/api/generated/models/auth.h"
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/glyphs.h"
@@ -29,7 +30,6 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "l10n/strings.h"
-#include "core/api/generated/models/auth.h"
 
 namespace ivrelt {
 
@@ -70,11 +70,16 @@ bool counterOnlyNow(ProviderContainer& c) {
 
 Glyph menuGlyph(MenuAction action, ThemeMode mode) {
   switch (action) {
-    case MenuAction::fullscreen: return Glyph::fullscreen;
-    case MenuAction::theme: return mode == ThemeMode::dark ? Glyph::sun : Glyph::moon;
-    case MenuAction::switchShop: return Glyph::storefront;
-    case MenuAction::web: return Glyph::openInNew;
-    case MenuAction::signOut: return Glyph::signOut;
+    case MenuAction::fullscreen:
+      return Glyph::fullscreen;
+    case MenuAction::theme:
+      return mode == ThemeMode::dark ? Glyph::sun : Glyph::moon;
+    case MenuAction::switchShop:
+      return Glyph::storefront;
+    case MenuAction::web:
+      return Glyph::openInNew;
+    case MenuAction::signOut:
+      return Glyph::signOut;
   }
   return Glyph::close;
 }
@@ -141,10 +146,14 @@ ShellHeader::ShellHeader(ProviderContainer& container, QWidget* parent)
   row->addWidget(menu_);
 
   watch_.on(sessionProvider, [this](const SessionState&) { render(); });
-  watch_.on(deviceSettingsProvider, [this](const DeviceSettings&) { render(); }, false);
-  watch_.on(accessProvider, [this](const AsyncValue<std::optional<ShopAccess>>&) { render(); }, false);
-  watch_.on(sidebarProvider, [this](const SidebarMode&) { render(); }, false);
-  watch_.on(navCountsProvider, [this](const QHash<QString, int>&) { render(); }, false);
+  watch_.on(
+      deviceSettingsProvider, [this](const DeviceSettings&) { render(); }, false);
+  watch_.on(
+      accessProvider, [this](const AsyncValue<std::optional<ShopAccess>>&) { render(); }, false);
+  watch_.on(
+      sidebarProvider, [this](const SidebarMode&) { render(); }, false);
+  watch_.on(
+      navCountsProvider, [this](const QHash<QString, int>&) { render(); }, false);
 }
 
 std::vector<MenuAction> ShellHeader::entries() const {
@@ -159,24 +168,38 @@ QIcon ShellHeader::entryIcon(MenuAction action) const {
 QString ShellHeader::entryText(MenuAction action) const {
   const PosStrings t = ivrelt::t(this);
   switch (action) {
-    case MenuAction::fullscreen: return t("desk.fullscreen") + QStringLiteral(" (F11)");
+    case MenuAction::fullscreen:
+      return t("desk.fullscreen") + QStringLiteral(" (F11)");
     case MenuAction::theme:
       return t(container_.read(deviceSettingsProvider).themeMode == ThemeMode::dark ? "desk.theme.light"
                                                                                     : "desk.theme.dark");
-    case MenuAction::switchShop: return t("desk.shops.switch");
-    case MenuAction::web: return t("desk.backOffice");
-    case MenuAction::signOut: return t("shell.signOut");
+    case MenuAction::switchShop:
+      return t("desk.shops.switch");
+    case MenuAction::web:
+      return t("desk.backOffice");
+    case MenuAction::signOut:
+      return t("shell.signOut");
   }
   return {};
 }
 
 void ShellHeader::run(MenuAction action) {
   switch (action) {
-    case MenuAction::fullscreen: runDetached(commands_.toggleFullscreen()); break;
-    case MenuAction::theme: runDetached(commands_.toggleTheme()); break;
-    case MenuAction::switchShop: pickShop(); break;
-    case MenuAction::web: commands_.openBackOffice(); break;
-    case MenuAction::signOut: runDetached(commands_.signOut()); break;
+    case MenuAction::fullscreen:
+      runDetached(commands_.toggleFullscreen());
+      break;
+    case MenuAction::theme:
+      runDetached(commands_.toggleTheme());
+      break;
+    case MenuAction::switchShop:
+      pickShop();
+      break;
+    case MenuAction::web:
+      commands_.openBackOffice();
+      break;
+    case MenuAction::signOut:
+      runDetached(commands_.signOut());
+      break;
   }
 }
 
@@ -286,7 +309,8 @@ UpdateStrip::UpdateStrip(ProviderContainer& container, QWidget* parent)
   row->addWidget(text_, 1);
   row->addWidget(new UpdateButton(container, this));
   watch_.on(appGateProvider, [this](const AppGate&) { render(); });
-  watch_.on(skippedUpdateProvider, [this](const AsyncValue<std::optional<QString>>&) { render(); }, false);
+  watch_.on(
+      skippedUpdateProvider, [this](const AsyncValue<std::optional<QString>>&) { render(); }, false);
 }
 
 void UpdateStrip::render() {
@@ -329,10 +353,13 @@ ShellRail::ShellRail(ProviderContainer& container, QWidget* parent)
   column->addWidget(collapse_);
 
   watch_.on(accessProvider, [this](const AsyncValue<std::optional<ShopAccess>>&) { rebuild(); });
-  watch_.on(sidebarProvider, [this](const SidebarMode&) { rebuild(); }, false);
-  watch_.on(select(deviceSettingsProvider, [](const DeviceSettings& s) { return s.posLock; }),
-            [this](bool) { rebuild(); }, false);
-  watch_.on(navCountsProvider, [this](const QHash<QString, int>&) { rebuild(); }, false);
+  watch_.on(
+      sidebarProvider, [this](const SidebarMode&) { rebuild(); }, false);
+  watch_.on(
+      select(deviceSettingsProvider, [](const DeviceSettings& s) { return s.posLock; }), [this](bool) { rebuild(); },
+      false);
+  watch_.on(
+      navCountsProvider, [this](const QHash<QString, int>&) { rebuild(); }, false);
 }
 
 void ShellRail::setLocation(const QString& location) {
@@ -486,7 +513,8 @@ AppShell::AppShell(ProviderContainer& container, const RouteMatch& match, QWidge
   connect(header, &ShellHeader::navigateTo, this, [navigate](const QString& l) { navigate(l); });
   connect(rail_, &ShellRail::navigateTo, this, [navigate](const QString& l) { navigate(l); });
   watch_.on(accessProvider, [this](const AsyncValue<std::optional<ShopAccess>>&) { render(); });
-  watch_.on(sidebarProvider, [this](const SidebarMode&) { render(); }, false);
+  watch_.on(
+      sidebarProvider, [this](const SidebarMode&) { render(); }, false);
 }
 
 void AppShell::routeUpdated(const RouteMatch& match) { rail_->setLocation(match.path); }
@@ -518,7 +546,8 @@ void AppShell::render() {
   offline_->setVisible(lastKnown);
   if (lastKnown) offline_->setText(describeProblem(t(this), access.error()));
   if (access.hasError() && !hasValue) {
-    error_ = new ErrorState(access.error(), [this] { container_.invalidate(accessProvider); }, pageArea_);
+    error_ = new ErrorState(
+        access.error(), [this] { container_.invalidate(accessProvider); }, pageArea_);
     error_->setObjectName(QStringLiteral("pageError"));
     pageArea_->addWidget(error_);
     pageArea_->setCurrentWidget(error_);

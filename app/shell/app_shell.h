@@ -11,8 +11,8 @@
 #include "app/router/router_view.h"
 #include "app/settings/device_settings.h"
 #include "app/shell/shell_model.h"
-#include "core/ui/glyphs.h"
 #include "core/state/watch.h"
+#include "core/ui/glyphs.h"
 #include "core/ui/live.h"
 
 class QLabel;

@@ -25,7 +25,11 @@ constexpr int kDot = 8;
 }  // namespace
 
 RailItem::RailItem(const NavItem& item, const QString& label, bool compact, QWidget* parent)
-    : QAbstractButton(parent), path_(item.path), icon_(item.icon), compact_(compact), fade_(new QVariantAnimation(this)) {
+    : QAbstractButton(parent),
+      path_(item.path),
+      icon_(item.icon),
+      compact_(compact),
+      fade_(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("rail:") + item.path);
   setText(label);
   setCheckable(true);

@@ -53,7 +53,6 @@ class RailItem : public QAbstractButton {
   void nextCheckState() override {}
 
  private:
-
   QString path_;
   NavIcon icon_;
   bool compact_;

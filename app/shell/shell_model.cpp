@@ -7,13 +7,13 @@
 #include <limits>
 
 #include "app/settings/device_settings.h"
+#include "core/api/generated/models/auth.h"
+#include "core/api/generated/models/config.h"
 #include "core/db/app_database.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/url_launcher.h"
 #include "core/platform/window_manager.h"
 #include "core/providers.h"
-#include "core/api/generated/models/auth.h"
-#include "core/api/generated/models/config.h"
 
 namespace ivrelt {
 
@@ -64,8 +64,8 @@ std::optional<QUrl> backOfficeUrl(const std::optional<api::AppConfigDto>& config
   return url;
 }
 
-const Provider<DevicesDialogOpener> devicesDialogProvider{
-    "devicesDialogProvider", [](Ref&) -> DevicesDialogOpener { return [](QWidget*) {}; }};
+const Provider<DevicesDialogOpener> devicesDialogProvider{"devicesDialogProvider",
+                                                          [](Ref&) -> DevicesDialogOpener { return [](QWidget*) {}; }};
 
 QCoro::Task<> ShellCommands::toggleFullscreen() {
   auto* window = container_.read(platformServicesProvider)->get<platform::WindowManager>();
@@ -78,8 +78,8 @@ QCoro::Task<> ShellCommands::toggleFullscreen() {
 
 QCoro::Task<> ShellCommands::toggleTheme() {
   const ThemeMode mode = container_.read(deviceSettingsProvider).themeMode;
-  co_await container_.notifier(deviceSettingsProvider).setThemeMode(mode == ThemeMode::dark ? ThemeMode::light
-                                                                                             : ThemeMode::dark);
+  co_await container_.notifier(deviceSettingsProvider)
+      .setThemeMode(mode == ThemeMode::dark ? ThemeMode::light : ThemeMode::dark);
 }
 
 void ShellCommands::openBackOffice() {

@@ -25,9 +25,12 @@ QCoro::Task<> storeMode(std::shared_ptr<AppDatabase> db, QString name) {
 
 QString sidebarModeName(SidebarMode mode) {
   switch (mode) {
-    case SidebarMode::full: return QStringLiteral("full");
-    case SidebarMode::icons: return QStringLiteral("icons");
-    case SidebarMode::hidden: return QStringLiteral("hidden");
+    case SidebarMode::full:
+      return QStringLiteral("full");
+    case SidebarMode::icons:
+      return QStringLiteral("icons");
+    case SidebarMode::hidden:
+      return QStringLiteral("hidden");
   }
   return QStringLiteral("full");
 }
@@ -72,9 +75,7 @@ void Sidebar::set(SidebarMode mode, bool save) {
   }
 }
 
-void Sidebar::toggleHidden() {
-  set(state() == SidebarMode::hidden ? lastVisible_ : SidebarMode::hidden);
-}
+void Sidebar::toggleHidden() { set(state() == SidebarMode::hidden ? lastVisible_ : SidebarMode::hidden); }
 
 void Sidebar::toggleIcons() { set(state() == SidebarMode::full ? SidebarMode::icons : SidebarMode::full); }
 

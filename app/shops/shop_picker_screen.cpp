@@ -7,13 +7,13 @@
 
 #include "app/auth/auth_frame.h"
 #include "app/shell/shell_model.h"
+#include "core/api/generated/models/auth.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
-#include "core/api/generated/models/auth.h"
 
 namespace ivrelt {
 
@@ -102,7 +102,8 @@ ShopPickerScreen::ShopPickerScreen(ProviderContainer& container, QWidget* parent
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new AuthFrame(body, container));
   auto* watch = new Watch(this, container);
-  watch->on(sessionProvider, [this](const SessionState&) { render(); }, false);
+  watch->on(
+      sessionProvider, [this](const SessionState&) { render(); }, false);
   render();
 }
 

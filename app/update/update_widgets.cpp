@@ -91,8 +91,8 @@ void UpdateDialog::render() {
   const PosStrings t = ivrelt::t(this);
   const auto phase = controller_->phase();
   QPalette palette = message_->palette();
-  palette.setColor(QPalette::WindowText,
-                   phase == UpdateDialogController::Phase::failed ? themeColorsOrLight().bad : themeColorsOrLight().ink);
+  palette.setColor(QPalette::WindowText, phase == UpdateDialogController::Phase::failed ? themeColorsOrLight().bad
+                                                                                        : themeColorsOrLight().ink);
   message_->setPalette(palette);
   location_->setVisible(false);
   progress_->setVisible(phase == UpdateDialogController::Phase::downloading);

@@ -18,12 +18,12 @@
 #endif
 
 #include "app/gate/app_gate.h"
+#include "core/api/generated/models/config.h"
 #include "core/config/app_env.h"
 #include "core/config/semver.h"
 #include "core/db/app_database.h"
 #include "core/net/qt_http_client.h"
 #include "core/providers.h"
-#include "core/api/generated/models/config.h"
 
 namespace ivrelt {
 
@@ -78,8 +78,8 @@ bool isSecureDownloadUrl(const QString& url) {
   return url.startsWith(QLatin1String("http://")) && isLoopbackHost(parsed.host());
 }
 
-std::optional<UpdateOffer> offerFor(const QString& running, const QString& latest,
-                                    const std::optional<QString>& sha256, const std::optional<QString>& url) {
+std::optional<UpdateOffer> offerFor(const QString& running, const QString& latest, const std::optional<QString>& sha256,
+                                    const std::optional<QString>& url) {
   if (!sha256 || !url) return std::nullopt;
   if (!isSecureDownloadUrl(*url) || !isLowerHexDigest(*sha256)) return std::nullopt;
   if (compareVersions(running, latest) >= 0) return std::nullopt;
@@ -132,12 +132,12 @@ const Provider<std::optional<UpdateOffer>> updateOfferProvider{
       return offerFor(env.version, platformEntry(config->latest, env.platform), download.sha256, download.url);
     }};
 
-const FutureProvider<std::optional<QString>> skippedUpdateProvider{
-    "skippedUpdateProvider", [](Ref& ref) -> QCoro::Task<std::optional<QString>> {
-      auto db = ref.watch(databaseProvider);
-      auto value = co_await db->pref(kSkippedUpdate);
-      co_return value;
-    }};
+const FutureProvider<std::optional<QString>> skippedUpdateProvider{"skippedUpdateProvider",
+                                                                   [](Ref& ref) -> QCoro::Task<std::optional<QString>> {
+                                                                     auto db = ref.watch(databaseProvider);
+                                                                     auto value = co_await db->pref(kSkippedUpdate);
+                                                                     co_return value;
+                                                                   }};
 
 const Provider<std::optional<UpdateOffer>> pendingOfferProvider{
     "pendingOfferProvider", [](Ref& ref) -> std::optional<UpdateOffer> {

@@ -34,8 +34,8 @@ bool isSecureDownloadUrl(const QString& url);
 
 // An offer only for a secure address, a well-formed digest and a version newer than the running
 // one.
-std::optional<UpdateOffer> offerFor(const QString& running, const QString& latest,
-                                    const std::optional<QString>& sha256, const std::optional<QString>& url);
+std::optional<UpdateOffer> offerFor(const QString& running, const QString& latest, const std::optional<QString>& sha256,
+                                    const std::optional<QString>& url);
 
 // The downloaded file's digest differs from the offer's; the file was deleted.
 class ChecksumMismatch : public std::runtime_error {
@@ -127,8 +127,7 @@ class UpdatePromptController : public QObject {
   Q_OBJECT
 
  public:
-  UpdatePromptController(ProviderContainer& container, AskForUpdate ask, StartUpdate start,
-                         QObject* parent = nullptr);
+  UpdatePromptController(ProviderContainer& container, AskForUpdate ask, StartUpdate start, QObject* parent = nullptr);
   ~UpdatePromptController() override;
 
  signals:

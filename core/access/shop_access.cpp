@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/api/generated/models/account.h"
+#include "core/api/generated/models/store.h"
 #include "core/async/async.h"
 #include "core/cache/stale_while_revalidate.h"
 #include "core/db/app_database.h"
 #include "core/providers.h"
-#include "core/api/generated/models/account.h"
-#include "core/api/generated/models/store.h"
 
 namespace ivrelt {
 
@@ -26,8 +26,8 @@ QCoro::AsyncGenerator<std::optional<ShopAccess>> accessStream(Ref& ref) {
   }
   const std::shared_ptr<api::AppClient> client = ref.watch(apiProvider);
   const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-  auto values = staleWhileRevalidate<api::AppAccessDto>(
-      db, *shopId, QString::fromLatin1(kAccessKey), [client] { return client->appMeAccess(); });
+  auto values = staleWhileRevalidate<api::AppAccessDto>(db, *shopId, QString::fromLatin1(kAccessKey),
+                                                        [client] { return client->appMeAccess(); });
   // Watchers see a failed fetch as a problem like any other call's; the cached rights stay
   // the last value.
   std::optional<ApiProblem> problem;
@@ -58,8 +58,8 @@ namespace {
 // The currency of each shop whose record arrived in this run. The store provider's previous
 // value after a shop switch is the old shop's record, so the currency is looked up by shop.
 using CurrencyByShop = std::shared_ptr<QHash<QString, QString>>;
-const Provider<CurrencyByShop> currencyByShopProvider{
-    "currencyByShopProvider", [](Ref&) { return std::make_shared<QHash<QString, QString>>(); }};
+const Provider<CurrencyByShop> currencyByShopProvider{"currencyByShopProvider",
+                                                      [](Ref&) { return std::make_shared<QHash<QString, QString>>(); }};
 
 }  // namespace
 
@@ -79,7 +79,8 @@ const Provider<QString> currencyProvider{"currencyProvider", [](Ref& ref) {
                                            const std::optional<QString> shopId = ref.watch(activeShopIdProvider);
                                            const CurrencyByShop currencies = ref.read(currencyByShopProvider);
                                            if (shopId) {
-                                             if (const auto it = currencies->constFind(*shopId); it != currencies->constEnd())
+                                             if (const auto it = currencies->constFind(*shopId);
+                                                 it != currencies->constEnd())
                                                return *it;
                                            }
                                            return QStringLiteral("BDT");

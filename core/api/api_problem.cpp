@@ -12,14 +12,21 @@ namespace {
 ApiProblemKind kindForStatus(int status) {
   switch (status) {
     case 400:
-    case 422: return ApiProblemKind::validation;
-    case 401: return ApiProblemKind::unauthorized;
-    case 403: return ApiProblemKind::forbidden;
+    case 422:
+      return ApiProblemKind::validation;
+    case 401:
+      return ApiProblemKind::unauthorized;
+    case 403:
+      return ApiProblemKind::forbidden;
     case 404:
-    case 410: return ApiProblemKind::notFound;
-    case 409: return ApiProblemKind::conflict;
-    case 429: return ApiProblemKind::rateLimited;
-    default: return status >= 500 ? ApiProblemKind::server : ApiProblemKind::unknown;
+    case 410:
+      return ApiProblemKind::notFound;
+    case 409:
+      return ApiProblemKind::conflict;
+    case 429:
+      return ApiProblemKind::rateLimited;
+    default:
+      return status >= 500 ? ApiProblemKind::server : ApiProblemKind::unknown;
   }
 }
 
@@ -61,17 +68,28 @@ QString orNull(const std::optional<QString>& value) { return value ? *value : QS
 
 QString apiProblemKindName(ApiProblemKind kind) {
   switch (kind) {
-    case ApiProblemKind::network: return QStringLiteral("network");
-    case ApiProblemKind::timeout: return QStringLiteral("timeout");
-    case ApiProblemKind::cancelled: return QStringLiteral("cancelled");
-    case ApiProblemKind::unauthorized: return QStringLiteral("unauthorized");
-    case ApiProblemKind::forbidden: return QStringLiteral("forbidden");
-    case ApiProblemKind::notFound: return QStringLiteral("notFound");
-    case ApiProblemKind::conflict: return QStringLiteral("conflict");
-    case ApiProblemKind::validation: return QStringLiteral("validation");
-    case ApiProblemKind::rateLimited: return QStringLiteral("rateLimited");
-    case ApiProblemKind::server: return QStringLiteral("server");
-    case ApiProblemKind::unknown: return QStringLiteral("unknown");
+    case ApiProblemKind::network:
+      return QStringLiteral("network");
+    case ApiProblemKind::timeout:
+      return QStringLiteral("timeout");
+    case ApiProblemKind::cancelled:
+      return QStringLiteral("cancelled");
+    case ApiProblemKind::unauthorized:
+      return QStringLiteral("unauthorized");
+    case ApiProblemKind::forbidden:
+      return QStringLiteral("forbidden");
+    case ApiProblemKind::notFound:
+      return QStringLiteral("notFound");
+    case ApiProblemKind::conflict:
+      return QStringLiteral("conflict");
+    case ApiProblemKind::validation:
+      return QStringLiteral("validation");
+    case ApiProblemKind::rateLimited:
+      return QStringLiteral("rateLimited");
+    case ApiProblemKind::server:
+      return QStringLiteral("server");
+    case ApiProblemKind::unknown:
+      return QStringLiteral("unknown");
   }
   return QStringLiteral("unknown");
 }

@@ -8,8 +8,8 @@ namespace {
 
 const Json& bodyJson(const net::HttpResponse& response, const char* what) {
   if (const Json* json = std::get_if<Json>(&response.data)) return *json;
-  const char* cause = std::holds_alternative<std::monostate>(response.data) ? "the answer has no body"
-                                                                            : "the answer is not JSON";
+  const char* cause =
+      std::holds_alternative<std::monostate>(response.data) ? "the answer has no body" : "the answer is not JSON";
   throw ModelReadError(QString::fromUtf8(what), QString(), QString::fromUtf8(cause));
 }
 
@@ -40,19 +40,21 @@ void addQuery(net::Query& query, const char* key, const std::vector<QString>& va
   query.push_back({QString::fromLatin1(key), QStringList(values.begin(), values.end())});
 }
 void addQueryJson(net::Query& query, const char* key, const Json& value) {
-  addQuery(query, key, value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                         : QString::fromStdString(value.dump()));
+  addQuery(query, key,
+           value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump()));
 }
 
 const Json& responseObject(const net::HttpResponse& response, const char* model) {
   const Json& json = bodyJson(response, model);
-  if (!json.is_object()) throw ModelReadError(QString::fromUtf8(model), QString(), QStringLiteral("the answer is not a JSON object"));
+  if (!json.is_object())
+    throw ModelReadError(QString::fromUtf8(model), QString(), QStringLiteral("the answer is not a JSON object"));
   return json;
 }
 
 const Json& responseArray(const net::HttpResponse& response, const char* model) {
   const Json& json = bodyJson(response, model);
-  if (!json.is_array()) throw ModelReadError(QString::fromUtf8(model), QString(), QStringLiteral("the answer is not a JSON array"));
+  if (!json.is_array())
+    throw ModelReadError(QString::fromUtf8(model), QString(), QStringLiteral("the answer is not a JSON array"));
   return json;
 }
 

@@ -32,7 +32,7 @@ void addQuery(net::Query& query, const char* key, const std::vector<QString>& va
 // (which would write back the value it was read from): it throws std::logic_error.
 void addQueryJson(net::Query& query, const char* key, const Json& value);
 template <class T>
-  requires requires(const T& t) { t.toJson(); }
+requires requires(const T& t) { t.toJson(); }
 void addQuery(net::Query& query, const char* key, const T& value) {
   if constexpr (requires { value.isUnknown(); }) {
     if (value.isUnknown()) static_cast<void>(T().toJson());

@@ -76,11 +76,14 @@ size_t jsonHash(const Json& v, size_t seed) {
       const auto& s = v.get_ref<const std::string&>();
       return qHashMulti(seed, 12, QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
     }
-    case Json::value_t::boolean: return qHashMulti(seed, 13, v.get<bool>());
+    case Json::value_t::boolean:
+      return qHashMulti(seed, 13, v.get<bool>());
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return qHash(*JsonNumber::fromJson(v), seed);
-    default: return qHashMulti(seed, static_cast<int>(v.type()));
+    case Json::value_t::number_float:
+      return qHash(*JsonNumber::fromJson(v), seed);
+    default:
+      return qHashMulti(seed, static_cast<int>(v.type()));
   }
 }
 
@@ -181,17 +184,23 @@ void JsonNumber::setUnsigned(unsigned long long v) {
 
 std::optional<JsonNumber> JsonNumber::fromJson(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::number_integer: return JsonNumber(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned: return JsonNumber(value.get<std::uint64_t>());
-    case Json::value_t::number_float: return JsonNumber(value.get<double>());
-    default: return std::nullopt;
+    case Json::value_t::number_integer:
+      return JsonNumber(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+      return JsonNumber(value.get<std::uint64_t>());
+    case Json::value_t::number_float:
+      return JsonNumber(value.get<double>());
+    default:
+      return std::nullopt;
   }
 }
 
 std::int64_t JsonNumber::toInt64() const {
   switch (kind_) {
-    case Kind::integer: return i_;
-    case Kind::unsignedInteger: return std::numeric_limits<std::int64_t>::max();
+    case Kind::integer:
+      return i_;
+    case Kind::unsignedInteger:
+      return std::numeric_limits<std::int64_t>::max();
     case Kind::real:
       if (!(d_ > -kTwo63)) return std::numeric_limits<std::int64_t>::min();
       if (!(d_ < kTwo63)) return std::numeric_limits<std::int64_t>::max();
@@ -202,27 +211,36 @@ std::int64_t JsonNumber::toInt64() const {
 
 double JsonNumber::toDouble() const {
   switch (kind_) {
-    case Kind::integer: return static_cast<double>(i_);
-    case Kind::unsignedInteger: return static_cast<double>(u_);
-    case Kind::real: return d_;
+    case Kind::integer:
+      return static_cast<double>(i_);
+    case Kind::unsignedInteger:
+      return static_cast<double>(u_);
+    case Kind::real:
+      return d_;
   }
   return 0;
 }
 
 Json JsonNumber::toJson() const {
   switch (kind_) {
-    case Kind::integer: return Json(i_);
-    case Kind::unsignedInteger: return Json(u_);
-    case Kind::real: return Json(d_);
+    case Kind::integer:
+      return Json(i_);
+    case Kind::unsignedInteger:
+      return Json(u_);
+    case Kind::real:
+      return Json(d_);
   }
   return Json();
 }
 
 QString JsonNumber::toString() const {
   switch (kind_) {
-    case Kind::integer: return QString::number(i_);
-    case Kind::unsignedInteger: return QString::number(u_);
-    case Kind::real: return QString::fromStdString(Json(d_).dump());
+    case Kind::integer:
+      return QString::number(i_);
+    case Kind::unsignedInteger:
+      return QString::number(u_);
+    case Kind::real:
+      return QString::fromStdString(Json(d_).dump());
   }
   return {};
 }
@@ -242,9 +260,12 @@ bool operator==(const JsonNumber& a, const JsonNumber& b) {
 
 size_t qHash(const JsonNumber& n, size_t seed) noexcept {
   switch (n.kind_) {
-    case JsonNumber::Kind::integer: return hashSigned(n.i_, seed);
-    case JsonNumber::Kind::unsignedInteger: return hashUnsigned(n.u_, seed);
-    case JsonNumber::Kind::real: return hashReal(n.d_, seed);
+    case JsonNumber::Kind::integer:
+      return hashSigned(n.i_, seed);
+    case JsonNumber::Kind::unsignedInteger:
+      return hashUnsigned(n.u_, seed);
+    case JsonNumber::Kind::real:
+      return hashReal(n.d_, seed);
   }
   return seed;
 }
@@ -427,8 +448,7 @@ void ModelReader::convert(const Json& v, Instant& out) const {
   convert(v, text);
   Instant::ParseError error;
   auto instant = Instant::parseIso8601(text, &error);
-  if (!instant)
-    fail(QStringLiteral("not an ISO-8601 date-time: %1 (offset %2)").arg(error.message).arg(error.offset));
+  if (!instant) fail(QStringLiteral("not an ISO-8601 date-time: %1 (offset %2)").arg(error.message).arg(error.offset));
   out = *instant;
 }
 

@@ -146,9 +146,10 @@ class Tristate {
   constexpr Tristate(Null) : null_(true) {}
   Tristate(T value) : value_(std::move(value)) {}
   template <class U>
-    requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, Tristate> &&
-             !std::is_same_v<std::remove_cvref_t<U>, Null> && !std::is_same_v<std::remove_cvref_t<U>, T>)
-  Tristate(U&& value) : value_(T(std::forward<U>(value))) {}
+  requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Tristate> &&
+           !std::is_same_v<std::remove_cvref_t<U>, Null> && !std::is_same_v<std::remove_cvref_t<U>, T>)
+      Tristate(U&& value)
+      : value_(T(std::forward<U>(value))) {}
 
   bool isAbsent() const { return !value_ && !null_; }
   bool isNull() const { return null_; }
@@ -201,11 +202,17 @@ namespace detail {
 enum class TypeKind { model, textEnum, numberEnum, writeOnlyEnum };
 
 template <class T>
-concept ApiModel = requires { requires T::kApiKind == TypeKind::model; };
+concept ApiModel = requires {
+  requires T::kApiKind == TypeKind::model;
+};
 template <class T>
-concept TextEnum = requires { requires T::kApiKind == TypeKind::textEnum; };
+concept TextEnum = requires {
+  requires T::kApiKind == TypeKind::textEnum;
+};
 template <class T>
-concept NumberEnum = requires { requires T::kApiKind == TypeKind::numberEnum; };
+concept NumberEnum = requires {
+  requires T::kApiKind == TypeKind::numberEnum;
+};
 template <class T>
 concept ApiType = requires {
   { T::kApiKind } -> std::convertible_to<TypeKind>;
@@ -351,7 +358,7 @@ inline Json toJsonValue(const DecimalNumber& v) { return v.toJson(false); }
 Json toJsonValue(const Instant& v);
 inline Json toJsonValue(const AnyJson& v) { return v.json(); }
 template <class T>
-  requires requires(const T& t) { t.toJson(); }
+requires requires(const T& t) { t.toJson(); }
 Json toJsonValue(const T& v);
 template <class V>
 Json toJsonValue(const JsonMap<V>& m);
@@ -359,10 +366,8 @@ template <class T>
 Json toJsonValue(const std::vector<T>& list);
 
 template <class T>
-  requires requires(const T& t) { t.toJson(); }
-Json toJsonValue(const T& v) {
-  return v.toJson();
-}
+requires requires(const T& t) { t.toJson(); }
+Json toJsonValue(const T& v) { return v.toJson(); }
 template <class V>
 Json toJsonValue(const JsonMap<V>& m) {
   Json o = Json::object();
@@ -387,9 +392,7 @@ Json toJsonValue(const std::vector<T>& list) {
 // Builds one JSON object, keys in the order written (a model never writes a key twice).
 class ObjectWriter {
  public:
-  explicit ObjectWriter(size_t fields = 0) : json_(Json::object()) {
-    json_.get_ref<Json::object_t&>().reserve(fields);
-  }
+  explicit ObjectWriter(size_t fields = 0) : json_(Json::object()) { json_.get_ref<Json::object_t&>().reserve(fields); }
 
   template <class T>
   void put(const char* key, const T& value) {
@@ -449,7 +452,7 @@ QString textOf(const DecimalNumber& v);
 QString textOf(const Instant& v);
 QString textOf(const AnyJson& v);
 template <class T>
-  requires requires(const T& t) { t.toString(); }
+requires requires(const T& t) { t.toString(); }
 QString textOf(const T& v);
 template <class T>
 QString textOf(const std::optional<T>& v);
@@ -461,10 +464,8 @@ template <class V>
 QString textOf(const JsonMap<V>& m);
 
 template <class T>
-  requires requires(const T& t) { t.toString(); }
-QString textOf(const T& v) {
-  return v.toString();
-}
+requires requires(const T& t) { t.toString(); }
+QString textOf(const T& v) { return v.toString(); }
 template <class T>
 QString textOf(const std::optional<T>& v) {
   return v ? textOf(*v) : QStringLiteral("null");
@@ -508,7 +509,9 @@ class TextForm {
     addText(name, textOf(value));
   }
   // A secret shows masked; an absent one as null.
-  void secret(const char* name, bool present) { addText(name, present ? QStringLiteral("***") : QStringLiteral("null")); }
+  void secret(const char* name, bool present) {
+    addText(name, present ? QStringLiteral("***") : QStringLiteral("null"));
+  }
   void addText(const char* name, const QString& text);
   QString take() { return std::move(text_) + QLatin1Char(')'); }
 

@@ -22,8 +22,6 @@ QString AccessToken::toString() const {
   return QStringLiteral("AccessToken(token: ***, expiresAt: %1)").arg(expiresAt.toIso8601());
 }
 
-std::ostream& operator<<(std::ostream& out, const AccessToken& token) {
-  return out << token.toString().toStdString();
-}
+std::ostream& operator<<(std::ostream& out, const AccessToken& token) { return out << token.toString().toStdString(); }
 
 }  // namespace ivrelt::auth

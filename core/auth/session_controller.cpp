@@ -11,8 +11,8 @@
 
 #include "core/api/generated/models/auth.h"
 #include "core/api/generated/models/common.h"
-#include "core/async/async.h"
 #include "core/api/json.h"
+#include "core/async/async.h"
 #include "core/db/app_database.h"
 #include "core/observability/error_reporter_provider.h"
 #include "core/providers.h"
@@ -162,8 +162,8 @@ QCoro::Task<void> SessionController::restore() {
 QCoro::Task<std::optional<SignedIn>> SessionController::saved() {
   const std::shared_ptr<AppDatabase> db = ref().read(databaseProvider);
   // A failure of this read is the caller's.
-  const std::optional<CachedJson> row = co_await db->readJson(QString::fromLatin1(kUserScope),
-                                                              QString::fromLatin1(kSessionKey));
+  const std::optional<CachedJson> row =
+      co_await db->readJson(QString::fromLatin1(kUserScope), QString::fromLatin1(kSessionKey));
   std::optional<SignedIn> out;
   if (!row) co_return out;
   try {
@@ -240,7 +240,8 @@ QCoro::Task<void> SessionController::untilIdle() {
 void SessionController::wakeIdleWaiters() {
   // From the event loop: the last command is still inside its own frame here.
   for (std::coroutine_handle<> handle : std::exchange(idleWaiters_, {})) {
-    QMetaObject::invokeMethod(&context_, [handle] { handle.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context_, [handle] { handle.resume(); }, Qt::QueuedConnection);
   }
 }
 

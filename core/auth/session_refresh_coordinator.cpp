@@ -5,8 +5,8 @@
 #include <chrono>
 #include <utility>
 
-#include "core/net/http_types.h"
 #include "core/api/generated/models/auth.h"
+#include "core/net/http_types.h"
 
 namespace ivrelt::auth {
 

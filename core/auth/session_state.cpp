@@ -46,7 +46,8 @@ SessionState::SessionState(SignedIn signedIn) : value_(std::make_shared<const Ki
 QString SessionState::toString() const {
   if (is<SessionRestoring>()) return QStringLiteral("SessionRestoring");
   if (is<SignedOut>()) return QStringLiteral("SignedOut");
-  if (const auto* u = as<SessionUnavailable>()) return QStringLiteral("SessionUnavailable(%1)").arg(u->problem.toString());
+  if (const auto* u = as<SessionUnavailable>())
+    return QStringLiteral("SessionUnavailable(%1)").arg(u->problem.toString());
   const SignedIn& s = *signedIn();
   return QStringLiteral("SignedIn(user: %1, activeShopId: %2, shops: %3, offline: %4)")
       .arg(s.user.id, s.activeShopId.value_or(QStringLiteral("null")))

@@ -36,7 +36,8 @@ struct SignedIn {
   const api::TenantSummaryDto* activeShop() const;
   bool hasShop(const QString& id) const;
   // Each argument left out (or nothing) keeps its value: the active shop can change, never clear.
-  SignedIn copyWith(std::optional<QString> activeShopId = std::nullopt, std::optional<bool> offline = std::nullopt) const;
+  SignedIn copyWith(std::optional<QString> activeShopId = std::nullopt,
+                    std::optional<bool> offline = std::nullopt) const;
 };
 
 // One of the four kinds. States have no value equality: two states are the same only when they
@@ -46,8 +47,8 @@ class SessionState {
  public:
   using Kind = std::variant<SessionRestoring, SignedOut, SessionUnavailable, SignedIn>;
 
-  SessionState(SessionRestoring);  // NOLINT(google-explicit-constructor)
-  SessionState(SignedOut);         // NOLINT(google-explicit-constructor)
+  SessionState(SessionRestoring);                // NOLINT(google-explicit-constructor)
+  SessionState(SignedOut);                       // NOLINT(google-explicit-constructor)
   SessionState(SessionUnavailable unavailable);  // NOLINT(google-explicit-constructor)
   SessionState(SignedIn signedIn);               // NOLINT(google-explicit-constructor)
 

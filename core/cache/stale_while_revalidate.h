@@ -63,8 +63,8 @@ Cached<T> makeCached(T value, Instant savedAt, bool fresh) {
 // stream with that failure; nothing is stored after a failed fetch. Destroying the stream
 // after the stored value means the fetch never runs.
 template <class T>
-QCoro::AsyncGenerator<Cached<T>> staleWhileRevalidate(std::shared_ptr<AppDatabase> db, QString scope,
-                                                      QString key, std::function<QCoro::Task<T>()> fetch,
+QCoro::AsyncGenerator<Cached<T>> staleWhileRevalidate(std::shared_ptr<AppDatabase> db, QString scope, QString key,
+                                                      std::function<QCoro::Task<T>()> fetch,
                                                       std::function<T(const Json&)> decode,
                                                       std::function<Json(const T&)> encode) {
   const std::optional<CachedJson> row = co_await db->readJson(scope, key);
@@ -82,15 +82,14 @@ QCoro::AsyncGenerator<Cached<T>> staleWhileRevalidate(std::shared_ptr<AppDatabas
 
   T current = co_await fetch();
   const Instant savedAt = cache_detail::localNow();
-  co_await db->writeJson(scope, key, cache_detail::encodeText(encode(current)),
-                         cache_detail::toLocalDateTime(savedAt));
+  co_await db->writeJson(scope, key, cache_detail::encodeText(encode(current)), cache_detail::toLocalDateTime(savedAt));
   co_yield cache_detail::makeCached<T>(std::move(current), savedAt, true);
 }
 
 // For a model with `static T fromJson(const Json&)` and `Json toJson() const`.
 template <JsonModel T>
-QCoro::AsyncGenerator<Cached<T>> staleWhileRevalidate(std::shared_ptr<AppDatabase> db, QString scope,
-                                                      QString key, std::function<QCoro::Task<T>()> fetch) {
+QCoro::AsyncGenerator<Cached<T>> staleWhileRevalidate(std::shared_ptr<AppDatabase> db, QString scope, QString key,
+                                                      std::function<QCoro::Task<T>()> fetch) {
   return staleWhileRevalidate<T>(
       std::move(db), std::move(scope), std::move(key), std::move(fetch),
       [](const Json& json) { return T::fromJson(json); }, [](const T& value) { return Json(value.toJson()); });

@@ -29,9 +29,12 @@ bool isLoopbackHost(const QString& host) {
 
 QString flavorName(Flavor flavor) {
   switch (flavor) {
-    case Flavor::dev: return QStringLiteral("dev");
-    case Flavor::staging: return QStringLiteral("staging");
-    case Flavor::prod: return QStringLiteral("prod");
+    case Flavor::dev:
+      return QStringLiteral("dev");
+    case Flavor::staging:
+      return QStringLiteral("staging");
+    case Flavor::prod:
+      return QStringLiteral("prod");
   }
   return QStringLiteral("prod");
 }

@@ -18,10 +18,10 @@ const db::Table cacheEntriesTable{"cache_entries",
                                    {"saved_at", "savedAt", ColumnType::integer, true}},
                                   {"scope", "entry_key"}};
 
-const db::Table prefsTable{"prefs",
-                           {{"pref_key", "prefKey", ColumnType::text, true},
-                            {"value", "value", ColumnType::text, true}},
-                           {"pref_key"}};
+const db::Table prefsTable{
+    "prefs",
+    {{"pref_key", "prefKey", ColumnType::text, true}, {"value", "value", ColumnType::text, true}},
+    {"pref_key"}};
 
 const db::Table tillEntriesTable{"till_entries",
                                  {{"tenant_id", "tenantId", ColumnType::text, true},
@@ -42,9 +42,7 @@ const db::Table queuedSalesTable{"queued_sales",
                                   {"error", "error", ColumnType::text, false}},
                                  {"id"}};
 
-db::Schema appSchema() {
-  return {1, {&cacheEntriesTable, &prefsTable, &tillEntriesTable, &queuedSalesTable}};
-}
+db::Schema appSchema() { return {1, {&cacheEntriesTable, &prefsTable, &tillEntriesTable, &queuedSalesTable}}; }
 
 const QString cacheEntries = QStringLiteral("cache_entries");
 const QString prefs = QStringLiteral("prefs");
@@ -65,36 +63,50 @@ class Present {
   static db::SqlValue value(const QString& v) { return v; }
   static db::SqlValue value(const QDateTime& v) { return toEpochSeconds(v); }
   static db::SqlValue value(std::int64_t v) { return v; }
-  static db::SqlValue value(const std::optional<QString>& v) {
-    return v ? db::SqlValue(*v) : db::SqlValue(nullptr);
-  }
+  static db::SqlValue value(const std::optional<QString>& v) { return v ? db::SqlValue(*v) : db::SqlValue(nullptr); }
   std::vector<db::Assignment> list_;
 };
 
 void write(Connection& c, const CacheEntriesCompanion& r) {
   db::upsert(c, cacheEntriesTable,
-             Present().add("scope", r.scope).add("entry_key", r.entryKey).add("json", r.json)
-                 .add("saved_at", r.savedAt).add("rowid", r.rowId).list());
+             Present()
+                 .add("scope", r.scope)
+                 .add("entry_key", r.entryKey)
+                 .add("json", r.json)
+                 .add("saved_at", r.savedAt)
+                 .add("rowid", r.rowId)
+                 .list());
 }
 
 void write(Connection& c, const PrefsCompanion& r) {
-  db::upsert(c, prefsTable,
-             Present().add("pref_key", r.prefKey).add("value", r.value).add("rowid", r.rowId)
-                 .list());
+  db::upsert(c, prefsTable, Present().add("pref_key", r.prefKey).add("value", r.value).add("rowid", r.rowId).list());
 }
 
 void write(Connection& c, const TillEntriesCompanion& r) {
   db::upsert(c, tillEntriesTable,
-             Present().add("tenant_id", r.tenantId).add("entry_key", r.entryKey)
-                 .add("json", r.json).add("saved_at", r.savedAt).add("rowid", r.rowId).list());
+             Present()
+                 .add("tenant_id", r.tenantId)
+                 .add("entry_key", r.entryKey)
+                 .add("json", r.json)
+                 .add("saved_at", r.savedAt)
+                 .add("rowid", r.rowId)
+                 .list());
 }
 
 void write(Connection& c, const QueuedSalesCompanion& r) {
   db::upsert(c, queuedSalesTable,
-             Present().add("id", r.id).add("tenant_id", r.tenantId)
-                 .add("register_id", r.registerId).add("payload", r.payload)
-                 .add("created_at", r.createdAt).add("total", r.total).add("label", r.label)
-                 .add("status", r.status).add("error", r.error).add("rowid", r.rowId).list());
+             Present()
+                 .add("id", r.id)
+                 .add("tenant_id", r.tenantId)
+                 .add("register_id", r.registerId)
+                 .add("payload", r.payload)
+                 .add("created_at", r.createdAt)
+                 .add("total", r.total)
+                 .add("label", r.label)
+                 .add("status", r.status)
+                 .add("error", r.error)
+                 .add("rowid", r.rowId)
+                 .list());
 }
 
 std::optional<CachedJson> readCached(db::Statement& stmt) {
@@ -109,9 +121,8 @@ std::vector<QueuedSale> readQueued(Connection& c, const QString& tenantId) {
   stmt.bind(1, tenantId);
   std::vector<QueuedSale> out;
   while (stmt.step()) {
-    out.push_back(QueuedSale{stmt.text(0), stmt.text(1), stmt.text(2), stmt.text(3),
-                             fromEpochSeconds(stmt.integer(4)), stmt.text(5), stmt.text(6),
-                             stmt.text(7), stmt.optionalText(8)});
+    out.push_back(QueuedSale{stmt.text(0), stmt.text(1), stmt.text(2), stmt.text(3), fromEpochSeconds(stmt.integer(4)),
+                             stmt.text(5), stmt.text(6), stmt.text(7), stmt.optionalText(8)});
   }
   return out;
 }
@@ -120,8 +131,7 @@ std::vector<QueuedSale> readQueued(Connection& c, const QString& tenantId) {
 
 AppDatabase::AppDatabase()
     : db_(std::make_unique<db::Database>(
-          [folders = DatabaseFolders::standard()] { return resolveDatabaseFile(folders); },
-          appSchema())) {}
+          [folders = DatabaseFolders::standard()] { return resolveDatabaseFile(folders); }, appSchema())) {}
 
 AppDatabase::AppDatabase(const QString& path)
     : db_(std::make_unique<db::Database>([path] { return path; }, appSchema())) {}
@@ -147,18 +157,16 @@ QCoro::Task<> AppDatabase::setPref(const QString& key, const std::optional<QStri
   });
 }
 
-QCoro::Task<std::optional<CachedJson>> AppDatabase::readJson(const QString& scope,
-                                                             const QString& key) {
+QCoro::Task<std::optional<CachedJson>> AppDatabase::readJson(const QString& scope, const QString& key) {
   return db_->read([scope, key](Connection& c) {
-    auto stmt = c.prepare(
-        "SELECT json, saved_at FROM cache_entries WHERE scope = ?1 AND entry_key = ?2");
+    auto stmt = c.prepare("SELECT json, saved_at FROM cache_entries WHERE scope = ?1 AND entry_key = ?2");
     stmt.bindAll(scope, key);
     return readCached(stmt);
   });
 }
 
-QCoro::Task<> AppDatabase::writeJson(const QString& scope, const QString& key,
-                                     const QString& json, const std::optional<QDateTime>& now) {
+QCoro::Task<> AppDatabase::writeJson(const QString& scope, const QString& key, const QString& json,
+                                     const std::optional<QDateTime>& now) {
   const QDateTime savedAt = now.value_or(QDateTime::currentDateTime());
   return db_->write({cacheEntries}, [scope, key, json, savedAt](Connection& c) {
     write(c, CacheEntriesCompanion{scope, key, json, savedAt, std::nullopt});
@@ -167,9 +175,7 @@ QCoro::Task<> AppDatabase::writeJson(const QString& scope, const QString& key,
 
 QCoro::Task<> AppDatabase::keepOnlyShop(const QString& shopId) {
   return db_->write({cacheEntries}, [shopId](Connection& c) {
-    c.prepare("DELETE FROM cache_entries WHERE scope <> '_user' AND scope <> ?1")
-        .bind(1, shopId)
-        .run();
+    c.prepare("DELETE FROM cache_entries WHERE scope <> '_user' AND scope <> ?1").bind(1, shopId).run();
   });
 }
 
@@ -192,26 +198,21 @@ QCoro::Task<> AppDatabase::forgetTillDevice() {
   });
 }
 
-QCoro::Task<std::optional<CachedJson>> AppDatabase::tillRead(const QString& tenantId,
-                                                             const QString& key) {
+QCoro::Task<std::optional<CachedJson>> AppDatabase::tillRead(const QString& tenantId, const QString& key) {
   return db_->read([tenantId, key](Connection& c) {
-    auto stmt = c.prepare(
-        "SELECT json, saved_at FROM till_entries WHERE tenant_id = ?1 AND entry_key = ?2");
+    auto stmt = c.prepare("SELECT json, saved_at FROM till_entries WHERE tenant_id = ?1 AND entry_key = ?2");
     stmt.bindAll(tenantId, key);
     return readCached(stmt);
   });
 }
 
-QCoro::Task<> AppDatabase::tillWrite(const QString& tenantId, const QString& key,
-                                     const std::optional<QString>& json) {
+QCoro::Task<> AppDatabase::tillWrite(const QString& tenantId, const QString& key, const std::optional<QString>& json) {
   const QDateTime savedAt = QDateTime::currentDateTime();
   return db_->write({tillEntries}, [tenantId, key, json, savedAt](Connection& c) {
     if (json) {
       write(c, TillEntriesCompanion{tenantId, key, *json, savedAt, std::nullopt});
     } else {
-      c.prepare("DELETE FROM till_entries WHERE tenant_id = ?1 AND entry_key = ?2")
-          .bindAll(tenantId, key)
-          .run();
+      c.prepare("DELETE FROM till_entries WHERE tenant_id = ?1 AND entry_key = ?2").bindAll(tenantId, key).run();
     }
   });
 }
@@ -219,25 +220,21 @@ QCoro::Task<> AppDatabase::tillWrite(const QString& tenantId, const QString& key
 // The queue holds sales the cashier was told are safe: its commits are synced to the disk.
 
 QCoro::Task<> AppDatabase::enqueue(const QueuedSalesCompanion& sale) {
-  return db_->write({queuedSales}, [sale](Connection& c) { write(c, sale); },
-                    db::Durability::full);
+  return db_->write(
+      {queuedSales}, [sale](Connection& c) { write(c, sale); }, db::Durability::full);
 }
 
 QCoro::Task<> AppDatabase::dequeue(const QString& id) {
   return db_->write(
-      {queuedSales},
-      [id](Connection& c) { c.prepare("DELETE FROM queued_sales WHERE id = ?1").bind(1, id).run(); },
+      {queuedSales}, [id](Connection& c) { c.prepare("DELETE FROM queued_sales WHERE id = ?1").bind(1, id).run(); },
       db::Durability::full);
 }
 
-QCoro::Task<> AppDatabase::markQueued(const QString& id, const QString& status,
-                                      const std::optional<QString>& error) {
+QCoro::Task<> AppDatabase::markQueued(const QString& id, const QString& status, const std::optional<QString>& error) {
   return db_->write(
       {queuedSales},
       [id, status, error](Connection& c) {
-        c.prepare("UPDATE queued_sales SET status = ?2, error = ?3 WHERE id = ?1")
-            .bindAll(id, status, error)
-            .run();
+        c.prepare("UPDATE queued_sales SET status = ?2, error = ?3 WHERE id = ?1").bindAll(id, status, error).run();
       },
       db::Durability::full);
 }
@@ -247,8 +244,8 @@ QCoro::Task<std::vector<QueuedSale>> AppDatabase::queued(const QString& tenantId
 }
 
 QCoro::AsyncGenerator<std::vector<QueuedSale>> AppDatabase::watchQueued(const QString& tenantId) {
-  return db_->watch<std::vector<QueuedSale>>(
-      {queuedSales}, [tenantId](Connection& c) { return readQueued(c, tenantId); });
+  return db_->watch<std::vector<QueuedSale>>({queuedSales},
+                                             [tenantId](Connection& c) { return readQueued(c, tenantId); });
 }
 
 }  // namespace ivrelt

@@ -51,8 +51,7 @@ class AppDatabase {
 
   QCoro::Task<std::optional<CachedJson>> tillRead(const QString& tenantId, const QString& key);
   // With nothing, deletes the row.
-  QCoro::Task<> tillWrite(const QString& tenantId, const QString& key,
-                          const std::optional<QString>& json);
+  QCoro::Task<> tillWrite(const QString& tenantId, const QString& key, const std::optional<QString>& json);
 
   // Inserts the sale or overwrites the columns the record holds (error keeps its value unless
   // the record holds one). Committed durably: once this completes the sale survives a crash.

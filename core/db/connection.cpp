@@ -36,8 +36,8 @@ Statement::~Statement() {
 Statement& Statement::bind(int index, const QString& value) {
   const QByteArray utf8 = value.toUtf8();
   // A null QString still binds the empty text, never SQL NULL.
-  const int rc = sqlite3_bind_text(stmt_, index, utf8.isNull() ? "" : utf8.constData(),
-                                   byteLength(utf8), SQLITE_TRANSIENT);
+  const int rc =
+      sqlite3_bind_text(stmt_, index, utf8.isNull() ? "" : utf8.constData(), byteLength(utf8), SQLITE_TRANSIENT);
   if (rc != SQLITE_OK) connection_->fail(rc);
   return *this;
 }
@@ -77,8 +77,7 @@ void Statement::run() {
 
 void Statement::failNull(int column) const {
   const char* name = sqlite3_column_name(stmt_, column);
-  throw Error(std::string("damaged row: column ") + (name ? name : "?") +
-                  " holds NULL where a value is required",
+  throw Error(std::string("damaged row: column ") + (name ? name : "?") + " holds NULL where a value is required",
               SQLITE_CONSTRAINT_NOTNULL);
 }
 
@@ -104,8 +103,8 @@ std::int64_t Statement::integer(int column) const {
 
 std::unique_ptr<Connection> Connection::open(const QString& path) {
   sqlite3* handle = nullptr;
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc =
+      sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     const std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
     const int code = handle ? sqlite3_extended_errcode(handle) : rc;
@@ -133,8 +132,8 @@ Statement Connection::prepare(std::string_view sql) {
     return Statement(this, it->second.stmt, &it->second.busy);
   }
   sqlite3_stmt* stmt = nullptr;
-  const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
-                                    SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  const int rc =
+      sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   if (rc != SQLITE_OK) fail(rc);
   if (!stmt) throw Error("no SQL statement in the text", SQLITE_MISUSE);
   // A statement still in use (a query run inside the loop over its own rows) gets its own copy.
@@ -164,9 +163,7 @@ void Connection::setUserVersion(int version) {
   execute("PRAGMA user_version = " + std::to_string(version));
 }
 
-std::int64_t Connection::totalChanges() const {
-  return static_cast<std::int64_t>(sqlite3_total_changes64(db_));
-}
+std::int64_t Connection::totalChanges() const { return static_cast<std::int64_t>(sqlite3_total_changes64(db_)); }
 
 void Connection::fail(int rc) const {
   const int code = sqlite3_extended_errcode(db_);

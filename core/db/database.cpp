@@ -18,8 +18,7 @@ void setTemporaryDirectoryOnce() {
   std::call_once(once, [] {
     const QString temp = QDir::tempPath();
     if (temp.isEmpty()) return;
-    sqlite3_temp_directory =
-        sqlite3_mprintf("%s", QDir::toNativeSeparators(temp).toUtf8().constData());
+    sqlite3_temp_directory = sqlite3_mprintf("%s", QDir::toNativeSeparators(temp).toUtf8().constData());
   });
 }
 
@@ -86,10 +85,8 @@ void detail::ChangeListener::wake() {
 
 // ---- Database ----
 
-Database::Database(std::function<QString()> resolvePath, Schema schema, QObject* parent)
-    : QObject(parent) {
-  worker_ = std::thread([this, resolvePath = std::move(resolvePath),
-                         schema = std::move(schema)]() mutable {
+Database::Database(std::function<QString()> resolvePath, Schema schema, QObject* parent) : QObject(parent) {
+  worker_ = std::thread([this, resolvePath = std::move(resolvePath), schema = std::move(schema)]() mutable {
     workerLoop(std::move(resolvePath), std::move(schema));
   });
 }
@@ -105,15 +102,13 @@ Database::~Database() {
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-bool Database::submit(std::shared_ptr<detail::JobState> state,
-                      std::function<void(Connection&)> body, QStringList tables,
-                      Durability durability) {
+bool Database::submit(std::shared_ptr<detail::JobState> state, std::function<void(Connection&)> body,
+                      QStringList tables, Durability durability) {
   Q_ASSERT(QThread::currentThread() == thread());
   {
     std::lock_guard lock(mutex_);
     if (!stopping_) {
-      jobs_.push_back([this, state = std::move(state), body = std::move(body),
-                       tables = std::move(tables), durability] {
+      jobs_.push_back([this, state = std::move(state), body = std::move(body), tables = std::move(tables), durability] {
         runJob(state, body, tables, durability);
       });
       wake_.notify_one();
@@ -167,9 +162,8 @@ void Database::openConnection(const std::function<QString()>& resolvePath, const
   }
 }
 
-void Database::runJob(const std::shared_ptr<detail::JobState>& state,
-                      const std::function<void(Connection&)>& body, const QStringList& tables,
-                      Durability durability) {
+void Database::runJob(const std::shared_ptr<detail::JobState>& state, const std::function<void(Connection&)>& body,
+                      const QStringList& tables, Durability durability) {
   bool changed = false;
   try {
     if (openError_) std::rethrow_exception(openError_);

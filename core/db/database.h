@@ -69,8 +69,7 @@ struct TypedJobState : JobState {
 template <typename R>
 class JobAwaitable {
  public:
-  JobAwaitable(QPointer<Database> db, std::function<R(Connection&)> body, QStringList tables,
-               Durability durability)
+  JobAwaitable(QPointer<Database> db, std::function<R(Connection&)> body, QStringList tables, Durability durability)
       : db_(std::move(db)),
         body_(std::move(body)),
         tables_(std::move(tables)),
@@ -142,8 +141,7 @@ class Database : public QObject {
   template <typename F>
   auto read(F query) -> QCoro::Task<std::invoke_result_t<F&, Connection&>> {
     using R = std::invoke_result_t<F&, Connection&>;
-    detail::JobAwaitable<R> job(this, std::function<R(Connection&)>(std::move(query)), {},
-                                Durability::normal);
+    detail::JobAwaitable<R> job(this, std::function<R(Connection&)>(std::move(query)), {}, Durability::normal);
     co_return co_await job;
   }
 
@@ -152,8 +150,7 @@ class Database : public QObject {
   auto write(QStringList tables, F change, Durability durability = Durability::normal)
       -> QCoro::Task<std::invoke_result_t<F&, Connection&>> {
     using R = std::invoke_result_t<F&, Connection&>;
-    detail::JobAwaitable<R> job(this, std::function<R(Connection&)>(std::move(change)),
-                                std::move(tables), durability);
+    detail::JobAwaitable<R> job(this, std::function<R(Connection&)>(std::move(change)), std::move(tables), durability);
     co_return co_await job;
   }
 
@@ -170,13 +167,12 @@ class Database : public QObject {
   friend class detail::JobAwaitable;
 
   // Queues a job; false when the database is closed (the state then holds the error).
-  bool submit(std::shared_ptr<detail::JobState> state, std::function<void(Connection&)> body,
-              QStringList tables, Durability durability);
+  bool submit(std::shared_ptr<detail::JobState> state, std::function<void(Connection&)> body, QStringList tables,
+              Durability durability);
   void workerLoop(std::function<QString()> resolvePath, Schema schema);
   void openConnection(const std::function<QString()>& resolvePath, const Schema& schema);
-  void runJob(const std::shared_ptr<detail::JobState>& state,
-              const std::function<void(Connection&)>& body, const QStringList& tables,
-              Durability durability);
+  void runJob(const std::shared_ptr<detail::JobState>& state, const std::function<void(Connection&)>& body,
+              const QStringList& tables, Durability durability);
 
   std::mutex mutex_;
   std::condition_variable wake_;

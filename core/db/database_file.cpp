@@ -48,8 +48,7 @@ QString resolveDatabaseFile(const DatabaseFolders& folders) {
   if (!QFileInfo::exists(old)) return target;
 
   auto keepOld = [&](const char* why) {
-    qWarning("Moving the database file failed (%s); using it where it is: %s", why,
-             qUtf8Printable(old));
+    qWarning("Moving the database file failed (%s); using it where it is: %s", why, qUtf8Printable(old));
     return old;
   };
   if (!QDir().mkpath(folders.applicationSupport)) return keepOld("cannot create the folder");

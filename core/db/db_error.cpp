@@ -7,13 +7,11 @@ Error::Error(const std::string& message, int code) : std::runtime_error(message)
 namespace {
 std::string schemaMessage(int found, int expected) {
   if (found > expected) {
-    return "The database file has schema version " + std::to_string(found) +
-           ", newer than this program's version " + std::to_string(expected) +
-           "; it was left unchanged. Update the program to open it.";
+    return "The database file has schema version " + std::to_string(found) + ", newer than this program's version " +
+           std::to_string(expected) + "; it was left unchanged. Update the program to open it.";
   }
-  return "The database file has schema version " + std::to_string(found) +
-         ", which this program (version " + std::to_string(expected) +
-         ") has no upgrade step for; it was left unchanged.";
+  return "The database file has schema version " + std::to_string(found) + ", which this program (version " +
+         std::to_string(expected) + ") has no upgrade step for; it was left unchanged.";
 }
 }  // namespace
 

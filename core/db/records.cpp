@@ -16,9 +16,7 @@ class TextForm {
     parts_ << QString::fromLatin1(field) + QStringLiteral(": ") + value;
     return *this;
   }
-  TextForm& add(const char* field, const QDateTime& value) {
-    return add(field, value.toString(Qt::ISODateWithMs));
-  }
+  TextForm& add(const char* field, const QDateTime& value) { return add(field, value.toString(Qt::ISODateWithMs)); }
   TextForm& add(const char* field, std::int64_t value) { return add(field, QString::number(value)); }
   TextForm& add(const char* field, const std::optional<QString>& value) {
     return add(field, value ? *value : QStringLiteral("null"));
@@ -71,76 +69,106 @@ std::int64_t toEpochSeconds(const QDateTime& time) {
   return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
 }
 
-QDateTime fromEpochSeconds(std::int64_t seconds) {
-  return QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
-}
+QDateTime fromEpochSeconds(std::int64_t seconds) { return QDateTime::fromSecsSinceEpoch(seconds).toLocalTime(); }
 
 // ---- text forms ----
 
 QString CacheEntry::toString() const {
-  return TextForm("CacheEntry").add("scope", scope).add("entryKey", entryKey).add("json", json)
-      .add("savedAt", savedAt).done();
+  return TextForm("CacheEntry")
+      .add("scope", scope)
+      .add("entryKey", entryKey)
+      .add("json", json)
+      .add("savedAt", savedAt)
+      .done();
 }
 
-QString Pref::toString() const {
-  return TextForm("Pref").add("prefKey", prefKey).add("value", value).done();
-}
+QString Pref::toString() const { return TextForm("Pref").add("prefKey", prefKey).add("value", value).done(); }
 
 QString TillEntry::toString() const {
-  return TextForm("TillEntry").add("tenantId", tenantId).add("entryKey", entryKey)
-      .add("json", json).add("savedAt", savedAt).done();
+  return TextForm("TillEntry")
+      .add("tenantId", tenantId)
+      .add("entryKey", entryKey)
+      .add("json", json)
+      .add("savedAt", savedAt)
+      .done();
 }
 
 QString QueuedSale::toString() const {
-  return TextForm("QueuedSale").add("id", id).add("tenantId", tenantId)
-      .add("registerId", registerId).add("payload", payload).add("createdAt", createdAt)
-      .add("total", total).add("label", label).add("status", status).add("error", error).done();
+  return TextForm("QueuedSale")
+      .add("id", id)
+      .add("tenantId", tenantId)
+      .add("registerId", registerId)
+      .add("payload", payload)
+      .add("createdAt", createdAt)
+      .add("total", total)
+      .add("label", label)
+      .add("status", status)
+      .add("error", error)
+      .done();
 }
 
 QString CacheEntriesCompanion::toString() const {
-  return TextForm("CacheEntriesCompanion").field("scope", scope).field("entryKey", entryKey)
-      .field("json", json).field("savedAt", savedAt).field("rowid", rowId).done();
+  return TextForm("CacheEntriesCompanion")
+      .field("scope", scope)
+      .field("entryKey", entryKey)
+      .field("json", json)
+      .field("savedAt", savedAt)
+      .field("rowid", rowId)
+      .done();
 }
 
 QString PrefsCompanion::toString() const {
-  return TextForm("PrefsCompanion").field("prefKey", prefKey).field("value", value)
-      .field("rowid", rowId).done();
+  return TextForm("PrefsCompanion").field("prefKey", prefKey).field("value", value).field("rowid", rowId).done();
 }
 
 QString TillEntriesCompanion::toString() const {
-  return TextForm("TillEntriesCompanion").field("tenantId", tenantId).field("entryKey", entryKey)
-      .field("json", json).field("savedAt", savedAt).field("rowid", rowId).done();
+  return TextForm("TillEntriesCompanion")
+      .field("tenantId", tenantId)
+      .field("entryKey", entryKey)
+      .field("json", json)
+      .field("savedAt", savedAt)
+      .field("rowid", rowId)
+      .done();
 }
 
 QString QueuedSalesCompanion::toString() const {
-  return TextForm("QueuedSalesCompanion").field("id", id).field("tenantId", tenantId)
-      .field("registerId", registerId).field("payload", payload).field("createdAt", createdAt)
-      .field("total", total).field("label", label).field("status", status)
-      .field("error", error).field("rowid", rowId).done();
+  return TextForm("QueuedSalesCompanion")
+      .field("id", id)
+      .field("tenantId", tenantId)
+      .field("registerId", registerId)
+      .field("payload", payload)
+      .field("createdAt", createdAt)
+      .field("total", total)
+      .field("label", label)
+      .field("status", status)
+      .field("error", error)
+      .field("rowid", rowId)
+      .done();
 }
 
 // ---- JSON forms ----
 
 Json CacheEntry::toJson() const {
-  return Json{{"scope", jsonValue(scope)}, {"entryKey", jsonValue(entryKey)},
-              {"json", jsonValue(json)}, {"savedAt", jsonValue(savedAt)}};
+  return Json{{"scope", jsonValue(scope)},
+              {"entryKey", jsonValue(entryKey)},
+              {"json", jsonValue(json)},
+              {"savedAt", jsonValue(savedAt)}};
 }
 
-Json Pref::toJson() const {
-  return Json{{"prefKey", jsonValue(prefKey)}, {"value", jsonValue(value)}};
-}
+Json Pref::toJson() const { return Json{{"prefKey", jsonValue(prefKey)}, {"value", jsonValue(value)}}; }
 
 Json TillEntry::toJson() const {
-  return Json{{"tenantId", jsonValue(tenantId)}, {"entryKey", jsonValue(entryKey)},
-              {"json", jsonValue(json)}, {"savedAt", jsonValue(savedAt)}};
+  return Json{{"tenantId", jsonValue(tenantId)},
+              {"entryKey", jsonValue(entryKey)},
+              {"json", jsonValue(json)},
+              {"savedAt", jsonValue(savedAt)}};
 }
 
 Json QueuedSale::toJson() const {
-  return Json{{"id", jsonValue(id)},           {"tenantId", jsonValue(tenantId)},
-              {"registerId", jsonValue(registerId)}, {"payload", jsonValue(payload)},
-              {"createdAt", jsonValue(createdAt)}, {"total", jsonValue(total)},
-              {"label", jsonValue(label)},     {"status", jsonValue(status)},
-              {"error", jsonValue(error)}};
+  return Json{
+      {"id", jsonValue(id)},           {"tenantId", jsonValue(tenantId)},   {"registerId", jsonValue(registerId)},
+      {"payload", jsonValue(payload)}, {"createdAt", jsonValue(createdAt)}, {"total", jsonValue(total)},
+      {"label", jsonValue(label)},     {"status", jsonValue(status)},       {"error", jsonValue(error)}};
 }
 
 Json CacheEntriesCompanion::toJson() const {
@@ -182,10 +210,8 @@ Json QueuedSalesCompanion::toJson() const {
   return out;
 }
 
-QueuedSalesCompanion QueuedSalesCompanion::insert(QString id, QString tenantId,
-                                                  QString registerId, QString payload,
-                                                  QDateTime createdAt, QString total,
-                                                  QString label, QString status) {
+QueuedSalesCompanion QueuedSalesCompanion::insert(QString id, QString tenantId, QString registerId, QString payload,
+                                                  QDateTime createdAt, QString total, QString label, QString status) {
   QueuedSalesCompanion c;
   c.id = std::move(id);
   c.tenantId = std::move(tenantId);
@@ -208,21 +234,18 @@ size_t qHash(const TillEntry& r, size_t seed) noexcept {
   return hashAll(seed, r.tenantId, r.entryKey, r.json, r.savedAt);
 }
 size_t qHash(const QueuedSale& r, size_t seed) noexcept {
-  return hashAll(seed, r.id, r.tenantId, r.registerId, r.payload, r.createdAt, r.total, r.label,
-                 r.status, r.error);
+  return hashAll(seed, r.id, r.tenantId, r.registerId, r.payload, r.createdAt, r.total, r.label, r.status, r.error);
 }
 size_t qHash(const CacheEntriesCompanion& r, size_t seed) noexcept {
   return hashAll(seed, r.scope, r.entryKey, r.json, r.savedAt, r.rowId);
 }
-size_t qHash(const PrefsCompanion& r, size_t seed) noexcept {
-  return hashAll(seed, r.prefKey, r.value, r.rowId);
-}
+size_t qHash(const PrefsCompanion& r, size_t seed) noexcept { return hashAll(seed, r.prefKey, r.value, r.rowId); }
 size_t qHash(const TillEntriesCompanion& r, size_t seed) noexcept {
   return hashAll(seed, r.tenantId, r.entryKey, r.json, r.savedAt, r.rowId);
 }
 size_t qHash(const QueuedSalesCompanion& r, size_t seed) noexcept {
-  return hashAll(seed, r.id, r.tenantId, r.registerId, r.payload, r.createdAt, r.total, r.label,
-                 r.status, r.error, r.rowId);
+  return hashAll(seed, r.id, r.tenantId, r.registerId, r.payload, r.createdAt, r.total, r.label, r.status, r.error,
+                 r.rowId);
 }
 
 }  // namespace ivrelt

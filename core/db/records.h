@@ -117,9 +117,8 @@ struct QueuedSalesCompanion {
   std::optional<std::int64_t> rowId;
 
   // Every column but error, which stays absent.
-  static QueuedSalesCompanion insert(QString id, QString tenantId, QString registerId,
-                                     QString payload, QDateTime createdAt, QString total,
-                                     QString label, QString status);
+  static QueuedSalesCompanion insert(QString id, QString tenantId, QString registerId, QString payload,
+                                     QDateTime createdAt, QString total, QString label, QString status);
 
   friend bool operator==(const QueuedSalesCompanion&, const QueuedSalesCompanion&) = default;
   QString toString() const;

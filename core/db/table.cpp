@@ -18,23 +18,20 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 std::string Table::createSql() const {
   std::vector<std::string> defs;
   for (const auto& c : columns) {
-    defs.push_back(c.name + (c.type == ColumnType::text ? " TEXT" : " INTEGER") +
-                   (c.notNull ? " NOT NULL" : ""));
+    defs.push_back(c.name + (c.type == ColumnType::text ? " TEXT" : " INTEGER") + (c.notNull ? " NOT NULL" : ""));
   }
   defs.push_back("PRIMARY KEY (" + joined(primaryKey, ", ") + ")");
   return "CREATE TABLE IF NOT EXISTS " + name + " (" + joined(defs, ", ") + ")";
 }
 
 const Column* Table::column(std::string_view columnName) const {
-  auto it = std::find_if(columns.begin(), columns.end(),
-                         [&](const Column& c) { return c.name == columnName; });
+  auto it = std::find_if(columns.begin(), columns.end(), [&](const Column& c) { return c.name == columnName; });
   return it == columns.end() ? nullptr : &*it;
 }
 
 void upsert(Connection& connection, const Table& table, const std::vector<Assignment>& present) {
   auto isPresent = [&](const std::string& columnName) {
-    return std::any_of(present.begin(), present.end(),
-                       [&](const Assignment& a) { return a.column == columnName; });
+    return std::any_of(present.begin(), present.end(), [&](const Assignment& a) { return a.column == columnName; });
   };
   for (const auto& c : table.columns) {
     if (c.notNull && !isPresent(c.name)) throw VerificationError(table.name, c.field);
@@ -51,14 +48,12 @@ void upsert(Connection& connection, const Table& table, const std::vector<Assign
     }
     names.push_back(a.column);
     params.push_back("?" + std::to_string(names.size()));
-    const bool isKey = std::find(table.primaryKey.begin(), table.primaryKey.end(), a.column) !=
-                       table.primaryKey.end();
+    const bool isKey = std::find(table.primaryKey.begin(), table.primaryKey.end(), a.column) != table.primaryKey.end();
     if (!isKey && !isRowId) updates.push_back(a.column + " = excluded." + a.column);
   }
 
-  std::string sql = "INSERT INTO " + table.name + " (" + joined(names, ", ") + ") VALUES (" +
-                    joined(params, ", ") + ") ON CONFLICT (" + joined(table.primaryKey, ", ") +
-                    ")";
+  std::string sql = "INSERT INTO " + table.name + " (" + joined(names, ", ") + ") VALUES (" + joined(params, ", ") +
+                    ") ON CONFLICT (" + joined(table.primaryKey, ", ") + ")";
   sql += updates.empty() ? " DO NOTHING" : " DO UPDATE SET " + joined(updates, ", ");
 
   auto stmt = connection.prepare(sql);

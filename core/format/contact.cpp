@@ -4,9 +4,7 @@ namespace ivrelt {
 
 namespace {
 
-bool isPhoneFiller(QChar c) {
-  return c.isSpace() || c == u'(' || c == u')' || c == u'-' || c == u'.';
-}
+bool isPhoneFiller(QChar c) { return c.isSpace() || c == u'(' || c == u')' || c == u'-' || c == u'.'; }
 
 }  // namespace
 

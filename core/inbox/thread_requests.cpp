@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/format/dates.h"
 #include "core/api/generated/models/threads.h"
+#include "core/format/dates.h"
 
 namespace ivrelt::inbox {
 namespace {
@@ -11,7 +11,9 @@ namespace {
 constexpr std::int64_t kSecond = 1'000'000;
 constexpr std::int64_t kShopOffset = 6 * 3600 * kSecond;
 
-Instant later(const Instant& utc, std::int64_t seconds) { return Instant::fromUtcMicros(utc.micros() + seconds * kSecond); }
+Instant later(const Instant& utc, std::int64_t seconds) {
+  return Instant::fromUtcMicros(utc.micros() + seconds * kSecond);
+}
 
 Instant inUtc(const Instant& instant) {
   return instant.isUtc() ? instant : Instant::fromUtcMicros(instant.micros() - kShopOffset);
@@ -24,9 +26,12 @@ QString messagesBefore(const Instant& createdAt) { return inUtc(createdAt).toIso
 Instant snoozeUntil(SnoozePreset preset, const Instant& now) {
   const Instant utc = inUtc(now);
   switch (preset) {
-    case SnoozePreset::oneHour: return later(utc, 3600);
-    case SnoozePreset::tomorrowMorning: return later(dhakaDayStart(inDhaka(utc).date.addDays(1)), 10 * 3600);
-    case SnoozePreset::oneWeek: return later(utc, 7 * 24 * 3600);
+    case SnoozePreset::oneHour:
+      return later(utc, 3600);
+    case SnoozePreset::tomorrowMorning:
+      return later(dhakaDayStart(inDhaka(utc).date.addDays(1)), 10 * 3600);
+    case SnoozePreset::oneWeek:
+      return later(utc, 7 * 24 * 3600);
   }
   return utc;
 }

@@ -1,5 +1,6 @@
 #include "core/media/media_uploader.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 #include <cmath>
 #include <deque>
@@ -30,8 +30,7 @@ constexpr int kPngQualityForLevel6 = 33;
 
 platform::OpenFileOptions imageDialogOptions() {
   platform::OpenFileOptions options;
-  options.types.push_back(platform::FileTypeGroup{QStringLiteral("Images"),
-                                                  QStringList{"jpg", "jpeg", "png", "webp"}});
+  options.types.push_back(platform::FileTypeGroup{QStringLiteral("Images"), QStringList{"jpg", "jpeg", "png", "webp"}});
   options.multiple = true;
   return options;
 }

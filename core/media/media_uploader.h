@@ -1,9 +1,9 @@
 #pragma once
 // Picking, shrinking and uploading photos: presign with the service, put the bytes to the
 // storage URL it returns, then confirm. Runs on the UI thread; only shrinking uses a worker.
+#include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <map>

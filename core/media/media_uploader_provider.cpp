@@ -5,7 +5,6 @@
 namespace ivrelt::media {
 
 const Provider<std::shared_ptr<MediaUploader>> mediaUploaderProvider{
-    "mediaUploaderProvider",
-    [](Ref& ref) { return std::make_shared<MediaUploader>(ref.watch(apiProvider)); }};
+    "mediaUploaderProvider", [](Ref& ref) { return std::make_shared<MediaUploader>(ref.watch(apiProvider)); }};
 
 }  // namespace ivrelt::media

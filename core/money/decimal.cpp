@@ -75,8 +75,8 @@ mpz_class Decimal::fromUnsigned(unsigned long long value) {
 
 mpz_class Decimal::fromSigned(long long value) {
   // The magnitude of the smallest value does not fit a long long; it does fit unsigned.
-  const auto magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                   : static_cast<unsigned long long>(value);
+  const auto magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   mpz_class r = fromUnsigned(magnitude);
   if (value < 0) r = -r;
   return r;
@@ -188,8 +188,7 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
     c = cmp(a.unscaled_, b.unscaled_ * pow10(a.scale_ - b.scale_));
   else
     c = cmp(a.unscaled_ * pow10(b.scale_ - a.scale_), b.unscaled_);
-  return c < 0 ? std::strong_ordering::less
-               : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+  return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
 }
 
 std::string Decimal::toStdString() const { return format(unscaled_, scale_); }

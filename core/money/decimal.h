@@ -1,9 +1,9 @@
 #pragma once
 // Exact decimal numbers for money: an arbitrary-precision unscaled integer and a count of
 // fraction digits. Never passes through binary floating point except to build a JSON number.
+#include <gmpxx.h>
 #include <QHashFunctions>
 #include <QString>
-#include <gmpxx.h>
 
 #include <compare>
 #include <concepts>
@@ -33,8 +33,8 @@ class Decimal {
 
   Decimal() = default;
   template <std::integral I>
-    requires(!std::same_as<I, bool>)
-  Decimal(I value) : unscaled_(fromInteger(value)) {}  // NOLINT(google-explicit-constructor)
+  requires(!std::same_as<I, bool>) Decimal(I value)
+      : unscaled_(fromInteger(value)) {}  // NOLINT(google-explicit-constructor)
   // A binary fraction is never an exact amount: parse its text instead.
   template <std::floating_point F>
   Decimal(F) = delete;
@@ -55,8 +55,7 @@ class Decimal {
 
   // This divided by the divisor, rounded to `places` fraction digits.
   // Throws std::domain_error when the divisor is zero.
-  Decimal divide(const Decimal& divisor, int places,
-                 RoundingMode mode = RoundingMode::halfAwayFromZero) const;
+  Decimal divide(const Decimal& divisor, int places, RoundingMode mode = RoundingMode::halfAwayFromZero) const;
 
   Decimal abs() const;
   // Rounded to `places` fraction digits (a negative count rounds to tens, hundreds, ...).

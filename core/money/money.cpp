@@ -35,7 +35,8 @@ QString group(const QString& digits, NumberLocale locale) {
   for (qsizetype i = 0; i < n; ++i) {
     const qsizetype left = n - i;  // digits from here to the end
     if (i > 0) {
-      const bool boundary = locale == NumberLocale::en ? left % 3 == 0 : (left == 3 || (left > 3 && (left - 3) % 2 == 0));
+      const bool boundary =
+          locale == NumberLocale::en ? left % 3 == 0 : (left == 3 || (left > 3 && (left - 3) % 2 == 0));
       if (boundary) out += u',';
     }
     out += digits[i];
@@ -72,11 +73,18 @@ struct CompactPattern {
 // The English (India) short forms by the number's power of ten, from 3; higher powers keep the
 // last form.
 constexpr std::array<CompactPattern, 12> kCompactPatterns{{
-    {3, "K"}, {3, "K"},                     // thousands
-    {5, "L"}, {5, "L"},                     // lakhs
-    {7, "Cr"}, {7, "Cr"}, {7, "Cr"},        // crores
-    {10, "KCr"}, {10, "KCr"},               // thousands of crores
-    {12, "LCr"}, {12, "LCr"}, {12, "LCr"},  // lakhs of crores
+    {3, "K"},
+    {3, "K"},  // thousands
+    {5, "L"},
+    {5, "L"},  // lakhs
+    {7, "Cr"},
+    {7, "Cr"},
+    {7, "Cr"},  // crores
+    {10, "KCr"},
+    {10, "KCr"},  // thousands of crores
+    {12, "LCr"},
+    {12, "LCr"},
+    {12, "LCr"},  // lakhs of crores
 }};
 
 struct Compact {
@@ -89,7 +97,8 @@ Compact compact(const Decimal& value) {
   const int e = exponent10(value);
   if (e < 3) return {compactRound(value)};
   const auto& pattern = kCompactPatterns[static_cast<std::size_t>(std::min(e, 14) - 3)];
-  return {compactRound(value.divide(decimalPow10(pattern.divisorExponent), 14)), pattern.divisorExponent, pattern.suffix};
+  return {compactRound(value.divide(decimalPow10(pattern.divisorExponent), 14)), pattern.divisorExponent,
+          pattern.suffix};
 }
 
 }  // namespace
@@ -176,7 +185,8 @@ QString money(double value, QStringView currencyCode) {
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   if (result.ec != std::errc()) return unreadableAmount(QString::number(value));
   const std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-  if (!std::isfinite(value)) return unreadableAmount(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  if (!std::isfinite(value))
+    return unreadableAmount(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
   const auto parsed = Decimal::parse(text);
   if (!parsed) return unreadableAmount(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
   return money(*parsed, currencyCode);

@@ -43,8 +43,7 @@ QString money(const QString& value, QStringView currencyCode);
 QString money(const std::optional<QString>& value, QStringView currencyCode);
 QString money(double value, QStringView currencyCode);
 template <std::integral I>
-  requires(!std::same_as<I, bool>)
-QString money(I value, QStringView currencyCode) {
+requires(!std::same_as<I, bool>) QString money(I value, QStringView currencyCode) {
   return money(Decimal(value), currencyCode);
 }
 QString money(const Json& value, QStringView currencyCode);

@@ -17,7 +17,8 @@ namespace {
 // Resumes the waiting request from the event loop, never inside the caller's own frame (a
 // release runs inside the finishing reply's signal).
 void wake(QObject* context, std::coroutine_handle<> handle) {
-  QMetaObject::invokeMethod(context, [handle] { handle.resume(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      context, [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 struct WaitFor {

@@ -74,25 +74,34 @@ void HttpHeaders::remove(const QString& name) {
 
 QString httpFailureTypeName(HttpFailureType type) {
   switch (type) {
-    case HttpFailureType::connectionTimeout: return QStringLiteral("connectionTimeout");
-    case HttpFailureType::sendTimeout: return QStringLiteral("sendTimeout");
-    case HttpFailureType::receiveTimeout: return QStringLiteral("receiveTimeout");
-    case HttpFailureType::badCertificate: return QStringLiteral("badCertificate");
-    case HttpFailureType::badResponse: return QStringLiteral("badResponse");
-    case HttpFailureType::cancel: return QStringLiteral("cancel");
-    case HttpFailureType::connectionError: return QStringLiteral("connectionError");
-    case HttpFailureType::unknown: return QStringLiteral("unknown");
-    case HttpFailureType::transformTimeout: return QStringLiteral("transformTimeout");
+    case HttpFailureType::connectionTimeout:
+      return QStringLiteral("connectionTimeout");
+    case HttpFailureType::sendTimeout:
+      return QStringLiteral("sendTimeout");
+    case HttpFailureType::receiveTimeout:
+      return QStringLiteral("receiveTimeout");
+    case HttpFailureType::badCertificate:
+      return QStringLiteral("badCertificate");
+    case HttpFailureType::badResponse:
+      return QStringLiteral("badResponse");
+    case HttpFailureType::cancel:
+      return QStringLiteral("cancel");
+    case HttpFailureType::connectionError:
+      return QStringLiteral("connectionError");
+    case HttpFailureType::unknown:
+      return QStringLiteral("unknown");
+    case HttpFailureType::transformTimeout:
+      return QStringLiteral("transformTimeout");
   }
   return QStringLiteral("unknown");
 }
 
 // The text leaves out a full URL's query: a presigned upload carries its signature there.
-HttpFailure::HttpFailure(HttpFailureType type, RequestOptions request,
-                         std::optional<HttpResponse> response, QString message)
+HttpFailure::HttpFailure(HttpFailureType type, RequestOptions request, std::optional<HttpResponse> response,
+                         QString message)
     : type_(type), request_(std::move(request)), response_(std::move(response)), message_(std::move(message)) {
-  QString text = QStringLiteral("HttpFailure(") + httpFailureTypeName(type_) + QStringLiteral(", ") +
-                 request_.method + QLatin1Char(' ') + request_.path.section(QLatin1Char('?'), 0, 0);
+  QString text = QStringLiteral("HttpFailure(") + httpFailureTypeName(type_) + QStringLiteral(", ") + request_.method +
+                 QLatin1Char(' ') + request_.path.section(QLatin1Char('?'), 0, 0);
   if (response_) text += QStringLiteral(", status ") + QString::number(response_->status);
   if (!message_.isEmpty()) text += QStringLiteral(": ") + message_;
   text += QLatin1Char(')');

@@ -149,8 +149,8 @@ QString httpFailureTypeName(HttpFailureType type);
 // Its text names the type and the request's method and path only: never headers or bodies.
 class HttpFailure : public std::exception {
  public:
-  HttpFailure(HttpFailureType type, RequestOptions request,
-              std::optional<HttpResponse> response = std::nullopt, QString message = {});
+  HttpFailure(HttpFailureType type, RequestOptions request, std::optional<HttpResponse> response = std::nullopt,
+              QString message = {});
 
   HttpFailureType type() const { return type_; }
   const RequestOptions& request() const { return request_; }

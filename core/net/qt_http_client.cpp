@@ -66,20 +66,27 @@ JsonShape jsonShapeOf(const QByteArray& body) {
       continue;
     }
     switch (c) {
-      case '"': inString = true; break;
+      case '"':
+        inString = true;
+        break;
       case '[':
       case '{':
         if (++depth > QtHttpClient::kMaxJsonDepth) return JsonShape::tooDeep;
         break;
       case ']':
-      case '}': --depth; break;
-      default: break;
+      case '}':
+        --depth;
+        break;
+      default:
+        break;
     }
   }
   return JsonShape::plausible;
 }
 
-std::chrono::milliseconds orNone(std::chrono::milliseconds ms) { return ms.count() > 0 ? ms : std::chrono::milliseconds{0}; }
+std::chrono::milliseconds orNone(std::chrono::milliseconds ms) {
+  return ms.count() > 0 ? ms : std::chrono::milliseconds{0};
+}
 
 }  // namespace
 
@@ -117,7 +124,8 @@ void QtHttpClient::compose(RequestOptions& options) const {
       options.headers.set(QStringLiteral("content-type"), file->contentType);
     }
   }
-  if (!options.receiveTimeout) options.receiveTimeout = options.extras.receiveTimeout.value_or(options_.timeouts.receive);
+  if (!options.receiveTimeout)
+    options.receiveTimeout = options.extras.receiveTimeout.value_or(options_.timeouts.receive);
 }
 
 QCoro::Task<HttpResponse> QtHttpClient::fetch(RequestOptions options) {
@@ -234,13 +242,15 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
   } else if (const auto* fileBody = std::get_if<FileBody>(&options.body)) {
     file = std::make_unique<QFile>(fileBody->path);
     if (!file->open(QIODevice::ReadOnly))
-      throw HttpFailure(HttpFailureType::unknown, options, std::nullopt, QStringLiteral("Cannot read the file to upload"));
+      throw HttpFailure(HttpFailureType::unknown, options, std::nullopt,
+                        QStringLiteral("Cannot read the file to upload"));
     hasBody = true;
   }
   const qint64 bodySize = file ? file->size() : bytes.size();
   const QByteArray verb = options.method.toUpper().toLatin1();
   // Qt sends a bodyless POST without any length, which servers may wait on or refuse.
-  if (!hasBody && (verb == "POST" || verb == "PUT" || verb == "PATCH") && !options.headers.contains(QStringLiteral("content-length")))
+  if (!hasBody && (verb == "POST" || verb == "PUT" || verb == "PATCH") &&
+      !options.headers.contains(QStringLiteral("content-length")))
     request.setRawHeader("Content-Length", "0");
 
   // Waits for a connection of its own: the connect timer below must not run in Qt's queue.
@@ -311,8 +321,7 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
 
   while (!driver->isFinished()) co_await driver->nextChange();
   failIfBroken();
-  if (!gotHeaders)
-    throw HttpFailure(HttpFailureType::unknown, options, std::nullopt, QStringLiteral("No HTTP answer"));
+  if (!gotHeaders) throw HttpFailure(HttpFailureType::unknown, options, std::nullopt, QStringLiteral("No HTTP answer"));
 
   const QByteArray body = driver->reply() ? driver->reply()->readAll() : QByteArray();
   if (isAccepted(response.status)) {
@@ -330,19 +339,25 @@ QCoro::Task<ResponseData> QtHttpClient::decode(QByteArray body, const HttpRespon
   // "no result yet".
   switch (type) {
     case ResponseType::bytes:
-    case ResponseType::stream: co_return ResponseData(std::move(body));
-    case ResponseType::plain: co_return ResponseData(QString::fromUtf8(body));
-    case ResponseType::json: break;
+    case ResponseType::stream:
+      co_return ResponseData(std::move(body));
+    case ResponseType::plain:
+      co_return ResponseData(QString::fromUtf8(body));
+    case ResponseType::json:
+      break;
   }
   if (body.isEmpty()) co_return ResponseData();
-  if (!isJsonMediaType(response.headers.value(QStringLiteral("content-type")))) co_return ResponseData(QString::fromUtf8(body));
+  if (!isJsonMediaType(response.headers.value(QStringLiteral("content-type"))))
+    co_return ResponseData(QString::fromUtf8(body));
 
   switch (jsonShapeOf(body)) {
     case JsonShape::tooDeep:
       throw HttpFailure(HttpFailureType::unknown, response.request, response,
                         QStringLiteral("The body is nested too deeply"));
-    case JsonShape::notJson: co_return ResponseData(QString::fromUtf8(body));
-    case JsonShape::plausible: break;
+    case JsonShape::notJson:
+      co_return ResponseData(QString::fromUtf8(body));
+    case JsonShape::plausible:
+      break;
   }
 
   // The tree comes back behind a pointer and is moved out: a QFuture's result is a copy.

@@ -106,13 +106,14 @@ ReplyDriver::~ReplyDriver() {
 
 std::shared_ptr<ReplyDriver> ReplyDriver::make(QNetworkReply* reply, Limits limits, qint64 bodySize,
                                                ProgressCallback onSend, ProgressCallback onReceive) {
-  return std::shared_ptr<ReplyDriver>(
-      new ReplyDriver(reply, limits, bodySize, std::move(onSend), std::move(onReceive)), [](ReplyDriver* d) {
-        // The last owner may let go while one of the driver's signals is being delivered.
-        d->timer_.stop();
-        if (d->reply_ && !d->finished_) d->abort(HttpFailureType::cancel);
-        d->deleteLater();
-      });
+  return std::shared_ptr<ReplyDriver>(new ReplyDriver(reply, limits, bodySize, std::move(onSend), std::move(onReceive)),
+                                      [](ReplyDriver* d) {
+                                        // The last owner may let go while one of the driver's signals is being
+                                        // delivered.
+                                        d->timer_.stop();
+                                        if (d->reply_ && !d->finished_) d->abort(HttpFailureType::cancel);
+                                        d->deleteLater();
+                                      });
 }
 
 std::optional<HttpFailureType> ReplyDriver::failureType() const {
@@ -127,24 +128,37 @@ std::optional<HttpFailureType> ReplyDriver::failureType() const {
 QString ReplyDriver::failureMessage() const {
   if (abortReason_) {
     switch (*abortReason_) {
-      case HttpFailureType::connectionTimeout: return QStringLiteral("No connection within the time limit");
-      case HttpFailureType::sendTimeout: return QStringLiteral("The request was not sent within the time limit");
-      case HttpFailureType::receiveTimeout: return QStringLiteral("No answer within the time limit");
-      case HttpFailureType::cancel: return QStringLiteral("Cancelled");
-      default: break;
+      case HttpFailureType::connectionTimeout:
+        return QStringLiteral("No connection within the time limit");
+      case HttpFailureType::sendTimeout:
+        return QStringLiteral("The request was not sent within the time limit");
+      case HttpFailureType::receiveTimeout:
+        return QStringLiteral("No answer within the time limit");
+      case HttpFailureType::cancel:
+        return QStringLiteral("Cancelled");
+      default:
+        break;
     }
   }
   // Not Qt's errorString(): it may carry the URL with its query (a presigned upload's signature).
   if (!reply_) return QStringLiteral("The request was dropped");
   switch (reply_->error()) {
-    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("Connection refused");
-    case QNetworkReply::HostNotFoundError: return QStringLiteral("Host not found");
-    case QNetworkReply::TemporaryNetworkFailureError: return QStringLiteral("The network is unavailable");
-    case QNetworkReply::TimeoutError: return QStringLiteral("The connection timed out");
-    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("Connection closed by the server");
-    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("TLS handshake failed");
-    case QNetworkReply::OperationCanceledError: return QStringLiteral("Cancelled");
-    default: return QStringLiteral("Network error %1").arg(int(reply_->error()));
+    case QNetworkReply::ConnectionRefusedError:
+      return QStringLiteral("Connection refused");
+    case QNetworkReply::HostNotFoundError:
+      return QStringLiteral("Host not found");
+    case QNetworkReply::TemporaryNetworkFailureError:
+      return QStringLiteral("The network is unavailable");
+    case QNetworkReply::TimeoutError:
+      return QStringLiteral("The connection timed out");
+    case QNetworkReply::RemoteHostClosedError:
+      return QStringLiteral("Connection closed by the server");
+    case QNetworkReply::SslHandshakeFailedError:
+      return QStringLiteral("TLS handshake failed");
+    case QNetworkReply::OperationCanceledError:
+      return QStringLiteral("Cancelled");
+    default:
+      return QStringLiteral("Network error %1").arg(int(reply_->error()));
   }
 }
 
@@ -167,10 +181,17 @@ void ReplyDriver::enter(Phase phase) {
 void ReplyDriver::restartTimer() {
   std::chrono::milliseconds limit{0};
   switch (phase_) {
-    case Phase::connecting: limit = limits_.connect; break;
-    case Phase::sending: limit = limits_.send; break;
-    case Phase::receiving: limit = limits_.receive; break;
-    case Phase::done: break;
+    case Phase::connecting:
+      limit = limits_.connect;
+      break;
+    case Phase::sending:
+      limit = limits_.send;
+      break;
+    case Phase::receiving:
+      limit = limits_.receive;
+      break;
+    case Phase::done:
+      break;
   }
   if (limit.count() > 0)
     timer_.start(limit);
@@ -180,10 +201,17 @@ void ReplyDriver::restartTimer() {
 
 void ReplyDriver::onTimer() {
   switch (phase_) {
-    case Phase::connecting: abort(HttpFailureType::connectionTimeout); break;
-    case Phase::sending: abort(HttpFailureType::sendTimeout); break;
-    case Phase::receiving: abort(HttpFailureType::receiveTimeout); break;
-    case Phase::done: break;
+    case Phase::connecting:
+      abort(HttpFailureType::connectionTimeout);
+      break;
+    case Phase::sending:
+      abort(HttpFailureType::sendTimeout);
+      break;
+    case Phase::receiving:
+      abort(HttpFailureType::receiveTimeout);
+      break;
+    case Phase::done:
+      break;
   }
 }
 
@@ -196,8 +224,7 @@ void ReplyDriver::onUploadProgress(qint64 sent, qint64 total) {
   bodySent_ = sent;
   if (onSend_) onSend_(sent, total > 0 ? total : bodySize_);
   const bool complete = sent >= bodySize_ || (total > 0 && sent >= total);
-  if (phase_ == Phase::connecting || phase_ == Phase::sending)
-    enter(complete ? Phase::receiving : Phase::sending);
+  if (phase_ == Phase::connecting || phase_ == Phase::sending) enter(complete ? Phase::receiving : Phase::sending);
 }
 
 void ReplyDriver::onHeaders() {

@@ -1,6 +1,5 @@
 #include "core/net/response_stream.h"
 
-
 #include <QStringDecoder>
 
 #include "core/net/reply_driver.h"
@@ -51,8 +50,7 @@ QCoro::Task<std::optional<QByteArray>> ResponseStream::next() {
     QNetworkReply* reply = driver->reply();
     if (reply && reply->bytesAvailable() > 0) co_return reply->readAll();
     if (driver->isFinished()) {
-      if (auto type = driver->failureType())
-        throw HttpFailure(*type, head_.request, head_, driver->failureMessage());
+      if (auto type = driver->failureType()) throw HttpFailure(*type, head_.request, head_, driver->failureMessage());
       co_return std::nullopt;
     }
     co_await driver->nextChange();

@@ -45,7 +45,8 @@ std::optional<std::chrono::seconds> retryAfterFrom(const HttpHeaders& headers, c
       }
       // 2^63 is exactly representable; anything at or above it fits no duration.
       const double s = std::trunc(it->get<double>());
-      if (std::isfinite(s) && s >= 0 && s < 9223372036854775808.0) return std::chrono::seconds(static_cast<std::int64_t>(s));
+      if (std::isfinite(s) && s >= 0 && s < 9223372036854775808.0)
+        return std::chrono::seconds(static_cast<std::int64_t>(s));
     }
   }
   return std::nullopt;

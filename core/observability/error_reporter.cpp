@@ -9,8 +9,8 @@
 #include <QThread>
 
 #include <cstdio>
-#include <string>
 #include <cstdlib>
+#include <string>
 #include <typeinfo>
 #include <utility>
 
@@ -42,7 +42,8 @@ struct InsideReporter {
 void writeDebugLine(const QString& text, const std::optional<QString>& stack) {
   const InsideReporter guard;
   // The debug output is no place for a secret either.
-  qDebug().noquote() << unexpectedErrorLine(scrubReportText(text), stack ? std::optional(scrubReportText(*stack)) : stack);
+  qDebug().noquote() << unexpectedErrorLine(scrubReportText(text),
+                                            stack ? std::optional(scrubReportText(*stack)) : stack);
 }
 
 std::optional<QString> messageStack(const QMessageLogContext& context) {
@@ -64,7 +65,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
   if (type != QtCriticalMsg || tInsideReporter) return;
   auto* app = QCoreApplication::instance();
   if (app == nullptr) return;
-  ReportedError error = ReportedError::fromQtMessage(QString::fromUtf8(context.category ? context.category : "default"), message);
+  ReportedError error =
+      ReportedError::fromQtMessage(QString::fromUtf8(context.category ? context.category : "default"), message);
   std::optional<QString> stack = messageStack(context);
   // Qt may call this on any thread; the reporter lives on the application's.
   QMetaObject::invokeMethod(

@@ -24,14 +24,16 @@ QString replaceAuthSchemes(const QString& text) {
 
 QString replaceNamedSecrets(const QString& text) {
   static const QRegularExpression named(
-      QStringLiteral(R"re(\b([A-Za-z_\-]*(?:password|passwd|token|secret|otp|pin|code|apikey|api_key|authorization))(["']?\s*[:=]\s*["']?)(?!\[redacted\])[^\s,;"'&)]+)re"),
+      QStringLiteral(
+          R"re(\b([A-Za-z_\-]*(?:password|passwd|token|secret|otp|pin|code|apikey|api_key|authorization))(["']?\s*[:=]\s*["']?)(?!\[redacted\])[^\s,;"'&)]+)re"),
       QRegularExpression::CaseInsensitiveOption);
   QString out = text;
   return out.replace(named, QStringLiteral("\\1\\2") + kRedacted);
 }
 
 QString replaceWebTokens(const QString& text) {
-  static const QRegularExpression jwt(QStringLiteral(R"re(\beyJ[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+(?:\.[A-Za-z0-9_\-]+)?)re"));
+  static const QRegularExpression jwt(
+      QStringLiteral(R"re(\beyJ[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+(?:\.[A-Za-z0-9_\-]+)?)re"));
   QString out = text;
   return out.replace(jwt, kRedacted);
 }

@@ -60,12 +60,9 @@ const OrderStatus kOrderStatuses[] = {
 };
 
 const Translated kPaymentStatuses[] = {
-    {u"UNPAID", &MobileStrings::payUNPAID},
-    {u"PENDING", &MobileStrings::payPENDING},
-    {u"PAID", &MobileStrings::payPAID},
-    {u"PARTIALLY_REFUNDED", &MobileStrings::payPARTIALLY_REFUNDED},
-    {u"REFUNDED", &MobileStrings::payREFUNDED},
-    {u"FAILED", &MobileStrings::payFAILED},
+    {u"UNPAID", &MobileStrings::payUNPAID},     {u"PENDING", &MobileStrings::payPENDING},
+    {u"PAID", &MobileStrings::payPAID},         {u"PARTIALLY_REFUNDED", &MobileStrings::payPARTIALLY_REFUNDED},
+    {u"REFUNDED", &MobileStrings::payREFUNDED}, {u"FAILED", &MobileStrings::payFAILED},
 };
 
 const Translated kTranslatedProviders[] = {
@@ -74,9 +71,8 @@ const Translated kTranslatedProviders[] = {
 };
 
 const Fixed kBrandProviders[] = {
-    {u"BKASH", u"bKash"},           {u"NAGAD", u"Nagad"},
-    {u"ROCKET", u"Rocket"},         {u"SSLCOMMERZ", u"SSLCommerz"},
-    {u"AAMARPAY", u"aamarPay"},     {u"STRIPE", u"Card (Stripe)"},
+    {u"BKASH", u"bKash"},           {u"NAGAD", u"Nagad"},       {u"ROCKET", u"Rocket"},
+    {u"SSLCOMMERZ", u"SSLCommerz"}, {u"AAMARPAY", u"aamarPay"}, {u"STRIPE", u"Card (Stripe)"},
 };
 
 struct ShipmentStatus {
@@ -99,9 +95,11 @@ const ShipmentStatus kShipmentStatuses[] = {
 };
 
 const Fixed kCouriers[] = {
-    {u"PATHAO", u"Pathao"},       {u"REDX", u"RedX"},           {u"STEADFAST", u"Steadfast"},
-    {u"CARRYBEE", u"Carrybee"},   {u"PAPERFLY", u"Paperfly"},   {u"SUNDARBAN", u"Sundarban"},
-    {u"ECOURIER", u"eCourier"},   {u"OWN_FLEET", u"Own delivery"}, {u"MANUAL", u"Manual"},
+    {u"PATHAO", u"Pathao"},       {u"REDX", u"RedX"},
+    {u"STEADFAST", u"Steadfast"}, {u"CARRYBEE", u"Carrybee"},
+    {u"PAPERFLY", u"Paperfly"},   {u"SUNDARBAN", u"Sundarban"},
+    {u"ECOURIER", u"eCourier"},   {u"OWN_FLEET", u"Own delivery"},
+    {u"MANUAL", u"Manual"},
 };
 
 const Translated kTranslatedSources[] = {

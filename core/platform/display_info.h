@@ -34,8 +34,7 @@ class DisplayInfo : public PlatformService {
 // under the cursor, or of the primary display when none is under it; nothing without displays.
 // A display is under the cursor when the cursor lies in the display's whole area.
 inline std::optional<QPoint> centredPosition(const std::vector<Monitor>& displays,
-                                             const std::optional<Monitor>& primary, QPoint cursor,
-                                             QSize window) {
+                                             const std::optional<Monitor>& primary, QPoint cursor, QSize window) {
   const Monitor* target = nullptr;
   for (const auto& d : displays) {
     const QPoint p = cursor - d.position;

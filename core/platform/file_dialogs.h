@@ -1,7 +1,7 @@
 #pragma once
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <QStringList>
-#include <qcoro/qcorotask.h>
 
 #include <optional>
 #include <vector>

@@ -11,17 +11,17 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <windows.h>
 #include <dpapi.h>
+#include <windows.h>
 #else
+#include <qcoro/qcorodbuspendingcall.h>
+#include <qcoro/qcorosignal.h>
+#include <qt6keychain/keychain.h>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <qcoro/qcorodbuspendingcall.h>
-#include <qcoro/qcorosignal.h>
-#include <qt6keychain/keychain.h>
 #endif
 
 namespace ivrelt::platform {
@@ -34,15 +34,15 @@ void OperationQueue::handOver() {
   const auto next = waiters_.front();
   waiters_.pop_front();
   // From the event loop, so that a run of operations does not nest one inside the other.
-  QMetaObject::invokeMethod(context_.get(), [next] { next.resume(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      context_.get(), [next] { next.resume(); }, Qt::QueuedConnection);
 }
 
 namespace {
 
 SecureStorageError failure(const char* operation, const QString& key, const QString& reason) {
-  return SecureStorageError(QStringLiteral("secure storage: %1 \"%2\" failed: %3")
-                                .arg(QLatin1String(operation), key, reason)
-                                .toStdString());
+  return SecureStorageError(
+      QStringLiteral("secure storage: %1 \"%2\" failed: %3").arg(QLatin1String(operation), key, reason).toStdString());
 }
 
 }  // namespace
@@ -99,8 +99,7 @@ void saveEntries(const QString& path, const QJsonObject& entries, const QString&
 
 DpapiSecureStorage::DpapiSecureStorage(QString path) : path_(std::move(path)) {
   if (path_.isEmpty()) {
-    path_ = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-            QStringLiteral("/secure_storage.dat");
+    path_ = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/secure_storage.dat");
   }
 }
 
@@ -148,10 +147,11 @@ std::optional<QString> sessionBusAddress() {
 
 // A call to the bus itself, with no argument or one text. Outside the coroutine: it builds an
 // initializer list (core/async/async.h, rule 2).
-QDBusPendingCall askBus(const QDBusConnection& bus, const QString& method, const std::optional<QString>& argument = {}) {
-  QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                     QStringLiteral("/org/freedesktop/DBus"),
-                                                     QStringLiteral("org.freedesktop.DBus"), method);
+QDBusPendingCall askBus(const QDBusConnection& bus, const QString& method,
+                        const std::optional<QString>& argument = {}) {
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus"), method);
   if (argument) call << *argument;
   return bus.asyncCall(call, kProbeTimeoutMs);
 }
@@ -176,20 +176,28 @@ QCoro::Task<bool> secretServiceAvailable() {
   const QDBusMessage owned = co_await askBus(bus, kNameHasOwner, kSecretService);
   if (owned.type() == QDBusMessage::ReplyMessage && owned.arguments().value(0).toBool()) co_return true;
   const QDBusMessage startable = co_await askBus(bus, kListActivatableNames);
-  co_return startable.type() == QDBusMessage::ReplyMessage &&
-      startable.arguments().value(0).toStringList().contains(kSecretService);
+  co_return startable.type() ==
+      QDBusMessage::ReplyMessage&& startable.arguments().value(0).toStringList().contains(kSecretService);
 }
 
 QString errorName(QKeychain::Error error) {
   switch (error) {
-    case QKeychain::NoError: return QStringLiteral("no error");
-    case QKeychain::EntryNotFound: return QStringLiteral("entry not found");
-    case QKeychain::CouldNotDeleteEntry: return QStringLiteral("could not delete the entry");
-    case QKeychain::AccessDeniedByUser: return QStringLiteral("access denied by the user");
-    case QKeychain::AccessDenied: return QStringLiteral("access denied");
-    case QKeychain::NoBackendAvailable: return QStringLiteral("no keyring available");
-    case QKeychain::NotImplemented: return QStringLiteral("not implemented");
-    case QKeychain::OtherError: break;
+    case QKeychain::NoError:
+      return QStringLiteral("no error");
+    case QKeychain::EntryNotFound:
+      return QStringLiteral("entry not found");
+    case QKeychain::CouldNotDeleteEntry:
+      return QStringLiteral("could not delete the entry");
+    case QKeychain::AccessDeniedByUser:
+      return QStringLiteral("access denied by the user");
+    case QKeychain::AccessDenied:
+      return QStringLiteral("access denied");
+    case QKeychain::NoBackendAvailable:
+      return QStringLiteral("no keyring available");
+    case QKeychain::NotImplemented:
+      return QStringLiteral("not implemented");
+    case QKeychain::OtherError:
+      break;
   }
   return QStringLiteral("keyring error");
 }
@@ -215,7 +223,8 @@ std::unique_ptr<JobType, DeleteLater> makeJob(const QString& service, const QStr
 
 QCoro::Task<void> runJob(QKeychain::Job& job) {
   // Started from the event loop, once this coroutine already waits for the signal.
-  QMetaObject::invokeMethod(&job, [&job] { job.start(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &job, [&job] { job.start(); }, Qt::QueuedConnection);
   co_await qCoro(&job, &QKeychain::Job::finished);
 }
 

@@ -22,11 +22,16 @@ Reachability QtConnectivity::reachability() {
     return Reachability::unknown;
   }
   switch (info->reachability()) {
-    case QNetworkInformation::Reachability::Disconnected: return Reachability::disconnected;
-    case QNetworkInformation::Reachability::Local: return Reachability::local;
-    case QNetworkInformation::Reachability::Site: return Reachability::site;
-    case QNetworkInformation::Reachability::Online: return Reachability::online;
-    case QNetworkInformation::Reachability::Unknown: break;
+    case QNetworkInformation::Reachability::Disconnected:
+      return Reachability::disconnected;
+    case QNetworkInformation::Reachability::Local:
+      return Reachability::local;
+    case QNetworkInformation::Reachability::Site:
+      return Reachability::site;
+    case QNetworkInformation::Reachability::Online:
+      return Reachability::online;
+    case QNetworkInformation::Reachability::Unknown:
+      break;
   }
   return Reachability::unknown;
 }
@@ -68,8 +73,8 @@ namespace {
 Monitor displayOf(const QScreen& screen) {
   const QRect whole = screen.geometry();
   const QRect visible = screen.availableGeometry();
-  return Monitor{screen.name(), whole.topLeft(), whole.size(), visible.topLeft(), visible.size(),
-                 screen.devicePixelRatio()};
+  return Monitor{screen.name(),     whole.topLeft(), whole.size(),
+                 visible.topLeft(), visible.size(),  screen.devicePixelRatio()};
 }
 
 }  // namespace
@@ -104,8 +109,8 @@ void QtWindowManager::setMinimumSize(QSize size) {
 
 void QtWindowManager::centre() {
   if (!window_) return;
-  const auto at = centredPosition(displays_.displays(), displays_.primaryDisplay(),
-                                  displays_.cursorPosition(), window_->size());
+  const auto at =
+      centredPosition(displays_.displays(), displays_.primaryDisplay(), displays_.cursorPosition(), window_->size());
   if (at) window_->move(*at);
 }
 

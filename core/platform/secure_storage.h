@@ -1,6 +1,6 @@
 #pragma once
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 #include <optional>
 #include <stdexcept>

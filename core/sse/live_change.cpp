@@ -6,8 +6,10 @@ namespace ivrelt {
 
 QString liveChangeText(LiveChange change) {
   switch (change) {
-    case LiveChange::notifications: return QStringLiteral("LiveChange.notifications");
-    case LiveChange::threads: return QStringLiteral("LiveChange.threads");
+    case LiveChange::notifications:
+      return QStringLiteral("LiveChange.notifications");
+    case LiveChange::threads:
+      return QStringLiteral("LiveChange.threads");
   }
   return {};
 }

@@ -170,7 +170,9 @@ class FamilyHandle {
 };
 
 template <class P>
-concept AnyProvider = std::derived_from<P, ProviderHandle> && requires { typename P::Value; };
+concept AnyProvider = std::derived_from<P, ProviderHandle> && requires {
+  typename P::Value;
+};
 
 // One field of a provider's value: dependents and listeners hear of it only when it changes (==).
 template <AnyProvider P, class F>
@@ -379,8 +381,7 @@ class Provider : public ProviderHandle {
   // Used by the container, Family and override().
   static const T* peek(const state_detail::Slot& s) { return slotOf(s).peek(); }
   static const T& get(const state_detail::Slot& s) { return slotOf(s).get(); }
-  static std::shared_ptr<const state_detail::DefBase> makeDef(std::string name, Lifetime lifetime,
-                                                              Builder build) {
+  static std::shared_ptr<const state_detail::DefBase> makeDef(std::string name, Lifetime lifetime, Builder build) {
     return std::make_shared<state_detail::ValueDef<T>>(
         std::move(name), lifetime,
         [build = std::move(build)](Ref& ref, const state_detail::ArgBase*) { return build(ref); });
@@ -432,8 +433,7 @@ class FutureSlot final : public Slot {
       : def_(std::move(def)), arg_(std::move(arg)) {}
 
   bool build(const Ref& ref, BuildCause cause) override {
-    AsyncValue<T> start = cause == BuildCause::first ? AsyncValue<T>()
-                                                     : value_.toLoading(cause == BuildCause::refresh);
+    AsyncValue<T> start = cause == BuildCause::first ? AsyncValue<T>() : value_.toLoading(cause == BuildCause::refresh);
     settled_ = false;
     run(ref, this);
     if (!settled_) value_ = std::move(start);
@@ -493,8 +493,7 @@ class FutureProvider : public ProviderHandle {
   static const Value& get(const state_detail::Slot& s) {
     return static_cast<const state_detail::FutureSlot<T>&>(s).value();
   }
-  static std::shared_ptr<const state_detail::DefBase> makeDef(std::string name, Lifetime lifetime,
-                                                              Builder build) {
+  static std::shared_ptr<const state_detail::DefBase> makeDef(std::string name, Lifetime lifetime, Builder build) {
     return std::make_shared<state_detail::FutureDef<T>>(
         std::move(name), lifetime,
         [build = std::move(build)](Ref& ref, const state_detail::ArgBase*) { return build(ref); });
@@ -508,9 +507,7 @@ class FutureProvider : public ProviderHandle {
         });
   }
   static std::shared_ptr<const state_detail::DefBase> valueDef(T value) {
-    return makeDef({}, Lifetime::keepAlive, [value = std::move(value)](Ref&) -> QCoro::Task<T> {
-      co_return value;
-    });
+    return makeDef({}, Lifetime::keepAlive, [value = std::move(value)](Ref&) -> QCoro::Task<T> { co_return value; });
   }
 };
 
@@ -535,8 +532,7 @@ class StreamSlot final : public Slot {
       : def_(std::move(def)), arg_(std::move(arg)) {}
 
   bool build(const Ref& ref, BuildCause cause) override {
-    AsyncValue<T> start = cause == BuildCause::first ? AsyncValue<T>()
-                                                     : value_.toLoading(cause == BuildCause::refresh);
+    AsyncValue<T> start = cause == BuildCause::first ? AsyncValue<T>() : value_.toLoading(cause == BuildCause::refresh);
     settled_ = false;
     run(ref, this);
     if (!settled_) value_ = std::move(start);
@@ -605,8 +601,7 @@ class StreamProvider : public ProviderHandle {
   static const Value& get(const state_detail::Slot& s) {
     return static_cast<const state_detail::StreamSlot<T>&>(s).value();
   }
-  static std::shared_ptr<const state_detail::DefBase> makeDef(std::string name, Lifetime lifetime,
-                                                              Builder build) {
+  static std::shared_ptr<const state_detail::DefBase> makeDef(std::string name, Lifetime lifetime, Builder build) {
     return std::make_shared<state_detail::StreamDef<T>>(
         std::move(name), lifetime,
         [build = std::move(build)](Ref& ref, const state_detail::ArgBase*) { return build(ref); });
@@ -835,9 +830,10 @@ class NotifierProvider : public ProviderHandle {
   template <class A>
   using FamilyBuilder = std::function<std::shared_ptr<N>(const A&)>;
 
-  explicit NotifierProvider(std::string name, Lifetime lifetime = Lifetime::keepAlive)
-    requires std::default_initializable<N>
-      : NotifierProvider(std::move(name), [] { return std::make_shared<N>(); }, lifetime) {}
+  explicit NotifierProvider(std::string name,
+                            Lifetime lifetime = Lifetime::keepAlive) requires std::default_initializable<N>
+      : NotifierProvider(
+            std::move(name), [] { return std::make_shared<N>(); }, lifetime) {}
   NotifierProvider(std::string name, Builder make, Lifetime lifetime = Lifetime::keepAlive)
       : ProviderHandle({makeDef(std::move(name), lifetime, std::move(make)), nullptr}) {}
   explicit NotifierProvider(state_detail::Key key) : ProviderHandle(std::move(key)) {}
@@ -845,8 +841,7 @@ class NotifierProvider : public ProviderHandle {
   static const Value* peek(const state_detail::Slot& s) { return slotOf(s).peek(); }
   static const Value& get(const state_detail::Slot& s) { return slotOf(s).get(); }
   static N& instance(state_detail::Slot& s) { return static_cast<state_detail::NotifierSlot<N>&>(s).instance(); }
-  static std::shared_ptr<const state_detail::DefBase> makeDef(std::string name, Lifetime lifetime,
-                                                              Builder make) {
+  static std::shared_ptr<const state_detail::DefBase> makeDef(std::string name, Lifetime lifetime, Builder make) {
     return std::make_shared<state_detail::NotifierDef<N>>(
         std::move(name), lifetime, [make = std::move(make)](const state_detail::ArgBase*) { return make(); });
   }
@@ -858,7 +853,7 @@ class NotifierProvider : public ProviderHandle {
         [make = std::move(make)](const state_detail::ArgBase* arg) { return make(state_detail::argOf<A>(arg)); });
   }
   template <class A>
-    requires std::constructible_from<N, const A&>
+  requires std::constructible_from<N, const A&>
   static FamilyBuilder<A> defaultFamilyBuilder() {
     return [](const A& arg) { return std::make_shared<N>(arg); };
   }
@@ -881,9 +876,10 @@ class Family : public FamilyHandle {
   Family(std::string name, Builder build, Lifetime lifetime = Lifetime::keepAlive)
       : FamilyHandle(P::template familyDef<A>(std::move(name), lifetime, std::move(build))) {}
   // A notifier family whose notifier takes the argument in its constructor.
-  explicit Family(std::string name, Lifetime lifetime = Lifetime::keepAlive)
-    requires requires { P::template defaultFamilyBuilder<A>(); }
-      : Family(std::move(name), P::template defaultFamilyBuilder<A>(), lifetime) {}
+  explicit Family(std::string name, Lifetime lifetime = Lifetime::keepAlive) requires requires {
+    P::template defaultFamilyBuilder<A>();
+  } : Family(std::move(name), P::template defaultFamilyBuilder<A>(), lifetime) {
+  }
 
   P operator()(A arg) const {
     return P(state_detail::Key{def(), std::make_shared<const state_detail::Arg<A>>(std::move(arg))});
@@ -893,7 +889,7 @@ class Family : public FamilyHandle {
 // ---- Overrides ------------------------------------------------------------------------------
 
 template <AnyProvider P>
-  requires requires { typename P::OverrideValue; }
+requires requires { typename P::OverrideValue; }
 Override override(const P& p, typename P::OverrideValue value) {
   return Override(p.key(), P::valueDef(std::move(value)));
 }

@@ -9,9 +9,7 @@ namespace {
 
 QColor argb(QRgb value) { return QColor::fromRgba(value); }
 
-int lerpChannel(int a, int b, double t) {
-  return std::clamp(static_cast<int>(std::lround(a + (b - a) * t)), 0, 255);
-}
+int lerpChannel(int a, int b, double t) { return std::clamp(static_cast<int>(std::lround(a + (b - a) * t)), 0, 255); }
 
 QColor lerpColor(const QColor& a, const QColor& b, double t) {
   return QColor(lerpChannel(a.red(), b.red(), t), lerpChannel(a.green(), b.green(), t),
@@ -124,8 +122,9 @@ AppColors AppColors::lerp(const AppColors* other, double t) const {
 }
 
 bool operator==(const AppColors& a, const AppColors& b) {
-  return std::all_of(AppColors::tokens().begin(), AppColors::tokens().end(),
-                     [&](const AppColors::Token& token) { return (a.*token.member).rgba() == (b.*token.member).rgba(); });
+  return std::all_of(AppColors::tokens().begin(), AppColors::tokens().end(), [&](const AppColors::Token& token) {
+    return (a.*token.member).rgba() == (b.*token.member).rgba();
+  });
 }
 
 }  // namespace ivrelt

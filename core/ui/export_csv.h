@@ -1,10 +1,10 @@
 #pragma once
 // Saving a CSV export that the service made to a file the user picks.
+#include <qcoro/qcorotask.h>
 #include <QPointer>
-#include <QWidget>
 #include <QString>
 #include <QStringView>
-#include <qcoro/qcorotask.h>
+#include <QWidget>
 
 #include <functional>
 

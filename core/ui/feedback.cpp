@@ -123,7 +123,9 @@ void showProblem(QWidget* context, const std::exception_ptr& error) {
   if (auto content = problemSnackBar(t(context), error)) showBar(context, std::move(*content));
 }
 
-void showProblem(QWidget* context, const ApiProblem& problem) { showProblem(context, std::make_exception_ptr(problem)); }
+void showProblem(QWidget* context, const ApiProblem& problem) {
+  showProblem(context, std::make_exception_ptr(problem));
+}
 
 void showToast(QWidget* context, const QString& message, ToastTone tone) {
   showBar(context, toastSnackBar(message, tone));

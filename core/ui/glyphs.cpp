@@ -25,14 +25,26 @@ void exclamation(QPainter& p, const QColor& color) {
 
 int arity(char command) {
   switch (command) {
-    case 'M': case 'L': return 2;
-    case 'Q': return 4;
-    case 'C': return 6;
-    case 'Z': return 0;
-    case 'R': case 'A': case 'a': return 5;
-    case 'O': case 'D': return 3;
-    case 'E': return 4;
-    case 'W': return 1;
+    case 'M':
+    case 'L':
+      return 2;
+    case 'Q':
+      return 4;
+    case 'C':
+      return 6;
+    case 'Z':
+      return 0;
+    case 'R':
+    case 'A':
+    case 'a':
+      return 5;
+    case 'O':
+    case 'D':
+      return 3;
+    case 'E':
+      return 4;
+    case 'W':
+      return 1;
   }
   return -1;
 }
@@ -40,26 +52,34 @@ int arity(char command) {
 // The header's icons in the path language.
 const char* headerOps(Glyph glyph) {
   switch (glyph) {
-    case Glyph::menu: return "M4 7L20 7 M4 12L20 12 M4 17L20 17";
-    case Glyph::menuOpen: return "M3 7L14 7 M3 12L11 12 M3 17L14 17 M21 8L17 12L21 16";
+    case Glyph::menu:
+      return "M4 7L20 7 M4 12L20 12 M4 17L20 17";
+    case Glyph::menuOpen:
+      return "M3 7L14 7 M3 12L11 12 M3 17L14 17 M21 8L17 12L21 16";
     case Glyph::bell:
       return "M4.5 17L19.5 17 M6.5 17L6.5 11C6.5 7.5 9 5 12 5C15 5 17.5 7.5 17.5 11L17.5 17 M10 20.5L14 20.5 "
              "M12 3L12 5";
     case Glyph::gear:
       return "O12 12 2.5 O12 12 6.5 W3 M12 3L12 5 M12 19L12 21 M3 12L5 12 M19 12L21 12 "
              "M5.6 5.6L7 7 M17 17L18.4 18.4 M5.6 18.4L7 17 M17 7L18.4 5.6";
-    case Glyph::moreVertical: return "D12 5 2 D12 12 2 D12 19 2";
-    case Glyph::fullscreen: return "M4 9L4 4L9 4 M15 4L20 4L20 9 M20 15L20 20L15 20 M9 20L4 20L4 15";
+    case Glyph::moreVertical:
+      return "D12 5 2 D12 12 2 D12 19 2";
+    case Glyph::fullscreen:
+      return "M4 9L4 4L9 4 M15 4L20 4L20 9 M20 15L20 20L15 20 M9 20L4 20L4 15";
     case Glyph::sun:
       return "O12 12 4 M12 2.5L12 4.5 M12 19.5L12 21.5 M2.5 12L4.5 12 M19.5 12L21.5 12 "
              "M5.3 5.3L6.7 6.7 M17.3 17.3L18.7 18.7 M5.3 18.7L6.7 17.3 M17.3 6.7L18.7 5.3";
-    case Glyph::moon: return "A11.5 12.5 8.5 92.2 260.6 a17.5 7 7 -69.66 -135.66 Z";
+    case Glyph::moon:
+      return "A11.5 12.5 8.5 92.2 260.6 a17.5 7 7 -69.66 -135.66 Z";
     case Glyph::storefront:
       return "M3.5 9L5 4L19 4L20.5 9 Z M3.5 9C3.5 11 7.5 11 7.5 9C7.5 11 12 11 12 9C12 11 16.5 11 16.5 9"
              "C16.5 11 20.5 11 20.5 9 M5 11L5 20L19 20L19 11 M10 20L10 15L14 15L14 20";
-    case Glyph::openInNew: return "M19 13L19 19L5 19L5 5L11 5 M14 4L20 4L20 10 M20 4L11 13";
-    case Glyph::signOut: return "M10 4L5 4L5 20L10 20 M14.5 7.5L19 12L14.5 16.5 M9 12L19 12";
-    default: return nullptr;
+    case Glyph::openInNew:
+      return "M19 13L19 19L5 19L5 5L11 5 M14 4L20 4L20 10 M20 4L11 13";
+    case Glyph::signOut:
+      return "M10 4L5 4L5 20L10 20 M14.5 7.5L19 12L14.5 16.5 M9 12L19 12";
+    default:
+      return nullptr;
   }
 }
 
@@ -106,13 +126,28 @@ void paintGlyphPath(QPainter& p, const char* ops, const QRectF& box, const QColo
     if (have < arity(command)) continue;
     have = 0;
     switch (command) {
-      case 'M': path.moveTo(v[0], v[1]); command = 'L'; break;
-      case 'L': path.lineTo(v[0], v[1]); break;
-      case 'Q': path.quadTo(v[0], v[1], v[2], v[3]); break;
-      case 'C': path.cubicTo(v[0], v[1], v[2], v[3], v[4], v[5]); break;
-      case 'R': path.addRoundedRect(QRectF(v[0], v[1], v[2], v[3]), v[4], v[4]); break;
-      case 'O': path.addEllipse(QPointF(v[0], v[1]), v[2], v[2]); break;
-      case 'E': path.addEllipse(QPointF(v[0], v[1]), v[2], v[3]); break;
+      case 'M':
+        path.moveTo(v[0], v[1]);
+        command = 'L';
+        break;
+      case 'L':
+        path.lineTo(v[0], v[1]);
+        break;
+      case 'Q':
+        path.quadTo(v[0], v[1], v[2], v[3]);
+        break;
+      case 'C':
+        path.cubicTo(v[0], v[1], v[2], v[3], v[4], v[5]);
+        break;
+      case 'R':
+        path.addRoundedRect(QRectF(v[0], v[1], v[2], v[3]), v[4], v[4]);
+        break;
+      case 'O':
+        path.addEllipse(QPointF(v[0], v[1]), v[2], v[2]);
+        break;
+      case 'E':
+        path.addEllipse(QPointF(v[0], v[1]), v[2], v[3]);
+        break;
       case 'A':
       case 'a': {
         const QRectF square(v[0] - v[2], v[1] - v[2], 2 * v[2], 2 * v[2]);
@@ -207,7 +242,8 @@ void paintGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color
       p.drawPolyline(QPolygonF({QPointF(3, 7), QPointF(9, 13), QPointF(13, 9), QPointF(21, 17)}));
       p.drawPolyline(QPolygonF({QPointF(15, 17), QPointF(21, 17), QPointF(21, 11)}));
       break;
-    default: break;
+    default:
+      break;
   }
   p.restore();
 }

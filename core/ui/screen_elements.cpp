@@ -281,8 +281,8 @@ void Panel::applyInsets() {
     const QMargins extra = panelHeaderInsets(padding, options_.headerInset);
     const int left = std::max(padding.left(), border.left());
     const int right = std::max(padding.right(), border.right());
-    header_->layout()->setContentsMargins(
-        std::max(0, padding.left() + extra.left() - left), 0, std::max(0, padding.right() + extra.right() - right), 0);
+    header_->layout()->setContentsMargins(std::max(0, padding.left() + extra.left() - left), 0,
+                                          std::max(0, padding.right() + extra.right() - right), 0);
   }
 }
 

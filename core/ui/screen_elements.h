@@ -78,8 +78,8 @@ class StatCard : public QFrame {
   Q_OBJECT
 
  public:
-  StatCard(QString label, QString value, std::optional<QString> hint = std::nullopt,
-           std::function<void()> onTap = {}, std::optional<double> change = std::nullopt, QWidget* parent = nullptr);
+  StatCard(QString label, QString value, std::optional<QString> hint = std::nullopt, std::function<void()> onTap = {},
+           std::optional<double> change = std::nullopt, QWidget* parent = nullptr);
 
   void setLabel(const QString& label);
   void setValue(const QString& value);

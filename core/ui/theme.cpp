@@ -2,8 +2,8 @@
 
 #include "core/ui/live.h"
 
-#include <QAbstractItemView>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QHash>
@@ -126,7 +126,8 @@ QPalette buildPalette(const AppColors& c, const ColorScheme& s) {
   all(QPalette::Mid, s.outline);
   all(QPalette::Dark, s.outline);
   all(QPalette::Shadow, s.shadow);
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
+  for (QPalette::ColorRole role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
     p.setColor(QPalette::Disabled, role, c.inkMuted);
   p.setColor(QPalette::Disabled, QPalette::Button, c.divider);
   p.setColor(QPalette::Disabled, QPalette::Highlight, c.divider);
@@ -219,7 +220,11 @@ QToolTip {
 
 QString cssColor(const QColor& color) {
   if (color.alpha() == 255) return color.name(QColor::HexRgb);
-  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+  return QStringLiteral("rgba(%1, %2, %3, %4)")
+      .arg(color.red())
+      .arg(color.green())
+      .arg(color.blue())
+      .arg(color.alpha());
 }
 
 QString cssFont(const TextStyle& style) {
@@ -231,9 +236,10 @@ QString buildStyleSheet(const AppColors& colors, const TextTheme& text, Brightne
   QHash<QString, QString> values;
   // Style sheets draw no arrow of their own once the field has its frame.
   values.insert(QStringLiteral("comboArrow"), brightness == Brightness::dark
-                                                   ? QStringLiteral(":/ui/theme_combo_arrow_dark.png")
-                                                   : QStringLiteral(":/ui/theme_combo_arrow_light.png"));
-  for (const auto& token : AppColors::tokens()) values.insert(QString::fromLatin1(token.name), cssColor(colors.*token.member));
+                                                  ? QStringLiteral(":/ui/theme_combo_arrow_dark.png")
+                                                  : QStringLiteral(":/ui/theme_combo_arrow_light.png"));
+  for (const auto& token : AppColors::tokens())
+    values.insert(QString::fromLatin1(token.name), cssColor(colors.*token.member));
   for (const auto& entry : TextTheme::styles())
     values.insert(QStringLiteral("font.") + QString::fromLatin1(entry.name), cssFont(text.*entry.member));
 
@@ -407,9 +413,9 @@ const AppColors& appColors() { return currentTheme().colors; }
 QString buttonLabel(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 void setUiRole(QWidget* widget, UiRole role) {
-  static constexpr const char* names[] = {"appBar",         "card",           "filledButton",
-                                          "outlinedButton", "textButton",     "navigationBar",
-                                          "navigationRail", "snackBar",       "bottomSheet"};
+  static constexpr const char* names[] = {"appBar",         "card",       "filledButton",
+                                          "outlinedButton", "textButton", "navigationBar",
+                                          "navigationRail", "snackBar",   "bottomSheet"};
   static_assert(std::size(names) == static_cast<std::size_t>(UiRole::bottomSheet) + 1);
   widget->setProperty(kRoleProperty, QString::fromLatin1(names[static_cast<int>(role)]));
   // A plain QWidget paints no style sheet background without it.

@@ -26,9 +26,9 @@ void ensureUiResources() {
 namespace {
 
 constexpr const char* kFontFiles[] = {
-    ":/fonts/Geist-Regular.ttf",     ":/fonts/Geist-Medium.ttf",     ":/fonts/Geist-SemiBold.ttf",
-    ":/fonts/Geist-Bold.ttf",        ":/fonts/GeistMono-Regular.ttf", ":/fonts/GeistMono-Medium.ttf",
-    ":/fonts/GeistMono-SemiBold.ttf", ":/fonts/GeistMono-Bold.ttf",   ":/fonts/NotoSansBengali-Regular.ttf",
+    ":/fonts/Geist-Regular.ttf",        ":/fonts/Geist-Medium.ttf",      ":/fonts/Geist-SemiBold.ttf",
+    ":/fonts/Geist-Bold.ttf",           ":/fonts/GeistMono-Regular.ttf", ":/fonts/GeistMono-Medium.ttf",
+    ":/fonts/GeistMono-SemiBold.ttf",   ":/fonts/GeistMono-Bold.ttf",    ":/fonts/NotoSansBengali-Regular.ttf",
     ":/fonts/NotoSansBengali-Bold.ttf",
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // A root container as the entry point makes it, over the fake service on 127.0.0.1, a database
 // file in a temporary folder and an in-memory secure storage.
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -31,7 +31,10 @@ inline constexpr char kShopsPath[] = "/api/v1/app/me/shops";
 inline QString q(const char* text) { return QString::fromUtf8(text); }
 
 inline Json userJson(const std::string& id) {
-  return Json{{"id", id}, {"status", "ACTIVE"}, {"twoFactorEnabled", false}, {"emailVerified", true},
+  return Json{{"id", id},
+              {"status", "ACTIVE"},
+              {"twoFactorEnabled", false},
+              {"emailVerified", true},
               {"email", id + "@example.com"}};
 }
 
@@ -46,7 +49,9 @@ inline Json shopsJson(const std::vector<std::string>& ids) {
 }
 
 inline Json tokensJson() {
-  return Json{{"accessToken", "access-2"}, {"expiresIn", 900}, {"tokenType", "Bearer"},
+  return Json{{"accessToken", "access-2"},
+              {"expiresIn", 900},
+              {"tokenType", "Bearer"},
               {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}};
 }
 

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,9 +64,12 @@ TEST_F(SessionDirectoryTest, TakesTheRuntimeFolderOnlyWhenItIsPrivateElseItsOwnT
     QString expected;
   };
   const Case cases[] = {
-      {"private", privateDir, privateDir},    {"others may enter", openDir, fallback_},
-      {"group may write", groupDir, fallback_}, {"a link", link, fallback_},
-      {"a file", file, fallback_},            {"unset", QString(), fallback_},
+      {"private", privateDir, privateDir},
+      {"others may enter", openDir, fallback_},
+      {"group may write", groupDir, fallback_},
+      {"a link", link, fallback_},
+      {"a file", file, fallback_},
+      {"unset", QString(), fallback_},
       {"relative", QStringLiteral("private"), fallback_},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 // Starts the real ivrelt_pos as a child process: offscreen, with its own runtime folder, its test
 // hooks on, every wait bounded, and killed at the end whatever happened.
+#include <gtest/gtest.h>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -354,7 +354,8 @@ TEST_F(HostProgramTest, WhenTheAppCannotStartItEndsWithOneAndOneLineOnStandardEr
     }
     if (c.layout == Layout::wrongLibrary) {
       ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("data")));
-      ASSERT_TRUE(QFile::copy(QStringLiteral(IVRELT_NOT_AN_APP_LIBRARY), folder.filePath(QStringLiteral("data/app.so"))));
+      ASSERT_TRUE(
+          QFile::copy(QStringLiteral(IVRELT_NOT_AN_APP_LIBRARY), folder.filePath(QStringLiteral("data/app.so"))));
     }
     auto env = environment();
     if (!c.display) {

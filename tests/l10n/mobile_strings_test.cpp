@@ -689,9 +689,8 @@ TEST(MobileStringsTest, FillsItsParameters) {
   EXPECT_EQ(en.parcelBooked(QString()), u"Parcel booked with .");
   EXPECT_EQ(en.outcomeLine(5, 1, 2, 3), u"5 delivered · 1 returned · 2 cancelled · 3 open");
   EXPECT_EQ(en.minutesAgo(-1), u"-1 min ago");
-  EXPECT_EQ(en.stockUpdated(QStringLiteral("Tea"), 4), PosStrings(QStringLiteral("en"))(
-                                                            "m.stockUpdated",
-                                                            {{"name", "Tea"}, {"count", 4}}));
+  EXPECT_EQ(en.stockUpdated(QStringLiteral("Tea"), 4),
+            PosStrings(QStringLiteral("en"))("m.stockUpdated", {{"name", "Tea"}, {"count", 4}}));
 }
 
 }  // namespace

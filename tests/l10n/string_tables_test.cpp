@@ -20,9 +20,7 @@ using text_tables::bengaliTable;
 using text_tables::englishTable;
 using text_tables::rowOrder;
 
-QString text(const std::u16string_view& v) {
-  return QString::fromUtf16(v.data(), static_cast<qsizetype>(v.size()));
-}
+QString text(const std::u16string_view& v) { return QString::fromUtf16(v.data(), static_cast<qsizetype>(v.size())); }
 
 QSet<QString> namesIn(const QString& s) {
   static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z0-9_]+)\\}"));
@@ -45,17 +43,17 @@ std::set<std::string> todoKeys() {
 
 TEST(StringTables, HoldEveryFamilyInTableOrder) {
   const std::vector<std::pair<std::string, int>> families = {
-      {"shell", 12}, {"rest", 73}, {"kot", 2}, {"kds", 5}, {"stock", 30}, {"today", 17},
-      {"bar", 15}, {"bill", 40}, {"preview", 4}, {"menu", 8}, {"products", 27},
-      {"register", 7}, {"date", 11}, {"line", 18}, {"inv", 41}, {"lg", 66}, {"lc", 38},
-      {"sc", 46}, {"cart", 1}, {"receipt", 44}, {"ret", 17}, {"discount", 7}, {"pay", 31},
-      {"done", 12}, {"held", 5}, {"exchange", 17}, {"addTo", 7}, {"quote", 56},
-      {"customer", 32}, {"shift", 29}, {"tender", 11}, {"reg", 32}, {"session", 26},
-      {"movement", 6}, {"sales", 38}, {"sale", 9}, {"dues", 18}, {"ledger", 15}, {"age", 4},
-      {"partner", 9}, {"dueEntry", 5}, {"duePay", 20}, {"z", 11}, {"scan", 3}, {"sync", 12},
-      {"drawer", 25}, {"noSale", 5}, {"camera", 6}, {"meta", 2}, {"dev", 35}, {"off", 8},
-      {"app", 1}, {"quick", 11}, {"gadget", 31}, {"start", 10}, {"keys", 10}, {"m", 991},
-      {"desk", 1157}, {"dlg", 68}, {"sf", 420}, {"tp", 64}};
+      {"shell", 12},  {"rest", 73},     {"kot", 2},      {"kds", 5},      {"stock", 30},    {"today", 17},
+      {"bar", 15},    {"bill", 40},     {"preview", 4},  {"menu", 8},     {"products", 27}, {"register", 7},
+      {"date", 11},   {"line", 18},     {"inv", 41},     {"lg", 66},      {"lc", 38},       {"sc", 46},
+      {"cart", 1},    {"receipt", 44},  {"ret", 17},     {"discount", 7}, {"pay", 31},      {"done", 12},
+      {"held", 5},    {"exchange", 17}, {"addTo", 7},    {"quote", 56},   {"customer", 32}, {"shift", 29},
+      {"tender", 11}, {"reg", 32},      {"session", 26}, {"movement", 6}, {"sales", 38},    {"sale", 9},
+      {"dues", 18},   {"ledger", 15},   {"age", 4},      {"partner", 9},  {"dueEntry", 5},  {"duePay", 20},
+      {"z", 11},      {"scan", 3},      {"sync", 12},    {"drawer", 25},  {"noSale", 5},    {"camera", 6},
+      {"meta", 2},    {"dev", 35},      {"off", 8},      {"app", 1},      {"quick", 11},    {"gadget", 31},
+      {"start", 10},  {"keys", 10},     {"m", 991},      {"desk", 1157},  {"dlg", 68},      {"sf", 420},
+      {"tp", 64}};
   const auto& keys = englishTable().keys;
   ASSERT_EQ(rowOrder().size(), 3781u);
   ASSERT_EQ(keys.size(), 3781u);
@@ -89,14 +87,30 @@ TEST(StringTables, EveryKeyHasBothTextsWithTheSamePlaceholders) {
 
 TEST(StringTables, CodeFamiliesAndReportKeysArePresent) {
   const PosStrings en(QStringLiteral("en"));
-  for (const char* key :
-       {"tender.CASH", "tender.CARD", "tender.BKASH", "tender.NAGAD", "tender.ROCKET",
-        "tender.BANK_TRANSFER", "tender.DUE", "tender.DUE.short", "tender.OTHER",
-        "tender.EXCHANGE", "tender.PREVIOUS", "movement.DUE_COLLECTED", "dueEntry.OPENING",
-        "gadget.reason.CONTRADICTED", "lg.kind.PAYMENT_VOIDED", "tp.kind.SETOFF_REVERSED",
-        "desk.settings.role.OWNER.desc", "desk.acct.report.profit-and-loss",
-        "desk.acct.report.trial-balance", "desk.invoice.layout.PLAIN.desc", "sf.vis.HIDDEN.help",
-        "desk.settings.branding.logoHint", "sf.bar.size.roll38x25", "sf.ser.status.RMA"}) {
+  for (const char* key : {"tender.CASH",
+                          "tender.CARD",
+                          "tender.BKASH",
+                          "tender.NAGAD",
+                          "tender.ROCKET",
+                          "tender.BANK_TRANSFER",
+                          "tender.DUE",
+                          "tender.DUE.short",
+                          "tender.OTHER",
+                          "tender.EXCHANGE",
+                          "tender.PREVIOUS",
+                          "movement.DUE_COLLECTED",
+                          "dueEntry.OPENING",
+                          "gadget.reason.CONTRADICTED",
+                          "lg.kind.PAYMENT_VOIDED",
+                          "tp.kind.SETOFF_REVERSED",
+                          "desk.settings.role.OWNER.desc",
+                          "desk.acct.report.profit-and-loss",
+                          "desk.acct.report.trial-balance",
+                          "desk.invoice.layout.PLAIN.desc",
+                          "sf.vis.HIDDEN.help",
+                          "desk.settings.branding.logoHint",
+                          "sf.bar.size.roll38x25",
+                          "sf.ser.status.RMA"}) {
     EXPECT_TRUE(en.has(key)) << key;
   }
 }

@@ -1,5 +1,5 @@
-#include "l10n/mobile_strings.h"
 #include "l10n/strings.h"
+#include "l10n/mobile_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -88,8 +88,7 @@ TEST(Placeholders, AreFilledByName) {
       {u"{count} days", {{"count", -12}, {"other", "x"}}, u"-12 days"},
       {u"{paid} and {paid}; {due}", {{"paid", "৳5"}, {"due", "৳2"}}, u"৳5 and ৳5; ৳2"},
       {u"{a}{b}", {{"a", "{b}"}, {"b", "B"}}, u"{b}B"},
-      {u"{last4} {emailHint} {x_1}", {{"last4", "1234"}, {"emailHint", "e"}, {"x_1", 1}},
-       u"1234 e 1"},
+      {u"{last4} {emailHint} {x_1}", {{"last4", "1234"}, {"emailHint", "e"}, {"x_1", 1}}, u"1234 e 1"},
       {u"{ } {a-b} { {} } {", {{"a-b", "no"}, {"", "no"}}, u"{ } {a-b} { {} } {"},
       {u"{{n}}", {{"n", 7}}, u"{7}"},
       {u"{n", {{"n", 7}}, u"{n"},
@@ -158,8 +157,7 @@ TEST(PosStringsScopeTest, NotifiesOnlyWhenTheLanguageChanges) {
   QObject root;
   PosStringsScope scope(&root);
   QStringList seen;
-  QObject::connect(&scope, &PosStringsScope::languageChanged,
-                   [&](const PosStrings& s) { seen << s.locale(); });
+  QObject::connect(&scope, &PosStringsScope::languageChanged, [&](const PosStrings& s) { seen << s.locale(); });
   scope.setStrings(PosStrings(QStringLiteral("bn")));  // a theme change: same language
   EXPECT_TRUE(seen.isEmpty());
   scope.setStrings(en);

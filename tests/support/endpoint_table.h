@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/async/async.h"
 #include "core/api/interceptors/idempotency_interceptor.h"
 #include "core/api/json.h"
+#include "core/async/async.h"
 #include "core/net/net_test_support.h"
 #include "core/net/qt_http_client.h"
 #include "support/coro.h"

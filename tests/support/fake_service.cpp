@@ -158,7 +158,8 @@ FakeService::FakeService(int port) : impl_(std::make_unique<Impl>()) {
       log_.push_back(request);
       if (fd >= 0 && stopping_)
         ::shutdown(fd, SHUT_RDWR);
-      else if (fd >= 0 && std::find(connections_.begin(), connections_.end(), std::pair{fd, req.remote_port}) == connections_.end())
+      else if (fd >= 0 && std::find(connections_.begin(), connections_.end(), std::pair{fd, req.remote_port}) ==
+                              connections_.end())
         connections_.emplace_back(fd, req.remote_port);
     }
     auto dropConnection = [fd] {
@@ -185,39 +186,40 @@ FakeService::FakeService(int port) : impl_(std::make_unique<Impl>()) {
           generation = ++channel(path).generation;
         }
         cv_.notify_all();
-        res.set_chunked_content_provider(answer.contentType, [this, path, generation, dropConnection](
-                                                                 size_t, httplib::DataSink& sink) {
-          std::unique_lock lock(mutex_);
-          Channel& ch = channel(path);
-          cv_.wait(lock, [&] {
-            return stopping_ || ch.generation != generation || !ch.pending.empty() || ch.end || ch.drop;
-          });
-          if (ch.generation != generation) {
-            dropConnection();
-            return false;
-          }
-          while (!ch.pending.empty()) {
-            std::string text = std::move(ch.pending.front());
-            ch.pending.pop_front();
-            lock.unlock();
-            const bool ok = sink.write(text.data(), text.size());
-            lock.lock();
-            if (!ok) return false;
-          }
-          if (stopping_ || ch.drop) {
-            ch.drop = false;
-            dropConnection();
-            return false;
-          }
-          if (ch.end) {
-            ch.end = false;
-            sink.done();
-          }
-          return true;
-        });
+        res.set_chunked_content_provider(
+            answer.contentType, [this, path, generation, dropConnection](size_t, httplib::DataSink& sink) {
+              std::unique_lock lock(mutex_);
+              Channel& ch = channel(path);
+              cv_.wait(lock, [&] {
+                return stopping_ || ch.generation != generation || !ch.pending.empty() || ch.end || ch.drop;
+              });
+              if (ch.generation != generation) {
+                dropConnection();
+                return false;
+              }
+              while (!ch.pending.empty()) {
+                std::string text = std::move(ch.pending.front());
+                ch.pending.pop_front();
+                lock.unlock();
+                const bool ok = sink.write(text.data(), text.size());
+                lock.lock();
+                if (!ok) return false;
+              }
+              if (stopping_ || ch.drop) {
+                ch.drop = false;
+                dropConnection();
+                return false;
+              }
+              if (ch.end) {
+                ch.end = false;
+                sink.done();
+              }
+              return true;
+            });
         return;
       }
-      case FakeAnswer::Mode::reply: break;
+      case FakeAnswer::Mode::reply:
+        break;
     }
 
     res.status = answer.status;
@@ -243,8 +245,9 @@ FakeService::FakeService(int port) : impl_(std::make_unique<Impl>()) {
     if (answer.chunkedEncoding)
       res.set_chunked_content_provider(answer.contentType, provider);
     else
-      res.set_content_provider(answer.body.size(), answer.contentType,
-                               [provider](size_t offset, size_t, httplib::DataSink& sink) { return provider(offset, sink); });
+      res.set_content_provider(
+          answer.body.size(), answer.contentType,
+          [provider](size_t offset, size_t, httplib::DataSink& sink) { return provider(offset, sink); });
   };
   server.Get(".*", handle);
   server.Post(".*", handle);

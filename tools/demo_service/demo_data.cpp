@@ -12,19 +12,31 @@ using test::FakeRequest;
 Json platforms() { return {{"android", "1.0.0"}, {"ios", "1.0.0"}, {"windows", "1.0.0"}, {"linux", "1.0.0"}}; }
 
 Json user() {
-  return {{"id", "demo-user"}, {"status", "ACTIVE"}, {"twoFactorEnabled", false}, {"emailVerified", true},
+  return {{"id", "demo-user"},        {"status", "ACTIVE"},  {"twoFactorEnabled", false}, {"emailVerified", true},
           {"email", kDemoIdentifier}, {"firstName", "Demo"}, {"lastName", "Owner"}};
 }
 
 Json shops() {
-  return Json::array(
-      {{{"id", "demo-shop-1"}, {"slug", "corner-store"}, {"name", "Corner Store"}, {"role", "OWNER"}, {"status", "ACTIVE"}},
-       {{"id", "demo-shop-2"}, {"slug", "market-stall"}, {"name", "Market Stall"}, {"role", "OWNER"}, {"status", "ACTIVE"}}});
+  return Json::array({{{"id", "demo-shop-1"},
+                       {"slug", "corner-store"},
+                       {"name", "Corner Store"},
+                       {"role", "OWNER"},
+                       {"status", "ACTIVE"}},
+                      {{"id", "demo-shop-2"},
+                       {"slug", "market-stall"},
+                       {"name", "Market Stall"},
+                       {"role", "OWNER"},
+                       {"status", "ACTIVE"}}});
 }
 
 Json session() {
-  return {{"accessToken", "demo-access"}, {"expiresIn", 3600}, {"tokenType", "Bearer"}, {"user", user()},
-          {"tenants", shops()}, {"refreshToken", "demo-refresh"}, {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}};
+  return {{"accessToken", "demo-access"},
+          {"expiresIn", 3600},
+          {"tokenType", "Bearer"},
+          {"user", user()},
+          {"tenants", shops()},
+          {"refreshToken", "demo-refresh"},
+          {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}};
 }
 
 FakeAnswer refused(int status, const char* code, const char* message) {
@@ -45,8 +57,11 @@ std::string text(const Json& body, const char* key) {
 
 void scriptDemo(test::FakeService& service) {
   service.on("GET", "/api/v1/app/config",
-             FakeAnswer::json({{"minSupported", platforms()}, {"latest", platforms()}, {"pushEnabled", false},
-                               {"downloads", Json::object()}, {"serverTime", "2026-12-15T06:00:00.000Z"}}));
+             FakeAnswer::json({{"minSupported", platforms()},
+                               {"latest", platforms()},
+                               {"pushEnabled", false},
+                               {"downloads", Json::object()},
+                               {"serverTime", "2026-12-15T06:00:00.000Z"}}));
   service.on("POST", "/api/v1/app/auth/login", [](const FakeRequest& r) {
     const Json body = bodyOf(r);
     if (text(body, "identifier") != kDemoIdentifier || text(body, "password") != kDemoPassword) {
@@ -60,10 +75,15 @@ void scriptDemo(test::FakeService& service) {
     return FakeAnswer::json(session());
   });
   service.on("POST", "/api/v1/app/auth/qr",
-             FakeAnswer::json({{"id", "demo-qr"}, {"qr", "ivrelt-demo://sign-in/demo-qr"}, {"pollSecret", "demo-poll"}, {"expiresIn", 120}}));
+             FakeAnswer::json({{"id", "demo-qr"},
+                               {"qr", "ivrelt-demo://sign-in/demo-qr"},
+                               {"pollSecret", "demo-poll"},
+                               {"expiresIn", 120}}));
   service.on("POST", "/api/v1/app/auth/qr/poll", FakeAnswer::json({{"status", "PENDING"}}));
   service.on("POST", "/api/v1/app/auth/refresh",
-             FakeAnswer::json({{"accessToken", "demo-access"}, {"expiresIn", 3600}, {"tokenType", "Bearer"},
+             FakeAnswer::json({{"accessToken", "demo-access"},
+                               {"expiresIn", 3600},
+                               {"tokenType", "Bearer"},
                                {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}}));
   service.on("POST", "/api/v1/app/auth/logout", FakeAnswer::json({{"message", "Signed out"}}));
   service.on("GET", "/api/v1/app/me", FakeAnswer::json(user()));

@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
                 ivrelt::demo::kDemoIdentifier, ivrelt::demo::kDemoPassword);
     std::fflush(stdout);
     while (stopping == 0) {
-      struct timespec pause{0, 200 * 1000 * 1000};
+      struct timespec pause {
+        0, 200 * 1000 * 1000
+      };
       nanosleep(&pause, nullptr);
     }
     service.stop();

@@ -10,7 +10,8 @@ QString bearer(const QString& token) { return QStringLiteral("Bearer ") + token;
 
 }  // namespace
 
-AuthInterceptor::AuthInterceptor(net::HttpClient& client, TokenSource accessToken, auth::RefreshCoordinator& coordinator)
+AuthInterceptor::AuthInterceptor(net::HttpClient& client, TokenSource accessToken,
+                                 auth::RefreshCoordinator& coordinator)
     : client_(client), accessToken_(std::move(accessToken)), coordinator_(coordinator) {}
 
 bool AuthInterceptor::isPublic(const QString& path) {

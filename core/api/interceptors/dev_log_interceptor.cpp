@@ -14,8 +14,8 @@ QCoro::Task<net::StepResult> DevLogInterceptor::onResponse(net::HttpResponse& re
 }
 
 QCoro::Task<net::StepResult> DevLogInterceptor::onError(net::HttpFailure& failure) {
-  log(failure.request(), failure.response() ? QString::number(failure.response()->status)
-                                            : net::httpFailureTypeName(failure.type()));
+  log(failure.request(),
+      failure.response() ? QString::number(failure.response()->status) : net::httpFailureTypeName(failure.type()));
   co_return net::StepResult::next();
 }
 

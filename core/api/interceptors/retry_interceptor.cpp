@@ -18,11 +18,16 @@ int randomJitter() { return static_cast<int>(QRandomGenerator::global()->bounded
 }  // namespace
 
 RetryInterceptor::RetryInterceptor(net::HttpClient& client, Delay delay, Jitter jitter)
-    : client_(client), delay_(delay ? std::move(delay) : Delay(sleep)), jitter_(jitter ? std::move(jitter) : Jitter(randomJitter)) {}
+    : client_(client),
+      delay_(delay ? std::move(delay) : Delay(sleep)),
+      jitter_(jitter ? std::move(jitter) : Jitter(randomJitter)) {}
 
-std::optional<std::chrono::milliseconds> RetryInterceptor::delayFor(const net::HttpFailure& failure, int attempt) const {
+std::optional<std::chrono::milliseconds> RetryInterceptor::delayFor(const net::HttpFailure& failure,
+                                                                    int attempt) const {
   using net::HttpFailureType;
-  const auto backoff = [&] { return baseDelay * (1 << std::clamp(attempt, 0, 20)) + std::chrono::milliseconds(jitter_()); };
+  const auto backoff = [&] {
+    return baseDelay * (1 << std::clamp(attempt, 0, 20)) + std::chrono::milliseconds(jitter_());
+  };
   switch (failure.type()) {
     case HttpFailureType::connectionTimeout:
     case HttpFailureType::receiveTimeout:

@@ -5,11 +5,11 @@
 #include <limits>
 #include <memory>
 
-#include "core/async/async.h"
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/inbox.h"
+#include "core/async/async.h"
 #include "core/providers.h"
 #include "features/inbox/model/live_refresh.h"
-#include "core/api/generated/models/inbox.h"
 
 namespace ivrelt {
 

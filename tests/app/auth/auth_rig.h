@@ -19,13 +19,15 @@
 namespace ivrelt::test {
 
 inline Json sessionJson(const std::string& userId = "u-1") {
-  return Json{{"accessToken", "access-1"},
-              {"expiresIn", 900},
-              {"tokenType", "Bearer"},
-              {"user", {{"id", userId}, {"status", "ACTIVE"}, {"twoFactorEnabled", false}, {"emailVerified", true}}},
-              {"tenants", Json::array({{{"id", "s-1"}, {"slug", "s-1"}, {"name", "One"}, {"role", "OWNER"}, {"status", "ACTIVE"}}})},
-              {"refreshToken", "refresh-1"},
-              {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}};
+  return Json{
+      {"accessToken", "access-1"},
+      {"expiresIn", 900},
+      {"tokenType", "Bearer"},
+      {"user", {{"id", userId}, {"status", "ACTIVE"}, {"twoFactorEnabled", false}, {"emailVerified", true}}},
+      {"tenants",
+       Json::array({{{"id", "s-1"}, {"slug", "s-1"}, {"name", "One"}, {"role", "OWNER"}, {"status", "ACTIVE"}}})},
+      {"refreshToken", "refresh-1"},
+      {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}};
 }
 
 // The error body of the service.

@@ -42,7 +42,9 @@ Json pollAnswer(const char* status) { return Json{{"status", status}}; }
 class QrTest : public ::testing::Test {
  protected:
   QrTest() {
-    rig.service.on("POST", kCreate, FakeAnswer::json({{"id", "q-1"}, {"qr", "ivrelt://qr/q-1"}, {"pollSecret", "ps"}, {"expiresIn", 120}}));
+    rig.service.on(
+        "POST", kCreate,
+        FakeAnswer::json({{"id", "q-1"}, {"qr", "ivrelt://qr/q-1"}, {"pollSecret", "ps"}, {"expiresIn", 120}}));
   }
   // Lets the pending wait expire and waits for its poll to be answered and handled.
   void expire() {
@@ -125,8 +127,9 @@ TEST_F(QrTest, AFailedCodeStopsWithItsMessage) {
 }
 
 TEST_F(QrTest, CloseWhileTheCodeIsMadeStaysClosed) {
-  rig.service.on("POST", kCreate,
-                 FakeAnswer::json({{"id", "q-2"}, {"qr", "late"}, {"pollSecret", "ps"}, {"expiresIn", 120}}).withDelay(150ms));
+  rig.service.on(
+      "POST", kCreate,
+      FakeAnswer::json({{"id", "q-2"}, {"qr", "late"}, {"pollSecret", "ps"}, {"expiresIn", 120}}).withDelay(150ms));
   auto task = panel.fresh();
   EXPECT_EQ(panel.view(), QrView::loading);
   panel.close();
@@ -142,7 +145,8 @@ TEST_F(QrTest, AReloadWhileAPollIsInFlightIgnoresItsAnswer) {
   auto fire = timer->onExpiry;
   fire();
   ASSERT_TRUE(spinUntil([&] { return rig.bodiesTo(kPoll).size() == 1; }));
-  rig.service.on("POST", kCreate, FakeAnswer::json({{"id", "q-3"}, {"qr", "second"}, {"pollSecret", "ps3"}, {"expiresIn", 120}}));
+  rig.service.on("POST", kCreate,
+                 FakeAnswer::json({{"id", "q-3"}, {"qr", "second"}, {"pollSecret", "ps3"}, {"expiresIn", 120}}));
   run(panel.fresh());
   ASSERT_EQ(panel.qrText(), QStringLiteral("second"));
   test::drainEvents();

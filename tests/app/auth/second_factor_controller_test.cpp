@@ -1,8 +1,8 @@
 #include "app/auth/second_factor_controller.h"
 
+#include <gtest/gtest.h>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <gtest/gtest.h>
 
 #include "app/auth/auth_rig.h"
 
@@ -25,7 +25,9 @@ class SecondFactorTest : public ::testing::Test {
   std::unique_ptr<SecondFactorController> panel(SecondFactor factor) {
     return std::make_unique<SecondFactorController>(std::move(factor), rig.api, rig.sink(), AuthRig::english());
   }
-  static SecondFactor setUp(bool canUseEmail = true) { return SetUpSecondFactor{QStringLiteral("ch-9"), canUseEmail, {}}; }
+  static SecondFactor setUp(bool canUseEmail = true) {
+    return SetUpSecondFactor{QStringLiteral("ch-9"), canUseEmail, {}};
+  }
   AuthRig rig;
 };
 
@@ -46,8 +48,9 @@ TEST_F(SecondFactorTest, VerifySendsTheCodeTrimmedAndUpperCasedAndNothingWhenBla
 }
 
 TEST_F(SecondFactorTest, OneRequestAtATimeWhateverIsPressedMeanwhile) {
-  rig.service.onSequence("POST", kVerify,
-                         {problemAnswer(401, "TWO_FACTOR_INVALID", {}, "bad"), FakeAnswer::json(test::sessionJson("u-2"))});
+  rig.service.onSequence(
+      "POST", kVerify,
+      {problemAnswer(401, "TWO_FACTOR_INVALID", {}, "bad"), FakeAnswer::json(test::sessionJson("u-2"))});
   rig.service.on("POST", kResend, FakeAnswer::json({{"resendAvailableInSeconds", 30}}));
   auto p = panel(VerifySecondFactor{QStringLiteral("ch-1"), false, QStringLiteral("o***@example.com")});
   p->code = QStringLiteral("111111");
@@ -113,7 +116,8 @@ TEST_F(SecondFactorTest, EmailInsteadAndResend) {
 
 TEST_F(SecondFactorTest, EnrolmentShowsRecoveryCodesBeforeSigningIn) {
   rig.service.on("POST", kSetup,
-                 FakeAnswer::json({{"method", "TOTP"}, {"secret", "JBSWY3DP"}, {"otpauthUrl", "otpauth://totp/x?secret=JBSWY3DP"}}));
+                 FakeAnswer::json(
+                     {{"method", "TOTP"}, {"secret", "JBSWY3DP"}, {"otpauthUrl", "otpauth://totp/x?secret=JBSWY3DP"}}));
   Json confirmed = test::sessionJson("u-3");
   confirmed["recoveryCodes"] = Json::array({"AAAA-1111", "BBBB-2222"});
   rig.service.on("POST", kConfirm, FakeAnswer::json(confirmed));
@@ -133,7 +137,8 @@ TEST_F(SecondFactorTest, EnrolmentShowsRecoveryCodesBeforeSigningIn) {
 
   p->code = QStringLiteral(" 246810 ");
   run(p->confirm());
-  EXPECT_EQ(rig.bodiesTo(kConfirm), std::vector<Json>{(Json{{"challenge", "ch-9"}, {"method", "TOTP"}, {"code", "246810"}})});
+  EXPECT_EQ(rig.bodiesTo(kConfirm),
+            std::vector<Json>{(Json{{"challenge", "ch-9"}, {"method", "TOTP"}, {"code", "246810"}})});
   ASSERT_EQ(p->stage(), SecondFactorStage::codes);
   EXPECT_FALSE(p->canGoBack());
   EXPECT_TRUE(rig.signedIn.empty()) << "the session waits until the codes are saved";

@@ -34,10 +34,13 @@ TEST(ValidateNewPassword, RulesInOrderOnTheTextsAsTyped) {
       {"given", "short", "other", nullptr, "m.passwordTooShort", "m.setPasswordMismatch"},
   };
   const PosStrings en(QStringLiteral("en"));
-  const auto text = [&](const char* key) { return key ? std::optional<QString>(en(QString::fromUtf8(key))) : std::nullopt; };
+  const auto text = [&](const char* key) {
+    return key ? std::optional<QString>(en(QString::fromUtf8(key))) : std::nullopt;
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.given) + " / " + c.fresh + " / " + c.repeat);
-    const auto errors = validateNewPassword(en, QString::fromUtf8(c.given), QString::fromUtf8(c.fresh), QString::fromUtf8(c.repeat));
+    const auto errors =
+        validateNewPassword(en, QString::fromUtf8(c.given), QString::fromUtf8(c.fresh), QString::fromUtf8(c.repeat));
     EXPECT_EQ(errors.given, text(c.givenError));
     EXPECT_EQ(errors.fresh, text(c.freshError));
     EXPECT_EQ(errors.repeat, text(c.repeatError));
@@ -68,7 +71,8 @@ class SetPasswordTest : public ::testing::Test {
 TEST_F(SetPasswordTest, ChangesThePasswordAsTypedThenReloads) {
   rig.service.on("POST", kChange, FakeAnswer::json({{"message", "ok"}}));
   run(screen.submit());
-  EXPECT_EQ(rig.bodiesTo(kChange), std::vector<Json>{(Json{{"currentPassword", " given "}, {"newPassword", "new password "}})});
+  EXPECT_EQ(rig.bodiesTo(kChange),
+            std::vector<Json>{(Json{{"currentPassword", " given "}, {"newPassword", "new password "}})});
   EXPECT_EQ(reloads, 1);
   EXPECT_FALSE(screen.busy());
   EXPECT_TRUE(shown.empty());

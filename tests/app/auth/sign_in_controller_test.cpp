@@ -114,8 +114,10 @@ TEST_F(SignInTest, TheAuthenticatorStepSendsTheCodeAndAFurtherRequestShowsThePro
 }
 
 TEST_F(SignInTest, CodeRoadAsksForACodeThenVerifiesItWithTheAuthenticatorCode) {
-  rig.service.onSequence("POST", kOtpRequest, {problemAnswer(429, "SLOW_DOWN", {}, "Wait"), FakeAnswer::json({{"message", "sent"}})});
-  rig.service.onSequence("POST", kOtpVerify, {problemAnswer(401, "TOTP_REQUIRED"), FakeAnswer::json(test::sessionJson())});
+  rig.service.onSequence("POST", kOtpRequest,
+                         {problemAnswer(429, "SLOW_DOWN", {}, "Wait"), FakeAnswer::json({{"message", "sent"}})});
+  rig.service.onSequence("POST", kOtpVerify,
+                         {problemAnswer(401, "TOTP_REQUIRED"), FakeAnswer::json(test::sessionJson())});
   form.switchMode();
   EXPECT_TRUE(form.identifierEnterSubmits());
   EXPECT_EQ(form.submitKey(), QStringLiteral("desk.signIn.sendCode"));
@@ -184,24 +186,28 @@ TEST_F(SignInTest, BackFromTheChallengeShowsTheFormWithTheCodeUnsent) {
 
 TEST(SecondFactorFrom, ReadsTheChallengeOnlyFromItsCodesAndExactValues) {
   const auto problem = [](const char* code, Json details) {
-    return ApiProblem(ApiProblemKind::unauthorized, {.status = 401, .code = QString::fromUtf8(code), .details = details});
+    return ApiProblem(ApiProblemKind::unauthorized,
+                      {.status = 401, .code = QString::fromUtf8(code), .details = details});
   };
   EXPECT_FALSE(secondFactorFrom(problem("TWO_FACTOR_REQUIRED", Json::object())));
   EXPECT_FALSE(secondFactorFrom(problem("TWO_FACTOR_REQUIRED", {{"challenge", nullptr}})));
   EXPECT_FALSE(secondFactorFrom(problem("SOMETHING_ELSE", {{"challenge", "c"}})));
 
-  const auto verify = secondFactorFrom(problem("TOTP_REQUIRED", {{"challenge", "c"}, {"method", "EMAIL"}, {"emailHint", "r***@x.com"}}));
+  const auto verify = secondFactorFrom(
+      problem("TOTP_REQUIRED", {{"challenge", "c"}, {"method", "EMAIL"}, {"emailHint", "r***@x.com"}}));
   ASSERT_TRUE(verify && std::holds_alternative<VerifySecondFactor>(*verify));
   EXPECT_TRUE(std::get<VerifySecondFactor>(*verify).byEmail);
   EXPECT_EQ(emailHintOf(*verify), QStringLiteral("r***@x.com"));
   const auto notEmail = secondFactorFrom(problem("TWO_FACTOR_REQUIRED", {{"challenge", "c"}, {"method", "email"}}));
   EXPECT_FALSE(std::get<VerifySecondFactor>(*notEmail).byEmail);
 
-  const auto setUp = secondFactorFrom(problem("TWO_FACTOR_SETUP_REQUIRED", {{"challenge", "c"}, {"canUseEmail", true}}));
+  const auto setUp =
+      secondFactorFrom(problem("TWO_FACTOR_SETUP_REQUIRED", {{"challenge", "c"}, {"canUseEmail", true}}));
   ASSERT_TRUE(setUp && std::holds_alternative<SetUpSecondFactor>(*setUp));
   EXPECT_TRUE(std::get<SetUpSecondFactor>(*setUp).canUseEmail);
   EXPECT_EQ(challengeOf(*setUp), QStringLiteral("c"));
-  const auto textTrue = secondFactorFrom(problem("TWO_FACTOR_SETUP_REQUIRED", {{"challenge", "c"}, {"canUseEmail", "true"}}));
+  const auto textTrue =
+      secondFactorFrom(problem("TWO_FACTOR_SETUP_REQUIRED", {{"challenge", "c"}, {"canUseEmail", "true"}}));
   EXPECT_FALSE(std::get<SetUpSecondFactor>(*textTrue).canUseEmail);
 }
 

@@ -1,18 +1,18 @@
 // The sign-in page offscreen over a real root container and the fake service.
 #include "app/auth/sign_in_screen.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "app/auth/auth_frame.h"
 #include "app/auth/set_password_screen.h"
+#include "app/settings/device_settings.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
-#include "app/settings/device_settings.h"
 #include "core/session_rig.h"
 
 namespace ivrelt {
@@ -24,8 +24,9 @@ using test::spinUntil;
 class SignInScreenTest : public ::testing::Test {
  protected:
   SignInScreenTest() {
-    rig.service.on("POST", "/api/v1/app/auth/qr",
-                   FakeAnswer::json({{"id", "q-1"}, {"qr", "ivrelt://qr/q-1"}, {"pollSecret", "ps"}, {"expiresIn", 120}}));
+    rig.service.on(
+        "POST", "/api/v1/app/auth/qr",
+        FakeAnswer::json({{"id", "q-1"}, {"qr", "ivrelt://qr/q-1"}, {"pollSecret", "ps"}, {"expiresIn", 120}}));
     rig.service.on("POST", "/api/v1/app/auth/qr/poll", FakeAnswer::json({{"status", "PENDING"}}));
     ProviderContainer& c = rig.startSettled();
     screen = std::make_unique<SignInScreen>(c);
@@ -37,7 +38,6 @@ class SignInScreenTest : public ::testing::Test {
     return screen->findChild<W*>(QString::fromLatin1(name));
   }
   size_t polls() { return rig.requestsTo("/api/v1/app/auth/qr/poll"); }
-
 
   test::SessionRig rig;
   std::unique_ptr<SignInScreen> screen;

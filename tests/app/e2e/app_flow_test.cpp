@@ -1,40 +1,40 @@
 // The real app library offscreen against the fake service: the pages a user meets from the first
 // start to the shell, a restart with the stored session, and a start without the service.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "app/auth/auth_frame.h"
 #include "app/auth/set_password_screen.h"
 #include "app/auth/sign_in_screen.h"
+#include "app/gate/gate_screen.h"
 #include "app/pos_app.h"
 #include "app/registry/feature_registry.h"
 #include "app/router/router_provider.h"
 #include "app/router/router_view.h"
+#include "app/settings/desktop_scheme.h"
 #include "app/settings/device_settings.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/rail_item.h"
-#include "app/auth/auth_frame.h"
-#include "app/gate/gate_screen.h"
-#include "app/settings/desktop_scheme.h"
 #include "app/shops/shop_picker_screen.h"
 #include "core/access/shop_access.h"
-#include "core/ui/feedback.h"
-#include "core/ui/screen_elements.h"
-#include "core/ui/theme.h"
 #include "core/db/app_database.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
+#include "core/ui/feedback.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
 #include "demo_data.h"
 #include "features/register_features.h"
 #include "support/coro.h"
@@ -51,23 +51,32 @@ using test::spinUntil;
 Json platforms() { return {{"android", "1.0.0"}, {"ios", "1.0.0"}, {"windows", "1.0.0"}, {"linux", "1.0.0"}}; }
 
 Json configJson() {
-  return {{"minSupported", platforms()}, {"latest", platforms()}, {"pushEnabled", false},
-          {"downloads", Json::object()}, {"serverTime", "2026-12-15T06:00:00.000Z"}};
+  return {{"minSupported", platforms()},
+          {"latest", platforms()},
+          {"pushEnabled", false},
+          {"downloads", Json::object()},
+          {"serverTime", "2026-12-15T06:00:00.000Z"}};
 }
 
 Json userJson() {
-  return {{"id", "u-1"}, {"status", "ACTIVE"}, {"twoFactorEnabled", false}, {"emailVerified", true},
-          {"email", "owner@example.com"}, {"firstName", "Rina"}};
+  return {{"id", "u-1"},           {"status", "ACTIVE"},           {"twoFactorEnabled", false},
+          {"emailVerified", true}, {"email", "owner@example.com"}, {"firstName", "Rina"}};
 }
 
 Json shopsJson() {
-  return Json::array({{{"id", "s-1"}, {"slug", "north"}, {"name", "North Store"}, {"role", "OWNER"}, {"status", "ACTIVE"}},
-                      {{"id", "s-2"}, {"slug", "south"}, {"name", "South Store"}, {"role", "STAFF"}, {"status", "ACTIVE"}}});
+  return Json::array(
+      {{{"id", "s-1"}, {"slug", "north"}, {"name", "North Store"}, {"role", "OWNER"}, {"status", "ACTIVE"}},
+       {{"id", "s-2"}, {"slug", "south"}, {"name", "South Store"}, {"role", "STAFF"}, {"status", "ACTIVE"}}});
 }
 
 Json sessionJson() {
-  return {{"accessToken", "access-1"}, {"expiresIn", 900}, {"tokenType", "Bearer"}, {"user", userJson()},
-          {"tenants", shopsJson()}, {"refreshToken", "refresh-1"}, {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}};
+  return {{"accessToken", "access-1"},
+          {"expiresIn", 900},
+          {"tokenType", "Bearer"},
+          {"user", userJson()},
+          {"tenants", shopsJson()},
+          {"refreshToken", "refresh-1"},
+          {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}};
 }
 
 // The first shop may see the store, the second only orders: their landing pages differ.
@@ -85,7 +94,9 @@ class AppFlowTest : public ::testing::Test {
     service.on("GET", "/api/v1/app/config", FakeAnswer::json(configJson()));
     service.on("POST", "/api/v1/app/auth/login", FakeAnswer::json(sessionJson()));
     service.on("POST", "/api/v1/app/auth/refresh",
-               FakeAnswer::json({{"accessToken", "access-2"}, {"expiresIn", 900}, {"tokenType", "Bearer"},
+               FakeAnswer::json({{"accessToken", "access-2"},
+                                 {"expiresIn", 900},
+                                 {"tokenType", "Bearer"},
                                  {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}}));
     service.on("GET", "/api/v1/app/me", FakeAnswer::json(userJson()));
     service.on("GET", "/api/v1/app/me/shops", FakeAnswer::json(shopsJson()));
@@ -139,7 +150,8 @@ class AppFlowTest : public ::testing::Test {
     });
   }
   bool shellShows(const char* path) {
-    return spinUntil([&] { return location() == QLatin1String(path) && app_->findChild<QWidget*>(QStringLiteral("appShell")); });
+    return spinUntil(
+        [&] { return location() == QLatin1String(path) && app_->findChild<QWidget*>(QStringLiteral("appShell")); });
   }
   const SessionState& session() { return container_->read(sessionProvider); }
 
@@ -368,7 +380,8 @@ TEST_F(AppFlowTest, ALanguageOrThemeChangeReachesTheShellTheGateADialogAndTheSha
   gate.resize(440, 300);
   gate.show();
   QWidget elements;
-  auto* error = new ErrorState(std::make_exception_ptr(ApiProblem(ApiProblemKind::network)), [] {}, &elements);
+  auto* error = new ErrorState(
+      std::make_exception_ptr(ApiProblem(ApiProblemKind::network)), [] {}, &elements);
   auto* badge = new StatusBadge(en("desk.gate.retry"), Tone::info, &elements);
   (new QVBoxLayout(&elements))->addWidget(error);
   elements.layout()->addWidget(badge);

@@ -1,16 +1,15 @@
 #include "app/pos_app.h"
 
+#include <gtest/gtest.h>
 #include <QDate>
 #include <QFile>
 #include <QLocale>
-#include <gtest/gtest.h>
 
 #include "core/platform/platform_services.h"
 #include "core/platform/window_manager.h"
 
 namespace ivrelt {
 namespace {
-
 
 TEST(WindowsProductName, PutsWindowsInFrontOnlyWhenMissing) {
   EXPECT_EQ(windowsProductName(QStringLiteral("Windows 11 Pro")), QStringLiteral("Windows 11 Pro"));
@@ -28,7 +27,9 @@ TEST(BuildAppEnv, MakesTheUserAgentFromTheMachine) {
 class RecordingWindow : public platform::WindowManager {
  public:
   void restore() override { calls.push_back("restore"); }
-  void setSize(QSize s) override { calls.push_back("size " + std::to_string(s.width()) + "x" + std::to_string(s.height())); }
+  void setSize(QSize s) override {
+    calls.push_back("size " + std::to_string(s.width()) + "x" + std::to_string(s.height()));
+  }
   void setMinimumSize(QSize s) override {
     calls.push_back("minimum " + std::to_string(s.width()) + "x" + std::to_string(s.height()));
   }
@@ -47,7 +48,8 @@ TEST(ApplyWindowOptions, LeavesFullScreenThenSizesAndCentresBeforeTheMinimumAndT
   RecordingWindow* w = window.get();
   services.add(std::move(window));
   applyWindowOptions(services);
-  EXPECT_EQ(w->calls, (std::vector<std::string>{"restore", "size 1366x800", "centre", "minimum 1024x640", "title Ivrelt"}));
+  EXPECT_EQ(w->calls,
+            (std::vector<std::string>{"restore", "size 1366x800", "centre", "minimum 1024x640", "title Ivrelt"}));
 }
 
 TEST(FormattingLocale, QtsOwnNumbersAndDatesKeepLatinDigitsInBothLanguages) {

@@ -68,7 +68,8 @@ TEST(EvaluateGate, ReadsOnlyTheEntriesOfItsPlatform) {
   api::AppConfigDto c = config("1.0.0", "1.0.0");
   c.minSupported.windows = QStringLiteral("2.0.0");
   c.latest.linux = QStringLiteral("1.4.0");
-  EXPECT_EQ(evaluateGate(c, QStringLiteral("1.1.5"), QStringLiteral("linux")), AppGate(GateOpen{QStringLiteral("1.4.0")}));
+  EXPECT_EQ(evaluateGate(c, QStringLiteral("1.1.5"), QStringLiteral("linux")),
+            AppGate(GateOpen{QStringLiteral("1.4.0")}));
   EXPECT_EQ(evaluateGate(c, QStringLiteral("1.1.5"), QStringLiteral("windows")), AppGate(GateUpdateRequired{}));
 }
 
@@ -103,7 +104,8 @@ class GateProviderTest : public ::testing::Test {
 };
 
 TEST_F(GateProviderTest, OpenUntilTheConfigurationArrivesThenFollowsIt) {
-  service_.on("GET", "/api/v1/app/config", FakeAnswer::json(configJson("1.0.0", "Stocktaking")).withDelay(std::chrono::milliseconds(50)));
+  service_.on("GET", "/api/v1/app/config",
+              FakeAnswer::json(configJson("1.0.0", "Stocktaking")).withDelay(std::chrono::milliseconds(50)));
   EXPECT_EQ(container().read(appGateProvider), AppGate(GateOpen{}));
   ASSERT_TRUE(spinUntil([&] { return configSettled(); }));
   EXPECT_EQ(container().read(appGateProvider), AppGate(GateMaintenance{QStringLiteral("Stocktaking")}));

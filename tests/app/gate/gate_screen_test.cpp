@@ -1,15 +1,15 @@
 #include "app/gate/gate_screen.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "app/auth/auth_frame.h"
 #include "app/gate/app_gate.h"
 #include "core/platform/platform_services.h"
+#include "core/providers.h"
 #include "core/ui/live.h"
 #include "core/ui/theme.h"
-#include "core/providers.h"
 #include "l10n/strings.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
@@ -36,7 +36,8 @@ Json configWithDownloads(const char* minimum, const char* maintenance) {
 TEST(GateScreenTest, ShowsTheGateAndFetchesAgainOnRetry) {
   test::FakeService service;
   service.onSequence("GET", "/api/v1/app/config",
-                     {FakeAnswer::json(configWithDownloads("1.0.0", "Stocktaking")), FakeAnswer::json(configWithDownloads("2.0.0", nullptr))});
+                     {FakeAnswer::json(configWithDownloads("1.0.0", "Stocktaking")),
+                      FakeAnswer::json(configWithDownloads("2.0.0", nullptr))});
   AppEnv env;
   env.apiBaseUrl = service.baseUrl();
   env.version = QStringLiteral("1.1.5");

@@ -1,7 +1,7 @@
 #include "app/nav/nav_table.h"
 
-#include <QSet>
 #include <gtest/gtest.h>
+#include <QSet>
 
 #include <stdexcept>
 #include <string>
@@ -91,8 +91,8 @@ TEST(NavFor, KeepsAllowedItemsAndCutsToTheCounterInCounterMode) {
   EXPECT_EQ(paths({full[4]}), (std::vector<std::string>{"/settings/store", "/settings/invoice", "/settings/ai",
                                                         "/settings/team", "/settings/security"}));
 
-  const std::vector<std::string> counter = {"/pos/sell", "/pos/shift", "/pos/sales", "/pos/quotations",
-                                            "/pos/dues", "/settings/security"};
+  const std::vector<std::string> counter = {"/pos/sell",       "/pos/shift", "/pos/sales",
+                                            "/pos/quotations", "/pos/dues",  "/settings/security"};
   // The device's lock and the member's own flag cut the same way.
   for (const auto& groups : {navFor(access(manager), true), navFor(access(manager, true), false)}) {
     EXPECT_EQ(groupLabels(groups), (std::vector<std::string>{"desk.nav.floor", "desk.nav.settings"}));

@@ -49,8 +49,11 @@ TEST(RedirectRules, FirstRuleThatAppliesDecides) {
       {"maintenance at gate", maintenance, "/gate", nullptr},
       {"maintenance on the till", maintenance, "/pos/sell", "/gate"},
       {"update required", update, "/home", "/gate"},
-      {"gate before settings",
-       with([](auto& i) { i.gate = G::maintenance; i.settingsLoaded = false; i.session = S::signedOut; }),
+      {"gate before settings", with([](auto& i) {
+         i.gate = G::maintenance;
+         i.settingsLoaded = false;
+         i.session = S::signedOut;
+       }),
        "/splash", "/gate"},
       // 2. An open gate leaves "/gate".
       {"open gate leaves gate", ready(), "/gate", "/splash"},
@@ -58,7 +61,10 @@ TEST(RedirectRules, FirstRuleThatAppliesDecides) {
       // 3. Settings not read yet: only "/splash".
       {"no settings at splash", noSettings, "/splash", nullptr},
       {"no settings elsewhere", noSettings, "/sign-in", "/splash"},
-      {"no settings before session", with([](auto& i) { i.settingsLoaded = false; i.session = S::signedOut; }),
+      {"no settings before session", with([](auto& i) {
+         i.settingsLoaded = false;
+         i.session = S::signedOut;
+       }),
        "/sign-in", "/splash"},
       // 4. Restoring or unavailable session: only "/splash".
       {"restoring at splash", restoring, "/splash", nullptr},
@@ -72,12 +78,18 @@ TEST(RedirectRules, FirstRuleThatAppliesDecides) {
       // 6. Password change required: only "/set-password", before the shop check.
       {"must change at set-password", mustChange, "/set-password", nullptr},
       {"must change elsewhere", mustChange, "/home", "/set-password"},
-      {"must change without shop", with([](auto& i) { i.passwordChangeRequired = true; i.hasActiveShop = false; }),
+      {"must change without shop", with([](auto& i) {
+         i.passwordChangeRequired = true;
+         i.hasActiveShop = false;
+       }),
        "/shops", "/set-password"},
       // 7. No active shop: only "/shops".
       {"no shop at shops", noShop, "/shops", nullptr},
       {"no shop elsewhere", noShop, "/start", "/shops"},
-      {"no shop in counter mode", with([](auto& i) { i.hasActiveShop = false; i.counterOnly = true; }),
+      {"no shop in counter mode", with([](auto& i) {
+         i.hasActiveShop = false;
+         i.counterOnly = true;
+       }),
        "/pos/sell", "/shops"},
       // 8. With a shop, the pages before it lead to "/start".
       {"ready at splash", ready(), "/splash", "/start"},
@@ -113,10 +125,17 @@ TEST(RedirectRules, FirstRuleThatAppliesDecides) {
 
 TEST(RedirectRules, CounterRoutes) {
   const std::vector<std::pair<const char*, bool>> cases = {
-      {"/pos/sell", true},   {"/pos/dues/12", true},     {"/pos/", true},
-      {"/pos", false},       {"/posx/sell", false},      {"/settings/security", true},
-      {"/settings/security/x", false}, {"/start", true}, {"/start/x", false},
-      {"/home", false},      {"/shop/registers", false},
+      {"/pos/sell", true},
+      {"/pos/dues/12", true},
+      {"/pos/", true},
+      {"/pos", false},
+      {"/posx/sell", false},
+      {"/settings/security", true},
+      {"/settings/security/x", false},
+      {"/start", true},
+      {"/start/x", false},
+      {"/home", false},
+      {"/shop/registers", false},
   };
   for (const auto& [path, allowed] : cases) {
     EXPECT_EQ(counterRoute(QString::fromLatin1(path)), allowed) << path;

@@ -16,8 +16,9 @@ std::vector<Route> table() {
       Route::page("/orders", emptyPage, {Route::page(":id", emptyPage)}),
       Route::page("/shop/purchases/:id/edit", emptyPage),
       Route::page("/shop/purchases/:id", emptyPage),
-      Route::shell(noFrame, {Route::page("/home", emptyPage),
-                             Route::shell(noFrame, {Route::page("/pos/sales", emptyPage, {Route::page(":id", emptyPage)})})}),
+      Route::shell(noFrame,
+                   {Route::page("/home", emptyPage),
+                    Route::shell(noFrame, {Route::page("/pos/sales", emptyPage, {Route::page(":id", emptyPage)})})}),
   };
 }
 
@@ -77,8 +78,7 @@ TEST(Location, SplitsPathAndDecodesTheQueryInOrder) {
   const Location loc = Location::parse("orders//5/?status=PENDING&q=a+b%26c&&flag&status=PAID&k%3D=v%3D");
   EXPECT_EQ(loc.path, "/orders/5");
   EXPECT_EQ(loc.queryText, "status=PENDING&q=a+b%26c&&flag&status=PAID&k%3D=v%3D");
-  const std::vector<QueryParams::Item> expected = {
-      {"status", "PAID"}, {"q", "a b&c"}, {"flag", ""}, {"k=", "v="}};
+  const std::vector<QueryParams::Item> expected = {{"status", "PAID"}, {"q", "a b&c"}, {"flag", ""}, {"k=", "v="}};
   EXPECT_EQ(loc.query.items(), expected);
   EXPECT_EQ(loc.query.value("flag"), QString());
   EXPECT_FALSE(loc.query.value("missing").has_value());

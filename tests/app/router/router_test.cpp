@@ -3,8 +3,8 @@
 #include <qcoro/qcorosignal.h>
 
 #include "app/router/router.h"
-#include "support/coro.h"
 #include "print_qt.h"
+#include "support/coro.h"
 
 namespace ivrelt {
 namespace {

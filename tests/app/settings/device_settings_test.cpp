@@ -1,9 +1,9 @@
 #include "app/settings/device_settings.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -122,8 +122,8 @@ TEST_F(DeviceSettingsTest, AFailedReadEndsLoadedWithTheDefaultsAndReportsIt) {
 
 TEST_F(DeviceSettingsTest, WithoutTheDatabaseOverrideTheSettingsStillLoad) {
   std::vector<std::string> errors;
-  ProviderContainer c{override(settingsErrorHandlerProvider,
-                               [&](const std::exception_ptr& e) { errors.push_back(describe(e)); })};
+  ProviderContainer c{
+      override(settingsErrorHandlerProvider, [&](const std::exception_ptr& e) { errors.push_back(describe(e)); })};
   ASSERT_TRUE(spinUntil([&] { return c.read(deviceSettingsProvider).loaded; }));
   EXPECT_EQ(c.read(deviceSettingsProvider), settings("bn", ThemeMode::light, false));
   EXPECT_THAT(errors, ::testing::ElementsAre("databaseProvider must be overridden"));
@@ -147,8 +147,8 @@ TEST(CoreProviders, FailWithoutTheirOverrides) {
 
 TEST_F(DeviceSettingsTest, ThePosLockStoresOneWhileOnAndDeletesTheRowWhenOff) {
   std::vector<bool> seen;
-  Subscription sub = container().listen(deviceSettingsProvider,
-                                        [&](const DeviceSettings& s) { seen.push_back(s.posLock); });
+  Subscription sub =
+      container().listen(deviceSettingsProvider, [&](const DeviceSettings& s) { seen.push_back(s.posLock); });
   auto pending = controller().setPosLock(true);
   // Watchers see the change before the write ends.
   EXPECT_EQ(seen, std::vector<bool>{true});

@@ -1,6 +1,6 @@
 // The rail's entries and their icons, drawn offscreen.
-#include <QImage>
 #include <gtest/gtest.h>
+#include <QImage>
 
 #include <set>
 
@@ -13,7 +13,8 @@ namespace ivrelt {
 namespace {
 
 NavItem notifications() {
-  return NavItem{QStringLiteral("/notifications"), QStringLiteral("desk.nav.notifications"), NavIcon::notifications, {}, {}};
+  return NavItem{
+      QStringLiteral("/notifications"), QStringLiteral("desk.nav.notifications"), NavIcon::notifications, {}, {}};
 }
 
 int pixelsOf(const QImage& image, const QColor& color) {
@@ -38,8 +39,13 @@ TEST(RailItem, TheCountShowsAsABadgeInFullModeAndAsADotWhenCompact) {
     int count;
     QString badge;  // none: no badge
   } cases[] = {
-      {false, 0, {}},  {false, 7, QStringLiteral("7")},         {false, 99, QStringLiteral("99")},
-      {false, 100, QStringLiteral("99+")}, {false, 150, QStringLiteral("99+")}, {true, 7, {}}, {true, 0, {}},
+      {false, 0, {}},
+      {false, 7, QStringLiteral("7")},
+      {false, 99, QStringLiteral("99")},
+      {false, 100, QStringLiteral("99+")},
+      {false, 150, QStringLiteral("99+")},
+      {true, 7, {}},
+      {true, 0, {}},
   };
   const QColor brand = themeColorsOrLight().brand;
   for (const auto& c : cases) {

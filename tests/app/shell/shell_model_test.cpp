@@ -1,7 +1,7 @@
 #include "app/shell/shell_model.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include "app/settings/device_settings.h"
 #include "core/api/generated/models/account.h"
@@ -78,13 +78,14 @@ SessionState signedInWith(std::vector<api::TenantSummaryDto> shops) {
 
 TEST(ShellMenu, EntriesFollowTheShopsAndTheCounterMode) {
   using A = MenuAction;
-  EXPECT_EQ(menuEntries(signedInWith({shop("a")}), false), (std::vector<A>{A::fullscreen, A::theme, A::web, A::signOut}));
+  EXPECT_EQ(menuEntries(signedInWith({shop("a")}), false),
+            (std::vector<A>{A::fullscreen, A::theme, A::web, A::signOut}));
   EXPECT_EQ(menuEntries(signedInWith({shop("a"), shop("b")}), false),
             (std::vector<A>{A::fullscreen, A::theme, A::switchShop, A::web, A::signOut}));
   EXPECT_EQ(menuEntries(signedInWith({shop("a"), shop("b")}), true),
             (std::vector<A>{A::fullscreen, A::theme, A::switchShop, A::signOut}));
-  EXPECT_EQ(menuEntries(SessionState(SignedOut{}), false), (std::vector<A>{A::fullscreen, A::theme, A::web, A::signOut}));
-
+  EXPECT_EQ(menuEntries(SessionState(SignedOut{}), false),
+            (std::vector<A>{A::fullscreen, A::theme, A::web, A::signOut}));
 }
 
 TEST(ShellMenu, BackOfficeNeedsAnHttpsDashboardAndAnActiveShop) {

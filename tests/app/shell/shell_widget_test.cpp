@@ -1,13 +1,13 @@
 // The shell offscreen over a real root container: the fake service on 127.0.0.1, a database
 // file and an in-memory secure storage.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVariantAnimation>
-#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -137,7 +137,8 @@ TEST_F(ShellWidgetTest, ANewLocationMovesTheSelectionOnTheSameEntriesWithAFade) 
     QKeyEvent space(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     QApplication::sendEvent(orders, &space);
   }
-  EXPECT_EQ(navigations_, (std::vector<QString>{QStringLiteral("/home"), QStringLiteral("/home"), QStringLiteral("/orders")}));
+  EXPECT_EQ(navigations_,
+            (std::vector<QString>{QStringLiteral("/home"), QStringLiteral("/home"), QStringLiteral("/orders")}));
 }
 
 TEST_F(ShellWidgetTest, F9HidesRailAndDividerAndTheCollapseButtonCompacts) {
@@ -172,7 +173,8 @@ TEST_F(ShellWidgetTest, F9HidesRailAndDividerAndTheCollapseButtonCompacts) {
 }
 
 TEST_F(ShellWidgetTest, UnreadNotificationsShowOnTheBellAndOnTheirRailEntry) {
-  signIn(FakeAnswer::json(accessJson({"store.read", "inbox.read"})), {"s-1"}, {override(navCountsProvider, QHash<QString, int>{{QStringLiteral("/notifications"), 150}})});
+  signIn(FakeAnswer::json(accessJson({"store.read", "inbox.read"})), {"s-1"},
+         {override(navCountsProvider, QHash<QString, int>{{QStringLiteral("/notifications"), 150}})});
   shell();
   ASSERT_TRUE(spinUntil([&] { return shown("rail:/notifications"); }));
   auto* bell = find<QToolButton>("bell");
@@ -219,9 +221,12 @@ TEST(ShellMenuGlyph, EachEntryHasItsIconAndTheThemeEntryShowsWhereItLeads) {
     ThemeMode mode;
     Glyph glyph;
   } cases[] = {
-      {A::fullscreen, ThemeMode::light, Glyph::fullscreen}, {A::theme, ThemeMode::dark, Glyph::sun},
-      {A::theme, ThemeMode::light, Glyph::moon},            {A::theme, ThemeMode::system, Glyph::moon},
-      {A::switchShop, ThemeMode::dark, Glyph::storefront},  {A::web, ThemeMode::light, Glyph::openInNew},
+      {A::fullscreen, ThemeMode::light, Glyph::fullscreen},
+      {A::theme, ThemeMode::dark, Glyph::sun},
+      {A::theme, ThemeMode::light, Glyph::moon},
+      {A::theme, ThemeMode::system, Glyph::moon},
+      {A::switchShop, ThemeMode::dark, Glyph::storefront},
+      {A::web, ThemeMode::light, Glyph::openInNew},
       {A::signOut, ThemeMode::light, Glyph::signOut},
   };
   for (const auto& c : cases) EXPECT_EQ(menuGlyph(c.action, c.mode), c.glyph) << static_cast<int>(c.action);

@@ -1,7 +1,7 @@
 #include "app/shell/sidebar.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include "core/db/app_database.h"
 #include "core/providers.h"

@@ -1,10 +1,10 @@
 #include "app/shops/shop_picker_screen.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include "core/api/generated/models/auth.h"
 #include "core/session_rig.h"

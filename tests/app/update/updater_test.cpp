@@ -1,11 +1,11 @@
 #include "app/update/updater.h"
 
+#include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -163,7 +163,8 @@ TEST_F(UpdateTest, DialogControllerVerifiesThenOffersTheFileAndRetriesAfterAMism
   service_.onSequence("GET", "/setup.bin",
                       {FakeAnswer::text("tampered", 200, "application/octet-stream"),
                        FakeAnswer::text(good, 200, "application/octet-stream")});
-  UpdateDialogController dialog({QStringLiteral("1.2.0"), service_.baseUrl() + QStringLiteral("/setup.bin"), sha256(good)});
+  UpdateDialogController dialog(
+      {QStringLiteral("1.2.0"), service_.baseUrl() + QStringLiteral("/setup.bin"), sha256(good)});
   EXPECT_EQ(dialog.phase(), UpdateDialogController::Phase::downloading);
 
   run(dialog.run());
@@ -276,8 +277,10 @@ TEST_F(PromptTest, ADismissedOfferIsNotAskedAgainThisRunButANewVersionIs) {
 TEST_F(PromptTest, SkipStoresTheVersionAndEndsThePendingOfferButNotTheOffer) {
   answer_ = false;
   auto p = prompt();
-  ASSERT_TRUE(spinUntil([&] { return asked_.size() == 1 && pendingSettled() &&
-                                     container_->read(skippedUpdateProvider).value() == QStringLiteral("1.2.0"); }));
+  ASSERT_TRUE(spinUntil([&] {
+    return asked_.size() == 1 && pendingSettled() &&
+           container_->read(skippedUpdateProvider).value() == QStringLiteral("1.2.0");
+  }));
   EXPECT_EQ(run(db_->pref(QStringLiteral("skippedUpdate"))), QStringLiteral("1.2.0"));
   EXPECT_FALSE(container_->read(pendingOfferProvider).has_value());
   ASSERT_TRUE(container_->read(updateOfferProvider).has_value());

@@ -157,7 +157,8 @@ TEST(CurrencyProviderTest, IsBdtUntilTheRecordArrivesAndKeepsTheLastOneAfterAFai
   rig.startSignedIn({"s-1"});
   ProviderContainer& c = *rig.container;
   std::vector<QString> seen;
-  auto sub = c.listen(currencyProvider, [&](const QString& v) { seen.push_back(v); }, true);
+  auto sub = c.listen(
+      currencyProvider, [&](const QString& v) { seen.push_back(v); }, true);
   ASSERT_TRUE(spinUntil([&] { return seen.back() == q("USD"); }));
   EXPECT_EQ(seen.front(), q("BDT"));
   EXPECT_EQ(rig.service.requests().back().header("x-tenant-id"), "s-1");
@@ -179,7 +180,8 @@ TEST(CurrencyProviderTest, AfterAShopSwitchIsTheNewShopsOwnOrBdt) {
   });
   rig.startSignedIn({"s-1", "s-2"});
   ProviderContainer& c = *rig.container;
-  auto sub = c.listen(currencyProvider, [](const QString&) {}, true);
+  auto sub = c.listen(
+      currencyProvider, [](const QString&) {}, true);
   ASSERT_TRUE(spinUntil([&] { return c.read(currencyProvider) == q("USD"); }));
 
   run(rig.controller().selectShop(q("s-2")));

@@ -13,9 +13,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using ivrelt::apiCall;
 using ivrelt::ApiProblem;
 using ivrelt::ApiProblemKind;
-using ivrelt::apiCall;
 using ivrelt::Json;
 using ivrelt::test::run;
 using QCoro::Task;
@@ -194,4 +194,3 @@ TEST(Guarded, FailuresOfSlotsAndDetachedWorkReachTheUncaughtHandler) {
 }
 
 }  // namespace
-

@@ -72,9 +72,9 @@ TEST(ApiProblemFromHttpError, ReadsTheServiceErrorBody) {
        ApiProblem(ApiProblemKind::unauthorized, {.status = 401, .requestId = "req-1"})},
       {"body detail replaces details.detail",
        answer(409, Json::parse(R"({"detail":"top","details":{"detail":"inner","customerId":"c1"}})")),
-       ApiProblem(ApiProblemKind::conflict, {.status = 409,
-                                             .requestId = "req-1",
-                                             .details = Json::parse(R"({"detail":"top","customerId":"c1"})")})},
+       ApiProblem(
+           ApiProblemKind::conflict,
+           {.status = 409, .requestId = "req-1", .details = Json::parse(R"({"detail":"top","customerId":"c1"})")})},
       {"details.detail kept without a body detail",
        answer(422, Json::parse(R"({"detail":5,"details":{"detail":"inner"}})")),
        ApiProblem(ApiProblemKind::validation,
@@ -87,11 +87,11 @@ TEST(ApiProblemFromHttpError, ReadsTheServiceErrorBody) {
 
 TEST(ApiProblemFromHttpError, KindFollowsTheStatus) {
   const std::pair<int, ApiProblemKind> cases[] = {
-      {400, ApiProblemKind::validation},  {422, ApiProblemKind::validation}, {401, ApiProblemKind::unauthorized},
-      {403, ApiProblemKind::forbidden},   {404, ApiProblemKind::notFound},   {410, ApiProblemKind::notFound},
-      {409, ApiProblemKind::conflict},    {429, ApiProblemKind::rateLimited}, {418, ApiProblemKind::unknown},
-      {499, ApiProblemKind::unknown},     {302, ApiProblemKind::unknown},    {0, ApiProblemKind::unknown},
-      {500, ApiProblemKind::server},      {503, ApiProblemKind::server},     {599, ApiProblemKind::server},
+      {400, ApiProblemKind::validation}, {422, ApiProblemKind::validation},  {401, ApiProblemKind::unauthorized},
+      {403, ApiProblemKind::forbidden},  {404, ApiProblemKind::notFound},    {410, ApiProblemKind::notFound},
+      {409, ApiProblemKind::conflict},   {429, ApiProblemKind::rateLimited}, {418, ApiProblemKind::unknown},
+      {499, ApiProblemKind::unknown},    {302, ApiProblemKind::unknown},     {0, ApiProblemKind::unknown},
+      {500, ApiProblemKind::server},     {503, ApiProblemKind::server},      {599, ApiProblemKind::server},
   };
   for (const auto& [status, kind] : cases) {
     const ApiProblem p = ApiProblem::fromHttpError(answer(status, Json::object()));
@@ -141,7 +141,9 @@ TEST(ApiProblemFromHttpError, RetryAfter) {
       {"prefixed header", {{"X-Other", "1"}, {"Retry-After-Seconds", "30"}, {"retry-after-ms", "9"}}, seconds79, 30s},
       {"prefix needs the dash", {{"retry-afterwards", "30"}}, Json::object(), std::nullopt},
       {"a retry-after header hides the prefixed ones",
-       {{"retry-after", "soon"}, {"retry-after-seconds", "30"}}, seconds79, 7s},
+       {{"retry-after", "soon"}, {"retry-after-seconds", "30"}},
+       seconds79,
+       7s},
       {"repeated header: the first value", {{"retry-after", "3"}, {"retry-after", "4"}}, Json::object(), 3s},
       {"fractional header does not read", {{"retry-after", "1.5"}}, Json::object(), std::nullopt},
       {"negative header does not read", {{"retry-after", "-5"}}, Json::object(), std::nullopt},

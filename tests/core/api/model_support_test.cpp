@@ -105,10 +105,11 @@ TEST(Decimal, ToJsonNumberGoesThroughTheText) {
     bool whole;
     const char* json;
   } cases[] = {
-      {"1250", false, "1250.0"},      {"1250.00", false, "1250.0"}, {"1250.00", true, "1250"},
-      {"99.5", true, "99.5"},         {"99.50", false, "99.5"},     {"0.1", false, "0.1"},
-      {"-2.50", false, "-2.5"},       {"-3.00", true, "-3"},        {"0", true, "0"},
-      {"12345678901234567890", true, "1.2345678901234567e+19"},
+      {"1250", false, "1250.0"}, {"1250.00", false, "1250.0"},
+      {"1250.00", true, "1250"}, {"99.5", true, "99.5"},
+      {"99.50", false, "99.5"},  {"0.1", false, "0.1"},
+      {"-2.50", false, "-2.5"},  {"-3.00", true, "-3"},
+      {"0", true, "0"},          {"12345678901234567890", true, "1.2345678901234567e+19"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -126,8 +127,8 @@ TEST(Decimal, FixedTwoRoundsHalvesAwayFromZero) {
     const char* text;
     const char* fixed;
   } cases[] = {
-      {"1250", "1250.00"}, {"99.5", "99.50"},  {"2.345", "2.35"}, {"-2.345", "-2.35"}, {"2.344", "2.34"},
-      {"0.005", "0.01"},   {"-0.004", "0.00"}, {"9.995", "10.00"}, {"007.1", "7.10"},  {"0", "0.00"},
+      {"1250", "1250.00"}, {"99.5", "99.50"},  {"2.345", "2.35"},  {"-2.345", "-2.35"}, {"2.344", "2.34"},
+      {"0.005", "0.01"},   {"-0.004", "0.00"}, {"9.995", "10.00"}, {"007.1", "7.10"},   {"0", "0.00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -174,7 +175,8 @@ TEST(EndpointSupport, PathSegmentsEncodeReservedCharacters) {
       {"abc-1_2.3~", "abc-1_2.3~"}, {"a/b", "a%2Fb"}, {"a?b#c", "a%3Fb%23c"},
       {"a b+c", "a%20b%2Bc"},       {"%", "%25"},     {"ক", "%E0%A6%95"},
   };
-  for (const auto& c : cases) EXPECT_EQ(detail::pathSegment(QString::fromUtf8(c.value)), QString::fromLatin1(c.encoded));
+  for (const auto& c : cases)
+    EXPECT_EQ(detail::pathSegment(QString::fromUtf8(c.value)), QString::fromLatin1(c.encoded));
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotimer.h>
 #include <QDBusConnection>
 #include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <qcoro/qcorotimer.h>
 
 #include <exception>
 

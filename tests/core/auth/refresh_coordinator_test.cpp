@@ -243,8 +243,9 @@ TEST_F(RefreshCoordinatorTest, OtherFailuresReachTheCallersAndKeepTheSession) {
 TEST_F(RefreshCoordinatorTest, NoUsableStoredSessionLosesWithoutARequest) {
   service.on("POST", kRefreshPath, FakeAnswer::json(tokens("refresh-2")));
   // Expiring exactly now counts as expired.
-  for (std::optional<const char*> expiry : {std::optional<const char*>(), std::optional<const char*>("2026-06-01T11:00:00.000Z"),
-                                            std::optional<const char*>("2026-06-01T12:00:00.000Z")}) {
+  for (std::optional<const char*> expiry :
+       {std::optional<const char*>(), std::optional<const char*>("2026-06-01T11:00:00.000Z"),
+        std::optional<const char*>("2026-06-01T12:00:00.000Z")}) {
     SCOPED_TRACE(expiry.value_or("none"));
     if (expiry) storeSession(*expiry);
     holder.set(AccessToken::withLifetime(QStringLiteral("access-1"), 10s, now));

@@ -37,12 +37,27 @@ TEST(SessionRestore, EndsInTheStateTheStartCalls) {
       {"no stored session", Stored::none, {}, {}, true, "SignedOut", 0},
       {"expired session", Stored::expired, {}, {}, true, "SignedOut", 0},
       {"online", Stored::valid, {}, {}, true, "SignedIn(u-1 at s-2)", 1},
-      {"offline with a cached session", Stored::valid, FakeAnswer::dropped(), {}, true, "SignedIn(u-1 at s-2, offline)",
+      {"offline with a cached session",
+       Stored::valid,
+       FakeAnswer::dropped(),
+       {},
+       true,
+       "SignedIn(u-1 at s-2, offline)",
        0},
-      {"offline without a cached session", Stored::valid, FakeAnswer::dropped(), {}, false,
-       "SessionUnavailable(network)", 0},
-      {"profile answered 500", Stored::valid, {}, FakeAnswer::json({{"message", "boom"}}, 500), true,
-       "SessionUnavailable(server 500)", 1},
+      {"offline without a cached session",
+       Stored::valid,
+       FakeAnswer::dropped(),
+       {},
+       false,
+       "SessionUnavailable(network)",
+       0},
+      {"profile answered 500",
+       Stored::valid,
+       {},
+       FakeAnswer::json({{"message", "boom"}}, 500),
+       true,
+       "SessionUnavailable(server 500)",
+       1},
       {"refresh refused", Stored::valid, FakeAnswer::json({{"message", "expired"}}, 401), {}, true, "SignedOut", 0},
   };
   for (const auto& c : cases) {
@@ -51,7 +66,8 @@ TEST(SessionRestore, EndsInTheStateTheStartCalls) {
     rig.answerOnline("u-1", {"s-1", "s-2"});
     if (c.refresh) rig.service.on("POST", test::kRefreshPath, *c.refresh);
     if (c.profile) rig.service.on("GET", test::kProfilePath, *c.profile);
-    if (c.stored != Stored::none) rig.storeSession(c.stored == Stored::expired ? "2020-01-01T00:00:00.000Z" : "2099-01-01T00:00:00.000Z");
+    if (c.stored != Stored::none)
+      rig.storeSession(c.stored == Stored::expired ? "2020-01-01T00:00:00.000Z" : "2099-01-01T00:00:00.000Z");
     if (c.cached) rig.cacheSession("u-1", {"s-1", "s-2"});
     rig.setPref("lastShopId", "s-2");
 
@@ -210,9 +226,8 @@ TEST(SessionSignOut, ForgetsTheSessionWhenTheServiceIsUnreachableAndKeepsTheTill
   run(rig.db->tillWrite(q("s-1"), q("snapshot"), q("{}")));
   run(rig.db->tillWrite(q("s-1"), q("catalogue:products"), q("{}")));
   run(rig.db->tillWrite(q("s-1"), q("heldBills"), q("[]")));
-  run(rig.db->enqueue(QueuedSalesCompanion::insert(q("sale-1"), q("s-1"), q("r-1"), q("{}"),
-                                                    QDateTime::currentDateTimeUtc(), q("10.00"), q("Sale"),
-                                                    q("pending"))));
+  run(rig.db->enqueue(QueuedSalesCompanion::insert(
+      q("sale-1"), q("s-1"), q("r-1"), q("{}"), QDateTime::currentDateTimeUtc(), q("10.00"), q("Sale"), q("pending"))));
 
   run(rig.controller().signOut());
   EXPECT_EQ(rig.now(), "SignedOut");

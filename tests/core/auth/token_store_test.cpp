@@ -164,8 +164,7 @@ TEST_F(SecureTokenStoreTest, IgnoresAFailedDeletionOfAnUndecodableValue) {
 TEST_F(SecureTokenStoreTest, FailedWritesAndDeletionsReachTheCaller) {
   storage.failWrites = true;
   storage.failRemoves = true;
-  EXPECT_THROW(run(store.write({QStringLiteral("r-1"), Instant::fromUtcMicros(kExpiryMicros)})),
-               TokenStoreUnavailable);
+  EXPECT_THROW(run(store.write({QStringLiteral("r-1"), Instant::fromUtcMicros(kExpiryMicros)})), TokenStoreUnavailable);
   EXPECT_THROW(run(store.clear()), TokenStoreUnavailable);
 }
 

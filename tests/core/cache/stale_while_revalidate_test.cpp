@@ -1,9 +1,9 @@
 #include "core/cache/stale_while_revalidate.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -58,8 +58,8 @@ const QString kKey = QStringLiteral("home:7");
 
 // Takes up to `limit` values, then drops the stream; a failure ends up in `error`.
 template <class T>
-QCoro::Task<> collect(QCoro::AsyncGenerator<Cached<T>> stream, std::vector<Cached<T>>& out,
-                      std::exception_ptr& error, std::vector<std::string>& log, std::size_t limit) {
+QCoro::Task<> collect(QCoro::AsyncGenerator<Cached<T>> stream, std::vector<Cached<T>>& out, std::exception_ptr& error,
+                      std::vector<std::string>& log, std::size_t limit) {
   try {
     auto it = co_await stream.begin();
     while (it != stream.end()) {
@@ -75,8 +75,7 @@ QCoro::Task<> collect(QCoro::AsyncGenerator<Cached<T>> stream, std::vector<Cache
 
 class StaleWhileRevalidateTest : public ::testing::Test {
  protected:
-  StaleWhileRevalidateTest()
-      : db_(std::make_shared<AppDatabase>(dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")))) {}
+  StaleWhileRevalidateTest() : db_(std::make_shared<AppDatabase>(dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")))) {}
 
   void storeRow(const QString& scope, const std::string& json) {
     run(db_->writeJson(scope, kKey, QString::fromStdString(json), rowTime_));
@@ -206,9 +205,7 @@ TEST_F(StaleWhileRevalidateTest, DroppingTheStreamAfterTheStoredValueSkipsTheFet
 }
 
 TEST_F(StaleWhileRevalidateTest, NothingRunsUntilTheStreamIsBegun) {
-  {
-    auto stream = staleWhileRevalidate<Note>(db_, kShop, kKey, fetch(note("new", 2)));
-  }
+  { auto stream = staleWhileRevalidate<Note>(db_, kShop, kKey, fetch(note("new", 2))); }
   test::drainEvents();
   EXPECT_TRUE(log_.empty());
   EXPECT_FALSE(row());
@@ -235,8 +232,7 @@ TEST_F(StaleWhileRevalidateTest, ListsUseTheirOwnEncoding) {
   std::exception_ptr error;
   std::vector<std::string> log;
   run(collect<Notes>(staleWhileRevalidate<Notes>(
-                         db_, kShop, kKey, [fetched]() -> QCoro::Task<Notes> { co_return fetched; }, decode,
-                         encode),
+                         db_, kShop, kKey, [fetched]() -> QCoro::Task<Notes> { co_return fetched; }, decode, encode),
                      seen, error, log, 2));
 
   ASSERT_FALSE(error);

@@ -17,9 +17,8 @@ TEST(Flavor, NamesAndSelection) {
     Flavor expected;
   };
   const Case cases[] = {
-      {"dev", Flavor::dev}, {"staging", Flavor::staging}, {"prod", Flavor::prod},
-      {"", Flavor::prod},   {"Dev", Flavor::prod},        {"development", Flavor::prod},
-      {" dev", Flavor::prod},
+      {"dev", Flavor::dev},  {"staging", Flavor::staging},  {"prod", Flavor::prod}, {"", Flavor::prod},
+      {"Dev", Flavor::prod}, {"development", Flavor::prod}, {" dev", Flavor::prod},
   };
   for (const auto& c : cases) EXPECT_EQ(ivrelt::flavorFromName(c.name), c.expected) << c.name;
 }

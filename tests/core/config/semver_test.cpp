@@ -25,10 +25,10 @@ TEST(CompareVersions, OrdersByTheFirstThreeNumbers) {
       {"1.1.5", "1.1.5", 0},
       {"0.9", "1", -1},
       {"01.02.03", "1.2.3", 0},
-      {"1.2-rc.5", "1.2.0", 0},          // the cut comes before the split
+      {"1.2-rc.5", "1.2.0", 0},  // the cut comes before the split
       {"1.2.3-1.9.9", "1.2.3", 0},
-      {"1..3", "1.0.3", 0},              // an empty piece counts as 0
-      {"1. 2.3", "1.0.3", 0},            // so does one with a blank
+      {"1..3", "1.0.3", 0},                  // an empty piece counts as 0
+      {"1. 2.3", "1.0.3", 0},                // so does one with a blank
       {"99999999999999999999.1", "0.1", 0},  // beyond 64 bits
       {"9223372036854775807", "9223372036854775806", 1},
       {"1.2.3", "1.2.10", -1},

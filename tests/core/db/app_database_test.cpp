@@ -1,11 +1,11 @@
 #include "core/db/app_database.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "core/db/db_error.h"
 #include "raw_sqlite.h"
@@ -82,8 +82,7 @@ TEST_F(AppDatabaseTest, NewFileGetsTheFourTablesInOrderAndVersion1) {
 }
 
 TEST_F(AppDatabaseTest, RefusesANewerSchemaVersionAndLeavesTheFileUnchanged) {
-  prepareFile(std::string(appTablesSql) +
-              "INSERT INTO prefs VALUES ('locale', 'en'); PRAGMA user_version = 2;");
+  prepareFile(std::string(appTablesSql) + "INSERT INTO prefs VALUES ('locale', 'en'); PRAGMA user_version = 2;");
   QFile file(path());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray before = file.readAll();
@@ -98,8 +97,7 @@ TEST_F(AppDatabaseTest, RefusesANewerSchemaVersionAndLeavesTheFileUnchanged) {
       EXPECT_THAT(e.what(), HasSubstr("schema version 2"));
     }
   }
-  EXPECT_THROW(ivrelt::test::run(db().setPref(QStringLiteral("locale"), QStringLiteral("bn"))),
-               db::SchemaVersionError);
+  EXPECT_THROW(ivrelt::test::run(db().setPref(QStringLiteral("locale"), QStringLiteral("bn"))), db::SchemaVersionError);
   close();
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), before);
@@ -215,8 +213,8 @@ TEST_F(AppDatabaseTest, WipeForSignOutIsAllOrNothing) {
 
 TEST_F(AppDatabaseTest, ForgetTillDeviceMatchesItsKeysExactlyAndCaseSensitively) {
   const QStringList removed{"snapshot", "catalogue:reg-1", "catalogue:", "catalogue:R%_x"};
-  const QStringList kept{"current",  "parked",       "favourites",      "register",
-                         "productView", "Snapshot", "snapshot2",       "Catalogue:reg-1",
+  const QStringList kept{"current",         "parked",    "favourites",       "register",
+                         "productView",     "Snapshot",  "snapshot2",        "Catalogue:reg-1",
                          "CATALOGUE:reg-2", "catalogue", "xcatalogue:reg-1", "catalogue_reg-1"};
   for (const char* tenant : {"t1", "t2"}) {
     for (const auto& key : removed + kept) {
@@ -227,10 +225,12 @@ TEST_F(AppDatabaseTest, ForgetTillDeviceMatchesItsKeysExactlyAndCaseSensitively)
 
   for (const char* tenant : {"t1", "t2"}) {
     for (const auto& key : removed) {
-      EXPECT_FALSE(ivrelt::test::run(db().tillRead(QString::fromLatin1(tenant), key))) << tenant << " " << key.toStdString();
+      EXPECT_FALSE(ivrelt::test::run(db().tillRead(QString::fromLatin1(tenant), key)))
+          << tenant << " " << key.toStdString();
     }
     for (const auto& key : kept) {
-      EXPECT_TRUE(ivrelt::test::run(db().tillRead(QString::fromLatin1(tenant), key))) << tenant << " " << key.toStdString();
+      EXPECT_TRUE(ivrelt::test::run(db().tillRead(QString::fromLatin1(tenant), key)))
+          << tenant << " " << key.toStdString();
     }
   }
 }
@@ -244,8 +244,8 @@ TEST_F(AppDatabaseTest, EnqueueOverAnExistingIdOverwritesAllButTheError) {
 
   auto sales = ivrelt::test::run(db().queued(QStringLiteral("t1")));
   ASSERT_EQ(sales.size(), 1u);
-  EXPECT_EQ(sales[0], (QueuedSale{"s1", "t1", "reg-1", "{}", at(200), "1250.00", "Sale s1",
-                                  "pending", QStringLiteral("Out of stock")}));
+  EXPECT_EQ(sales[0], (QueuedSale{"s1", "t1", "reg-1", "{}", at(200), "1250.00", "Sale s1", "pending",
+                                  QStringLiteral("Out of stock")}));
 }
 
 TEST_F(AppDatabaseTest, MarkQueuedWritesTheErrorAlways) {
@@ -290,8 +290,8 @@ TEST_F(AppDatabaseTest, EnqueueRefusesARecordLackingARequiredField) {
   EXPECT_TRUE(ivrelt::test::run(db().queued(QStringLiteral("t1"))).empty());
 }
 
-QCoro::Task<> collect(QCoro::AsyncGenerator<std::vector<QueuedSale>> stream,
-                      std::vector<QStringList>& out, std::size_t count) {
+QCoro::Task<> collect(QCoro::AsyncGenerator<std::vector<QueuedSale>> stream, std::vector<QStringList>& out,
+                      std::size_t count) {
   auto it = co_await stream.begin();
   for (;;) {
     out.push_back(ids(*it));
@@ -342,8 +342,8 @@ TEST_F(AppDatabaseTest, ASaleSurvivesAProcessKilledRightAfterEnqueue) {
 
   auto sales = ivrelt::test::run(db().queued(QStringLiteral("t1")));
   ASSERT_EQ(sales.size(), 1u);
-  EXPECT_EQ(sales[0], (QueuedSale{"sale-1", "t1", "r1", R"({"lines":[]})", at(1700000000),
-                                  "1250.00", "Sale 1", "pending", std::nullopt}));
+  EXPECT_EQ(sales[0], (QueuedSale{"sale-1", "t1", "r1", R"({"lines":[]})", at(1700000000), "1250.00", "Sale 1",
+                                  "pending", std::nullopt}));
 }
 
 // ---- records ----
@@ -360,10 +360,9 @@ TEST(AppDatabaseRecords, TextFormsEqualityAndHash) {
   QueuedSalesCompanion c;
   c.id = QStringLiteral("s1");
   c.error = std::optional<QString>();
-  EXPECT_EQ(c.toString(),
-            QStringLiteral("QueuedSalesCompanion(id: s1, tenantId: absent, registerId: absent, "
-                           "payload: absent, createdAt: absent, total: absent, label: absent, "
-                           "status: absent, error: null, rowid: absent)"));
+  EXPECT_EQ(c.toString(), QStringLiteral("QueuedSalesCompanion(id: s1, tenantId: absent, registerId: absent, "
+                                         "payload: absent, createdAt: absent, total: absent, label: absent, "
+                                         "status: absent, error: null, rowid: absent)"));
   EXPECT_EQ(c.toJson().dump(), R"({"id":"s1","error":null})");
   EXPECT_EQ(a.toJson()["createdAt"], 0);
   EXPECT_NE(qHash(c), qHash(QueuedSalesCompanion{}));

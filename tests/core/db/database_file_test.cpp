@@ -1,10 +1,10 @@
 #include "core/db/database_file.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "core/db/app_database.h"
 #include "raw_sqlite.h"
@@ -12,7 +12,6 @@
 
 namespace ivrelt {
 namespace {
-
 
 class DatabaseFileTest : public ::testing::Test {
  protected:
@@ -23,9 +22,7 @@ class DatabaseFileTest : public ::testing::Test {
   QString target() const {
     return QDir::toNativeSeparators(QDir(folders().applicationSupport).filePath(databaseFileName));
   }
-  QString old() const {
-    return QDir::toNativeSeparators(QDir(folders().documents).filePath(databaseFileName));
-  }
+  QString old() const { return QDir::toNativeSeparators(QDir(folders().documents).filePath(databaseFileName)); }
 
   // An old database whose last committed row lives only in its "-wal" file.
   void makeOldDatabaseWithWal() {
@@ -85,8 +82,7 @@ TEST_F(DatabaseFileTest, MovesNothingWithoutAnOldMainFileOrWithATarget) {
     bool target;
   };
   int n = 0;
-  for (const Case& c : {Case{"nothing anywhere", false, false, false},
-                        Case{"only an old -wal", true, false, false},
+  for (const Case& c : {Case{"nothing anywhere", false, false, false}, Case{"only an old -wal", true, false, false},
                         Case{"target already there", true, true, true}}) {
     SCOPED_TRACE(c.name);
     base_ = root_.filePath(QString::number(++n));

@@ -1,11 +1,11 @@
 #include "core/db/database.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <numeric>
 #include <semaphore>
@@ -17,11 +17,8 @@
 namespace ivrelt::db {
 namespace {
 
-
-const Table itemsTable{"items",
-                       {{"name", "name", ColumnType::text, true},
-                        {"qty", "qty", ColumnType::integer, true}},
-                       {"name"}};
+const Table itemsTable{
+    "items", {{"name", "name", ColumnType::text, true}, {"qty", "qty", ColumnType::integer, true}}, {"name"}};
 
 const QStringList items{QStringLiteral("items")};
 
@@ -38,9 +35,7 @@ class DatabaseTest : public ::testing::Test {
     return std::make_unique<Database>([p = path()] { return p; }, Schema{1, {&itemsTable}});
   }
   static QCoro::Task<> insert(Database& db, QString name, std::int64_t qty) {
-    return db.write(items, [name, qty](Connection& c) {
-      upsert(c, itemsTable, {{"name", name}, {"qty", qty}});
-    });
+    return db.write(items, [name, qty](Connection& c) { upsert(c, itemsTable, {{"name", name}, {"qty", qty}}); });
   }
 
   QTemporaryDir dir_;
@@ -71,7 +66,9 @@ TEST_F(DatabaseTest, TheFileItsCompanionsAndItsFolderAreTheUsersAlone) {
     }
     {
       Database db([file] { return file; }, Schema{1, {&itemsTable}});
-      test::run(db.write(items, [](Connection& c) { upsert(c, itemsTable, {{"name", QStringLiteral("a")}, {"qty", 1}}); }));
+      test::run(db.write(items, [](Connection& c) {
+        upsert(c, itemsTable, {{"name", QStringLiteral("a")}, {"qty", 1}});
+      }));
       for (const char* suffix : {"", "-wal", "-shm"}) {
         SCOPED_TRACE(suffix);
         const QString companion = file + QLatin1String(suffix);
@@ -148,8 +145,7 @@ TEST_F(DatabaseTest, JobsRunAndCompleteInArrivalOrder) {
 TEST_F(DatabaseTest, ChangeNoticesFollowCommittedChangesOnly) {
   auto db = open();
   std::vector<QStringList> notices;
-  QObject::connect(db.get(), &Database::tablesChanged,
-                   [&](const QStringList& tables) { notices.push_back(tables); });
+  QObject::connect(db.get(), &Database::tablesChanged, [&](const QStringList& tables) { notices.push_back(tables); });
 
   ivrelt::test::run(insert(*db, QStringLiteral("a"), 1));
   ASSERT_EQ(notices.size(), 1u);

@@ -14,8 +14,8 @@ QCoro::Task<> enqueueAndReport(ivrelt::AppDatabase& db, QString id) {
   try {
     co_await db.enqueue(ivrelt::QueuedSalesCompanion::insert(
         id, QStringLiteral("t1"), QStringLiteral("r1"), QStringLiteral(R"({"lines":[]})"),
-        QDateTime::fromSecsSinceEpoch(1700000000), QStringLiteral("1250.00"),
-        QStringLiteral("Sale 1"), QStringLiteral("pending")));
+        QDateTime::fromSecsSinceEpoch(1700000000), QStringLiteral("1250.00"), QStringLiteral("Sale 1"),
+        QStringLiteral("pending")));
     std::fputs("queued\n", stdout);
     std::fflush(stdout);
   } catch (const std::exception& e) {

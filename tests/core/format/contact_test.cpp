@@ -25,8 +25,8 @@ TEST(NormalizePhone, MakesTheInternationalFormWhereItCan) {
       {u"0044 20 7946 0958", u"+442079460958"},
       {u"+1 (415) 555-0100", u"+14155550100"},
       {u"+88 017 12", u"+8801712"},
-      {u"01212345678", u"01212345678"},   // third digit must be 3 to 9
-      {u"0171234567", u"0171234567"},     // ten digits
+      {u"01212345678", u"01212345678"},  // third digit must be 3 to 9
+      {u"0171234567", u"0171234567"},    // ten digits
       {u"12345", u"12345"},
       {u"   ", u""},
       {u"\t-()", u""},
@@ -44,7 +44,7 @@ TEST(NormalizePhone, BdMobileAndE164Checks) {
   EXPECT_FALSE(isBdMobile(u"+880171234567"));
   EXPECT_TRUE(e164().match(normalizePhone(u"01712345678")).hasMatch());
   EXPECT_TRUE(e164().match(u"+12345678"_qs).hasMatch());
-  EXPECT_FALSE(e164().match(u"+1234567"_qs).hasMatch());          // 7 digits
+  EXPECT_FALSE(e164().match(u"+1234567"_qs).hasMatch());           // 7 digits
   EXPECT_FALSE(e164().match(u"+1234567890123456"_qs).hasMatch());  // 16 digits
   EXPECT_FALSE(e164().match(u"+0123456789"_qs).hasMatch());
   EXPECT_FALSE(e164().match(u"12345678"_qs).hasMatch());

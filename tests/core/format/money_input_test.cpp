@@ -14,8 +14,8 @@ TEST(MoneyInputRule, FoldsBengaliDigitsAndRefusesAnythingButTwoDecimals) {
     const char16_t* text;
     std::optional<QString> result;
   } cases[] = {
-      {u"", u""_qs},           {u"12", u"12"_qs},        {u"১২.৫", u"12.5"_qs},
-      {u"12.", u"12."_qs},     {u".", u"."_qs},          {u".5", u".5"_qs},
+      {u"", u""_qs},           {u"12", u"12"_qs},         {u"১২.৫", u"12.5"_qs},
+      {u"12.", u"12."_qs},     {u".", u"."_qs},           {u".5", u".5"_qs},
       {u"12.50", u"12.50"_qs}, {u"12.505", std::nullopt}, {u"12.5.", std::nullopt},
       {u"-12", std::nullopt},  {u"12a", std::nullopt},    {u"1,250", std::nullopt},
       {u" 12", std::nullopt},  {u"١٢", std::nullopt},     {u"+1", std::nullopt},

@@ -59,8 +59,8 @@ TEST(MediaShrinkTest, BoundsTheLongerSideAndAppliesOrientation) {
     int w, h;
     QSize expected;
   };
-  for (const Case& c : {Case{4000, 3000, {1600, 1200}}, Case{3000, 4000, {1200, 1600}},
-                        Case{2000, 2000, {1600, 1600}}, Case{1600, 900, {1600, 900}}}) {
+  for (const Case& c : {Case{4000, 3000, {1600, 1200}}, Case{3000, 4000, {1200, 1600}}, Case{2000, 2000, {1600, 1600}},
+                        Case{1600, 900, {1600, 900}}}) {
     const QImage out = decode(test::run(MediaUploader::shrink(encode(halves(c.w, c.h), "png"))));
     EXPECT_EQ(out.size(), c.expected) << c.w << "x" << c.h;
   }
@@ -101,17 +101,20 @@ class MediaUploaderTest : public ::testing::Test {
   }
 
   static Json presigned(const std::string& id, const std::string& url) {
-    return Json{{"id", id},
-                {"uploadUrl", url},
-                {"requiredHeaders", {{"Content-Type", "image/jpeg"}, {"x-amz-acl", "private"}, {"content-length", "1"}}},
-                {"key", "k/" + id},
-                {"expiresIn", 600}};
+    return Json{
+        {"id", id},
+        {"uploadUrl", url},
+        {"requiredHeaders", {{"Content-Type", "image/jpeg"}, {"x-amz-acl", "private"}, {"content-length", "1"}}},
+        {"key", "k/" + id},
+        {"expiresIn", 600}};
   }
   static Json media(const std::string& id) {
-    return Json{{"id", id}, {"key", "k/" + id}, {"mimeType", "image/jpeg"}, {"size", 10},
-                {"status", "READY"}, {"createdAt", "2026-01-01T00:00:00.000Z"}};
+    return Json{{"id", id},   {"key", "k/" + id},  {"mimeType", "image/jpeg"},
+                {"size", 10}, {"status", "READY"}, {"createdAt", "2026-01-01T00:00:00.000Z"}};
   }
-  std::string storageUrl(const std::string& id) const { return service.baseUrl().toStdString() + "/bucket/" + id + "?sig=a%2Bb"; }
+  std::string storageUrl(const std::string& id) const {
+    return service.baseUrl().toStdString() + "/bucket/" + id + "?sig=a%2Bb";
+  }
 };
 
 TEST_F(MediaUploaderTest, PresignsPutsAndConfirmsInOrder) {
@@ -192,7 +195,8 @@ TEST_F(MediaUploaderTest, UploadsOutliveTheirUploader) {
   auto uploader = std::make_unique<MediaUploader>(api());
   const QByteArray jpeg = encode(halves(8, 8), "jpeg");
   // Three, so that one worker takes its next item after the uploader has gone.
-  std::vector<std::shared_ptr<PendingUpload>> items{picked("a.jpg", jpeg), picked("b.jpg", jpeg), picked("c.jpg", jpeg)};
+  std::vector<std::shared_ptr<PendingUpload>> items{picked("a.jpg", jpeg), picked("b.jpg", jpeg),
+                                                    picked("c.jpg", jpeg)};
   auto running = uploader->uploadAll(items);
   uploader.reset();
   test::run(std::move(running));
@@ -200,7 +204,8 @@ TEST_F(MediaUploaderTest, UploadsOutliveTheirUploader) {
 }
 
 TEST_F(MediaUploaderTest, RefusesAStorageUrlThatIsNotHttps) {
-  service.on("POST", "/api/v1/app/media/presign", FakeAnswer::json(presigned("m1", "http://storage.example.com/bucket/m1")));
+  service.on("POST", "/api/v1/app/media/presign",
+             FakeAnswer::json(presigned("m1", "http://storage.example.com/bucket/m1")));
   MediaUploader uploader(api());
   auto item = picked("a.jpg", encode(halves(8, 8), "jpeg"));
   try {
@@ -273,8 +278,8 @@ TEST_F(MediaUploaderTest, UploadAllRunsTwoAtATimeAndKeepsEachOutcome) {
     size_t index;
     ApiProblemKind kind;
   };
-  for (const Failed& f : {Failed{2, ApiProblemKind::server}, Failed{3, ApiProblemKind::validation},
-                          Failed{4, ApiProblemKind::unknown}}) {
+  for (const Failed& f :
+       {Failed{2, ApiProblemKind::server}, Failed{3, ApiProblemKind::validation}, Failed{4, ApiProblemKind::unknown}}) {
     EXPECT_FALSE(items[f.index]->media) << f.index;
     ASSERT_TRUE(items[f.index]->error) << f.index;
     EXPECT_EQ(items[f.index]->error->kind(), f.kind) << f.index;

@@ -32,10 +32,9 @@ TEST(DecimalParse, ReadsPlainDecimalText) {
     const char* value;
   };
   const Case cases[] = {
-      {"0", "0"},         {"-0", "0"},         {"+1.50", "1.5"},     {"1250.00", "1250"},
-      {"-7", "-7"},       {".5", "0.5"},       {"5.", "5"},          {"0001.0100", "1.01"},
-      {"1e3", "1000"},    {"2.5E-2", "0.025"}, {"-1.2e+2", "-120"},  {"12e-1", "1.2"},
-      {"1e0", "1"},       {"0e100", "0"},      {"123.456e1", "1234.56"},
+      {"0", "0"},          {"-0", "0"},      {"+1.50", "1.5"},      {"1250.00", "1250"}, {"-7", "-7"},
+      {".5", "0.5"},       {"5.", "5"},      {"0001.0100", "1.01"}, {"1e3", "1000"},     {"2.5E-2", "0.025"},
+      {"-1.2e+2", "-120"}, {"12e-1", "1.2"}, {"1e0", "1"},          {"0e100", "0"},      {"123.456e1", "1234.56"},
   };
   for (const auto& c : cases) {
     auto v = Decimal::parse(c.text);
@@ -50,10 +49,8 @@ TEST(DecimalParse, ReadsPlainDecimalText) {
 
 TEST(DecimalParse, RefusesEverythingElse) {
   const char* cases[] = {
-      "",       " 1",    "1 ",    "\t1",   "1e100000", "1e101",    "1e-101", "abc",
-      "1.2.3",  "--1",   "+-1",   "+",     "-",        ".",        "e5",     "1e",
-      "1e+",    "1e1.5", "1,5",   "1 000", "0x10",     "inf",      "nan",    "1_000",
-      "1e0001x", "١٢",
+      "",  " 1", "1 ", "\t1", "1e100000", "1e101", "1e-101", "abc",  "1.2.3", "--1", "+-1",   "+",       "-",
+      ".", "e5", "1e", "1e+", "1e1.5",    "1,5",   "1 000",  "0x10", "inf",   "nan", "1_000", "1e0001x", "١٢",
   };
   for (const char* text : cases) EXPECT_FALSE(Decimal::parse(text)) << text;
   EXPECT_FALSE(Decimal::parse(std::string(Decimal::kMaxTextLength + 1, '1')));
@@ -75,13 +72,12 @@ TEST(DecimalRound, HalvesGoAwayFromZero) {
     const char* expected;
   };
   const Case cases[] = {
-      {"2.345", 2, "2.35"},  {"-2.345", 2, "-2.35"}, {"2.344", 2, "2.34"},   {"0.005", 2, "0.01"},
+      {"2.345", 2, "2.35"},   {"-2.345", 2, "-2.35"},   {"2.344", 2, "2.34"}, {"0.005", 2, "0.01"},
       {"-0.005", 2, "-0.01"}, {"2.3449999", 2, "2.34"}, {"-0.004", 2, "0"},   {"2.3", 2, "2.3"},
-      {"1.5", 0, "2"},       {"-1.5", 0, "-2"},      {"0.49", 0, "0"},       {"1234.5", -1, "1230"},
-      {"1235", -1, "1240"},  {"99.995", 2, "100"},
+      {"1.5", 0, "2"},        {"-1.5", 0, "-2"},        {"0.49", 0, "0"},     {"1234.5", -1, "1230"},
+      {"1235", -1, "1240"},   {"99.995", 2, "100"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(d(c.value).round(c.places), d(c.expected)) << c.value << " to " << c.places;
+  for (const auto& c : cases) EXPECT_EQ(d(c.value).round(c.places), d(c.expected)) << c.value << " to " << c.places;
   EXPECT_EQ(d("1.005").roundMoney(), d("1.01"));
   EXPECT_EQ(d("1.005").round(), d("1.01"));
 }
@@ -131,15 +127,20 @@ TEST(DecimalArithmetic, DivisionRoundsToTheStatedPlaces) {
   };
   const auto half = RoundingMode::halfAwayFromZero;
   const Case cases[] = {
-      {"10", "3", 2, half, "3.33"},        {"2", "3", 2, half, "0.67"},
-      {"-2", "3", 2, half, "-0.67"},       {"1", "8", 2, half, "0.13"},
-      {"1", "-8", 2, half, "-0.13"},       {"-1", "-8", 2, half, "0.13"},
-      {"7", "2", 0, half, "4"},            {"2", "3", 2, RoundingMode::towardZero, "0.66"},
-      {"1.5", "0.25", 2, half, "6"},       {"0.001", "3", 4, half, "0.0003"},
-      {"12345", "0.5", -2, half, "24700"}, {"-2", "3", 2, RoundingMode::floor, "-0.67"},
+      {"10", "3", 2, half, "3.33"},
+      {"2", "3", 2, half, "0.67"},
+      {"-2", "3", 2, half, "-0.67"},
+      {"1", "8", 2, half, "0.13"},
+      {"1", "-8", 2, half, "-0.13"},
+      {"-1", "-8", 2, half, "0.13"},
+      {"7", "2", 0, half, "4"},
+      {"2", "3", 2, RoundingMode::towardZero, "0.66"},
+      {"1.5", "0.25", 2, half, "6"},
+      {"0.001", "3", 4, half, "0.0003"},
+      {"12345", "0.5", -2, half, "24700"},
+      {"-2", "3", 2, RoundingMode::floor, "-0.67"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(d(c.a).divide(d(c.b), c.places, c.mode), d(c.expected)) << c.a << " / " << c.b;
+  for (const auto& c : cases) EXPECT_EQ(d(c.a).divide(d(c.b), c.places, c.mode), d(c.expected)) << c.a << " / " << c.b;
   EXPECT_THROW((void)d("1").divide(Decimal(), 2), std::domain_error);
 }
 

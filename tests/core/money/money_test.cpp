@@ -18,10 +18,8 @@ TEST(ParseMoney, ReadsPlainDecimalsAndGivesZeroForAnythingElse) {
     std::optional<QString> text;
     const char* expected;
   } cases[] = {
-      {u" 12.50 "_qs, "12.5"},   {u"-3"_qs, "-3"},      {u"1.5e2"_qs, "150"},
-      {u"1,250.00"_qs, "0"},     {u"৳100"_qs, "0"},     {u"১২"_qs, "0"},
-      {u"."_qs, "0"},            {u""_qs, "0"},         {std::nullopt, "0"},
-      {u"12.5.1"_qs, "0"},
+      {u" 12.50 "_qs, "12.5"}, {u"-3"_qs, "-3"}, {u"1.5e2"_qs, "150"}, {u"1,250.00"_qs, "0"}, {u"৳100"_qs, "0"},
+      {u"১২"_qs, "0"},         {u"."_qs, "0"},   {u""_qs, "0"},        {std::nullopt, "0"},   {u"12.5.1"_qs, "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.value_or(u"<none>"_qs).toStdString());

@@ -45,8 +45,9 @@ TEST_F(HttpClientTest, SendsDefaultHeadersOwnHeadersQueryAndARawPath) {
   EXPECT_EQ(wire[0].header("accept"), "text/plain");
   EXPECT_EQ(wire[0].header("x-custom"), "1");
   const auto count = [&](const std::string& name) {
-    return std::count_if(wire[0].headers.begin(), wire[0].headers.end(),
-                         [&](const auto& h) { return QString::fromStdString(h.first).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0; });
+    return std::count_if(wire[0].headers.begin(), wire[0].headers.end(), [&](const auto& h) {
+      return QString::fromStdString(h.first).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0;
+    });
   };
   EXPECT_EQ(count("user-agent"), 1);
   EXPECT_EQ(count("accept"), 1);
@@ -87,7 +88,7 @@ TEST_F(HttpClientTest, AcceptsOnly2xxStatuses) {
   const struct {
     int status;
     bool accepted;
-  } cases[] = {{200, true}, {201, true}, {204, true}, {299, true}, {300, false},
+  } cases[] = {{200, true},  {201, true},  {204, true},  {299, true},  {300, false},
                {304, false}, {400, false}, {401, false}, {404, false}, {503, false}};
   for (const auto& c : cases) {
     const std::string path = "/s" + std::to_string(c.status);
@@ -149,8 +150,10 @@ TEST_F(HttpClientTest, DecodesBodiesByContentTypeAndNeverFailsOnBadJson) {
       {"malformed", FakeAnswer::text(R"({"a":})", 200, "application/json"), Kind::text, {}},
       {"truncated", FakeAnswer::text(R"({"a":[1,2)", 200, "application/json"), Kind::text, {}},
       {"bad utf-8", FakeAnswer::text("\"\xff\xfe\"", 200, "application/json"), Kind::text, {}},
-      {"a NUL after the value", FakeAnswer::text(std::string("{\"a\":1}\0garbage", 15), 200, "application/json"),
-       Kind::text, {}},
+      {"a NUL after the value",
+       FakeAnswer::text(std::string("{\"a\":1}\0garbage", 15), 200, "application/json"),
+       Kind::text,
+       {}},
       {"a NUL inside a string", FakeAnswer::text(std::string("[\"a\0\"]", 6), 200, "application/json"), Kind::text, {}},
       {"text after the value", FakeAnswer::text(R"({"a":1} {"b":2})", 200, "application/json"), Kind::text, {}},
       {"empty", FakeAnswer::empty(204), Kind::none, {}},
@@ -179,7 +182,9 @@ TEST_F(HttpClientTest, DecodesBodiesByContentTypeAndNeverFailsOnBadJson) {
           ASSERT_TRUE(std::holds_alternative<QString>(data)) << c.name;
           EXPECT_EQ(std::get<QString>(data), QString::fromUtf8(answer.body)) << c.name;
           break;
-        case Kind::none: EXPECT_TRUE(std::holds_alternative<std::monostate>(data)) << c.name; break;
+        case Kind::none:
+          EXPECT_TRUE(std::holds_alternative<std::monostate>(data)) << c.name;
+          break;
       }
     }
   }
@@ -346,7 +351,6 @@ TEST(HttpClientFailures, EveryWayOfNotReachingTheServiceIsAConnectionError) {
     EXPECT_EQ(detail::transportFailure(c.error, c.certificateRefused), c.expected);
   }
 }
-
 
 TEST_F(HttpClientTest, RefusedDroppedAndCutConnectionsAreConnectionErrors) {
   auto refused = failureOf(makeClient(closedPortUrl())->fetch(request("GET", "/x")));

@@ -19,8 +19,8 @@ TEST(LineSplitter, SplitsAtLfCrLfAndCrAcrossChunkBoundaries) {
     std::vector<QByteArray> lines;
   } cases[] = {
       {{"a\nb\r\nc\rd"}, {"a", "b", "c", "d"}},
-      {{"a\r", "\nb"}, {"a", "b"}},          // CR LF split over two chunks is one break
-      {{"a\r", "\r\n"}, {"a", ""}},          // CR then CR LF: one empty line between
+      {{"a\r", "\nb"}, {"a", "b"}},  // CR LF split over two chunks is one break
+      {{"a\r", "\r\n"}, {"a", ""}},  // CR then CR LF: one empty line between
       {{"da", "ta: x", "\n\n"}, {"data: x", ""}},
       {{"\n"}, {""}},
       {{"no end"}, {"no end"}},
@@ -49,7 +49,7 @@ class StreamTest : public ::testing::Test {
 
   // Reads lines until the stream ends; the failure it ended with, if any.
   static QCoro::Task<std::optional<HttpFailure>> readAll(std::shared_ptr<ResponseStream> stream,
-                                                        std::vector<QString>& lines) {
+                                                         std::vector<QString>& lines) {
     try {
       auto gen = stream->lines();
       QCORO_FOREACH(const QString& line, gen) { lines.push_back(line); }

@@ -51,8 +51,9 @@ TEST_F(TransferTest, DownloadsIntoTheFileReportingProgress) {
   const QString target = dir.filePath("installer.exe");
 
   Progress progress;
-  const HttpResponse r = ivrelt::test::run(client->download(request("GET", "/installer.exe"), target,
-                                              [&](qint64 done, qint64 total) { progress.emplace_back(done, total); }));
+  const HttpResponse r =
+      ivrelt::test::run(client->download(request("GET", "/installer.exe"), target,
+                                         [&](qint64 done, qint64 total) { progress.emplace_back(done, total); }));
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(readFile(target), QByteArray::fromStdString(body));
   expectRisingTo(progress, static_cast<qint64>(body.size()));
@@ -60,7 +61,9 @@ TEST_F(TransferTest, DownloadsIntoTheFileReportingProgress) {
 }
 
 TEST_F(TransferTest, AFailedDownloadLeavesNoPartialFileAndKeepsTheOldOne) {
-  service.on("GET", "/cut", FakeAnswer::text(pattern(100 * 1024), 200, "application/octet-stream").inChunks(8192, 1ms).cutAfter(50 * 1024));
+  service.on(
+      "GET", "/cut",
+      FakeAnswer::text(pattern(100 * 1024), 200, "application/octet-stream").inChunks(8192, 1ms).cutAfter(50 * 1024));
   service.on("GET", "/missing", FakeAnswer::json({{"message", "Not found"}}, 404));
   const QString kept = dir.filePath("kept.bin");
   writeFile(kept, "old contents");
@@ -85,15 +88,17 @@ TEST_F(TransferTest, UploadsBytesAndFilesToAFullUrlReportingProgress) {
   const QByteArray bytes = QByteArray::fromStdString(pattern(300 * 1024));
 
   Progress progress;
-  HttpHeaders headers{{"Content-Type", "image/jpeg"}, {"x-amz-acl", "private"},
-                      {"content-length", QString::number(bytes.size())}};
-  ivrelt::test::run(plain.upload(url, RawBody{bytes, {}}, headers, [&](qint64 d, qint64 t) { progress.emplace_back(d, t); }));
+  HttpHeaders headers{
+      {"Content-Type", "image/jpeg"}, {"x-amz-acl", "private"}, {"content-length", QString::number(bytes.size())}};
+  ivrelt::test::run(
+      plain.upload(url, RawBody{bytes, {}}, headers, [&](qint64 d, qint64 t) { progress.emplace_back(d, t); }));
   expectRisingTo(progress, bytes.size());
 
   const QString file = dir.filePath("photo.jpg");
   writeFile(file, bytes.left(100 * 1024));
   Progress fileProgress;
-  ivrelt::test::run(plain.upload(url, FileBody{file, "image/jpeg"}, {}, [&](qint64 d, qint64 t) { fileProgress.emplace_back(d, t); }));
+  ivrelt::test::run(plain.upload(url, FileBody{file, "image/jpeg"}, {},
+                                 [&](qint64 d, qint64 t) { fileProgress.emplace_back(d, t); }));
   expectRisingTo(fileProgress, 100 * 1024);
 
   const auto wire = service.requests();

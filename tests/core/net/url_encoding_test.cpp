@@ -18,11 +18,7 @@ TEST(QueryEncoding, EncodesComponentsAsTheServiceReadsThem) {
 }
 
 TEST(QueryEncoding, KeepsOrderRepeatsListKeysAndSendsEmptyValues) {
-  const Query query = {{"status", {"paid"}},
-                       {"empty", {""}},
-                       {"tag", {"a b", "c+d"}},
-                       {"none", {}},
-                       {"page", {"2"}}};
+  const Query query = {{"status", {"paid"}}, {"empty", {""}}, {"tag", {"a b", "c+d"}}, {"none", {}}, {"page", {"2"}}};
   EXPECT_EQ(encodeQuery(query), "status=paid&empty=&tag=a+b&tag=c%2Bd&page=2");
   EXPECT_EQ(encodeQuery({}), "");
 }
@@ -44,7 +40,9 @@ TEST(RequestUrl, JoinsBaseAndPathAndAppendsTheQuery) {
       {"http://h:1", "api/x", {{"q", {"a b"}}}, "http://h:1/api/x?q=a+b"},
       {"http://h:1", "/s/a%2Fb%3Fc", {}, "http://h:1/s/a%2Fb%3Fc"},
       // A full URL (a presigned upload) replaces the base and keeps its own query.
-      {"http://h:1", "https://bucket.example/k.jpg?X-Sig=a%2Bb", {{"n", {"1"}}},
+      {"http://h:1",
+       "https://bucket.example/k.jpg?X-Sig=a%2Bb",
+       {{"n", {"1"}}},
        "https://bucket.example/k.jpg?X-Sig=a%2Bb&n=1"},
       {"", "http://other/x", {}, "http://other/x"},
   };

@@ -66,7 +66,8 @@ class ErrorReporterTest : public ::testing::Test {
 
   std::shared_ptr<ErrorReporter> makeReporter(Flavor flavor = Flavor::prod, QString baseUrl = {}) {
     const QString url = baseUrl.isEmpty() ? service.baseUrl() : baseUrl;
-    auto http = std::make_shared<net::QtHttpClient>(net::apiClientOptions(url, QStringLiteral("IvreltPOS/1.1.5 (test)")));
+    auto http =
+        std::make_shared<net::QtHttpClient>(net::apiClientOptions(url, QStringLiteral("IvreltPOS/1.1.5 (test)")));
     return ErrorReporter::create(
         envOf(flavor), [http] { return api::AppClient(http); },
         [] { return *Instant::parseIso8601(u"2024-03-05T10:20:30.250Z"); });
@@ -139,8 +140,7 @@ TEST_F(ErrorReporterTest, ReportBodyCarriesContextAndLeavesOutWhatIsAbsent) {
   // A server problem is never sent; its request id goes with the next report.
   test::run(reporter->report(std::make_exception_ptr(
       ApiProblem(ApiProblemKind::server, {.status = 500, .requestId = QStringLiteral("req-9")}))));
-  test::run(reporter->report(std::make_exception_ptr(
-      ApiProblem(ApiProblemKind::notFound, {.status = 404}))));
+  test::run(reporter->report(std::make_exception_ptr(ApiProblem(ApiProblemKind::notFound, {.status = 404}))));
   reporter->reportUncaught(std::make_exception_ptr(std::runtime_error("after context")), QStringLiteral("#0 main"));
   ASSERT_TRUE(test::spinUntil([&] { return sentBodies().size() == 2; }));
 
@@ -181,9 +181,8 @@ TEST_F(ErrorReporterTest, AFailedSendIsSwallowedAndStillCounts) {
   EXPECT_EQ(sentBodies().size(), 1u);
   EXPECT_EQ(reporter->sentCount(), 1);
 
-  auto broken = ErrorReporter::create(envOf(Flavor::prod), []() -> api::AppClient {
-    throw std::runtime_error("no client");
-  });
+  auto broken =
+      ErrorReporter::create(envOf(Flavor::prod), []() -> api::AppClient { throw std::runtime_error("no client"); });
   test::run(broken->report(std::make_exception_ptr(std::runtime_error("second"))));
   EXPECT_EQ(broken->sentCount(), 1);
   EXPECT_EQ(output.countStartingWith(QStringLiteral("Unexpected error: no client")), 0);

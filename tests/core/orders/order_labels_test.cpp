@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LabelCase{"paymentStatus", paymentStatus, code("UNPAID"), "m.payUNPAID", "Unpaid"},
                       LabelCase{"paymentStatus", paymentStatus, code("PENDING"), "m.payPENDING", "Payment pending"},
                       LabelCase{"paymentStatus", paymentStatus, code("PAID"), "m.payPAID", "Paid"},
-                      LabelCase{"paymentStatus", paymentStatus, code("PARTIALLY_REFUNDED"),
-                                "m.payPARTIALLY_REFUNDED", "Part refunded"},
+                      LabelCase{"paymentStatus", paymentStatus, code("PARTIALLY_REFUNDED"), "m.payPARTIALLY_REFUNDED",
+                                "Part refunded"},
                       LabelCase{"paymentStatus", paymentStatus, code("REFUNDED"), "m.payREFUNDED", "Refunded"},
                       LabelCase{"paymentStatus", paymentStatus, code("FAILED"), "m.payFAILED", "Payment failed"},
                       LabelCase{"paymentStatus", paymentStatus, code("VOIDED"), nullptr, "VOIDED"},
@@ -118,20 +118,20 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelCase{"courier", courier, code("NEW_COURIER"), nullptr, "NEW_COURIER"},
                       LabelCase{"courier", courier, std::nullopt, nullptr, ""}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Source, LabelTest,
-    ::testing::Values(LabelCase{"source", source, code("STOREFRONT"), "m.srcStorefront", "Online store"},
-                      LabelCase{"source", source, code("PHONE"), "m.srcPhone", "Phone order"},
-                      LabelCase{"source", source, code("MANUAL"), "m.srcManual", "Added by hand"},
-                      LabelCase{"source", source, code("POS"), "m.srcPos", "Shop counter"},
-                      LabelCase{"source", source, code("FACEBOOK"), nullptr, "Facebook"},
-                      LabelCase{"source", source, code("MESSENGER"), nullptr, "Messenger"},
-                      LabelCase{"source", source, code("INSTAGRAM"), nullptr, "Instagram"},
-                      LabelCase{"source", source, code("API"), nullptr, "API"},
-                      LabelCase{"source", source, code("GOOGLE_ADS"), nullptr, "google ads"},
-                      LabelCase{"source", source, code("WHATS_APP"), nullptr, "whats app"},
-                      LabelCase{"source", source, code("Phone"), nullptr, "phone"},
-                      LabelCase{"source", source, std::nullopt, nullptr, ""}));
+INSTANTIATE_TEST_SUITE_P(Source, LabelTest,
+                         ::testing::Values(LabelCase{"source", source, code("STOREFRONT"), "m.srcStorefront",
+                                                     "Online store"},
+                                           LabelCase{"source", source, code("PHONE"), "m.srcPhone", "Phone order"},
+                                           LabelCase{"source", source, code("MANUAL"), "m.srcManual", "Added by hand"},
+                                           LabelCase{"source", source, code("POS"), "m.srcPos", "Shop counter"},
+                                           LabelCase{"source", source, code("FACEBOOK"), nullptr, "Facebook"},
+                                           LabelCase{"source", source, code("MESSENGER"), nullptr, "Messenger"},
+                                           LabelCase{"source", source, code("INSTAGRAM"), nullptr, "Instagram"},
+                                           LabelCase{"source", source, code("API"), nullptr, "API"},
+                                           LabelCase{"source", source, code("GOOGLE_ADS"), nullptr, "google ads"},
+                                           LabelCase{"source", source, code("WHATS_APP"), nullptr, "whats app"},
+                                           LabelCase{"source", source, code("Phone"), nullptr, "phone"},
+                                           LabelCase{"source", source, std::nullopt, nullptr, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     FraudReason, LabelTest,
@@ -183,9 +183,9 @@ TEST(OrderLabelsTest, OrderStatusTones) {
   const struct {
     const char* status;
     Tone tone;
-  } cases[] = {{"PENDING", Tone::warn},         {"CONFIRMED", Tone::info}, {"PROCESSING", Tone::info},
-               {"SHIPPED", Tone::info},         {"DELIVERED", Tone::good}, {"CANCELLED", Tone::bad},
-               {"RETURN_REQUESTED", Tone::bad}, {"RETURNED", Tone::bad},   {"REFUNDED", Tone::neutral},
+  } cases[] = {{"PENDING", Tone::warn},         {"CONFIRMED", Tone::info},   {"PROCESSING", Tone::info},
+               {"SHIPPED", Tone::info},         {"DELIVERED", Tone::good},   {"CANCELLED", Tone::bad},
+               {"RETURN_REQUESTED", Tone::bad}, {"RETURNED", Tone::bad},     {"REFUNDED", Tone::neutral},
                {"ON_HOLD", Tone::neutral},      {"delivered", Tone::neutral}};
   for (const auto& c : cases) EXPECT_EQ(orderStatusTone(code(c.status)), c.tone) << c.status;
   EXPECT_EQ(orderStatusTone(std::nullopt), Tone::neutral);
@@ -196,11 +196,16 @@ TEST(OrderLabelsTest, ShipmentTonesAndWhetherTheParcelIsStillUnderWay) {
     const char* status;
     Tone tone;
     bool live;
-  } cases[] = {{"DRAFT", Tone::info, true},     {"BOOKED", Tone::info, true},
-               {"PICKED_UP", Tone::info, true}, {"IN_TRANSIT", Tone::info, true},
-               {"OUT_FOR_DELIVERY", Tone::warn, true}, {"DELIVERED", Tone::good, true},
-               {"RETURNED", Tone::bad, false},  {"CANCELLED", Tone::bad, false},
-               {"FAILED", Tone::bad, false},    {"LOST", Tone::info, true},
+  } cases[] = {{"DRAFT", Tone::info, true},
+               {"BOOKED", Tone::info, true},
+               {"PICKED_UP", Tone::info, true},
+               {"IN_TRANSIT", Tone::info, true},
+               {"OUT_FOR_DELIVERY", Tone::warn, true},
+               {"DELIVERED", Tone::good, true},
+               {"RETURNED", Tone::bad, false},
+               {"CANCELLED", Tone::bad, false},
+               {"FAILED", Tone::bad, false},
+               {"LOST", Tone::info, true},
                {"failed", Tone::info, true}};
   for (const auto& c : cases) {
     EXPECT_EQ(shipmentStatusTone(code(c.status)), c.tone) << c.status;

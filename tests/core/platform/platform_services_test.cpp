@@ -1,5 +1,5 @@
-#include <QWidget>
 #include <gtest/gtest.h>
+#include <QWidget>
 
 #include "core/platform/connectivity.h"
 #include "core/platform/display_info.h"

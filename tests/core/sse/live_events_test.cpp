@@ -89,8 +89,9 @@ TEST_F(LiveEventsTest, FailedAttemptsBackOffDoublingUpToThirtySeconds) {
 }
 
 TEST_F(LiveEventsTest, AnEstablishedStreamThatEndsIsReopenedAfterTwoSeconds) {
-  service.onSequence("GET", kStream,
-                     {FakeAnswer::empty(503), FakeAnswer::empty(503), FakeAnswer::empty(503), FakeAnswer::eventStream()});
+  service.onSequence(
+      "GET", kStream,
+      {FakeAnswer::empty(503), FakeAnswer::empty(503), FakeAnswer::empty(503), FakeAnswer::eventStream()});
   auto live = open("shop-1");
   for (size_t i = 1; i <= 3; ++i) {
     ASSERT_TRUE(waitForRequests(i));

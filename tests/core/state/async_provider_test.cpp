@@ -46,12 +46,12 @@ const NotifierProvider<Factor> factorProvider{"factorProvider"};
 const FutureProvider<int> scaledProvider{"scaledProvider", [](Ref& ref) -> QCoro::Task<int> {
                                            const int f = ref.watch(factorProvider);
                                            int v = co_await asyncNumbers.wait();
-                                           co_return v * f;
+                                           co_return v* f;
                                          }};
 
 // The shape of a store record and the currency derived from it.
-const FutureProvider<QString> storeCurrencyProvider{"storeCurrencyProvider",
-                                                    [](Ref&) -> QCoro::Task<QString> { co_return co_await words.wait(); }};
+const FutureProvider<QString> storeCurrencyProvider{
+    "storeCurrencyProvider", [](Ref&) -> QCoro::Task<QString> { co_return co_await words.wait(); }};
 const Provider<QString> currencyProvider{"currencyProvider", [](Ref& ref) {
                                            const QString* c = ref.watch(storeCurrencyProvider).valueOrPrevious();
                                            return c ? *c : QString("BDT");
@@ -70,13 +70,12 @@ const StreamProvider<int> tickerProvider{"tickerProvider",
                                          },
                                          Lifetime::autoDispose};
 
-const Family<FutureProvider<QString>, QString> saleProvider{
-    "saleProvider",
-    [](Ref&, const QString& id) -> QCoro::Task<QString> {
-      QString status = co_await words.wait();
-      co_return id + " " + status;
-    },
-    Lifetime::autoDispose};
+const Family<FutureProvider<QString>, QString> saleProvider{"saleProvider",
+                                                            [](Ref&, const QString& id) -> QCoro::Task<QString> {
+                                                              QString status = co_await words.wait();
+                                                              co_return id + " " + status;
+                                                            },
+                                                            Lifetime::autoDispose};
 
 class Basket : public AsyncNotifier<QStringList> {
  public:
@@ -131,7 +130,8 @@ class AsyncProviders : public ::testing::Test {
 
 TEST_F(AsyncProviders, FutureLoadsThenRefreshKeepsThePreviousValueWhileLoading) {
   std::vector<AsyncValue<int>> seen;
-  Subscription sub = c.listen(numberProvider, [&](const AsyncValue<int>& v) { seen.push_back(v); }, true);
+  Subscription sub = c.listen(
+      numberProvider, [&](const AsyncValue<int>& v) { seen.push_back(v); }, true);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_TRUE(seen[0].isLoading());
   EXPECT_FALSE(seen[0].hasValue());
@@ -211,7 +211,8 @@ TEST_F(AsyncProviders, AChangeOfAWatchedProviderReloadsAndKeepsThePreviousValue)
 
 TEST_F(AsyncProviders, ASynchronousProviderFollowsTheLastKnownAsyncValue) {
   std::vector<QString> seen;
-  Subscription sub = c.listen(currencyProvider, [&](const QString& v) { seen.push_back(v); }, true);
+  Subscription sub = c.listen(
+      currencyProvider, [&](const QString& v) { seen.push_back(v); }, true);
   words.resolve(0, "USD");
   c.invalidate(storeCurrencyProvider);
   words.reject(1, AsyncBoom("offline"));
@@ -241,7 +242,9 @@ TEST_F(AsyncProviders, EachFamilyMemberLoadsOnItsOwn) {
 }
 
 TEST_F(AsyncProviders, AMemberDisposedWhileLoadingEndsItsBuildSafely) {
-  { Subscription a = c.listen(saleProvider("S-9"), [](const AsyncValue<QString>&) {}); }
+  {
+    Subscription a = c.listen(saleProvider("S-9"), [](const AsyncValue<QString>&) {});
+  }
   test::drainEvents();
   // The builder still reads its argument after the wait; its result goes nowhere.
   words.resolve(0, "paid");

@@ -78,13 +78,17 @@ class Lifetimes : public ::testing::Test {
 };
 
 TEST_F(Lifetimes, AutoDisposeGoesAtTheEndOfTheTurnInWhichTheLastListenerWent) {
-  { Subscription s = c.listen(tempProvider, [](int) {}); }
+  {
+    Subscription s = c.listen(tempProvider, [](int) {});
+  }
   EXPECT_EQ(disposals["temp"], 0);
   test::drainEvents();
   EXPECT_EQ(disposals["temp"], 1);
 
   // A listener that comes back within the same turn keeps the value.
-  { Subscription s = c.listen(tempProvider, [](int) {}); }
+  {
+    Subscription s = c.listen(tempProvider, [](int) {});
+  }
   Subscription again = c.listen(tempProvider, [](int) {});
   test::drainEvents();
   EXPECT_EQ(lifetimeBuilds["temp"], 2);
@@ -96,7 +100,9 @@ TEST_F(Lifetimes, ReadingWithoutListeningDisposesAtTheEndOfTheTurn) {
   test::drainEvents();
   EXPECT_EQ(disposals["temp"], 1);
   EXPECT_EQ(c.read(keptProvider), 2);
-  { Subscription s = c.listen(keptProvider, [](int) {}); }
+  {
+    Subscription s = c.listen(keptProvider, [](int) {});
+  }
   test::drainEvents();
   EXPECT_EQ(disposals["kept"], 0);
   EXPECT_EQ(lifetimeBuilds["kept"], 1);

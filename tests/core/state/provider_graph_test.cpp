@@ -68,10 +68,11 @@ class ProfileNotifier : public Notifier<Profile> {
   void touch() { setState(state()); }
 };
 const NotifierProvider<ProfileNotifier> profileProvider{"profileProvider"};
-const Provider<int> nameLengthProvider{"nameLengthProvider", [](Ref& ref) {
-                                         ++builds["nameLength"];
-                                         return static_cast<int>(ref.watch(select(profileProvider, &Profile::name)).size());
-                                       }};
+const Provider<int> nameLengthProvider{
+    "nameLengthProvider", [](Ref& ref) {
+      ++builds["nameLength"];
+      return static_cast<int>(ref.watch(select(profileProvider, &Profile::name)).size());
+    }};
 
 // Every set notifies, also an equal one (a "last changed order" feed).
 class Pulse : public Notifier<int> {
@@ -93,8 +94,7 @@ const Provider<int> flakyProvider{"flakyProvider", [](Ref&) {
                                     if (failing) throw Boom("boom");
                                     return 7;
                                   }};
-const Provider<int> flakyPlusOneProvider{"flakyPlusOneProvider",
-                                         [](Ref& ref) { return ref.watch(flakyProvider) + 1; }};
+const Provider<int> flakyPlusOneProvider{"flakyPlusOneProvider", [](Ref& ref) { return ref.watch(flakyProvider) + 1; }};
 
 extern const Provider<int> pingProvider;
 const Provider<int> pongProvider{"pongProvider", [](Ref& ref) { return ref.watch(pingProvider) + 1; }};
@@ -115,11 +115,11 @@ struct Query {
 };
 size_t qHash(const Query& k, size_t seed = 0) { return qHashMulti(seed, k.q, k.page); }
 
-const Family<Provider<QString>, Query> pageProvider{
-    "pageProvider", [](Ref& ref, const Query& k) {
-      ++builds["page"];
-      return k.q + ":" + QString::number(k.page) + "@" + QString::number(ref.watch(counterProvider));
-    }};
+const Family<Provider<QString>, Query> pageProvider{"pageProvider", [](Ref& ref, const Query& k) {
+                                                      ++builds["page"];
+                                                      return k.q + ":" + QString::number(k.page) + "@" +
+                                                             QString::number(ref.watch(counterProvider));
+                                                    }};
 const Family<Provider<int>, int> squareProvider{"squareProvider", [](Ref&, const int& n) {
                                                   ++builds["square"];
                                                   return n * n;
@@ -248,7 +248,8 @@ TEST_F(ProviderGraph, ListenFiresAtOnceOnRequestAndStopsWhenTheSubscriptionEnds)
   std::vector<int> eager;
   {
     Subscription s1 = c.listen(doubledProvider, [&](int v) { quiet.push_back(v); });
-    Subscription s2 = c.listen(doubledProvider, [&](int v) { eager.push_back(v); }, true);
+    Subscription s2 = c.listen(
+        doubledProvider, [&](int v) { eager.push_back(v); }, true);
     EXPECT_TRUE(quiet.empty());
     EXPECT_EQ(eager, std::vector<int>({0}));
     c.notifier(counterProvider).set(1);

@@ -51,7 +51,8 @@ TEST(Watch, ASubscriptionRendersAtOnceFollowsChangesAndEndsWithItsOwner) {
   std::vector<int> rendered;
   std::vector<int> rows;
   watch->on(screenDataProvider, [&](int v) { rendered.push_back(v); });
-  watch->on(select(cursorProvider, &Point::y), [&](int y) { rows.push_back(y); }, false);
+  watch->on(
+      select(cursorProvider, &Point::y), [&](int y) { rows.push_back(y); }, false);
 
   c.notifier(cursorProvider).moveTo({1, 0});
   c.notifier(cursorProvider).moveTo({1, 5});

@@ -6,10 +6,10 @@ namespace ivrelt {
 namespace {
 
 TEST(AppColors, PalettesHoldTheTokensInOrder) {
-  const char* names[] = {"canvas",  "surface", "surfaceAlt", "brand",   "brandStrong", "brandStronger", "onBrand",
-                         "brandInk", "brandSoft", "brandTint", "brandLine", "ink",       "inkSoft",       "inkMuted",
-                         "border",  "divider", "good",       "goodInk", "goodSoft",    "warn",          "warnSoft",
-                         "bad",     "badSoft", "info",       "infoSoft", "scrim"};
+  const char* names[] = {"canvas",   "surface",   "surfaceAlt", "brand",     "brandStrong", "brandStronger", "onBrand",
+                         "brandInk", "brandSoft", "brandTint",  "brandLine", "ink",         "inkSoft",       "inkMuted",
+                         "border",   "divider",   "good",       "goodInk",   "goodSoft",    "warn",          "warnSoft",
+                         "bad",      "badSoft",   "info",       "infoSoft",  "scrim"};
   const QRgb light[] = {0xFFF1EFEB, 0xFFFFFFFF, 0xFFF8F6F3, 0xFFFE5F1E, 0xFFF44801, 0xFFD03D01, 0xFFFFFFFF,
                         0xFFC13901, 0xFFFAE0D6, 0xFFFDF3EF, 0xFFF4D1C2, 0xFF1C1A17, 0xFF4A453E, 0xFF6E6862,
                         0xFFE6E2DC, 0xFFF0EDE8, 0xFF1A7F4F, 0xFF177547, 0xFFDCF1E5, 0xFF8A5A06, 0xFFFDF0D5,

@@ -1,17 +1,17 @@
 // The shared elements on an offscreen window: found by object name, clicked, and read back.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMouseEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-#include <QKeySequence>
 #include <QToolButton>
-#include <gtest/gtest.h>
+#include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
 
@@ -38,7 +38,8 @@ using test::spinUntil;
 QString utf8(const char* text) { return QString::fromUtf8(text); }
 
 std::exception_ptr thrown(ApiProblemKind kind, QStringList messages = {}, std::optional<QString> requestId = {}) {
-  return std::make_exception_ptr(ApiProblem(kind, {.messages = std::move(messages), .requestId = std::move(requestId)}));
+  return std::make_exception_ptr(
+      ApiProblem(kind, {.messages = std::move(messages), .requestId = std::move(requestId)}));
 }
 
 class ElementsTest : public ::testing::Test {
@@ -84,7 +85,8 @@ TEST_F(ElementsTest, NetworkProblemHasNoIdActionAndGoesAfterEightSeconds) {
 }
 
 TEST_F(ElementsTest, ServerProblemShowsEveryMessageAndCopiesItsRequestId) {
-  showProblem(page_, thrown(ApiProblemKind::validation, {utf8("Name is required"), utf8("Price is too low")}, utf8("req-42")));
+  showProblem(page_,
+              thrown(ApiProblemKind::validation, {utf8("Name is required"), utf8("Price is too low")}, utf8("req-42")));
   ASSERT_NE(bar(), nullptr);
   EXPECT_EQ(barText(), utf8("Name is required\nPrice is too low"));
   EXPECT_EQ(bar()->content().duration, std::nullopt);
@@ -147,8 +149,10 @@ ConfirmDialog* openDialog(QWidget* window) {
 
 TEST_F(ElementsTest, ConfirmAnswersTrueOnlyForItsConfirmButton) {
   {
-    auto answer = confirm(page_, {.confirmLabel = utf8("Delete"), .title = utf8("Delete product?"),
-                                   .body = utf8("This cannot be undone."), .danger = true});
+    auto answer = confirm(page_, {.confirmLabel = utf8("Delete"),
+                                  .title = utf8("Delete product?"),
+                                  .body = utf8("This cannot be undone."),
+                                  .danger = true});
     ConfirmDialog* dialog = openDialog(window_.get());
     ASSERT_NE(dialog, nullptr);
     auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("confirmOk"));
@@ -182,7 +186,9 @@ TEST_F(ElementsTest, ConfirmAnswersTrueOnlyForItsConfirmButton) {
 
 // Label and title are both texts: a call that passes them bare, in either order, must not compile.
 template <class... Args>
-constexpr bool confirmTakes = requires(Args... args) { confirm(args...); };
+constexpr bool confirmTakes = requires(Args... args) {
+  confirm(args...);
+};
 static_assert(!confirmTakes<QWidget*, QString, QString>);
 static_assert(!confirmTakes<QWidget*, QString, QString, ConfirmRequest>);
 static_assert(confirmTakes<QWidget*, ConfirmRequest>);
@@ -197,10 +203,13 @@ TEST_F(ElementsTest, ConfirmWhoseWindowGoesAnswersFalse) {
 TEST_F(ElementsTest, BusyButtonRunsItsActionOnceAndShowsProgressMeanwhile) {
   DialogAnswer gate;
   int runs = 0;
-  BusyButton button(utf8("Save"), [&]() -> QCoro::Task<> {
-    ++runs;
-    co_await qCoro(&gate, &DialogAnswer::answered);
-  }, {}, {}, page_);
+  BusyButton button(
+      utf8("Save"),
+      [&]() -> QCoro::Task<> {
+        ++runs;
+        co_await qCoro(&gate, &DialogAnswer::answered);
+      },
+      {}, {}, page_);
   button.show();
   EXPECT_TRUE(button.isEnabled());
   EXPECT_EQ(button.text(), utf8("Save"));
@@ -228,10 +237,13 @@ TEST_F(ElementsTest, BusyButtonPassesAFailureOnAndBecomesIdle) {
   std::vector<std::exception_ptr> passed;
   setUncaughtErrorHandler([&](std::exception_ptr e) { passed.push_back(std::move(e)); });
   DialogAnswer gate;
-  BusyButton button(utf8("Pay"), [&]() -> QCoro::Task<> {
-    co_await qCoro(&gate, &DialogAnswer::answered);
-    throw ApiProblem(ApiProblemKind::conflict, {.code = utf8("STALE")});
-  }, {}, {.danger = true}, page_);
+  BusyButton button(
+      utf8("Pay"),
+      [&]() -> QCoro::Task<> {
+        co_await qCoro(&gate, &DialogAnswer::answered);
+        throw ApiProblem(ApiProblemKind::conflict, {.code = utf8("STALE")});
+      },
+      {}, {.danger = true}, page_);
   EXPECT_TRUE(button.property("danger").toBool());
   button.click();
   emit gate.answered(true);
@@ -253,10 +265,13 @@ TEST_F(ElementsTest, BusyButtonWithoutActionIsDisabledAndOneGoneMidActionIsLeftA
 
   DialogAnswer gate;
   bool finished = false;
-  auto* button = new BusyButton(utf8("Send"), [&]() -> QCoro::Task<> {
-    co_await qCoro(&gate, &DialogAnswer::answered);
-    finished = true;
-  }, {}, {}, page_);
+  auto* button = new BusyButton(
+      utf8("Send"),
+      [&]() -> QCoro::Task<> {
+        co_await qCoro(&gate, &DialogAnswer::answered);
+        finished = true;
+      },
+      {}, {}, page_);
   button->click();
   delete button;
   emit gate.answered(true);
@@ -265,7 +280,8 @@ TEST_F(ElementsTest, BusyButtonWithoutActionIsDisabledAndOneGoneMidActionIsLeftA
 
 TEST_F(ElementsTest, PagerButtonsAskForTheNeighbouringPage) {
   std::vector<int> asked;
-  Pager last(2, 2, [&](int p) { asked.push_back(p); }, page_);
+  Pager last(
+      2, 2, [&](int p) { asked.push_back(p); }, page_);
   auto* previous = last.findChild<QToolButton*>(QStringLiteral("pagerPrevious"));
   auto* next = last.findChild<QToolButton*>(QStringLiteral("pagerNext"));
   EXPECT_TRUE(previous->isEnabled());
@@ -276,7 +292,8 @@ TEST_F(ElementsTest, PagerButtonsAskForTheNeighbouringPage) {
   previous->click();
   EXPECT_EQ(asked, std::vector<int>{1});
 
-  Pager middle(3, 12, [&](int p) { asked.push_back(p); }, page_);
+  Pager middle(
+      3, 12, [&](int p) { asked.push_back(p); }, page_);
   middle.findChild<QToolButton*>(QStringLiteral("pagerNext"))->click();
   EXPECT_EQ(asked, (std::vector<int>{1, 4}));
 
@@ -292,7 +309,8 @@ TEST_F(ElementsTest, ErrorStateShowsTheReferenceAndRetriesOnlyWhenAsked) {
   EXPECT_EQ(server.findChild<QPushButton*>(QStringLiteral("errorRetry")), nullptr);
 
   int retries = 0;
-  ErrorState offline(thrown(ApiProblemKind::network, {}, utf8("req-8")), [&] { ++retries; }, page_);
+  ErrorState offline(
+      thrown(ApiProblemKind::network, {}, utf8("req-8")), [&] { ++retries; }, page_);
   EXPECT_EQ(offline.content().icon, Glyph::wifiOff);
   EXPECT_FALSE(offline.findChild<QLabel*>(QStringLiteral("emptyBody"))->isVisibleTo(&offline));
   auto* retry = offline.findChild<QPushButton*>(QStringLiteral("errorRetry"));
@@ -304,8 +322,8 @@ TEST_F(ElementsTest, ErrorStateShowsTheReferenceAndRetriesOnlyWhenAsked) {
 
 TEST_F(ElementsTest, PanelHeaderKeepsItsInsetWithoutSidePadding) {
   auto* action = new QPushButton(utf8("Add"));
-  Panel panel(new QLabel(utf8("rows")), {.title = utf8("Stock"), .actions = {action}, .padding = QMargins(0, 12, 0, 12)},
-              page_);
+  Panel panel(new QLabel(utf8("rows")),
+              {.title = utf8("Stock"), .actions = {action}, .padding = QMargins(0, 12, 0, 12)}, page_);
   panel.resize(400, 200);
   panel.show();
   auto* title = panel.findChild<QLabel*>(QStringLiteral("panelTitle"));
@@ -319,7 +337,8 @@ TEST_F(ElementsTest, PanelHeaderKeepsItsInsetWithoutSidePadding) {
 
 TEST_F(ElementsTest, StatCardShowsItsLinesAndReactsToATap) {
   int taps = 0;
-  StatCard card(utf8("Revenue"), utf8("৳ 12,500.00"), utf8("Paid orders only"), [&] { ++taps; }, 0.25, page_);
+  StatCard card(
+      utf8("Revenue"), utf8("৳ 12,500.00"), utf8("Paid orders only"), [&] { ++taps; }, 0.25, page_);
   card.resize(260, 160);
   card.show();
   EXPECT_EQ(card.findChild<ElidedLabel*>(QStringLiteral("statLabel"))->fullText(), utf8("Revenue"));

@@ -95,7 +95,8 @@ TEST_F(SaveCsv, WritesTheBomAndTheTextUnchangedAndReplacesAnOldFile) {
   EXPECT_TRUE(problems.empty());
 
   exportWith(answering(u"a\n"_qs));
-  EXPECT_EQ(fileBytes(path), QByteArray("\xEF\xBB\xBF" "a\n"));
+  EXPECT_EQ(fileBytes(path), QByteArray("\xEF\xBB\xBF"
+                                        "a\n"));
   EXPECT_EQ(savedPaths.size(), 2u);
 }
 
@@ -143,7 +144,8 @@ TEST_F(SaveCsv, AScreenGoneMeanwhileHearsNothing) {
   EXPECT_EQ(fetches, 1);
   EXPECT_TRUE(savedPaths.empty());
   EXPECT_TRUE(problems.empty());
-  EXPECT_EQ(fileBytes(dir.filePath(u"out.csv"_qs)), QByteArray("\xEF\xBB\xBF" "a\n"));
+  EXPECT_EQ(fileBytes(dir.filePath(u"out.csv"_qs)), QByteArray("\xEF\xBB\xBF"
+                                                               "a\n"));
 }
 
 }  // namespace

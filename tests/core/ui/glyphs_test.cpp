@@ -1,7 +1,7 @@
 // The path language the line icons are written in, checked on the pixels it paints.
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 #include <optional>
 
@@ -22,7 +22,7 @@ TEST(GlyphPath, EachCommandPaintsWhereItSaysAndNothingElse) {
   const struct {
     const char* ops;
     std::optional<QPoint> inked;  // fully covered
-    QPoint blank;  // untouched
+    QPoint blank;                 // untouched
   } cases[] = {
       {"M2 12L22 12", QPoint(12, 12), {12, 9}},
       {"W6 M2 12L22 12", QPoint(12, 9), {12, 6}},
@@ -34,7 +34,7 @@ TEST(GlyphPath, EachCommandPaintsWhereItSaysAndNothingElse) {
       {"A12 12 8 0 180", QPoint(12, 4), {12, 20}},  // counter-clockwise from three o'clock: the upper half
       {"M4 20Q12 -4 20 20", QPoint(12, 8), {12, 16}},
       {"M4 4L20 4L20 20Z", QPoint(12, 12), {6, 16}},  // closed back along the diagonal
-      {"M2 12 L", std::nullopt, {12, 12}},  // cut short or misspelt: nothing, and no endless loop
+      {"M2 12 L", std::nullopt, {12, 12}},            // cut short or misspelt: nothing, and no endless loop
       {"M2 12L22 x 12", std::nullopt, {12, 12}},
   };
   for (const auto& c : cases) {

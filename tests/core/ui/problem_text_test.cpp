@@ -25,8 +25,8 @@ ApiProblem problem(ApiProblemKind kind, QStringList messages = {}, std::optional
 std::exception_ptr thrown(const ApiProblem& p) { return std::make_exception_ptr(p); }
 
 std::exception_ptr fileSystemError() {
-  return std::make_exception_ptr(std::filesystem::filesystem_error(
-      "cannot open", std::filesystem::path("/nope"), std::make_error_code(std::errc::permission_denied)));
+  return std::make_exception_ptr(std::filesystem::filesystem_error("cannot open", std::filesystem::path("/nope"),
+                                                                   std::make_error_code(std::errc::permission_denied)));
 }
 
 TEST(DescribeProblemTest, ServerMessagesElseATextForTheKind) {
@@ -39,7 +39,8 @@ TEST(DescribeProblemTest, ServerMessagesElseATextForTheKind) {
       {ApiProblemKind::timeout, {}, "No connection to the server."},
       {ApiProblemKind::forbidden, {}, "You do not have permission to do this."},
       {ApiProblemKind::forbidden, {q("Only owners may do this")}, "Only owners may do this"},
-      {ApiProblemKind::validation, {q("Name is required"), q("Price must be positive")},
+      {ApiProblemKind::validation,
+       {q("Name is required"), q("Price must be positive")},
        "Name is required\nPrice must be positive"},
       {ApiProblemKind::server, {}, "Something went wrong."},
       {ApiProblemKind::notFound, {}, "Something went wrong."},
@@ -56,9 +57,8 @@ TEST(DescribeProblemTest, ServerMessagesElseATextForTheKind) {
 }
 
 TEST(DescribeProblemTest, AnythingThatIsNotAProblemReadsAsTheGenericText) {
-  for (const std::exception_ptr& error :
-       {fileSystemError(), std::make_exception_ptr(std::runtime_error("disk full")), std::make_exception_ptr(42),
-        std::exception_ptr()}) {
+  for (const std::exception_ptr& error : {fileSystemError(), std::make_exception_ptr(std::runtime_error("disk full")),
+                                          std::make_exception_ptr(42), std::exception_ptr()}) {
     EXPECT_EQ(describeProblem(kEnglish, error), q("Something went wrong."));
     const auto bar = problemSnackBar(kEnglish, error);
     ASSERT_TRUE(bar);

@@ -144,9 +144,9 @@ TEST(SamplePageScreenshot, EveryElementInBothThemesAndLanguages) {
       QApplication::processEvents();
 
       const QImage image = page->grab().toImage();
-      const QString name = QStringLiteral("%1/shared_elements_%2_%3.png")
-                               .arg(dir, QString::fromLatin1(locale),
-                                    brightness == Brightness::light ? u"light" : u"dark");
+      const QString name =
+          QStringLiteral("%1/shared_elements_%2_%3.png")
+              .arg(dir, QString::fromLatin1(locale), brightness == Brightness::light ? u"light" : u"dark");
       EXPECT_TRUE(image.save(name)) << name.toStdString();
       EXPECT_TRUE(hasContent(image)) << name.toStdString();
       EXPECT_TRUE(missingBengaliGlyphs(*page).empty()) << name.toStdString();

@@ -1,7 +1,7 @@
 #include "core/ui/theme.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 #include <QApplication>
 #include <QCheckBox>

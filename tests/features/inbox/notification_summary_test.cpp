@@ -84,16 +84,17 @@ TEST_F(NotificationSummaryTest, FetchedOnceThenAgainOnEachNotificationsEventButN
 }
 
 TEST_F(NotificationSummaryTest, AFailedFetchShowsNoCountUntilALiveEventBringsOne) {
-  rig.service.onSequence("GET", kSummaryPath,
-                         {FakeAnswer::json(Json{{"message", "boom"}}, 500), FakeAnswer::json(Json{{"unread", 4}}),
-                          summary(2)});
+  rig.service.onSequence(
+      "GET", kSummaryPath,
+      {FakeAnswer::json(Json{{"message", "boom"}}, 500), FakeAnswer::json(Json{{"unread", 4}}), summary(2)});
   watchBadge();
   ASSERT_TRUE(spinUntil([&] { return rig.container->read(notificationSummaryProvider).hasError(); }));
   EXPECT_NE(rig.container->read(notificationSummaryProvider).errorAs<ApiProblem>(), nullptr);
 
   // A reply without urgentUnread does not read, so it too shows nothing.
   deliver(kNotificationsEvent);
-  ASSERT_TRUE(spinUntil([&] { return fetches() == 2 && !rig.container->read(notificationSummaryProvider).isLoading(); }));
+  ASSERT_TRUE(
+      spinUntil([&] { return fetches() == 2 && !rig.container->read(notificationSummaryProvider).isLoading(); }));
   EXPECT_TRUE(rig.container->read(notificationSummaryProvider).hasError());
 
   deliver(kNotificationsEvent);
@@ -102,9 +103,8 @@ TEST_F(NotificationSummaryTest, AFailedFetchShowsNoCountUntilALiveEventBringsOne
 }
 
 TEST_F(NotificationSummaryTest, ANewShopFetchesItsOwnCountsAndShowsNoneOfTheOldShopsMeanwhile) {
-  rig.service.on("GET", kSummaryPath, [](const FakeRequest& r) {
-    return summary(r.header("x-tenant-id") == "s-2" ? 7 : 3);
-  });
+  rig.service.on("GET", kSummaryPath,
+                 [](const FakeRequest& r) { return summary(r.header("x-tenant-id") == "s-2" ? 7 : 3); });
   watchBadge();
   ASSERT_TRUE(spinUntil([&] { return counts.back() == 3; }));
   run(rig.controller().selectShop(q("s-2")));

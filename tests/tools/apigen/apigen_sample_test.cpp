@@ -253,10 +253,11 @@ TEST(GeneratedModel, TextFormListsFieldsAndMasksSecrets) {
             QStringLiteral("EmployeeRef(id: 1, name: Ann, role: owner)"));
 
   const QString text = SampleItemDto::fromJson(itemJson()).toString();
-  EXPECT_TRUE(text.startsWith(QStringLiteral("SampleItemDto(id: i1, title: Phone, active: true, quantity: 3, "
-                                             "weight: 2.0, price: 1250.00, status: RETURN_REQUESTED, "
-                                             "next: [PENDING, NextStatus.$unknown], "
-                                             "placedAt: 2024-03-05T10:20:30.123456Z, ")))
+  EXPECT_TRUE(
+      text.startsWith(QStringLiteral("SampleItemDto(id: i1, title: Phone, active: true, quantity: 3, "
+                                     "weight: 2.0, price: 1250.00, status: RETURN_REQUESTED, "
+                                     "next: [PENDING, NextStatus.$unknown], "
+                                     "placedAt: 2024-03-05T10:20:30.123456Z, ")))
       << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("tags: [a, b], attributes: {ram: 8GB, rom: 128GB}")));
   EXPECT_TRUE(text.contains(QStringLiteral("paper: 58")));
@@ -302,10 +303,14 @@ TEST(GeneratedEnum, ReadsWritesAndNamesMembers) {
 
   auto label = [](OrderStatus s) {
     switch (s) {
-      case OrderStatus::pending: return "p";
-      case OrderStatus::returnRequested: return "r";
-      case OrderStatus::ownFleet: return "o";
-      case OrderStatus::Unknown: return "?";
+      case OrderStatus::pending:
+        return "p";
+      case OrderStatus::returnRequested:
+        return "r";
+      case OrderStatus::ownFleet:
+        return "o";
+      case OrderStatus::Unknown:
+        return "?";
     }
     return "";
   };
@@ -404,7 +409,8 @@ TEST(GeneratedRequest, NeverSendsACatchAllNotEvenOneReadFromJson) {
   EXPECT_EQ(SampleMoveDto{.status = OrderStatus::pending}.toJson().dump(), R"({"status":"PENDING"})");
   const SampleMoveDto refused[] = {
       {.status = parked},
-      {.status = OrderStatus::pending, .next = std::vector<NextStatus>{NextStatus::ownFleet, NextStatus::fromJson("X")}},
+      {.status = OrderStatus::pending,
+       .next = std::vector<NextStatus>{NextStatus::ownFleet, NextStatus::fromJson("X")}},
       {.status = OrderStatus::pending, .paper = ReceiptPaper::fromJson(57)},
   };
   for (const auto& request : refused) {

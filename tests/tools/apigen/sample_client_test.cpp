@@ -108,15 +108,15 @@ TEST_F(SampleClientTest, QueryKeepsItsOrderAndLeavesOutAbsentValues) {
                                 {"channel", {"pos"}}}));
 
   await(client.sampleList(1, 20,
-                              {.status = OrderStatus::returnRequested,
-                               .flagged = true,
-                               .q = QString(""),
-                               .from = *Instant::parseIso8601(u"2024-03-05T16:20:30+06:00"),
-                               .paper = ReceiptPaper::value58,
-                               .ids = std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")},
-                               .sortBy = SortBy::grandTotal,
-                               .sortOrder = SortDirection::asc,
-                               .fraudOnly = false}));
+                          {.status = OrderStatus::returnRequested,
+                           .flagged = true,
+                           .q = QString(""),
+                           .from = *Instant::parseIso8601(u"2024-03-05T16:20:30+06:00"),
+                           .paper = ReceiptPaper::value58,
+                           .ids = std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")},
+                           .sortBy = SortBy::grandTotal,
+                           .sortOrder = SortDirection::asc,
+                           .fraudOnly = false}));
   EXPECT_EQ(query(), (QueryList{{"status", {"RETURN_REQUESTED"}},
                                 {"flagged", {"true"}},
                                 {"q", {""}},
@@ -144,10 +144,11 @@ TEST_F(SampleClientTest, BodyAndExtrasTravelWithTheRequest) {
   net::RequestExtras extras;
   extras.idempotencyKey = QStringLiteral("key-1");
   extras.receiveTimeout = std::chrono::seconds(90);
-  const MessageDto result = await(client.sampleCreate(
-      SampleRequestDto{.amount = "5", .subtotal = QStringLiteral("5"), .tender = RefundTender::bankTransfer,
-                       .pin = QStringLiteral("0000")},
-      extras));
+  const MessageDto result = await(client.sampleCreate(SampleRequestDto{.amount = "5",
+                                                                       .subtotal = QStringLiteral("5"),
+                                                                       .tender = RefundTender::bankTransfer,
+                                                                       .pin = QStringLiteral("0000")},
+                                                      extras));
   EXPECT_EQ(result.message, QStringLiteral("done"));
   EXPECT_EQ(sent().method, QStringLiteral("POST"));
   EXPECT_EQ(sent().extras.idempotencyKey, QStringLiteral("key-1"));
@@ -165,8 +166,8 @@ TEST_F(SampleClientTest, BodyAndExtrasTravelWithTheRequest) {
 
 TEST_F(SampleClientTest, ARequiredCallerKeyTravelsWithTheRequestAndWinsOverTheExtras) {
   http->answer = Json::parse(R"({"message": "done"})");
-  const SampleRequestDto body{.amount = "5", .subtotal = QStringLiteral("5"), .tender = RefundTender::cash,
-                              .pin = QStringLiteral("0000")};
+  const SampleRequestDto body{
+      .amount = "5", .subtotal = QStringLiteral("5"), .tender = RefundTender::cash, .pin = QStringLiteral("0000")};
   await(client.sampleBook(QStringLiteral("i1"), body, QStringLiteral("dialog-key")));
   EXPECT_EQ(sent().path, QStringLiteral("/api/v1/app/items/i1/book"));
   EXPECT_EQ(sent().extras.idempotencyKey, QStringLiteral("dialog-key"));
@@ -181,8 +182,8 @@ TEST_F(SampleClientTest, ARequiredCallerKeyTravelsWithTheRequestAndWinsOverTheEx
 
 TEST_F(SampleClientTest, AnEndpointsOwnReceiveTimeOutGoesWithItsRequestUnlessTheCallerGivesOne) {
   http->answer = Json::parse(R"({"message": "drafted"})");
-  const SampleRequestDto body{.amount = "5", .subtotal = QStringLiteral("5"), .tender = RefundTender::cash,
-                              .pin = QStringLiteral("0000")};
+  const SampleRequestDto body{
+      .amount = "5", .subtotal = QStringLiteral("5"), .tender = RefundTender::cash, .pin = QStringLiteral("0000")};
   await(client.sampleDraft(body, QStringLiteral("k")));
   EXPECT_EQ(sent().extras.receiveTimeout, std::chrono::milliseconds(90000));
 
@@ -199,8 +200,9 @@ TEST_F(SampleClientTest, ModelAnswersMustBeObjects) {
   http->answer = Json::parse(kItem);
   EXPECT_EQ(await(client.sampleGet(QStringLiteral("i1"))).id, QStringLiteral("i1"));
 
-  for (const net::ResponseData& wrong : {net::ResponseData(Json::array()), net::ResponseData(),
-                                         net::ResponseData(QStringLiteral("{\"id\": 1}")), net::ResponseData(Json("x"))}) {
+  for (const net::ResponseData& wrong :
+       {net::ResponseData(Json::array()), net::ResponseData(), net::ResponseData(QStringLiteral("{\"id\": 1}")),
+        net::ResponseData(Json("x"))}) {
     http->answer = wrong;
     EXPECT_THROW(await(client.sampleGet(QStringLiteral("i1"))), ModelReadError);
   }

@@ -35,8 +35,7 @@ class StrgenTest : public ::testing::Test {
     QProcess p;
     p.start(QStringLiteral(IVRELT_PYTHON), args);
     EXPECT_TRUE(p.waitForFinished(30000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
   }
 
   QString out(const QString& name) const {
@@ -61,8 +60,7 @@ TEST_F(StrgenTest, GoodRowsMakeTheTablesAndTheFacade) {
   ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
   const QString tables = out(QStringLiteral("string_tables.cpp"));
   // Sorted keys, escaped texts, the rows' own order.
-  EXPECT_LT(tables.indexOf(u"\"desk.acct.report.profit-and-loss\""),
-            tables.indexOf(u"\"m.discard\""));
+  EXPECT_LT(tables.indexOf(u"\"desk.acct.report.profit-and-loss\""), tables.indexOf(u"\"m.discard\""));
   EXPECT_TRUE(tables.contains(u"u\"Parcel \\\"booked\\\" with {courier}.\""));
   EXPECT_TRUE(tables.contains(u"u\"line one\\nline two\""));
   EXPECT_TRUE(tables.contains(u"u\"{courier} \\\\ ok\""));
@@ -86,11 +84,9 @@ TEST_F(StrgenTest, EachBadRowFailsWithItsPlaceAndReason) {
       {"a.b\t \tএক\n", "rows.tsv:1: a.b: empty English text"},
       {"a.b\tOne\t\n", "rows.tsv:1: a.b: empty Bengali text"},
       {"a.b\tOne\tএক\tদুই\n", "rows.tsv:1: a.b: more than three tab-separated fields"},
-      {"a.b\t{count} days\t{n} দিন\n",
-       "rows.tsv:1: a.b: placeholders differ: English {count}, Bengali {n}"},
+      {"a.b\t{count} days\t{n} দিন\n", "rows.tsv:1: a.b: placeholders differ: English {count}, Bengali {n}"},
       {"a.b\t{x} {y}\t{x}\n", "rows.tsv:1: a.b: placeholders differ: English {x, y}, Bengali {x}"},
-      {"a.b\tOne\tএক\n# c\na.b\tTwo\tদুই\n",
-       "rows.tsv:3: duplicate key \"a.b\" (first at "},
+      {"a.b\tOne\tএক\n# c\na.b\tTwo\tদুই\n", "rows.tsv:3: duplicate key \"a.b\" (first at "},
       {"single\tOne\tএক\n", "rows.tsv:1: malformed key \"single\""},
       {"a.b.c.d.e.f\tOne\tএক\n", "rows.tsv:1: malformed key \"a.b.c.d.e.f\""},
       {"a..b\tOne\tএক\n", "rows.tsv:1: malformed key \"a..b\""},
@@ -103,14 +99,17 @@ TEST_F(StrgenTest, EachBadRowFailsWithItsPlaceAndReason) {
   for (const auto& c : cases) {
     const Outcome r = run(QByteArray(c.rows));
     EXPECT_EQ(r.exitCode, 1) << c.rows;
-    EXPECT_TRUE(r.errors.contains(QString::fromUtf8(c.message)))
-        << c.rows << "\n" << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(QString::fromUtf8(c.message))) << c.rows << "\n" << r.errors.toStdString();
     EXPECT_FALSE(QDir(dir_.filePath(QStringLiteral("out"))).exists()) << c.rows;
   }
 }
 
 TEST_F(StrgenTest, ReportsEveryProblemAndAStaleTodoKey) {
-  const Outcome r = run("a.b\tOne\n" "c.d\tTwo\tদুই\n" "e\tThree\tতিন\n", "c.d\nx.y\n");
+  const Outcome r =
+      run("a.b\tOne\n"
+          "c.d\tTwo\tদুই\n"
+          "e\tThree\tতিন\n",
+          "c.d\nx.y\n");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.errors.contains(u"rows.tsv:1: a.b: missing Bengali text"));
   EXPECT_TRUE(r.errors.contains(u"rows.tsv:3: malformed key \"e\""));
@@ -123,9 +122,8 @@ TEST_F(StrgenTest, AMissingRowFileIsNamed) {
   write(QStringLiteral("order.txt"), "gone.tsv\n");
   QProcess p;
   p.start(QStringLiteral(IVRELT_PYTHON),
-          {QStringLiteral(IVRELT_STRGEN_SCRIPT), QStringLiteral("--order"),
-           dir_.filePath(QStringLiteral("order.txt")), QStringLiteral("--out"),
-           dir_.filePath(QStringLiteral("out"))});
+          {QStringLiteral(IVRELT_STRGEN_SCRIPT), QStringLiteral("--order"), dir_.filePath(QStringLiteral("order.txt")),
+           QStringLiteral("--out"), dir_.filePath(QStringLiteral("out"))});
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_EQ(p.exitCode(), 1);
   EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(u"order.txt:1: cannot read gone.tsv"));

@@ -73,8 +73,10 @@ TEST_F(CatalogueEndpointsTest, ProductReadsListsFiguresAndExportSendTheirQueryIn
       {"a page of 25 without filters", [](AppClient& c) { return drop(c.appProductsList(25)); }, "GET",
        "/api/v1/app/products", "page=1&limit=25&sortOrder=desc", "", productPage()},
       {"the discount editor's names of chosen products",
-       [](AppClient& c) { return drop(c.appProductsList(2, {.ids = std::vector<QString>{"a", "b/c"}})); }, "GET",
-       "/api/v1/app/products", "ids=a&ids=b%2Fc&page=1&limit=2&sortOrder=desc", "", productPage()},
+       [](AppClient& c) {
+         return drop(c.appProductsList(2, {.ids = std::vector<QString>{"a", "b/c"}}));
+       },
+       "GET", "/api/v1/app/products", "ids=a&ids=b%2Fc&page=1&limit=2&sortOrder=desc", "", productPage()},
       {"every filter",
        [](AppClient& c) {
          return drop(c.appProductsList(25, {.q = "panjabi eid",
@@ -90,8 +92,8 @@ TEST_F(CatalogueEndpointsTest, ProductReadsListsFiguresAndExportSendTheirQueryIn
        "q=panjabi+eid&status=ARCHIVED&excludeArchived=false&availability=low_stock&categoryId=cat%2F1"
        "&sortBy=basePrice&page=3&limit=25&sortOrder=asc",
        "", productPage()},
-      {"figures", [](AppClient& c) { return drop(c.appProductsStats()); }, "GET", "/api/v1/app/products/stats", "",
-       "", stats},
+      {"figures", [](AppClient& c) { return drop(c.appProductsStats()); }, "GET", "/api/v1/app/products/stats", "", "",
+       stats},
       {"export without filters",
        [](AppClient& c) { return drop(c.appExportsExportProducts(SortBy2::createdAt, SortOrder::desc)); }, "GET",
        "/api/v1/app/exports/products", "sortBy=createdAt&page=1&limit=20&sortOrder=desc", "", std::string("Name\r\n")},
@@ -100,8 +102,8 @@ TEST_F(CatalogueEndpointsTest, ProductReadsListsFiguresAndExportSendTheirQueryIn
          return drop(c.appExportsExportProducts(SortBy2::name, SortOrder::asc,
                                                 {.status = Status3::draft, .availability = Availability::outOfStock}));
        },
-       "GET", "/api/v1/app/exports/products", "status=DRAFT&availability=out_of_stock&sortBy=name&page=1&limit=20&sortOrder=asc",
-       "", std::string("Name\r\n")},
+       "GET", "/api/v1/app/exports/products",
+       "status=DRAFT&availability=out_of_stock&sortBy=name&page=1&limit=20&sortOrder=asc", "", std::string("Name\r\n")},
   });
   expectDefaultTimeouts();
 }
@@ -141,8 +143,12 @@ TEST_F(CatalogueEndpointsTest, ProductChangesSendExactlyTheirBodiesAndOnlyCreate
              .compareAtPrice = DecimalNumber("900"),
              .categoryIds = {"cat-1"},
              .mediaIds = {"m-1", "m-2"},
-             .options = std::vector<ProductOptionInputDto>{{.name = "Colour", .values = {"Red"}, .swatches = std::vector<QString>{"#f00"}}},
-             .variants = std::vector<ProductVariantInputDto>{{.price = "849.5", .sku = "MUG-R", .name = "Red", .optionValues = {"Red"}}},
+             .options =
+                 std::vector<ProductOptionInputDto>{
+                     {.name = "Colour", .values = {"Red"}, .swatches = std::vector<QString>{"#f00"}}},
+             .variants =
+                 std::vector<ProductVariantInputDto>{
+                     {.price = "849.5", .sku = "MUG-R", .name = "Red", .optionValues = {"Red"}}},
              .tags = std::vector<QString>{"mug"},
              .seoTitle = "Mug",
              .seoDescription = "A mug"};
@@ -158,7 +164,9 @@ TEST_F(CatalogueEndpointsTest, ProductChangesSendExactlyTheirBodiesAndOnlyCreate
       {"remove", [](AppClient& c) { return drop(c.appProductsRemove("p/1")); }, "DELETE", "/api/v1/app/products/p%2F1",
        "", "", kMessage},
       {"archive",
-       [](AppClient& c) { return drop(c.appProductsSetStatus("p/1", {.status = UpdateProductStatusDtoStatus::archived})); },
+       [](AppClient& c) {
+         return drop(c.appProductsSetStatus("p/1", {.status = UpdateProductStatusDtoStatus::archived}));
+       },
        "POST", "/api/v1/app/products/p%2F1/status", "", R"({"status":"ARCHIVED"})", product},
       {"bulk publish",
        [](AppClient& c) {
@@ -182,15 +190,17 @@ TEST_F(CatalogueEndpointsTest, ProductChangesSendExactlyTheirBodiesAndOnlyCreate
        product},
       {"reprice variants",
        [](AppClient& c) {
-         return drop(c.appProductsBulkUpdateVariants(
-             "p-1", {.variantIds = {"v-1"}, .price = DecimalNumber("1300"), .compareAtPrice = DecimalNumber("1500"),
-                     .costPrice = DecimalNumber("650")}));
+         return drop(c.appProductsBulkUpdateVariants("p-1", {.variantIds = {"v-1"},
+                                                             .price = DecimalNumber("1300"),
+                                                             .compareAtPrice = DecimalNumber("1500"),
+                                                             .costPrice = DecimalNumber("650")}));
        },
        "POST", "/api/v1/app/products/p-1/variants/bulk", "",
        R"({"variantIds":["v-1"],"price":1300.0,"compareAtPrice":1500.0,"costPrice":650.0})", product},
       {"add an option",
        [](AppClient& c) {
-         return drop(c.appProductsAddOption("p/1", {.name = "Size", .values = {"M", "L"}, .swatches = AnyJson(Json::array())}));
+         return drop(
+             c.appProductsAddOption("p/1", {.name = "Size", .values = {"M", "L"}, .swatches = AnyJson(Json::array())}));
        },
        "POST", "/api/v1/app/products/p%2F1/options", "", R"({"name":"Size","values":["M","L"]})", product},
       {"rename an option",
@@ -206,9 +216,8 @@ TEST_F(CatalogueEndpointsTest, ProductChangesSendExactlyTheirBodiesAndOnlyCreate
       {"rename an option value",
        [](AppClient& c) { return drop(c.appCatalogAdminUpdateOptionValue("p/1", "o/1", "x/1", {.value = "XXL"})); },
        "POST", "/api/v1/app/products/p%2F1/options/o%2F1/values/x%2F1", "", R"({"value":"XXL"})", product},
-      {"remove an option value",
-       [](AppClient& c) { return drop(c.appProductsRemoveOptionValue("p/1", "o/1", "x/1")); }, "DELETE",
-       "/api/v1/app/products/p%2F1/options/o%2F1/values/x%2F1", "", "", product},
+      {"remove an option value", [](AppClient& c) { return drop(c.appProductsRemoveOptionValue("p/1", "o/1", "x/1")); },
+       "DELETE", "/api/v1/app/products/p%2F1/options/o%2F1/values/x%2F1", "", "", product},
   });
 }
 
@@ -226,7 +235,8 @@ TEST_F(CatalogueEndpointsTest, DraftsSendTheirFewKeysAndWaitNinetySecondsForTheA
   runTable({
       {"from photos without a note",
        [](AppClient& c) {
-         return drop(c.appProductsFromPhoto({.mediaIds = {"m-1", "m-2"}, .categoryId = AnyJson(Json("c")), .language = "bn"}));
+         return drop(
+             c.appProductsFromPhoto({.mediaIds = {"m-1", "m-2"}, .categoryId = AnyJson(Json("c")), .language = "bn"}));
        },
        "POST", "/api/v1/app/ai/from-photo", "", R"({"mediaIds":["m-1","m-2"],"language":"bn"})", draftAnswerJson()},
       {"from photos with a note",
@@ -257,8 +267,12 @@ TEST_F(CatalogueEndpointsTest, CategoryOperationsSendTheirBodiesAndResetSendsNon
        "/api/v1/app/categories/catalogue", "", "", Json::array({catalogueNodeJson("g-1")})},
       {"a top-level category without description or picture",
        [](AppClient& c) {
-         return drop(c.appCatalogAdminCreateCategory(
-             {.name = "Mugs", .isActive = true, .slug = AnyJson(Json("mugs")), .seoTitle = "", .seoDescription = "", .seoKeywords = {}}));
+         return drop(c.appCatalogAdminCreateCategory({.name = "Mugs",
+                                                      .isActive = true,
+                                                      .slug = AnyJson(Json("mugs")),
+                                                      .seoTitle = "",
+                                                      .seoDescription = "",
+                                                      .seoKeywords = {}}));
        },
        "POST", "/api/v1/app/categories", "",
        R"({"name":"Mugs","isActive":true,"seoTitle":"","seoDescription":"","seoKeywords":[]})", category},
@@ -277,19 +291,23 @@ TEST_F(CatalogueEndpointsTest, CategoryOperationsSendTheirBodiesAndResetSendsNon
        R"({"name":"Mugs","isActive":false,"parentId":"c-1","description":"Cups","imageMediaId":"m-1",)"
        R"("seoTitle":"Mugs","seoDescription":"All mugs","seoKeywords":["mug","cup"]})",
        category},
-      {"reorder", [](AppClient& c) { return drop(c.appCatalogAdminReorderCategories({.ids = {"c-2", "c-1"}})); },
+      {"reorder",
+       [](AppClient& c) {
+         return drop(c.appCatalogAdminReorderCategories({.ids = {"c-2", "c-1"}}));
+       },
        "POST", "/api/v1/app/categories/order", "", R"({"ids":["c-2","c-1"]})", tree},
       {"reset, no body", [](AppClient& c) { return drop(c.appCatalogAdminResetCategory("c/1")); }, "POST",
        "/api/v1/app/categories/c%2F1/reset", "", "", kMessage},
       {"remove", [](AppClient& c) { return drop(c.appCatalogAdminRemoveCategory("c/1")); }, "DELETE",
        "/api/v1/app/categories/c%2F1", "", "", kMessage},
       {"adopt in the order ticked",
-       [](AppClient& c) { return drop(c.appCatalogAdminAdoptCategories({.globalCategoryIds = {"g-9", "g-1"}})); },
+       [](AppClient& c) {
+         return drop(c.appCatalogAdminAdoptCategories({.globalCategoryIds = {"g-9", "g-1"}}));
+       },
        "POST", "/api/v1/app/categories/adopt", "", R"({"globalCategoryIds":["g-9","g-1"]})",
        Json{{"adopted", 1}, {"alreadyHad", 1}}},
-      {"empty lists are still written",
-       [](AppClient& c) { return drop(c.appCatalogAdminAdoptCategories({})); }, "POST", "/api/v1/app/categories/adopt",
-       "", R"({"globalCategoryIds":[]})", Json{{"adopted", 0}, {"alreadyHad", 0}}},
+      {"empty lists are still written", [](AppClient& c) { return drop(c.appCatalogAdminAdoptCategories({})); }, "POST",
+       "/api/v1/app/categories/adopt", "", R"({"globalCategoryIds":[]})", Json{{"adopted", 0}, {"alreadyHad", 0}}},
   });
   expectDefaultTimeouts();
 }
@@ -328,7 +346,8 @@ TEST_F(CatalogueEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
       "]";
   expectUnreadable({
       {"a tree a thousand levels deep", "GET", "/api/v1/app/categories",
-       FakeAnswer::text(deepTree, 200, "application/json"), [](AppClient& c) { return drop(c.appProductsCategories()); }},
+       FakeAnswer::text(deepTree, 200, "application/json"),
+       [](AppClient& c) { return drop(c.appProductsCategories()); }},
       {"a catalogue a thousand levels deep", "GET", "/api/v1/app/categories/catalogue",
        FakeAnswer::text(deepCatalogue, 200, "application/json"),
        [](AppClient& c) { return drop(c.appCatalogAdminCategoryCatalogue()); }},
@@ -338,7 +357,9 @@ TEST_F(CatalogueEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
        [](AppClient& c) { return drop(c.appProductsCategories()); }},
       {"a bulk result without skipped", "POST", "/api/v1/app/products/bulk/status",
        FakeAnswer::json(Json{{"updated", 3}}),
-       [](AppClient& c) { return drop(c.appProductsBulkStatus({.ids = {"p-1"}, .status = BulkProductStatusDtoStatus::draft})); }},
+       [](AppClient& c) {
+         return drop(c.appProductsBulkStatus({.ids = {"p-1"}, .status = BulkProductStatusDtoStatus::draft}));
+       }},
       {"a draft without a body", "POST", "/api/v1/app/ai/from-photo", FakeAnswer::empty(200),
        [](AppClient& c) { return drop(c.appProductsFromPhoto({.mediaIds = {"m-1"}, .language = "en"})); }},
   });

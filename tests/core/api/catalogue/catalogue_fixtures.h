@@ -48,9 +48,17 @@ inline Json minimalProductJson() {
 
 // A category with the required keys only, under the given children.
 inline Json categoryJson(const char* id, Json children = Json::array()) {
-  return Json{{"id", id},          {"name", id},         {"slug", id},        {"position", 0},
-              {"isActive", true},  {"level", 0},         {"productCount", 0}, {"source", "LOCAL"},
-              {"seoKeywords", Json::array()}, {"isRenamed", false}, {"isRetiredCentrally", false},
+  return Json{{"id", id},
+              {"name", id},
+              {"slug", id},
+              {"position", 0},
+              {"isActive", true},
+              {"level", 0},
+              {"productCount", 0},
+              {"source", "LOCAL"},
+              {"seoKeywords", Json::array()},
+              {"isRenamed", false},
+              {"isRetiredCentrally", false},
               {"children", std::move(children)}};
 }
 
@@ -68,9 +76,8 @@ inline Json fullCategoryTreeJson() {
 }
 
 inline Json catalogueNodeJson(const char* id, Json children = Json::array()) {
-  return Json{{"id", id},           {"name", id},          {"slug", id},
-              {"level", 0},         {"adopted", false},    {"productCount", 0},
-              {"adoptionCount", 12}, {"children", std::move(children)}};
+  return Json{{"id", id},         {"name", id},        {"slug", id},          {"level", 0},
+              {"adopted", false}, {"productCount", 0}, {"adoptionCount", 12}, {"children", std::move(children)}};
 }
 
 // A chain of `levels` nested nodes made by `node`, built without recursion.

@@ -91,8 +91,7 @@ TEST(CatalogueModels, AProductFailsWholeNamingTheInnermostModelAndKey) {
           {"a null tag", [](Json& p) { p["tags"][1] = nullptr; }, "ProductDto", "tags"},
           {"a photo that is no object", [](Json& p) { p["media"][0] = "m-1"; }, "ProductDto", "media"},
           {"a variant that is no object", [](Json& p) { p["variants"][1] = 7; }, "ProductDto", "variants"},
-          {"an attribute that is no text", [](Json& p) { p["attributes"]["origin"] = 1; }, "ProductDto",
-           "attributes"},
+          {"an attribute that is no text", [](Json& p) { p["attributes"]["origin"] = 1; }, "ProductDto", "attributes"},
           {"created time that does not parse", [](Json& p) { p["createdAt"] = "01/11/2026 10:00"; }, "ProductDto",
            "createdAt"},
           {"published time that does not parse", [](Json& p) { p["publishedAt"] = "soon"; }, "ProductDto",
@@ -101,20 +100,18 @@ TEST(CatalogueModels, AProductFailsWholeNamingTheInnermostModelAndKey) {
           {"price as a number", [](Json& p) { p["basePrice"] = 1250; }, "ProductDto", "basePrice"},
           {"visibility missing", [](Json& p) { p.erase("onlineVisibility"); }, "ProductDto", "onlineVisibility"},
           {"visibility as a number", [](Json& p) { p["onlineVisibility"] = 3; }, "ProductDto", "onlineVisibility"},
-          {"variant without option values", [](Json& p) { p["variants"][0]["optionValues"] = nullptr; },
-           "VariantDto", "optionValues"},
+          {"variant without option values", [](Json& p) { p["variants"][0]["optionValues"] = nullptr; }, "VariantDto",
+           "optionValues"},
           {"variant attribute not text", [](Json& p) { p["variants"][0]["attributes"]["fit"] = true; }, "VariantDto",
            "attributes"},
           {"option without values", [](Json& p) { p["options"][0].erase("values"); }, "ProductOptionDto", "values"},
-          {"value without position", [](Json& p) { p["options"][0]["values"][1].erase("position"); },
-           "OptionValueDto", "position"},
-          {"photo without position", [](Json& p) { p["media"][1].erase("position"); }, "ProductMediaDto",
+          {"value without position", [](Json& p) { p["options"][0]["values"][1].erase("position"); }, "OptionValueDto",
            "position"},
+          {"photo without position", [](Json& p) { p["media"][1].erase("position"); }, "ProductMediaDto", "position"},
           {"video without url", [](Json& p) { p["video"].erase("url"); }, "ProductVideoDto", "url"},
           {"bundle item without name", [](Json& p) { p["bundleItems"][0].erase("name"); }, "ProductBundleItemDto",
            "name"},
-          {"length as text", [](Json& p) { p["dimensions"]["lengthCm"] = "30"; }, "ProductDimensionsDto",
-           "lengthCm"},
+          {"length as text", [](Json& p) { p["dimensions"]["lengthCm"] = "30"; }, "ProductDimensionsDto", "lengthCm"},
           {"question without answer", [](Json& p) { p["faq"][0].erase("answer"); }, "ProductFaqItemDto", "answer"},
       });
 }
@@ -143,11 +140,12 @@ TEST(CatalogueModels, TheListFiguresAndBulkResultFailNamingModelAndKey) {
           {"no meta", [](Json& p) { p.erase("meta"); }, "AppProductPageDto", "meta"},
       });
   expectSpoiledReadFailures<ProductStatsDto>(
-      statsJson(), {{"no tracked count", [](Json& s) { s.erase("trackedVariants"); }, "ProductStatsDto",
-                     "trackedVariants"},
-                    {"stock value as a number", [](Json& s) { s["stockValue"] = 1; }, "ProductStatsDto",
-                     "stockValue"}});
-  EXPECT_EQ(readFailure([] { BulkProductStatusResultDto::fromJson(Json{{"updated", 3}}); }),
+      statsJson(),
+      {{"no tracked count", [](Json& s) { s.erase("trackedVariants"); }, "ProductStatsDto", "trackedVariants"},
+       {"stock value as a number", [](Json& s) { s["stockValue"] = 1; }, "ProductStatsDto", "stockValue"}});
+  EXPECT_EQ(readFailure([] {
+              BulkProductStatusResultDto::fromJson(Json{{"updated", 3}});
+            }),
             "BulkProductStatusResultDto.skipped");
   const auto bulk = BulkProductStatusResultDto::fromJson(Json{{"updated", 3}, {"skipped", 1}});
   EXPECT_EQ(bulk.updated.toInt64(), 3);
@@ -231,16 +229,15 @@ TEST(CatalogueModels, ADraftReadsBackAsSentAndFailsWholeOnAMissingList) {
            "variants"},
           {"an attribute that is no text", [](Json& r) { r["product"]["attributes"]["material"] = 2; },
            "AiGeneratedProductDto", "attributes"},
-          {"option without values", [](Json& r) { r["product"]["options"][0].erase("values"); },
-           "AiGeneratedOptionDto", "values"},
+          {"option without values", [](Json& r) { r["product"]["options"][0].erase("values"); }, "AiGeneratedOptionDto",
+           "values"},
           {"variant price as text", [](Json& r) { r["product"]["variants"][0]["price"] = "849.5"; },
            "AiGeneratedVariantDto", "price"},
-          {"question without answer", [](Json& r) { r["product"]["faq"][0].erase("answer"); }, "FaqItemDto",
-           "answer"},
+          {"question without answer", [](Json& r) { r["product"]["faq"][0].erase("answer"); }, "FaqItemDto", "answer"},
           {"media item without key", [](Json& r) { r["media"][0].erase("key"); }, "MediaDto", "key"},
           {"source without title", [](Json& r) { r["source"].erase("title"); }, "ImportSourceDto", "title"},
-          {"source price without currency", [](Json& r) { r["sourcePrice"].erase("currency"); },
-           "ImportSourcePriceDto", "currency"},
+          {"source price without currency", [](Json& r) { r["sourcePrice"].erase("currency"); }, "ImportSourcePriceDto",
+           "currency"},
           {"no warnings", [](Json& r) { r.erase("warnings"); }, "ImportedProductResultDto", "warnings"},
       });
 }
@@ -266,7 +263,9 @@ TEST(CatalogueModels, ATreeFailsWholeEvenDeepDown) {
                    "CategoryCatalogNodeDto", "children"},
                   {"adoption count as text", [](Json& n) { n["children"][0]["adoptionCount"] = "3"; },
                    "CategoryCatalogNodeDto", "adoptionCount"}});
-  EXPECT_EQ(readFailure([] { AdoptCategoriesResultDto::fromJson(Json{{"adopted", 2}}); }),
+  EXPECT_EQ(readFailure([] {
+              AdoptCategoriesResultDto::fromJson(Json{{"adopted", 2}});
+            }),
             "AdoptCategoriesResultDto.alreadyHad");
   const auto adopted = AdoptCategoriesResultDto::fromJson(Json{{"adopted", 2.0}, {"alreadyHad", 1}});
   EXPECT_TRUE(adopted.adopted.isReal());
@@ -307,9 +306,8 @@ TEST(CatalogueModels, TheWholeProductChangeWritesItsKeysAndClearsTheComparePrice
                           .shortDescription = "",
                           .basePrice = "350",
                           .mediaIds = {"m-1", "m-2"}};
-  EXPECT_EQ(change.toJson().dump(),
-            R"({"requiresShipping":true,"isFeatured":false,"name":"Mug","shortDescription":"",)"
-            R"("basePrice":350.0,"mediaIds":["m-1","m-2"]})");
+  EXPECT_EQ(change.toJson().dump(), R"({"requiresShipping":true,"isFeatured":false,"name":"Mug","shortDescription":"",)"
+                                    R"("basePrice":350.0,"mediaIds":["m-1","m-2"]})");
   change.compareAtPrice = null;
   change.description = "<p>New</p>";
   change.categoryIds = std::vector<QString>{};

@@ -19,8 +19,9 @@ using test::FakeAnswer;
 class CustomerEndpointsTest : public test::EndpointTableTest<AppClient> {};
 
 Json customerJson(const char* id) {
-  return Json{{"id", id},      {"status", "ACTIVE"}, {"ordersCount", 0},
-              {"totalSpent", "0.00"}, {"guest", true}, {"createdAt", "2026-01-05T04:00:00.000Z"}};
+  return Json{{"id", id},         {"status", "ACTIVE"},
+              {"ordersCount", 0}, {"totalSpent", "0.00"},
+              {"guest", true},    {"createdAt", "2026-01-05T04:00:00.000Z"}};
 }
 
 Instant at(const char16_t* iso) { return *Instant::parseIso8601(iso); }
@@ -34,21 +35,24 @@ TEST_F(CustomerEndpointsTest, EachOperationSendsItsPathAndQueryInOrder) {
   runTable({
       {"a page with only a limit", [](AppClient& c) { return drop(c.appMoreCustomerList(40)); }, "GET",
        "/api/v1/app/customers", "page=1&limit=40&sortBy=lastOrderAt&sortOrder=desc", "", page},
-      {"a search in the inbox's picker", [](AppClient& c) { return drop(c.appMoreCustomerList(20, {.q = "rahim 017"})); },
-       "GET", "/api/v1/app/customers", "q=rahim+017&page=1&limit=20&sortBy=lastOrderAt&sortOrder=desc", "", page},
+      {"a search in the inbox's picker",
+       [](AppClient& c) { return drop(c.appMoreCustomerList(20, {.q = "rahim 017"})); }, "GET", "/api/v1/app/customers",
+       "q=rahim+017&page=1&limit=20&sortBy=lastOrderAt&sortOrder=desc", "", page},
       {"a segment, page and sort",
        [](AppClient& c) {
-         return drop(c.appMoreCustomerList(40, {.segment = Segment::valueNew, .page = 3, .sortBy = SortBy4::ordersCount}));
+         return drop(
+             c.appMoreCustomerList(40, {.segment = Segment::valueNew, .page = 3, .sortBy = SortBy4::ordersCount}));
        },
        "GET", "/api/v1/app/customers", "segment=new&page=3&limit=40&sortBy=ordersCount&sortOrder=desc", "", page},
       {"one customer, the id one segment", [](AppClient& c) { return drop(c.appMoreCustomer("c/1?x")); }, "GET",
        "/api/v1/app/customers/c%2F1%3Fx", "", "", customerJson("c/1?x")},
       {"figures of a window",
        [](AppClient& c) {
-         return drop(c.appStoreAdminCustomerStats(at(u"2026-11-16T00:00:00+06:00"), at(u"2026-12-15T09:30:00.123456Z")));
+         return drop(
+             c.appStoreAdminCustomerStats(at(u"2026-11-16T00:00:00+06:00"), at(u"2026-12-15T09:30:00.123456Z")));
        },
-       "GET", "/api/v1/app/customers/stats",
-       "from=2026-11-15T18%3A00%3A00.000Z&to=2026-12-15T09%3A30%3A00.123456Z", "", stats},
+       "GET", "/api/v1/app/customers/stats", "from=2026-11-15T18%3A00%3A00.000Z&to=2026-12-15T09%3A30%3A00.123456Z", "",
+       stats},
       {"the newest messages", [](AppClient& c) { return drop(c.appStoreAdminCustomerMessages("c-1")); }, "GET",
        "/api/v1/app/customers/c-1/messages", "", "", history},
       {"older messages, the cursor as given",

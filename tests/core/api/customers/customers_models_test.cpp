@@ -90,13 +90,11 @@ TEST(CustomerModels, AReplyFailsWholeNamingTheInnermostModelAndKey) {
                     {"day without count", [](Json& s) { s["series"][0].erase("count"); }, "DailyCustomersDto", "count"},
                     {"series null", [](Json& s) { s["series"] = nullptr; }, "CustomerStatsDto", "series"}});
   expectSpoiledReadFailures<MessageHistoryPageDto>(
-      historyJson(), {{"no data", [](Json& h) { h.erase("data"); }, "MessageHistoryPageDto", "data"},
-                      {"message without images", [](Json& h) { h["data"][0].erase("images"); },
-                       "MessageHistoryItemDto", "images"},
-                      {"channel as a number", [](Json& h) { h["data"][0]["channel"] = 1; }, "MessageHistoryItemDto",
-                       "channel"},
-                      {"cursor as a number", [](Json& h) { h["nextBefore"] = 5; }, "MessageHistoryPageDto",
-                       "nextBefore"}});
+      historyJson(),
+      {{"no data", [](Json& h) { h.erase("data"); }, "MessageHistoryPageDto", "data"},
+       {"message without images", [](Json& h) { h["data"][0].erase("images"); }, "MessageHistoryItemDto", "images"},
+       {"channel as a number", [](Json& h) { h["data"][0]["channel"] = 1; }, "MessageHistoryItemDto", "channel"},
+       {"cursor as a number", [](Json& h) { h["nextBefore"] = 5; }, "MessageHistoryPageDto", "nextBefore"}});
 }
 
 }  // namespace

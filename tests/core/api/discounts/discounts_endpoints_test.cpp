@@ -48,10 +48,12 @@ TEST_F(DiscountEndpointsTest, EachOperationSendsItsQueryBodyAndKeyExactly) {
        discountJson(), "editor-key"},
       {"pause",
        [](AppClient& c) {
-         return drop(c.appMoreUpdateDiscount("d/1", {.title = "never sent", .status = UpdateDiscountDtoStatus::paused}));
+         return drop(
+             c.appMoreUpdateDiscount("d/1", {.title = "never sent", .status = UpdateDiscountDtoStatus::paused}));
        },
        "POST", "/api/v1/app/discounts/d%2F1", "", R"({"status":"PAUSED"})", discountJson()},
-      {"archive", [](AppClient& c) { return drop(c.appMoreUpdateDiscount("d-1", {.status = UpdateDiscountDtoStatus::archived})); },
+      {"archive",
+       [](AppClient& c) { return drop(c.appMoreUpdateDiscount("d-1", {.status = UpdateDiscountDtoStatus::archived})); },
        "POST", "/api/v1/app/discounts/d-1", "", R"({"status":"ARCHIVED"})", discountJson()},
       {"the editor's settings, blanks as explicit nulls",
        [](AppClient& c) {

@@ -4,12 +4,12 @@
 #include <functional>
 #include <string>
 
-#include "core/async/async.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/models/account.h"
 #include "core/api/generated/models/auth.h"
 #include "core/api/generated/models/common.h"
 #include "core/api/generated/models/config.h"
+#include "core/async/async.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"
 #include "support/fake_service.h"
@@ -19,7 +19,9 @@ namespace {
 
 using test::FakeAnswer;
 
-Json userJson() { return Json::parse(R"({"id": "u1", "status": "ACTIVE", "twoFactorEnabled": false, "emailVerified": true})"); }
+Json userJson() {
+  return Json::parse(R"({"id": "u1", "status": "ACTIVE", "twoFactorEnabled": false, "emailVerified": true})");
+}
 Json tenantJson(const char* id) {
   return Json{{"id", id}, {"slug", std::string("s-") + id}, {"name", "Shop"}, {"role", "OWNER"}, {"status", "ACTIVE"}};
 }
@@ -67,10 +69,12 @@ std::vector<EndpointCase> endpointCases() {
   Json qr = Json::parse(R"({"id": "q1", "qr": "QR", "pollSecret": "p", "expiresIn": 120})");
 
   return {
-      {"login", [](AppClient& c) { return drop(c.appAuthLogin({.identifier = "a@b.c", .password = "pw"})); },
-       "POST", "/api/v1/app/auth/login", "", R"({"identifier":"a@b.c","password":"pw"})", sessionJson()},
+      {"login", [](AppClient& c) { return drop(c.appAuthLogin({.identifier = "a@b.c", .password = "pw"})); }, "POST",
+       "/api/v1/app/auth/login", "", R"({"identifier":"a@b.c","password":"pw"})", sessionJson()},
       {"login with code",
-       [](AppClient& c) { return drop(c.appAuthLogin({.identifier = "a@b.c", .password = "pw", .totpCode = "123456"})); },
+       [](AppClient& c) {
+         return drop(c.appAuthLogin({.identifier = "a@b.c", .password = "pw", .totpCode = "123456"}));
+       },
        "POST", "/api/v1/app/auth/login", "", R"({"identifier":"a@b.c","password":"pw","totpCode":"123456"})",
        sessionJson()},
       {"request otp", [](AppClient& c) { return drop(c.appAuthRequestOtp({.identifier = "+8801"})); }, "POST",
@@ -90,7 +94,8 @@ std::vector<EndpointCase> endpointCases() {
        Json{{"method", "EMAIL"}, {"emailHint", "a***@b.c"}}},
       {"confirm setup",
        [](AppClient& c) {
-         return drop(c.appAuthConfirmTwoFactorSetup({.challenge = "ch", .method = TwoFactorMethod::email, .code = "9"}));
+         return drop(
+             c.appAuthConfirmTwoFactorSetup({.challenge = "ch", .method = TwoFactorMethod::email, .code = "9"}));
        },
        "POST", "/api/v1/app/auth/two-factor/setup/confirm", "", R"({"challenge":"ch","method":"EMAIL","code":"9"})",
        setupSession},
@@ -134,9 +139,7 @@ std::vector<EndpointCase> endpointCases() {
   };
 }
 
-TEST_F(CoreEndpointsTest, EachEndpointSendsItsMethodPathAndBodyAndReadsItsAnswer) {
-  runTable(endpointCases());
-}
+TEST_F(CoreEndpointsTest, EachEndpointSendsItsMethodPathAndBodyAndReadsItsAnswer) { runTable(endpointCases()); }
 
 TEST_F(CoreEndpointsTest, ShopsReadInOrderAndAnObjectEndsAsTheUnknownProblem) {
   service.onSequence("GET", "/api/v1/app/me/shops",

@@ -43,7 +43,8 @@ TEST(SignInModels, NoTextFormShowsASecret) {
       TwoFactorSetupStartResponseDto::fromJson(
           Json::parse(R"({"method": "TOTP", "secret": "ENROL-SECRET", "otpauthUrl": "otpauth://ENROL-SECRET"})"))
           .toString(),
-      QrLoginCreateResponseDto::fromJson(Json::parse(R"({"id": "q", "qr": "QR", "pollSecret": "POLL-SECRET", "expiresIn": 60})"))
+      QrLoginCreateResponseDto::fromJson(
+          Json::parse(R"({"id": "q", "qr": "QR", "pollSecret": "POLL-SECRET", "expiresIn": 60})"))
           .toString(),
       QrLoginPollDto{.id = "q", .pollSecret = "POLL-SECRET"}.toString(),
       ChangePasswordDto{.currentPassword = "PW-SECRET", .newPassword = "PW-SECRET"}.toString(),
@@ -149,8 +150,8 @@ TEST(AccountModels, UnknownEnumerationValuesReadButDoNotWrite) {
   EXPECT_EQ(AppDeletionStatusDtoStatus().toString(), QStringLiteral("AppDeletionStatusDtoStatus.$unknown"));
   EXPECT_THROW(AppDeletionStatusDtoStatus().toJson(), std::logic_error);
 
-  const auto account = ConnectedAccountDto::fromJson(
-      Json::parse(R"({"provider": "APPLE", "configured": false, "connected": false})"));
+  const auto account =
+      ConnectedAccountDto::fromJson(Json::parse(R"({"provider": "APPLE", "configured": false, "connected": false})"));
   EXPECT_TRUE(account.provider.isUnknown());
 }
 
@@ -171,17 +172,18 @@ TEST(AccountModels, SessionsTwoFactorStatusAndRequests) {
             TwoFactorMethod::email);
 
   EXPECT_EQ(AppDeletionRequestDto{}.toJson().dump(), "{}");
-  EXPECT_EQ((UpdateProfileDto{.firstName = "A", .lastName = "B", .locale = "bn", .timezone = "Asia/Dhaka"}
-                 .toJson()
-                 .dump()),
-            R"({"firstName":"A","lastName":"B"})");
+  EXPECT_EQ(
+      (UpdateProfileDto{.firstName = "A", .lastName = "B", .locale = "bn", .timezone = "Asia/Dhaka"}.toJson().dump()),
+      R"({"firstName":"A","lastName":"B"})");
 }
 
 TEST(AccountModels, ListsCompareInOrder) {
   const auto google = Json::parse(R"({"provider": "GOOGLE", "configured": true, "connected": true})");
   const auto facebook = Json::parse(R"({"provider": "FACEBOOK", "configured": true, "connected": false})");
-  const auto one = ConnectedAccountsDto::fromJson(Json{{"hasPassword", true}, {"providers", Json::array({google, facebook})}});
-  const auto other = ConnectedAccountsDto::fromJson(Json{{"hasPassword", true}, {"providers", Json::array({facebook, google})}});
+  const auto one =
+      ConnectedAccountsDto::fromJson(Json{{"hasPassword", true}, {"providers", Json::array({google, facebook})}});
+  const auto other =
+      ConnectedAccountsDto::fromJson(Json{{"hasPassword", true}, {"providers", Json::array({facebook, google})}});
   EXPECT_NE(one, other);
   EXPECT_EQ(one, ConnectedAccountsDto::fromJson(one.toJson()));
 }

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "core/async/async.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/models/inbox.h"
+#include "core/async/async.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"
 #include "support/fake_service.h"
@@ -22,7 +22,7 @@ class InboxEndpointsTest : public test::EndpointTableTest<AppClient> {};
 using test::drop;
 
 Json itemJson(const char* id, const char* readAt) {
-  Json item{{"id", id},      {"kind", "order.created"}, {"topic", "orders"},
+  Json item{{"id", id},           {"kind", "order.created"},    {"topic", "orders"},
             {"severity", "INFO"}, {"title", "New order #1001"}, {"createdAt", "2026-12-15T06:00:00.000Z"}};
   if (readAt) item["readAt"] = readAt;
   return item;
@@ -36,8 +36,8 @@ Json preferencesJson() {
 TEST_F(InboxEndpointsTest, EachOperationSendsItsPathQueryAndBodyExactly) {
   const Json page = Json{{"data", Json::array({itemJson("n-1", nullptr)})}};
   runTable({
-      {"the unread-only view", [](AppClient& c) { return drop(c.appInboxNotifications(60, {.unread = true})); },
-       "GET", "/api/v1/app/notifications", "unread=true&page=1&limit=60&sortOrder=desc", "", page},
+      {"the unread-only view", [](AppClient& c) { return drop(c.appInboxNotifications(60, {.unread = true})); }, "GET",
+       "/api/v1/app/notifications", "unread=true&page=1&limit=60&sortOrder=desc", "", page},
       {"the whole list", [](AppClient& c) { return drop(c.appInboxNotifications(30)); }, "GET",
        "/api/v1/app/notifications", "page=1&limit=30&sortOrder=desc", "", page},
       {"summary", [](AppClient& c) { return drop(c.appInboxSummary()); }, "GET", "/api/v1/app/notifications/summary",
@@ -54,8 +54,10 @@ TEST_F(InboxEndpointsTest, EachOperationSendsItsPathQueryAndBodyExactly) {
       {"nothing muted", [](AppClient& c) { return drop(c.appInboxSavePreferences({})); }, "PUT",
        "/api/v1/app/notifications/preferences", "", R"({"muted":[]})", preferencesJson()},
       {"the whole muted set",
-       [](AppClient& c) { return drop(c.appInboxSavePreferences({.muted = {"stock", "payments"}})); }, "PUT",
-       "/api/v1/app/notifications/preferences", "", R"({"muted":["stock","payments"]})", preferencesJson()},
+       [](AppClient& c) {
+         return drop(c.appInboxSavePreferences({.muted = {"stock", "payments"}}));
+       },
+       "PUT", "/api/v1/app/notifications/preferences", "", R"({"muted":["stock","payments"]})", preferencesJson()},
   });
 }
 

@@ -45,9 +45,15 @@ TEST(InboxModels, AReplyFailsWholeNamingTheModelAndKey) {
   };
   const std::optional<Json> gone;
   const ReadFailure cases[] = {
-      {"summary without urgentUnread", [] { InboxSummaryDto::fromJson(Json{{"unread", 3}}); }, "InboxSummaryDto",
-       "urgentUnread"},
-      {"summary count as text", [] { InboxSummaryDto::fromJson(Json{{"unread", "3"}, {"urgentUnread", 0}}); },
+      {"summary without urgentUnread",
+       [] {
+         InboxSummaryDto::fromJson(Json{{"unread", 3}});
+       },
+       "InboxSummaryDto", "urgentUnread"},
+      {"summary count as text",
+       [] {
+         InboxSummaryDto::fromJson(Json{{"unread", "3"}, {"urgentUnread", 0}});
+       },
        "InboxSummaryDto", "unread"},
       {"read time that does not parse", [&] { InboxItemDto::fromJson(itemWith("readAt", "yesterday")); },
        "InboxItemDto", "readAt"},
@@ -101,8 +107,9 @@ TEST(InboxModels, AnUnreadNotificationWithoutItsOptionalTextsAndAnUnknownSeverit
     EXPECT_TRUE(read.severity.isUnknown());
     EXPECT_EQ(read.severity.unknownValue(), QStringLiteral("URGENT"));
     // Written back: the empty ones left out, the unknown value and the time as received.
-    EXPECT_EQ(read.toJson().dump(),
-              R"({"id":"n-2","kind":"k","topic":"t","severity":"URGENT","title":"Hi","createdAt":"2026-12-15T06:00:00.000Z"})");
+    EXPECT_EQ(
+        read.toJson().dump(),
+        R"({"id":"n-2","kind":"k","topic":"t","severity":"URGENT","title":"Hi","createdAt":"2026-12-15T06:00:00.000Z"})");
   }
 
   const auto full = InboxItemDto::fromJson(fullItemJson());

@@ -118,7 +118,8 @@ TEST_F(AuthTest, ARefreshFailureAfterA401GoesOnInPlaceOfThe401) {
 
 TEST_F(AuthTest, PublicPathsCarryNoTokenAndTheir401IsPassedOnUntouched) {
   refreshGives("token-2");
-  for (const auto& [method, path] : {std::pair{"POST", "/api/v1/app/auth/login"}, std::pair{"GET", "/api/v1/app/config"}}) {
+  for (const auto& [method, path] :
+       {std::pair{"POST", "/api/v1/app/auth/login"}, std::pair{"GET", "/api/v1/app/config"}}) {
     service.on(method, path, FakeAnswer::json({{"message", "Unauthorized"}}, 401));
     service.clearRequests();
     auto f = fail(request(method, path));

@@ -9,8 +9,10 @@ std::shared_ptr<QtHttpClient> bareClient(const QString& baseUrl, bool logEnabled
   auto client = makeClient(baseUrl);
   int n = 0;
   client->addInterceptor(std::make_unique<TimeoutInterceptor>());
-  client->addInterceptor(std::make_unique<RequestIdInterceptor>([n]() mutable { return QStringLiteral("rid-%1").arg(++n); }));
-  client->addInterceptor(std::make_unique<DevLogInterceptor>(logEnabled, [&lines](const QString& l) { lines.push_back(l); }));
+  client->addInterceptor(
+      std::make_unique<RequestIdInterceptor>([n]() mutable { return QStringLiteral("rid-%1").arg(++n); }));
+  client->addInterceptor(
+      std::make_unique<DevLogInterceptor>(logEnabled, [&lines](const QString& l) { lines.push_back(l); }));
   return client;
 }
 

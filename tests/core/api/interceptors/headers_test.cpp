@@ -54,7 +54,8 @@ TEST_F(HeadersTest, UsesTheCallersKeyAndKeepsHeadersTheCallerSet) {
 
 TEST_F(HeadersTest, ReadsTheActiveShopAtEachRequest) {
   service.on("GET", "/api/v1/app/me", FakeAnswer::json({{"id", "u1"}}));
-  for (const auto& shop : {std::optional<QString>(), std::optional<QString>("shop-1"), std::optional<QString>("shop-2")}) {
+  for (const auto& shop :
+       {std::optional<QString>(), std::optional<QString>("shop-1"), std::optional<QString>("shop-2")}) {
     activeShop = shop;
     send(request("GET", "/api/v1/app/me"));
   }

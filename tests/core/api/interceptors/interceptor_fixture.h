@@ -52,12 +52,15 @@ class MainChainTest : public ::testing::Test {
     client->addInterceptor(std::make_unique<RequestIdInterceptor>(uuid));
     client->addInterceptor(std::make_unique<TenantInterceptor>([this] { return activeShop; }));
     client->addInterceptor(std::make_unique<IdempotencyInterceptor>(uuid));
-    client->addInterceptor(std::make_unique<AuthInterceptor>(*client, [this] { return token; }, refresh));
-    client->addInterceptor(std::make_unique<RetryInterceptor>(*client, [this](std::chrono::milliseconds d) -> QCoro::Task<void> {
-      waits.push_back(d);
-      co_return;
-    }));
-    client->addInterceptor(std::make_unique<DevLogInterceptor>(true, [this](const QString& line) { log.push_back(line); }));
+    client->addInterceptor(std::make_unique<AuthInterceptor>(
+        *client, [this] { return token; }, refresh));
+    client->addInterceptor(
+        std::make_unique<RetryInterceptor>(*client, [this](std::chrono::milliseconds d) -> QCoro::Task<void> {
+          waits.push_back(d);
+          co_return;
+        }));
+    client->addInterceptor(
+        std::make_unique<DevLogInterceptor>(true, [this](const QString& line) { log.push_back(line); }));
   }
 
   // A refresh that succeeds with `newToken` and puts it where the chain reads the token.

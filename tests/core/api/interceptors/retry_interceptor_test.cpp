@@ -7,8 +7,9 @@ namespace {
 class RetryTest : public MainChainTest {};
 
 TEST_F(RetryTest, AReadAnswered503TwiceSucceedsAfterTwoGrowingWaits) {
-  service.onSequence("GET", "/api/v1/app/orders",
-                     {FakeAnswer::json({}, 503), FakeAnswer::json({}, 503), FakeAnswer::json({{"data", Json::array()}})});
+  service.onSequence(
+      "GET", "/api/v1/app/orders",
+      {FakeAnswer::json({}, 503), FakeAnswer::json({}, 503), FakeAnswer::json({{"data", Json::array()}})});
   const HttpResponse r = send(request("GET", "/api/v1/app/orders"));
   EXPECT_EQ(r.status, 200);
   ASSERT_EQ(waits.size(), 2u);
@@ -53,8 +54,9 @@ TEST_F(RetryTest, A429IsRetriedOnlyAfterAShortRetryAfter) {
       {"Wed, 21 Oct 2026 07:28:00 GMT", 1, {}},
   };
   for (const auto& c : cases) {
-    service.onSequence("GET", "/api/v1/app/products",
-                       {FakeAnswer::json({}, 429).withHeader("Retry-After", c.retryAfter), FakeAnswer::json({{"ok", true}})});
+    service.onSequence(
+        "GET", "/api/v1/app/products",
+        {FakeAnswer::json({}, 429).withHeader("Retry-After", c.retryAfter), FakeAnswer::json({{"ok", true}})});
     service.clearRequests();
     waits.clear();
     (void)fail(request("GET", "/api/v1/app/products"));
@@ -116,8 +118,7 @@ TEST(RetryDelay, FollowsTheFailureTypeStatusAndAttempt) {
       {failure(T::badResponse, 429, "11"), std::nullopt},
       {failure(T::badResponse, 429), std::nullopt},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(retry.delayFor(c.failure, 0), c.delay) << c.failure.what();
+  for (const auto& c : cases) EXPECT_EQ(retry.delayFor(c.failure, 0), c.delay) << c.failure.what();
 
   jitter = 249;
   EXPECT_EQ(retry.delayFor(failure(T::badResponse, 503), 0), 649ms);

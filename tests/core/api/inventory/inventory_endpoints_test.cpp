@@ -31,8 +31,8 @@ TEST_F(InventoryEndpointsTest, StockReadsSendTheirQueryInOrderAndNeverTheUndecla
        [](AppClient& c) {
          return drop(c.appInventoryList(50, {.q = "PJ M", .locationId = "loc/1", .lowStockOnly = true, .page = 2}));
        },
-       "GET", "/api/v1/app/inventory", "q=PJ+M&locationId=loc%2F1&lowStockOnly=true&page=2&limit=50&sortOrder=desc",
-       "", kEmptyPage},
+       "GET", "/api/v1/app/inventory", "q=PJ+M&locationId=loc%2F1&lowStockOnly=true&page=2&limit=50&sortOrder=desc", "",
+       kEmptyPage},
       {"out of stock only", [](AppClient& c) { return drop(c.appInventoryList(5, {.outOfStockOnly = true})); }, "GET",
        "/api/v1/app/inventory", "outOfStockOnly=true&page=1&limit=5&sortOrder=desc", "", kEmptyPage},
       {"figures", [](AppClient& c) { return drop(c.appInventorySummary()); }, "GET", "/api/v1/app/inventory/summary",
@@ -45,8 +45,8 @@ TEST_F(InventoryEndpointsTest, StockReadsSendTheirQueryInOrderAndNeverTheUndecla
        "/api/v1/app/exports/inventory", "page=1&limit=20&sortOrder=desc", "", std::string("SKU\r\n")},
       {"export of the list's filters",
        [](AppClient& c) { return drop(c.appExportsExportInventory({.locationId = "loc-1", .outOfStockOnly = true})); },
-       "GET", "/api/v1/app/exports/inventory", "locationId=loc-1&outOfStockOnly=true&page=1&limit=20&sortOrder=desc", "",
-       std::string("SKU\r\n")},
+       "GET", "/api/v1/app/exports/inventory", "locationId=loc-1&outOfStockOnly=true&page=1&limit=20&sortOrder=desc",
+       "", std::string("SKU\r\n")},
   });
 }
 
@@ -69,15 +69,16 @@ TEST_F(InventoryEndpointsTest, StockChangesSendExactlyTheirBodiesAndAdjustAndTra
        "adjust-dialog"},
       {"opening stock without a location or note",
        [](AppClient& c) {
-         return drop(
-             c.appInventoryAdjust({.variantId = "v-1", .quantity = 4, .type = AdjustStockDtoType::valueReturn}, "editor-stock"));
+         return drop(c.appInventoryAdjust({.variantId = "v-1", .quantity = 4, .type = AdjustStockDtoType::valueReturn},
+                                          "editor-stock"));
        },
        "POST", "/api/v1/app/inventory/adjust", "", R"({"variantId":"v-1","quantity":4,"type":"RETURN"})", level,
        "editor-stock"},
       {"transfer without a note",
        [](AppClient& c) {
          return drop(c.appInventoryTransfer(
-             {.variantId = "v-1", .fromLocationId = "loc-1", .toLocationId = "loc-2", .quantity = 2}, "transfer-dialog"));
+             {.variantId = "v-1", .fromLocationId = "loc-1", .toLocationId = "loc-2", .quantity = 2},
+             "transfer-dialog"));
        },
        "POST", "/api/v1/app/inventory/transfer", "",
        R"({"variantId":"v-1","fromLocationId":"loc-1","toLocationId":"loc-2","quantity":2})", Json::array({level}),
@@ -104,9 +105,10 @@ TEST_F(InventoryEndpointsTest, CountsSendEveryListAndTheCheckOnlyReports) {
   runTable({
       {"a count of many lines",
        [](AppClient& c) {
-         return drop(c.appInventoryCount({.locationId = "loc-1",
-                                          .lines = {{.variantId = "v-1", .counted = 0}, {.variantId = "v-2", .counted = 7}},
-                                          .reason = "Stock count"}));
+         return drop(
+             c.appInventoryCount({.locationId = "loc-1",
+                                  .lines = {{.variantId = "v-1", .counted = 0}, {.variantId = "v-2", .counted = 7}},
+                                  .reason = "Stock count"}));
        },
        "POST", "/api/v1/app/inventory/count", "",
        R"({"locationId":"loc-1","lines":[{"variantId":"v-1","counted":0},{"variantId":"v-2","counted":7}],"reason":"Stock count"})",
@@ -131,7 +133,8 @@ TEST_F(InventoryEndpointsTest, CountsSendEveryListAndTheCheckOnlyReports) {
        one},
       {"the serial check",
        [](AppClient& c) {
-         return drop(c.appInventoryCheckSerialCount({.variantId = "v-1", .serials = {"A1", "N1"}, .locationId = "loc-1"}));
+         return drop(
+             c.appInventoryCheckSerialCount({.variantId = "v-1", .serials = {"A1", "N1"}, .locationId = "loc-1"}));
        },
        "POST", "/api/v1/app/inventory/count/serials/check", "",
        R"({"variantId":"v-1","serials":["A1","N1"],"locationId":"loc-1"})", checkResultJson()},
@@ -144,7 +147,8 @@ TEST_F(InventoryEndpointsTest, LocationsAndTheSerialLookup) {
        "/api/v1/app/inventory/locations", "", "", Json::array({locationJson("loc-1")})},
       {"create with an empty phone left out",
        [](AppClient& c) {
-         return drop(c.appCatalogAdminCreateLocation({.name = "Shelf", .code = "SHELF", .fulfillsOnlineOrders = false}));
+         return drop(
+             c.appCatalogAdminCreateLocation({.name = "Shelf", .code = "SHELF", .fulfillsOnlineOrders = false}));
        },
        "POST", "/api/v1/app/inventory/locations", "", R"({"name":"Shelf","code":"SHELF","fulfillsOnlineOrders":false})",
        locationJson("loc-2")},
@@ -185,10 +189,10 @@ TEST_F(InventoryEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
   expectUnreadable({
       {"one location of the list without its active flag", "GET", "/api/v1/app/inventory/locations",
        FakeAnswer::json(badList), [](AppClient& c) { return drop(c.appInventoryLocations()); }},
-      {"an adjustment answered with a money number", "POST", "/api/v1/app/inventory/adjust",
-       FakeAnswer::json(badLevel),
+      {"an adjustment answered with a money number", "POST", "/api/v1/app/inventory/adjust", FakeAnswer::json(badLevel),
        [](AppClient& c) {
-         return drop(c.appInventoryAdjust({.variantId = "v", .quantity = 1, .type = AdjustStockDtoType::purchase}, "k"));
+         return drop(
+             c.appInventoryAdjust({.variantId = "v", .quantity = 1, .type = AdjustStockDtoType::purchase}, "k"));
        }},
       {"a lookup answered with an object", "GET", "/api/v1/app/inventory/serials/lookup",
        FakeAnswer::json(serialLookupJson()), [](AppClient& c) { return drop(c.appLotsSerialLookup("SN")); }},

@@ -30,8 +30,9 @@ inline Json serialLookupJson() {
 }
 
 inline Json locationJson(const char* id) {
-  return Json{{"id", id},        {"name", "Main"},  {"code", "MAIN"},          {"isDefault", true},
-              {"isActive", true}, {"fulfillsOnlineOrders", true}, {"variantCount", 3}};
+  return Json{{"id", id},          {"name", "Main"},   {"code", "MAIN"},
+              {"isDefault", true}, {"isActive", true}, {"fulfillsOnlineOrders", true},
+              {"variantCount", 3}};
 }
 
 inline Json checkResultJson() {

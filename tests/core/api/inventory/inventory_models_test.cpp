@@ -111,14 +111,18 @@ TEST(InventoryModels, AReplyFailsWholeNamingTheInnermostModelAndKey) {
         "createdAt"},
        {"a movement that is no object", [](Json& p) { p["data"][0] = 1; }, "GetApiV1AppInventoryMovementsResponse",
         "data"}});
-  EXPECT_EQ(readFailure([] { InventorySummaryDto::fromJson(Json{{"trackedVariants", 1}}); }),
+  EXPECT_EQ(readFailure([] {
+              InventorySummaryDto::fromJson(Json{{"trackedVariants", 1}});
+            }),
             "InventorySummaryDto.outOfStock");
   expectSpoiledReadFailures<CountResultDto>(
       Json{{"before", 3}, {"after", 5}, {"delta", 2}, {"stock", fullStockLevelJson()}},
       {{"no delta", [](Json& r) { r.erase("delta"); }, "CountResultDto", "delta"},
        {"stock without location", [](Json& r) { r["stock"].erase("locationId"); }, "StockLevelDto", "locationId"}});
   expectSpoiledReadFailures<CountManyResultDto>(
-      Json{{"counted", 2}, {"changed", 1}, {"skipped", Json::array({Json{{"variantId", "v-1"}, {"reason", "serials"}}})}},
+      Json{{"counted", 2},
+           {"changed", 1},
+           {"skipped", Json::array({Json{{"variantId", "v-1"}, {"reason", "serials"}}})}},
       {{"no skipped list", [](Json& r) { r.erase("skipped"); }, "CountManyResultDto", "skipped"},
        {"skip without reason", [](Json& r) { r["skipped"][0].erase("reason"); }, "CountManySkippedDto", "reason"}});
   expectSpoiledReadFailures<SerialCountCheckResultDto>(

@@ -38,9 +38,8 @@ std::vector<EndpointCase> listCases() {
   Json incomplete = Json::parse(R"({"data": [], "meta": {"page": 1, "limit": 30, "total": 0, "totalPages": 0,
                                     "hasNextPage": false, "hasPreviousPage": false}})");
   return {
-      {"one customer's orders",
-       [](AppClient& c) { return drop(c.appOrdersList(2, 10, {.customerId = "c/9"})); }, "GET", "/api/v1/app/orders",
-       "customerId=c%2F9&page=2&limit=10&sortBy=placedAt&sortOrder=desc", "", orderPageJson()},
+      {"one customer's orders", [](AppClient& c) { return drop(c.appOrdersList(2, 10, {.customerId = "c/9"})); }, "GET",
+       "/api/v1/app/orders", "customerId=c%2F9&page=2&limit=10&sortBy=placedAt&sortOrder=desc", "", orderPageJson()},
       {"every filter",
        [](AppClient& c) {
          return drop(c.appOrdersList(1, 20,
@@ -68,17 +67,14 @@ std::vector<EndpointCase> listCases() {
        "/api/v1/app/orders", "q=&page=1&limit=20&sortBy=placedAt&sortOrder=desc", "", orderPageJson()},
       {"counts", [](AppClient& c) { return drop(c.appOrdersCounts()); }, "GET", "/api/v1/app/orders/counts", "", "",
        counts},
-      {"incomplete checkouts without search",
-       [](AppClient& c) { return drop(c.appOrdersIncomplete(30)); }, "GET", "/api/v1/app/orders/incomplete",
-       "page=1&limit=30&sortOrder=desc", "", incomplete},
-      {"incomplete checkouts with search",
-       [](AppClient& c) { return drop(c.appOrdersIncomplete(60, {.q = "karim"})); }, "GET",
-       "/api/v1/app/orders/incomplete", "q=karim&page=1&limit=60&sortOrder=desc", "", Json::object()},
+      {"incomplete checkouts without search", [](AppClient& c) { return drop(c.appOrdersIncomplete(30)); }, "GET",
+       "/api/v1/app/orders/incomplete", "page=1&limit=30&sortOrder=desc", "", incomplete},
+      {"incomplete checkouts with search", [](AppClient& c) { return drop(c.appOrdersIncomplete(60, {.q = "karim"})); },
+       "GET", "/api/v1/app/orders/incomplete", "q=karim&page=1&limit=60&sortOrder=desc", "", Json::object()},
       {"variants without search", [](AppClient& c) { return drop(c.appOrdersVariants()); }, "GET",
        "/api/v1/app/orders/variants", "", "", Json::array()},
-      {"variants",
-       [](AppClient& c) { return drop(c.appOrdersVariants({.q = "panjabi"})); }, "GET", "/api/v1/app/orders/variants",
-       "q=panjabi", "",
+      {"variants", [](AppClient& c) { return drop(c.appOrdersVariants({.q = "panjabi"})); }, "GET",
+       "/api/v1/app/orders/variants", "q=panjabi", "",
        Json::parse(R"([{"variantId": "v", "productId": "p", "productName": "Panjabi", "sku": "P-1",
                         "price": "600.00", "currency": "BDT"}])")},
       {"order serials", [](AppClient& c) { return drop(c.appLotsListOrderSerials("o/2")); }, "GET",
@@ -124,18 +120,19 @@ std::vector<EndpointCase> writeCases() {
       {"cancel", [](AppClient& c) { return drop(c.appOrdersCancel("o/2", {.reason = "no answer"})); }, "POST",
        "/api/v1/app/orders/o%2F2/cancel", "", R"({"reason":"no answer"})", detailWithId("o/2")},
       {"refund under the dialog's key",
-       [](AppClient& c) {
-         return drop(c.appOrdersRefund("o/2", {.amount = "100.00", .reason = "late"}, "refund-1"));
-       },
+       [](AppClient& c) { return drop(c.appOrdersRefund("o/2", {.amount = "100.00", .reason = "late"}, "refund-1")); },
        "POST", "/api/v1/app/orders/o%2F2/refunds", "", R"({"amount":100,"reason":"late"})", fullOrderJson(),
        "refund-1"},
       {"payment under the dialog's key",
-       [](AppClient& c) { return drop(c.appOrdersRecordPayment("o/2", {.amount = "960.5"}, "pay-1")); },
-       "POST", "/api/v1/app/orders/o%2F2/payments", "", R"({"amount":960.5})", fullOrderJson(), "pay-1"},
+       [](AppClient& c) { return drop(c.appOrdersRecordPayment("o/2", {.amount = "960.5"}, "pay-1")); }, "POST",
+       "/api/v1/app/orders/o%2F2/payments", "", R"({"amount":960.5})", fullOrderJson(), "pay-1"},
       {"note", [](AppClient& c) { return drop(c.appOrdersUpdateNote("o/2", {.internalNote = "gift wrap"})); }, "POST",
        "/api/v1/app/orders/o%2F2/note", "", R"({"internalNote":"gift wrap"})", detailWithId("o/2")},
-      {"bulk confirm", [](AppClient& c) { return drop(c.appOrdersBulkStatus({.ids = {"o-1", "o/2"}})); }, "POST",
-       "/api/v1/app/orders/bulk/status", "", R"({"ids":["o-1","o/2"],"status":"CONFIRMED"})",
+      {"bulk confirm",
+       [](AppClient& c) {
+         return drop(c.appOrdersBulkStatus({.ids = {"o-1", "o/2"}}));
+       },
+       "POST", "/api/v1/app/orders/bulk/status", "", R"({"ids":["o-1","o/2"],"status":"CONFIRMED"})",
        Json::parse(R"({"updated": 1, "skipped": 1, "failed": [{"id": "o/2", "reason": "already shipped"}]})")},
       {"assign serials",
        [](AppClient& c) {
@@ -155,13 +152,9 @@ std::vector<EndpointCase> writeCases() {
   };
 }
 
-TEST_F(OrderEndpointsTest, ReadsSendTheirPathAndQueryInTheFixedOrder) {
-  runTable(listCases());
-}
+TEST_F(OrderEndpointsTest, ReadsSendTheirPathAndQueryInTheFixedOrder) { runTable(listCases()); }
 
-TEST_F(OrderEndpointsTest, WritesSendTheirBodyAndTheCallersKeyWhereOneIsGiven) {
-  runTable(writeCases());
-}
+TEST_F(OrderEndpointsTest, WritesSendTheirBodyAndTheCallersKeyWhereOneIsGiven) { runTable(writeCases()); }
 
 TEST_F(OrderEndpointsTest, ExportAlwaysAsksForTheFirstPageOfTwentyAndGivesTheTextAsSent) {
   const std::string csv = "Order,Total\r\n#1001,\"1,250.00\"\r\n";
@@ -193,8 +186,8 @@ TEST_F(OrderEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
          return o;
        }(),
        [](AppClient& c) { return drop(c.appOrdersDetail("o-1")); }},
-      {"bulk result without failures", "POST", "/api/v1/app/orders/bulk/status",
-       Json{{"updated", 3}, {"skipped", 1}}, [](AppClient& c) { return drop(c.appOrdersBulkStatus({.ids = {"o-1"}})); }},
+      {"bulk result without failures", "POST", "/api/v1/app/orders/bulk/status", Json{{"updated", 3}, {"skipped", 1}},
+       [](AppClient& c) { return drop(c.appOrdersBulkStatus({.ids = {"o-1"}})); }},
   });
 }
 

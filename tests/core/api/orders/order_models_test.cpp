@@ -96,8 +96,8 @@ TEST(StoredOrders, AnOrderFailsWholeNamingTheInnermostModelAndKey) {
        "OrderItemBundlePartDto", "quantity"},
       {"a line that is no object", [](Json& o) { o["items"][1] = "li-2"; }, "AppOrderDetailDto", "items"},
       {"refund without time", [](Json& o) { o["refunds"][0].erase("createdAt"); }, "OrderRefundDto", "createdAt"},
-      {"timeline entry without time", [](Json& o) { o["history"][0]["createdAt"] = nullptr; },
-       "OrderStatusHistoryDto", "createdAt"},
+      {"timeline entry without time", [](Json& o) { o["history"][0]["createdAt"] = nullptr; }, "OrderStatusHistoryDto",
+       "createdAt"},
       {"parcel without courier", [](Json& o) { o["shipment"].erase("provider"); }, "OrderShipmentSummaryDto",
        "provider"},
       {"decision without verdicts", [](Json& o) { o["fraud"].erase("feedback"); }, "FraudDecisionDto", "feedback"},
@@ -105,8 +105,8 @@ TEST(StoredOrders, AnOrderFailsWholeNamingTheInnermostModelAndKey) {
        "counted"},
       {"band missing", [](Json& o) { o["fraud"]["bands"].erase("ip"); }, "FraudBandsDto", "ip"},
       {"touch without time", [](Json& o) { o["attribution"]["last"].erase("at"); }, "OrderTouchDto", "at"},
-      {"phone history without parcels", [](Json& o) { o["phoneHistory"].erase("totalParcels"); },
-       "AppPhoneHistoryDto", "totalParcels"},
+      {"phone history without parcels", [](Json& o) { o["phoneHistory"].erase("totalParcels"); }, "AppPhoneHistoryDto",
+       "totalParcels"},
       {"next statuses null", [](Json& o) { o["nextStatuses"] = nullptr; }, "AppOrderDetailDto", "nextStatuses"},
       {"placed time that does not parse", [](Json& o) { o["placedAt"] = "yesterday"; }, "AppOrderDetailDto",
        "placedAt"},
@@ -225,16 +225,26 @@ TEST(OrderRequests, BodiesCarryOnlyWhatIsSetAndTheFixedValues) {
   const BodyCase cases[] = {
       {"address with blank area and city and every unwritten field set",
        [] {
-         return ShippingAddressDto{.contactName = "Rahim", .phone = "+8801711000000", .line1 = "Road 3",
-                                   .altPhone = "017", .line2 = "Flat 2", .district = "Dhaka",
-                                   .division = "Dhaka", .postalCode = "1205", .region = "BD-13"}
+         return ShippingAddressDto{.contactName = "Rahim",
+                                   .phone = "+8801711000000",
+                                   .line1 = "Road 3",
+                                   .altPhone = "017",
+                                   .line2 = "Flat 2",
+                                   .district = "Dhaka",
+                                   .division = "Dhaka",
+                                   .postalCode = "1205",
+                                   .region = "BD-13"}
              .toJson();
        },
        R"({"contactName":"Rahim","phone":"+8801711000000","line1":"Road 3","country":"BD"})"},
       {"address with zone",
        [] {
-         return ShippingAddressDto{.contactName = "R", .phone = "+88017", .line1 = "L", .area = "Mirpur",
-                                   .city = "Dhaka", .deliveryArea = ShippingAddressDtoDeliveryArea::insideDhaka}
+         return ShippingAddressDto{.contactName = "R",
+                                   .phone = "+88017",
+                                   .line1 = "L",
+                                   .area = "Mirpur",
+                                   .city = "Dhaka",
+                                   .deliveryArea = ShippingAddressDtoDeliveryArea::insideDhaka}
              .toJson();
        },
        R"({"contactName":"R","phone":"+88017","line1":"L","country":"BD","area":"Mirpur","city":"Dhaka","deliveryArea":"INSIDE_DHAKA"})"},
@@ -249,8 +259,10 @@ TEST(OrderRequests, BodiesCarryOnlyWhatIsSetAndTheFixedValues) {
        R"({"subtotal":"1250.00"})"},
       {"quote with zone, city and area",
        [] {
-         return AppPhoneQuoteDto{.subtotal = "99.5", .deliveryArea = PhoneQuoteDeliveryArea::outsideDhaka,
-                                 .city = "Sylhet", .area = "Zindabazar"}
+         return AppPhoneQuoteDto{.subtotal = "99.5",
+                                 .deliveryArea = PhoneQuoteDeliveryArea::outsideDhaka,
+                                 .city = "Sylhet",
+                                 .area = "Zindabazar"}
              .toJson();
        },
        R"({"subtotal":"99.50","deliveryArea":"OUTSIDE_DHAKA","city":"Sylhet","area":"Zindabazar"})"},
@@ -276,7 +288,9 @@ TEST(OrderRequests, BodiesCarryOnlyWhatIsSetAndTheFixedValues) {
        },
        R"({"label":"LEGITIMATE_CONFIRMED"})"},
       {"serial assignment",
-       [] { return AssignSerialsDto{.lines = {{.orderItemId = "li-1", .serials = {"A", "B"}}}}.toJson(); },
+       [] {
+         return AssignSerialsDto{.lines = {{.orderItemId = "li-1", .serials = {"A", "B"}}}}.toJson();
+       },
        R"({"lines":[{"orderItemId":"li-1","serials":["A","B"]}]})"},
   };
   for (const auto& c : cases) {

@@ -50,8 +50,8 @@ TEST_F(PaymentsEndpointsTest, ConnectionAndCatalogueEndpoints) {
          return drop(c.appPaymentsUpdateConnection(QStringLiteral("pc1"), {.position = 0, .status = "ERROR"}));
        },
        "POST", "/api/v1/app/payments/connections/pc1", "", R"({"position":0})", connectionJson()},
-      {"disconnect", [](AppClient& c) { return drop(c.appPaymentsDisableConnection(QStringLiteral("pc1"))); },
-       "DELETE", "/api/v1/app/payments/connections/pc1", "", "", connectionJson()},
+      {"disconnect", [](AppClient& c) { return drop(c.appPaymentsDisableConnection(QStringLiteral("pc1"))); }, "DELETE",
+       "/api/v1/app/payments/connections/pc1", "", "", connectionJson()},
       {"test", [](AppClient& c) { return drop(c.appPaymentsTestConnection(QStringLiteral("pc1"))); }, "POST",
        "/api/v1/app/payments/connections/pc1/test", "", "", Json{{"ok", true}, {"detail", "Fine"}}},
       {"catalogue", [](AppClient& c) { return drop(c.appPaymentsCatalogue()); }, "GET",
@@ -82,8 +82,8 @@ TEST_F(PaymentsEndpointsTest, PaymentEndpoints) {
        "", page},
       {"one payment", [](AppClient& c) { return drop(c.appPaymentsGet(QStringLiteral("pay/1"))); }, "GET",
        "/api/v1/app/payments/pay%2F1", "", "", detailJson()},
-      {"ask the gateway again", [](AppClient& c) { return drop(c.appPaymentsRequery(QStringLiteral("pay1"))); },
-       "POST", "/api/v1/app/payments/pay1/query", "", "", Json{{"status", "PAID"}}},
+      {"ask the gateway again", [](AppClient& c) { return drop(c.appPaymentsRequery(QStringLiteral("pay1"))); }, "POST",
+       "/api/v1/app/payments/pay1/query", "", "", Json{{"status", "PAID"}}},
       {"export", [](AppClient& c) { return drop(c.appExportsExportPayments(30)); }, "GET",
        "/api/v1/app/exports/payments", "page=1&limit=25&days=30", "", std::string("id,amount\n")},
       {"export with filters",
@@ -112,8 +112,8 @@ TEST_F(PaymentsEndpointsTest, FiguresAndRefundEndpoints) {
        [](AppClient& c) {
          net::RequestExtras extras;
          extras.idempotencyKey = QStringLiteral("refund-dialog");
-         return drop(c.appPaymentsRefund(QStringLiteral("o/1"),
-                                         {.amount = QStringLiteral("1250"), .reason = "Damaged"}, extras));
+         return drop(c.appPaymentsRefund(QStringLiteral("o/1"), {.amount = QStringLiteral("1250"), .reason = "Damaged"},
+                                         extras));
        },
        "POST", "/api/v1/app/payments/orders/o%2F1/refund", "", R"({"amount":"1250.00","reason":"Damaged"})",
        refundJson(), "refund-dialog"},
@@ -122,8 +122,8 @@ TEST_F(PaymentsEndpointsTest, FiguresAndRefundEndpoints) {
 
 TEST_F(PaymentsEndpointsTest, EverySendOfOneRefundDialogCarriesItsKeyAndAnotherDialogItsOwn) {
   service.onSequence("POST", "/api/v1/app/payments/orders/o1/refund",
-                     {test::FakeAnswer::json(Json{{"message", "gateway busy"}}, 502), test::FakeAnswer::json(refundJson()),
-                      test::FakeAnswer::json(refundJson())});
+                     {test::FakeAnswer::json(Json{{"message", "gateway busy"}}, 502),
+                      test::FakeAnswer::json(refundJson()), test::FakeAnswer::json(refundJson())});
   auto send = [this](const char* key) {
     net::RequestExtras extras;
     extras.idempotencyKey = QString::fromUtf8(key);

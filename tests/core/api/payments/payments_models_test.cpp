@@ -99,7 +99,8 @@ TEST(GatewayModels, SecretsNeverShowInTheTextForm) {
 
 TEST(PaymentModels, DetailsKeepTheirHistoryAndLeaveAnAbsentOrderOut) {
   Json detail = kDetail;
-  detail["events"] = Json::parse(R"(["created", 7, {"event": "PAID", "at": "2026-03-01T10:01:00Z", "extra": [1]}, null])");
+  detail["events"] =
+      Json::parse(R"(["created", 7, {"event": "PAID", "at": "2026-03-01T10:01:00Z", "extra": [1]}, null])");
   detail["order"] = nullptr;
   const auto read = PaymentDetailDto::fromJson(detail);
   EXPECT_EQ(read.provider, PaymentDetailDtoProvider::sendMoney);
@@ -145,7 +146,8 @@ TEST(RefundModels, AmountsGoAsTextWithTwoDecimalsAndAbsentFieldsStayOut) {
   EXPECT_EQ(read.status, PaymentRefundRowDtoStatus::completed);
   EXPECT_EQ(read.toJson().dump(), row.dump());
   EXPECT_TRUE(RefundResponseDto::fromJson(Json::parse(R"({"id": "r", "amount": "1.00", "currency": "BDT",
-      "status": "REVERSED"})")).status.isUnknown());
+      "status": "REVERSED"})"))
+                  .status.isUnknown());
 }
 
 TEST(PaymentModels, ReadFailuresNameTheModelAndKey) {
@@ -179,12 +181,17 @@ TEST(PaymentModels, ReadFailuresNameTheModelAndKey) {
        },
        "PaymentRefundSummaryDto", "createdAt"},
       {"an order reference without a phone",
-       [] { PaymentDetailDto::fromJson(with(kDetail, "order", Json{{"id", "o1"}, {"orderNumber", "10"}})); },
+       [] {
+         PaymentDetailDto::fromJson(with(kDetail, "order", Json{{"id", "o1"}, {"orderNumber", "10"}}));
+       },
        "PaymentOrderRefDto", "phone"},
       {"row whose attempt is text", [] { PaymentRowDto::fromJson(with(kRow, "attempt", "1")); }, "PaymentRowDto",
        "attempt"},
-      {"a page without meta", [] { PaymentListDto::fromJson(Json{{"data", Json::array({kRow})}}); }, "PaymentListDto",
-       "meta"},
+      {"a page without meta",
+       [] {
+         PaymentListDto::fromJson(Json{{"data", Json::array({kRow})}});
+       },
+       "PaymentListDto", "meta"},
       {"figures without a series", [] { PaymentStatsDto::fromJson(without(kStats, "series")); }, "PaymentStatsDto",
        "series"},
       {"fees as a number",

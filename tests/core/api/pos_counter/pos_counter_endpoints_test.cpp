@@ -38,8 +38,8 @@ std::vector<PosCase> settingsAndCatalogueCases() {
   const Json item = counterItemJson();
   const Json items = Json::array({counterItemJson(), counterItemFullJson()});
   return {
-      {"settings", [](AppPosClient& c) { return drop(c.appPosShopSettings()); }, "GET", "/api/v1/app/pos/settings",
-       "", "", shopSettingsJson()},
+      {"settings", [](AppPosClient& c) { return drop(c.appPosShopSettings()); }, "GET", "/api/v1/app/pos/settings", "",
+       "", shopSettingsJson()},
       // The screen's change: cleared texts as "", the main location as an explicit null.
       {"settings change",
        [](AppPosClient& c) {
@@ -65,17 +65,17 @@ std::vector<PosCase> settingsAndCatalogueCases() {
        "/api/v1/app/pos/products", "registerId=r1&limit=60", "", items},
       {"search in a category and brand",
        [](AppPosClient& c) {
-         return drop(c.appPosProducts("r1", 60, {.q = QString("green tea"), .categoryId = QString("c1"),
-                                                 .brand = QString("Ispahani")}));
+         return drop(c.appPosProducts(
+             "r1", 60, {.q = QString("green tea"), .categoryId = QString("c1"), .brand = QString("Ispahani")}));
        },
-       "GET", "/api/v1/app/pos/products", "registerId=r1&limit=60&q=green+tea&categoryId=c1&brand=Ispahani", "",
-       items},
+       "GET", "/api/v1/app/pos/products", "registerId=r1&limit=60&q=green+tea&categoryId=c1&brand=Ispahani", "", items},
       {"search without a brand",
-       [](AppPosClient& c) { return drop(c.appPosProducts("r1", 60, {.categoryId = QString("c1"), .unbranded = true})); },
-       "GET", "/api/v1/app/pos/products", "registerId=r1&limit=60&categoryId=c1&unbranded=true", "",
-       Json::array()},
-      {"lookup", [](AppPosClient& c) { return drop(c.appPosLookup("8901 23", "r1")); }, "GET",
-       "/api/v1/app/pos/lookup", "code=8901+23&registerId=r1", "", item},
+       [](AppPosClient& c) {
+         return drop(c.appPosProducts("r1", 60, {.categoryId = QString("c1"), .unbranded = true}));
+       },
+       "GET", "/api/v1/app/pos/products", "registerId=r1&limit=60&categoryId=c1&unbranded=true", "", Json::array()},
+      {"lookup", [](AppPosClient& c) { return drop(c.appPosLookup("8901 23", "r1")); }, "GET", "/api/v1/app/pos/lookup",
+       "code=8901+23&registerId=r1", "", item},
       {"recent customers", [](AppPosClient& c) { return drop(c.appPosCustomerSearch()); }, "GET",
        "/api/v1/app/pos/customers", "", "", Json::array({counterCustomerJson()})},
       {"customer search with an empty text",
@@ -83,24 +83,28 @@ std::vector<PosCase> settingsAndCatalogueCases() {
        "/api/v1/app/pos/customers", "q=", "", Json::array()},
       {"catalogue", [](AppPosClient& c) { return drop(c.appPosCatalogue("r1")); }, "GET", "/api/v1/app/pos/catalog",
        "registerId=r1", "", items},
-      {"categories", [](AppPosClient& c) { return drop(c.appPosCategories()); }, "GET",
-       "/api/v1/app/pos/categories", "", "", Json::parse(R"([{"id": "c1", "name": "Phones"}])")},
+      {"categories", [](AppPosClient& c) { return drop(c.appPosCategories()); }, "GET", "/api/v1/app/pos/categories",
+       "", "", Json::parse(R"([{"id": "c1", "name": "Phones"}])")},
       {"brands", [](AppPosClient& c) { return drop(c.appPosBrands("c1")); }, "GET", "/api/v1/app/pos/brands",
        "categoryId=c1", "", Json::parse(R"([{"name": "", "count": 3, "unbranded": true}])")},
-      {"serials", [](AppPosClient& c) { return drop(c.appPosSerials("v1", "r1")); }, "GET",
-       "/api/v1/app/pos/serials", "variantId=v1&registerId=r1", "",
-       Json::parse(R"([{"serial": "IMEI-1", "receivedAt": "yesterday"}])")},
+      {"serials", [](AppPosClient& c) { return drop(c.appPosSerials("v1", "r1")); }, "GET", "/api/v1/app/pos/serials",
+       "variantId=v1&registerId=r1", "", Json::parse(R"([{"serial": "IMEI-1", "receivedAt": "yesterday"}])")},
       {"quick product",
        [](AppPosClient& c) {
          return drop(c.appPosQuickProduct({.registerId = "r1", .barcode = "8901", .name = "Tea", .price = "120"}));
        },
-       "POST", "/api/v1/app/pos/quick-product", "", R"({"registerId":"r1","barcode":"8901","name":"Tea","price":120.0})",
-       item},
+       "POST", "/api/v1/app/pos/quick-product", "",
+       R"({"registerId":"r1","barcode":"8901","name":"Tea","price":120.0})", item},
       {"quick product from a gadget lookup",
        [](AppPosClient& c) {
-         return drop(c.appPosQuickProduct({.registerId = "r1", .barcode = "8901", .name = "Phone X",
-                                           .price = "25000.50", .costPrice = "21000", .quantity = 3,
-                                           .lookupId = QString("lk1"), .configuration = 0}));
+         return drop(c.appPosQuickProduct({.registerId = "r1",
+                                           .barcode = "8901",
+                                           .name = "Phone X",
+                                           .price = "25000.50",
+                                           .costPrice = "21000",
+                                           .quantity = 3,
+                                           .lookupId = QString("lk1"),
+                                           .configuration = 0}));
        },
        "POST", "/api/v1/app/pos/quick-product", "",
        R"({"registerId":"r1","barcode":"8901","name":"Phone X","price":25000.5,"costPrice":21000.0,"quantity":3,)"
@@ -128,8 +132,7 @@ std::vector<PosCase> registerAndShiftCases() {
        "/api/v1/app/pos/registers/r1/open", "", R"({"openingFloat":0.0})", sessionDetailJson()},
       {"open shift with a note",
        [](AppPosClient& c) { return drop(c.appPosOpenShift("r1", {.openingFloat = "500.25", .note = QString("am")})); },
-       "POST", "/api/v1/app/pos/registers/r1/open", "", R"({"openingFloat":500.25,"note":"am"})",
-       sessionDetailJson()},
+       "POST", "/api/v1/app/pos/registers/r1/open", "", R"({"openingFloat":500.25,"note":"am"})", sessionDetailJson()},
       // The answer of a no-sale is not read, whatever it holds.
       {"no sale", [](AppPosClient& c) { return c.appPosNoSale("r1", {.reason = "change"}); }, "POST",
        "/api/v1/app/pos/registers/r1/no-sale", "", R"({"reason":"change"})", Json::array({1, 2})},
@@ -137,7 +140,8 @@ std::vector<PosCase> registerAndShiftCases() {
        "", "", sessionDetailJson()},
       {"cash drop",
        [](AppPosClient& c) {
-         return drop(c.appPosMoveCash("s1", {.type = CashMovementInputDtoType::drop, .amount = "250", .reason = "bank"}));
+         return drop(
+             c.appPosMoveCash("s1", {.type = CashMovementInputDtoType::drop, .amount = "250", .reason = "bank"}));
        },
        "POST", "/api/v1/app/pos/sessions/s1/cash", "", R"({"type":"DROP","amount":250.0,"reason":"bank"})",
        sessionDetailJson()},
@@ -160,7 +164,8 @@ std::vector<PosCase> duesQuotationsAndReportCases() {
       {"due paid in cash",
        [](AppPosClient& c) {
          return drop(c.appPosReceiveDue("c1",
-                                        {.amount = "500", .method = DuePaymentInputDtoMethod::cash,
+                                        {.amount = "500",
+                                         .method = DuePaymentInputDtoMethod::cash,
                                          .allocations = std::vector<AnyJson>{AnyJson(Json{{"orderId", "o1"}})},
                                          .registerId = QString("r1")},
                                         key("due-dialog-1")));
@@ -169,9 +174,9 @@ std::vector<PosCase> duesQuotationsAndReportCases() {
        Json{{"dueBalance", "250.00"}}, "due-dialog-1"},
       {"due paid by bKash",
        [](AppPosClient& c) {
-         return drop(c.appPosReceiveDue("c1", {.amount = "99.90", .method = DuePaymentInputDtoMethod::bkash,
-                                               .note = QString("TrxID 9")},
-                                        key("due-dialog-2")));
+         return drop(c.appPosReceiveDue(
+             "c1", {.amount = "99.90", .method = DuePaymentInputDtoMethod::bkash, .note = QString("TrxID 9")},
+             key("due-dialog-2")));
        },
        "POST", "/api/v1/app/pos/dues/c1/payments", "", R"({"amount":99.9,"method":"BKASH","note":"TrxID 9"})",
        Json{{"dueBalance", "0.00"}}, "due-dialog-2"},
@@ -210,8 +215,7 @@ std::vector<PosCase> duesQuotationsAndReportCases() {
        [](AppPosClient& c) {
          return drop(c.appPosQuotationList({.page = 2, .q = QString("karim"), .status = QuotationStatus::expired}));
        },
-       "GET", "/api/v1/app/pos/quotations", "page=2&limit=20&q=karim&status=EXPIRED", "",
-       quotationPageJson()},
+       "GET", "/api/v1/app/pos/quotations", "page=2&limit=20&q=karim&status=EXPIRED", "", quotationPageJson()},
       {"sales report",
        [](AppPosClient& c) {
          return drop(c.appPosSalesReport(at(u"2026-02-28T18:00:00Z"), at(u"2026-03-01T23:59:59.999+06:00")));
@@ -224,8 +228,7 @@ std::vector<PosCase> duesQuotationsAndReportCases() {
                                          {.channel = ShopReportChannel::all}));
        },
        "GET", "/api/v1/app/pos/reports/sales",
-       "from=2026-02-28T18%3A00%3A00.000Z&to=2026-03-01T18%3A00%3A00.000Z&channel=all", "",
-       salesReportJson()},
+       "from=2026-02-28T18%3A00%3A00.000Z&to=2026-03-01T18%3A00%3A00.000Z&channel=all", "", salesReportJson()},
   };
 }
 
@@ -236,8 +239,9 @@ TEST_F(PosCounterEndpointsTest, EachCallSendsItsMethodPathQueryBodyAndKey) {
 }
 
 TEST_F(PosCounterEndpointsTest, ListsReadInOrderAndAnEmptyArrayIsAnEmptyList) {
-  service.onSequence("GET", "/api/v1/app/pos/registers",
-                     {FakeAnswer::json(Json::array({registerJson(), registerOpenJson()})), FakeAnswer::json(Json::array())});
+  service.onSequence(
+      "GET", "/api/v1/app/pos/registers",
+      {FakeAnswer::json(Json::array({registerJson(), registerOpenJson()})), FakeAnswer::json(Json::array())});
   const auto registers = test::run(client->appPosRegisterList());
   ASSERT_EQ(registers.size(), 2u);
   EXPECT_FALSE(registers[0].openSession.has_value());

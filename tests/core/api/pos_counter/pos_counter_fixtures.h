@@ -63,7 +63,8 @@ inline Json invoiceSettingsFullJson() {
   Json j = invoiceSettingsJson();
   j["layout"] = "PREPRINTED";
   j["watermark"] = true;
-  j["brandLogos"] = Json::parse(R"([{"id": "m1", "url": "https://img/1.png"}, {"id": "m2", "url": "https://img/2.png"}])");
+  j["brandLogos"] =
+      Json::parse(R"([{"id": "m1", "url": "https://img/1.png"}, {"id": "m2", "url": "https://img/2.png"}])");
   j["marginTopMm"] = 12.5;
   j["marginBottomMm"] = 20;
   j["policyEnabled"] = true;
@@ -147,8 +148,12 @@ inline Json dueCustomerJson() {
 }
 
 inline Json duePageJson() {
-  return Json{{"data", Json::array({dueCustomerJson()})}, {"total", 1}, {"page", 1}, {"limit", 20},
-              {"outstanding", "750.00"}, {"customersOwing", 1}};
+  return Json{{"data", Json::array({dueCustomerJson()})},
+              {"total", 1},
+              {"page", 1},
+              {"limit", 20},
+              {"outstanding", "750.00"},
+              {"customersOwing", 1}};
 }
 
 inline Json dueLedgerJson() {
@@ -159,7 +164,9 @@ inline Json dueLedgerJson() {
               {"data", Json::array({entry})},
               {"openSales", Json::parse(R"([{"orderId": "o1", "orderNumber": "S-1", "placedAt": "2026-03-01T10:00:00Z",
                                             "due": "750.00"}])")},
-              {"total", 1}, {"page", 2}, {"limit", 20}};
+              {"total", 1},
+              {"page", 2},
+              {"limit", 20}};
 }
 
 inline Json salesReportJson() {

@@ -53,8 +53,7 @@ TEST(PosCounterStoredModels, WhatIsWrittenReadsBackEqualAndWritesTheSameBytes) {
       {"shop settings in full", expectRoundTrip<ShopSettingsDto>, shopSettingsFullJson()},
       {"shop settings with no modules", expectRoundTrip<ShopSettingsDto>,
        with(shopSettingsJson(), "modules", Json::array())},
-      {"shop settings of unlisted paper, rounding and business",
-       expectRoundTrip<ShopSettingsDto>,
+      {"shop settings of unlisted paper, rounding and business", expectRoundTrip<ShopSettingsDto>,
        with(with(with(shopSettingsJson(), "receiptPaper", 76), "priceRoundTo", 5), "businessType", "pharmacy")},
       {"register without a shift", expectRoundTrip<PosRegisterDto>, registerJson()},
       {"register with its open shift", expectRoundTrip<PosRegisterDto>, registerOpenJson()},
@@ -104,8 +103,8 @@ TEST(PosCounterModels, AMissingOrMistypedKeyFailsNamingTheModelAndKey) {
        "InvoiceSettingsDto", "brandLogos"},
       {"invoice margin as text", readAs<InvoiceSettingsDto>, with(invoiceSettingsJson(), "marginTopMm", "12.5"),
        "InvoiceSettingsDto", "marginTopMm"},
-      {"invoice store without a name", readAs<InvoiceSettingsDto>,
-       with(invoiceSettingsJson(), "store", Json::object()), "InvoiceStoreDto", "name"},
+      {"invoice store without a name", readAs<InvoiceSettingsDto>, with(invoiceSettingsJson(), "store", Json::object()),
+       "InvoiceStoreDto", "name"},
       {"settings paper as text", readAs<ShopSettingsDto>, with(shopSettingsJson(), "receiptPaper", "58"),
        "ShopSettingsDto", "receiptPaper"},
       {"settings without paper", readAs<ShopSettingsDto>, without(shopSettingsJson(), "receiptPaper"),
@@ -129,8 +128,8 @@ TEST(PosCounterModels, AMissingOrMistypedKeyFailsNamingTheModelAndKey) {
       {"due customer balance as a number", readAs<DuePageDto>, pageOfBadCustomer, "DueCustomerDto", "dueBalance"},
       {"ledger without open sales", readAs<DueLedgerDto>, without(dueLedgerJson(), "openSales"), "DueLedgerDto",
        "openSales"},
-      {"report without registers", readAs<SalesReportDto>, without(salesReportJson(), "byRegister"),
-       "SalesReportDto", "byRegister"},
+      {"report without registers", readAs<SalesReportDto>, without(salesReportJson(), "byRegister"), "SalesReportDto",
+       "byRegister"},
       {"report orders as text", readAs<SalesReportDto>, with(salesReportJson(), "orders", "0"), "SalesReportDto",
        "orders"},
       {"report net as a number", readAs<SalesReportDto>, with(salesReportJson(), "net", 0), "SalesReportDto", "net"},
@@ -195,8 +194,8 @@ TEST(PosCounterModels, OptionalSettingsStayAbsentAndNullModulesAreNotWritten) {
 TEST(PosCounterModels, TheSettingsChangeWritesWhatIsSetWithItsExplicitNulls) {
   EXPECT_EQ(UpdateShopSettingsDto{}.toJson().dump(), "{}");
   EXPECT_EQ((UpdateShopSettingsDto{.receiptLogo = true}.toJson().dump()), R"({"receiptLogo":true})");
-  EXPECT_EQ((UpdateShopSettingsDto{.receiptPaper = null, .receiptHeader = QString(""), .priceRoundTo = null,
-                                   .defaultLocationId = null}
+  EXPECT_EQ((UpdateShopSettingsDto{
+                .receiptPaper = null, .receiptHeader = QString(""), .priceRoundTo = null, .defaultLocationId = null}
                  .toJson()
                  .dump()),
             R"({"receiptPaper":null,"receiptHeader":"","priceRoundTo":null,"defaultLocationId":null})");
@@ -307,8 +306,9 @@ TEST(PosCounterModels, TextFormsNameEveryDeclaredField) {
                            "registerId: null)"));
   EXPECT_EQ(CashMovementInputDtoType(CashMovementInputDtoType::payIn).toString(),
             QStringLiteral("CashMovementInputDtoType.payIn"));
-  EXPECT_EQ((CashMovementInputDto{.type = CashMovementInputDtoType::drop, .amount = "250", .reason = "bank"}.toString()),
-            QStringLiteral("CashMovementInputDto(type: CashMovementInputDtoType.drop, amount: 250, reason: bank)"));
+  EXPECT_EQ(
+      (CashMovementInputDto{.type = CashMovementInputDtoType::drop, .amount = "250", .reason = "bank"}.toString()),
+      QStringLiteral("CashMovementInputDto(type: CashMovementInputDtoType.drop, amount: 250, reason: bank)"));
 }
 
 TEST(PosCounterModels, EqualityRunsOverEveryFieldAndListsByElement) {

@@ -44,7 +44,8 @@ SaleLineInputDto line(const char* variantId, int quantity) { return {.variantId 
 TenderInputDto cash(const char* amount) { return {.tender = TenderInputDtoTender::cash, .amount = amount}; }
 
 SaleInputDto cashSale() {
-  return {.registerId = "r1", .lines = {line("v1", 2)}, .tenders = {cash("1250")}, .soldAt = "2026-12-15T06:00:00.000Z"};
+  return {
+      .registerId = "r1", .lines = {line("v1", 2)}, .tenders = {cash("1250")}, .soldAt = "2026-12-15T06:00:00.000Z"};
 }
 
 ExchangeInputDto exchange() {
@@ -69,9 +70,8 @@ using PosCase = test::EndpointCase<AppPosClient>;
 std::vector<PosCase> cases() {
   const net::RequestExtras payKey = withKey("pay-key-1");
   return {
-      {"sell under the pay panel's key",
-       [payKey](AppPosClient& c) { return drop(c.appPosSell(cashSale(), payKey)); }, "POST", "/api/v1/app/pos/sales",
-       "",
+      {"sell under the pay panel's key", [payKey](AppPosClient& c) { return drop(c.appPosSell(cashSale(), payKey)); },
+       "POST", "/api/v1/app/pos/sales", "",
        R"({"registerId":"r1","lines":[{"variantId":"v1","quantity":2}],"tenders":[{"tender":"CASH","amount":1250.0}],)"
        R"("soldAt":"2026-12-15T06:00:00.000Z"})",
        FakeAnswer::json(saleResultJson()), "pay-key-1"},
@@ -102,13 +102,12 @@ std::vector<PosCase> cases() {
        FakeAnswer::text("id,total\n")},
       {"return to a card",
        [](AppPosClient& c) {
-         return drop(c.appPosReturnItems(
-             QStringLiteral("o1"),
-             {.lines = {{.orderItemId = "i1", .quantity = 2}},
-              .restock = true,
-              .refundTender = ReturnInputDtoRefundTender::card,
-              .reason = "broken"},
-             withKey("ret-1")));
+         return drop(c.appPosReturnItems(QStringLiteral("o1"),
+                                         {.lines = {{.orderItemId = "i1", .quantity = 2}},
+                                          .restock = true,
+                                          .refundTender = ReturnInputDtoRefundTender::card,
+                                          .reason = "broken"},
+                                         withKey("ret-1")));
        },
        "POST", "/api/v1/app/pos/sales/o1/returns", "",
        R"({"lines":[{"orderItemId":"i1","quantity":2}],"restock":true,"refundTender":"CARD","reason":"broken"})",
@@ -132,37 +131,41 @@ std::vector<PosCase> cases() {
        "ret-2"},
       {"addition without a customer",
        [](AppPosClient& c) {
-         return drop(c.appPosAddToSale(QStringLiteral("o1"),
-                                       {.registerId = "r1", .lines = {line("v3", 1)}, .tenders = {cash("99.5")},
-                                        .note = "later"},
-                                       withKey("add-1")));
+         return drop(c.appPosAddToSale(
+             QStringLiteral("o1"),
+             {.registerId = "r1", .lines = {line("v3", 1)}, .tenders = {cash("99.5")}, .note = "later"},
+             withKey("add-1")));
        },
        "POST", "/api/v1/app/pos/sales/o1/additions", "",
        R"({"registerId":"r1","lines":[{"variantId":"v3","quantity":1}],"tenders":[{"tender":"CASH","amount":99.5}],)"
        R"("note":"later"})",
-       FakeAnswer::json(Json::parse(R"({"orderId": "o1", "orderNumber": "S-1", "added": "99.50", "grandTotal": "1349.50",
-                                        "paid": "99.50", "change": "0.00", "due": "0.00"})")), "add-1"},
+       FakeAnswer::json(
+           Json::parse(R"({"orderId": "o1", "orderNumber": "S-1", "added": "99.50", "grandTotal": "1349.50",
+                                        "paid": "99.50", "change": "0.00", "due": "0.00"})")),
+       "add-1"},
       {"release due posts nothing", [](AppPosClient& c) { return drop(c.appPosReleaseDue(QStringLiteral("o1"))); },
        "POST", "/api/v1/app/pos/sales/o1/release-due", "", "",
        FakeAnswer::json(Json::parse(R"({"released": "300.00"})"))},
       {"exchange sends none of the three unset keys",
-       [](AppPosClient& c) { return drop(c.appPosExchange(exchange(), withKey("ex-1"))); },
-       "POST", "/api/v1/app/pos/exchanges", "",
+       [](AppPosClient& c) { return drop(c.appPosExchange(exchange(), withKey("ex-1"))); }, "POST",
+       "/api/v1/app/pos/exchanges", "",
        R"({"registerId":"r1","lines":[{"variantId":"v2","quantity":1}],"tenders":[{"tender":"CASH","amount":100.0}],)"
        R"("fromOrderId":"o1","returns":[{"orderItemId":"i1","quantity":1}],"restock":true,"reason":"size",)"
        R"("refundTender":"DUE"})",
        FakeAnswer::json(Json::parse(R"({"orderId": "o2", "orderNumber": "S-2", "grandTotal": "100.00", "paid": "0.00",
-           "change": "0.00", "due": "0.00", "credit": "150.00", "refund": "50.00"})")), "ex-1"},
+           "change": "0.00", "due": "0.00", "credit": "150.00", "refund": "50.00"})")),
+       "ex-1"},
       {"quote of a bill without a discount",
-       [](AppPosClient& c) { return drop(c.appPosQuote({.lines = {line("v1", 3)}})); }, "POST",
-       "/api/v1/app/pos/quote", "", R"({"lines":[{"variantId":"v1","quantity":3}]})",
+       [](AppPosClient& c) { return drop(c.appPosQuote({.lines = {line("v1", 3)}})); }, "POST", "/api/v1/app/pos/quote",
+       "", R"({"lines":[{"variantId":"v1","quantity":3}]})",
        FakeAnswer::json(Json::parse(R"({"subtotal": "30.00", "discountTotal": "0.00", "taxTotal": "0.00",
                                         "taxInclusive": true, "grandTotal": "30.00"})"))},
-      {"gadget lookup",
-       [](AppPosClient& c) { return drop(c.appPosGadgetLookup({.brand = "Acme", .model = "X 1"})); }, "POST",
-       "/api/v1/app/pos/gadget-lookup", "", R"({"brand":"Acme","model":"X 1"})", FakeAnswer::json(lookupJson())},
-      {"gadget lookup status", [](AppPosClient& c) { return drop(c.appPosGadgetLookupStatus(QStringLiteral("job/1"))); },
-       "GET", "/api/v1/app/pos/gadget-lookup/job%2F1", "", "", FakeAnswer::json(lookupJson())},
+      {"gadget lookup", [](AppPosClient& c) { return drop(c.appPosGadgetLookup({.brand = "Acme", .model = "X 1"})); },
+       "POST", "/api/v1/app/pos/gadget-lookup", "", R"({"brand":"Acme","model":"X 1"})",
+       FakeAnswer::json(lookupJson())},
+      {"gadget lookup status",
+       [](AppPosClient& c) { return drop(c.appPosGadgetLookupStatus(QStringLiteral("job/1"))); }, "GET",
+       "/api/v1/app/pos/gadget-lookup/job%2F1", "", "", FakeAnswer::json(lookupJson())},
   };
 }
 

@@ -209,10 +209,8 @@ std::vector<ReadFailure> readFailures() {
       {"sale item count as text", detail(with(saleDetail(), "/itemCount", "2")), "SaleDetailDto.itemCount"},
       {"sale without refunds", detail(without(saleDetail(), "/refunds")), "SaleDetailDto.refunds"},
       {"sale placed at as a number", detail(with(saleDetail(), "/placedAt", 1)), "SaleDetailDto.placedAt"},
-      {"sale tender amount as a number", detail(with(saleDetail(), "/tenders/0/amount", 1250)),
-       "SaleTenderDto.amount"},
-      {"serial status as a number", detail(with(saleDetail(), "/items/0/serials/0/status", 5)),
-       "SaleSerialDto.status"},
+      {"sale tender amount as a number", detail(with(saleDetail(), "/tenders/0/amount", 1250)), "SaleTenderDto.amount"},
+      {"serial status as a number", detail(with(saleDetail(), "/items/0/serials/0/status", 5)), "SaleSerialDto.status"},
       {"refund without paid back", detail(without(saleDetail(), "/refunds/0/paidBack")), "SaleRefundDto.paidBack"},
       {"receipt without invoice", [j = without(receipt(), "/invoice")] { ReceiptDto::fromJson(j); },
        "ReceiptDto.invoice"},
@@ -263,8 +261,10 @@ TEST(SaleModelValues, SpecsKeepTheirOrderWhileAttributesHaveNone) {
   std::swap(other["specs"][0], other["specs"][1]);
   EXPECT_NE(GadgetLookupResultDto::fromJson(other), found);
 
-  const auto ab = GadgetConfigurationDto::fromJson(Json::parse(R"({"label": "L", "attributes": {"a": "1", "b": "2"}})"));
-  const auto ba = GadgetConfigurationDto::fromJson(Json::parse(R"({"label": "L", "attributes": {"b": "2", "a": "1"}})"));
+  const auto ab =
+      GadgetConfigurationDto::fromJson(Json::parse(R"({"label": "L", "attributes": {"a": "1", "b": "2"}})"));
+  const auto ba =
+      GadgetConfigurationDto::fromJson(Json::parse(R"({"label": "L", "attributes": {"b": "2", "a": "1"}})"));
   EXPECT_EQ(ab, ba);
   EXPECT_EQ(qHash(ab), qHash(ba));
   EXPECT_NE(ab, GadgetConfigurationDto::fromJson(Json::parse(R"({"label": "L", "attributes": {"a": "1", "b": "3"}})")));

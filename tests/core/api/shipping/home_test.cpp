@@ -3,9 +3,9 @@
 
 #include <functional>
 
+#include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/models/home.h"
 #include "core/api/orders/order_fixtures.h"
-#include "core/api/generated/clients/app_client.h"
 #include "support/endpoint_table.h"
 #include "support/read_failure.h"
 #include "support/round_trip.h"
@@ -96,10 +96,9 @@ TEST(StoredHome, AReadFailureAnywhereNamesTheInnermostModelAndKey) {
       {"no unavailable list", broken([](Json& j) { j.erase("unavailable"); }), "AppHomeDto", "unavailable"},
       {"period end that is no time", broken([](Json& j) { j["period"]["to"] = "soon"; }), "AppHomePeriodDto", "to"},
       {"count as text", broken([](Json& j) { j["attention"]["lowStock"] = "7"; }), "AppAttentionDto", "lowStock"},
-      {"money figure as a number", broken([](Json& j) { j["kpis"]["revenue"]["value"] = 125000.5; }),
-       "AppMoneyKpiDto", "value"},
-      {"a day without revenue", broken([](Json& j) { j["series"][1].erase("revenue"); }), "DailyOrdersDto",
-       "revenue"},
+      {"money figure as a number", broken([](Json& j) { j["kpis"]["revenue"]["value"] = 125000.5; }), "AppMoneyKpiDto",
+       "value"},
+      {"a day without revenue", broken([](Json& j) { j["series"][1].erase("revenue"); }), "DailyOrdersDto", "revenue"},
       {"a best seller that is not an object", broken([](Json& j) { j["topProducts"][0] = "T-shirt"; }), "AppHomeDto",
        "topProducts"},
       {"a status count without its count", broken([](Json& j) { j["byStatus"][0].erase("count"); }),
@@ -117,10 +116,10 @@ class HomeEndpointTest : public test::EndpointTableTest<AppClient> {};
 
 TEST_F(HomeEndpointTest, AsksForThePeriodInDays) {
   runTable({
-      {"today", [](AppClient& c) { return test::drop(c.appHomeGet(1)); }, "GET", "/api/v1/app/home",
-       "days=1", "", emptyHomeJson()},
-      {"thirty days", [](AppClient& c) { return test::drop(c.appHomeGet(30)); }, "GET", "/api/v1/app/home",
-       "days=30", "", fullHomeJson()},
+      {"today", [](AppClient& c) { return test::drop(c.appHomeGet(1)); }, "GET", "/api/v1/app/home", "days=1", "",
+       emptyHomeJson()},
+      {"thirty days", [](AppClient& c) { return test::drop(c.appHomeGet(30)); }, "GET", "/api/v1/app/home", "days=30",
+       "", fullHomeJson()},
   });
 }
 

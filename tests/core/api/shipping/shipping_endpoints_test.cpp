@@ -9,8 +9,12 @@ namespace {
 using test::drop;
 
 Json shipmentJson(const char* id = "s1") {
-  return Json{{"id", id},          {"orderId", "o1"},  {"provider", "REDX"},
-              {"status", "DELIVERED"}, {"kind", "FORWARD"}, {"currency", "BDT"},
+  return Json{{"id", id},
+              {"orderId", "o1"},
+              {"provider", "REDX"},
+              {"status", "DELIVERED"},
+              {"kind", "FORWARD"},
+              {"currency", "BDT"},
               {"createdAt", "2026-03-01T10:00:00Z"}};
 }
 Json metaJson() {
@@ -31,27 +35,30 @@ TEST_F(ShippingEndpointsTest, BookingEndpoints) {
   const Json booked = Json::parse(R"({"id": "s1", "status": "BOOKED", "consignmentId": "DX-1"})");
   const Json bulk = Json::parse(R"({"queued": 2, "skipped": [{"id": "o3", "reason": "no address"}]})");
   runTable({
-      {"couriers", [](AppClient& c) { return drop(c.appCouriersCouriers()); }, "GET", "/api/v1/app/couriers", "",
-       "", Json::array()},
-      {"couriers listed", [](AppClient& c) { return drop(c.appCouriersCouriers()); }, "GET", "/api/v1/app/couriers",
-       "", "", courier},
+      {"couriers", [](AppClient& c) { return drop(c.appCouriersCouriers()); }, "GET", "/api/v1/app/couriers", "", "",
+       Json::array()},
+      {"couriers listed", [](AppClient& c) { return drop(c.appCouriersCouriers()); }, "GET", "/api/v1/app/couriers", "",
+       "", courier},
       {"quote before a connection is picked",
        [](AppClient& c) { return drop(c.appCouriersQuote(QStringLiteral("o/1"), {})); }, "POST",
        "/api/v1/app/orders/o%2F1/courier/quote", "", R"({"autoDetectLocation":false})", quote},
       {"book",
        [](AppClient& c) {
-         return drop(c.appCouriersBook(
-             QStringLiteral("o1"),
-             {.connectionId = "c1", .codAmount = QStringLiteral("1250"), .note = "Call first",
-              .autoDetectLocation = true},
-             QStringLiteral("dialog-key")));
+         return drop(c.appCouriersBook(QStringLiteral("o1"),
+                                       {.connectionId = "c1",
+                                        .codAmount = QStringLiteral("1250"),
+                                        .note = "Call first",
+                                        .autoDetectLocation = true},
+                                       QStringLiteral("dialog-key")));
        },
        "POST", "/api/v1/app/orders/o1/courier", "",
        R"({"connectionId":"c1","codAmount":"1250.00","note":"Call first","autoDetectLocation":true})", booked,
        "dialog-key"},
       {"bulk book",
-       [](AppClient& c) { return drop(c.appCouriersBulkBook({.ids = {"o2", "o1"}, .connectionId = "c1"})); }, "POST",
-       "/api/v1/app/orders/bulk/courier", "", R"({"ids":["o2","o1"]})", bulk},
+       [](AppClient& c) {
+         return drop(c.appCouriersBulkBook({.ids = {"o2", "o1"}, .connectionId = "c1"}));
+       },
+       "POST", "/api/v1/app/orders/bulk/courier", "", R"({"ids":["o2","o1"]})", bulk},
   });
 }
 
@@ -80,8 +87,8 @@ TEST_F(ShippingEndpointsTest, ParcelEndpoints) {
        [](AppClient& c) { return drop(c.appCouriersExchangeShipment(QStringLiteral("s1"), {})); }, "POST",
        "/api/v1/app/shipments/s1/exchange", "", "{}", shipmentJson()},
       {"return pickup with a note",
-       [](AppClient& c) { return drop(c.appCouriersReversePickup(QStringLiteral("s1"), {.note = "Gate 2"})); },
-       "POST", "/api/v1/app/shipments/s1/reverse-pickup", "", R"({"note":"Gate 2"})", shipmentJson()},
+       [](AppClient& c) { return drop(c.appCouriersReversePickup(QStringLiteral("s1"), {.note = "Gate 2"})); }, "POST",
+       "/api/v1/app/shipments/s1/reverse-pickup", "", R"({"note":"Gate 2"})", shipmentJson()},
       {"cash received", [](AppClient& c) { return drop(c.appCouriersMarkCodCollected(QStringLiteral("s1"), {})); },
        "POST", "/api/v1/app/shipments/s1/cod-collected", "", R"({"collected":true})", shipmentJson()},
       {"cancel",
@@ -131,12 +138,12 @@ TEST_F(ShippingEndpointsTest, ConnectionEndpoints) {
       {"edit with nothing changed",
        [](AppClient& c) { return drop(c.appShippingUpdateConnection(QStringLiteral("cc1"), {})); }, "POST",
        "/api/v1/app/shipping/connections/cc1", "", "{}", connectionJson()},
-      {"disconnect", [](AppClient& c) { return drop(c.appShippingDisableConnection(QStringLiteral("cc1"))); },
-       "DELETE", "/api/v1/app/shipping/connections/cc1", "", "", connectionJson()},
+      {"disconnect", [](AppClient& c) { return drop(c.appShippingDisableConnection(QStringLiteral("cc1"))); }, "DELETE",
+       "/api/v1/app/shipping/connections/cc1", "", "", connectionJson()},
       {"test", [](AppClient& c) { return drop(c.appShippingTest(QStringLiteral("cc1"))); }, "POST",
        "/api/v1/app/shipping/connections/cc1/test", "", "", Json{{"ok", false}, {"detail", "Invalid key"}}},
-      {"webhook secret", [](AppClient& c) { return drop(c.appShippingRotateSecret(QStringLiteral("cc1"))); },
-       "POST", "/api/v1/app/shipping/connections/cc1/webhook-secret", "", "",
+      {"webhook secret", [](AppClient& c) { return drop(c.appShippingRotateSecret(QStringLiteral("cc1"))); }, "POST",
+       "/api/v1/app/shipping/connections/cc1/webhook-secret", "", "",
        Json{{"secret", "whsec"}, {"url", "https://x.test/hook"}, {"instructions", ""}}},
       {"pickup points", [](AppClient& c) { return drop(c.appShippingPickupStores(QStringLiteral("cc1"))); }, "GET",
        "/api/v1/app/shipping/connections/cc1/pickup-stores", "", "",

@@ -106,8 +106,8 @@ TEST(CourierModels, PagesFiguresAndAnswersThatAreValid) {
 
   const auto booked = AppBookedShipmentDto::fromJson(Json::parse(R"({"id": "s1", "status": "QUEUED_AT_HUB"})"));
   EXPECT_EQ(booked.status, QStringLiteral("QUEUED_AT_HUB"));
-  EXPECT_TRUE(AppCourierDto::fromJson(Json::parse(R"({"id": "c", "provider": "pathao", "label": ""})"))
-                  .provider.isUnknown());
+  EXPECT_TRUE(
+      AppCourierDto::fromJson(Json::parse(R"({"id": "c", "provider": "pathao", "label": ""})")).provider.isUnknown());
 }
 
 TEST(CourierModels, ConnectionsKeepTheirStatusTextAndSettingsAsTheyCame) {
@@ -184,7 +184,9 @@ TEST(CourierModels, ReadFailuresNameTheModelAndKey) {
       {"cash amount as a number", [&] { ShipmentDto::fromJson(with(parcel, "codAmount", 1250)); }, "ShipmentDto",
        "codAmount"},
       {"a page holding a parcel that is not an object",
-       [&] { GetApiV1AppShipmentsResponse::fromJson(Json{{"data", Json::array({"s1"})}}); },
+       [&] {
+         GetApiV1AppShipmentsResponse::fromJson(Json{{"data", Json::array({"s1"})}});
+       },
        "GetApiV1AppShipmentsResponse", "data"},
       {"a parcel inside a page without its kind",
        [&] {
@@ -193,11 +195,15 @@ TEST(CourierModels, ReadFailuresNameTheModelAndKey) {
          GetApiV1AppShipmentsResponse::fromJson(Json{{"data", Json::array({j})}});
        },
        "ShipmentDto", "kind"},
-      {"a count in flight that is not whole", [&] { ShippingStatsDto::fromJson(with(stats, "open", {{"BOOKED", 1.5}})); },
+      {"a count in flight that is not whole",
+       [&] {
+         ShippingStatsDto::fromJson(with(stats, "open", {{"BOOKED", 1.5}}));
+       },
        "ShippingStatsDto", "open"},
       {"cash figures without the amount handed over",
        [&] {
-         ShippingStatsDto::fromJson(with(stats, "cod", {{"pendingAmount", "0"}, {"pendingCount", 0}, {"collectedCount", 0}}));
+         ShippingStatsDto::fromJson(
+             with(stats, "cod", {{"pendingAmount", "0"}, {"pendingCount", 0}, {"collectedCount", 0}}));
        },
        "ShippingCodStatsDto", "collectedAmount"},
       {"a skipped order without its reason",

@@ -22,8 +22,12 @@ inline Json minimalThreadJson() {
 }
 
 inline Json messageJson(const char* id, const char* createdAt) {
-  return Json{{"id", id},          {"origin", "CUSTOMER"},  {"direction", "INBOUND"},
-              {"images", Json::array()}, {"otherAttachment", false}, {"createdAt", createdAt}};
+  return Json{{"id", id},
+              {"origin", "CUSTOMER"},
+              {"direction", "INBOUND"},
+              {"images", Json::array()},
+              {"otherAttachment", false},
+              {"createdAt", createdAt}};
 }
 
 }  // namespace ivrelt::api

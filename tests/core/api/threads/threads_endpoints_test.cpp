@@ -25,10 +25,11 @@ const Json kEmpty = Json::object();
 
 TEST_F(ThreadEndpointsTest, ThreadReadsSendTheirViewCursorAndBefore) {
   const Json page = Json{{"data", Json::array({minimalThreadJson()})}, {"nextCursor", "opaque/2"}};
-  const Json messages = Json{{"data", Json::array({messageJson("m-1", "2026-12-15T04:15:30.250Z")})}, {"hasMore", true}};
+  const Json messages =
+      Json{{"data", Json::array({messageJson("m-1", "2026-12-15T04:15:30.250Z")})}, {"hasMore", true}};
   const Json counts = Json{{"mine", 1}, {"unassigned", 2}, {"open", 3}, {"snoozed", 0}, {"waiting", 1.0}};
-  const Json detail = Json{{"thread", fullThreadJson()}, {"notes", Json::array()}, {"canReply", true},
-                           {"canReplyWithTag", false}};
+  const Json detail =
+      Json{{"thread", fullThreadJson()}, {"notes", Json::array()}, {"canReply", true}, {"canReplyWithTag", false}};
   runTable({
       {"a view alone", [](AppClient& c) { return drop(c.appInboxThreadList(ThreadView::unassigned)); }, "GET",
        "/api/v1/app/threads", "view=unassigned", "", page},
@@ -56,15 +57,16 @@ TEST_F(ThreadEndpointsTest, ThreadWritesSendExactlyTheirBodies) {
       {"a tagged photo reply",
        [](AppClient& c) { return drop(c.appInboxReply("t-1", {.mediaId = "m-1", .humanAgentTag = true})); }, "POST",
        "/api/v1/app/threads/t-1/reply", "", R"({"mediaId":"m-1","humanAgentTag":true})", kEmpty},
-      {"close", [](AppClient& c) { return drop(c.appInboxThreadStatus("t-1", {.status = SetThreadStatusDtoStatus::closed})); },
+      {"close",
+       [](AppClient& c) { return drop(c.appInboxThreadStatus("t-1", {.status = SetThreadStatusDtoStatus::closed})); },
        "POST", "/api/v1/app/threads/t-1/status", "", R"({"status":"CLOSED"})", kEmpty},
       {"snooze",
        [](AppClient& c) {
          return drop(c.appInboxThreadStatus(
              "t-1", {.status = SetThreadStatusDtoStatus::snoozed, .snoozedUntil = "2026-12-16T04:00:00.000Z"}));
        },
-       "POST", "/api/v1/app/threads/t-1/status", "", R"({"status":"SNOOZED","snoozedUntil":"2026-12-16T04:00:00.000Z"})",
-       FakeAnswer::empty(204)},
+       "POST", "/api/v1/app/threads/t-1/status", "",
+       R"({"status":"SNOOZED","snoozedUntil":"2026-12-16T04:00:00.000Z"})", FakeAnswer::empty(204)},
       {"assign", [](AppClient& c) { return drop(c.appInboxAssign("t-1", {.userId = "u-1"})); }, "POST",
        "/api/v1/app/threads/t-1/assign", "", R"({"userId":"u-1"})", kEmpty},
       {"unassign with an explicit null", [](AppClient& c) { return drop(c.appInboxUnassign("t/1", {})); }, "POST",
@@ -78,14 +80,18 @@ TEST_F(ThreadEndpointsTest, NotesTagsSavedRepliesCustomerAndOrder) {
   runTable({
       {"add a note", [](AppClient& c) { return drop(c.appInboxAdminAddNote("t/1", {.body = "Asked twice"})); }, "POST",
        "/api/v1/app/threads/t%2F1/notes", "", R"({"body":"Asked twice"})", note},
-      {"delete a note, both ids in the path", [](AppClient& c) { return drop(c.appInboxAdminDeleteNote("t/1", "n/1")); },
-       "DELETE", "/api/v1/app/threads/t%2F1/notes/n%2F1", "", "", kEmpty},
+      {"delete a note, both ids in the path",
+       [](AppClient& c) { return drop(c.appInboxAdminDeleteNote("t/1", "n/1")); }, "DELETE",
+       "/api/v1/app/threads/t%2F1/notes/n%2F1", "", "", kEmpty},
       {"tags in use", [](AppClient& c) { return drop(c.appInboxAdminTags()); }, "GET", "/api/v1/app/threads/tags", "",
        "", Json::array({Json{{"tag", "eid"}, {"count", 3}}})},
       {"remove the last tag", [](AppClient& c) { return drop(c.appInboxAdminSetTags("t-1", {})); }, "PUT",
        "/api/v1/app/threads/t-1/tags", "", R"({"tags":[]})", Json::array()},
-      {"set tags", [](AppClient& c) { return drop(c.appInboxAdminSetTags("t-1", {.tags = {"eid", "vip"}})); }, "PUT",
-       "/api/v1/app/threads/t-1/tags", "", R"({"tags":["eid","vip"]})", Json::array({"eid", "vip"})},
+      {"set tags",
+       [](AppClient& c) {
+         return drop(c.appInboxAdminSetTags("t-1", {.tags = {"eid", "vip"}}));
+       },
+       "PUT", "/api/v1/app/threads/t-1/tags", "", R"({"tags":["eid","vip"]})", Json::array({"eid", "vip"})},
       {"saved replies", [](AppClient& c) { return drop(c.appInboxSavedReplies()); }, "GET",
        "/api/v1/app/threads/saved-replies", "", "", Json{{"data", Json::array({saved})}, {"limit", 50}}},
       {"create a saved reply",
@@ -102,8 +108,9 @@ TEST_F(ThreadEndpointsTest, NotesTagsSavedRepliesCustomerAndOrder) {
        "POST", "/api/v1/app/threads/t-1/customer", "", R"({"customerId":null})", FakeAnswer::empty(204)},
       {"an order from the chat with only lines and address",
        [](AppClient& c) {
-         const ChatOrderDto order{.lines = {{.variantId = "v-1", .quantity = 2}},
-                                  .shippingAddress = {.contactName = "Rahim", .phone = "+8801711000000", .line1 = "House 1"}};
+         const ChatOrderDto order{
+             .lines = {{.variantId = "v-1", .quantity = 2}},
+             .shippingAddress = {.contactName = "Rahim", .phone = "+8801711000000", .line1 = "House 1"}};
          return drop(c.appInboxCreateOrder("t/1", order, "order-screen"));
        },
        "POST", "/api/v1/app/threads/t%2F1/order", "",

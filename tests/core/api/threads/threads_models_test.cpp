@@ -52,16 +52,15 @@ TEST(ThreadModels, UnlistedValuesReadAsTheCatchAllAndPagesEndWithoutACursor) {
 }
 
 TEST(ThreadModels, AReplyFailsWholeNamingTheInnermostModelAndKey) {
-  const Json detail = Json{{"thread", fullThreadJson()},
-                           {"notes", Json::array({Json{{"id", "n-1"}, {"body", "Asked twice"},
-                                                       {"createdAt", "2026-12-15T04:00:00.000Z"}}})},
-                           {"canReply", false},
-                           {"canReplyWithTag", true}};
+  const Json detail = Json{
+      {"thread", fullThreadJson()},
+      {"notes", Json::array({Json{{"id", "n-1"}, {"body", "Asked twice"}, {"createdAt", "2026-12-15T04:00:00.000Z"}}})},
+      {"canReply", false},
+      {"canReplyWithTag", true}};
   expectSpoiledReadFailures<ThreadDetailDto>(
       detail,
       {{"thread without tags", [](Json& d) { d["thread"].erase("tags"); }, "ThreadDto", "tags"},
-       {"thread without conversation", [](Json& d) { d["thread"].erase("conversation"); }, "ThreadDto",
-        "conversation"},
+       {"thread without conversation", [](Json& d) { d["thread"].erase("conversation"); }, "ThreadDto", "conversation"},
        {"unread count as text", [](Json& d) { d["thread"]["conversation"]["unreadCount"] = "2"; },
         "ThreadConversationDto", "unreadCount"},
        {"preview without its attachment flag", [](Json& d) { d["thread"]["preview"].erase("hasAttachment"); },
@@ -81,8 +80,9 @@ TEST(ThreadModels, AReplyFailsWholeNamingTheInnermostModelAndKey) {
             }),
             "ThreadCountsDto.waiting");
   expectSpoiledReadFailures<SavedReplyListDto>(
-      Json{{"data", Json::array({Json{{"id", "r-1"}, {"title", "Hi"}, {"body", "Hello"},
-                                      {"updatedAt", "2026-12-15T04:00:00.000Z"}}})},
+      Json{{"data",
+            Json::array(
+                {Json{{"id", "r-1"}, {"title", "Hi"}, {"body", "Hello"}, {"updatedAt", "2026-12-15T04:00:00.000Z"}}})},
            {"limit", 50}},
       {{"saved reply without time", [](Json& l) { l["data"][0].erase("updatedAt"); }, "SavedReplyDto", "updatedAt"},
        {"no limit", [](Json& l) { l.erase("limit"); }, "SavedReplyListDto", "limit"}});
