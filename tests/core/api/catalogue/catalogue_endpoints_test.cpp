@@ -327,28 +327,31 @@ TEST_F(CatalogueEndpointsTest, AnUnlistedValueFailsBeforeAnythingIsSent) {
 }
 
 TEST_F(CatalogueEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
-  // A thousand levels of categories, as text: the fake service does not write it itself. (Ten
-  // thousand levels overflow the stack in the HTTP layer's copy of the answer's JSON, before
-  // any model reads it; the model tests read ten thousand levels directly.)
-  const std::string deepTree =
-      "[" +
-      chainText(1000,
-                R"({"id":"c","name":"c","slug":"c","position":0,"isActive":true,"level":0,"productCount":0,)"
-                R"("source":"LOCAL","seoKeywords":[],"isRenamed":false,"isRetiredCentrally":false,"children":[)",
-                "]}") +
-      "]";
+  // Deep trees as text (the fake service does not write them itself): a hundred levels pass the
+  // body's nesting limit and stop at the model's; ten thousand stop at the body's, before parsing.
+  const auto tree = [](int levels) {
+    return "[" +
+           chainText(levels,
+                     R"({"id":"c","name":"c","slug":"c","position":0,"isActive":true,"level":0,"productCount":0,)"
+                     R"("source":"LOCAL","seoKeywords":[],"isRenamed":false,"isRetiredCentrally":false,"children":[)",
+                     "]}") +
+           "]";
+  };
   const std::string deepCatalogue =
       "[" +
-      chainText(1000,
+      chainText(100,
                 R"({"id":"g","name":"g","slug":"g","level":0,"adopted":false,"productCount":0,"adoptionCount":0,)"
                 R"("children":[)",
                 "]}") +
       "]";
   expectUnreadable({
-      {"a tree a thousand levels deep", "GET", "/api/v1/app/categories",
-       FakeAnswer::text(deepTree, 200, "application/json"),
+      {"a tree a hundred levels deep", "GET", "/api/v1/app/categories",
+       FakeAnswer::text(tree(100), 200, "application/json"),
        [](AppClient& c) { return drop(c.appProductsCategories()); }},
-      {"a catalogue a thousand levels deep", "GET", "/api/v1/app/categories/catalogue",
+      {"a tree ten thousand levels deep", "GET", "/api/v1/app/categories",
+       FakeAnswer::text(tree(10000), 200, "application/json"),
+       [](AppClient& c) { return drop(c.appProductsCategories()); }},
+      {"a catalogue a hundred levels deep", "GET", "/api/v1/app/categories/catalogue",
        FakeAnswer::text(deepCatalogue, 200, "application/json"),
        [](AppClient& c) { return drop(c.appCatalogAdminCategoryCatalogue()); }},
       {"reset answered with an empty object", "POST", "/api/v1/app/categories/c-1/reset",
