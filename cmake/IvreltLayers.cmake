@@ -24,6 +24,17 @@ function(ivrelt_feature area)
   set_property(GLOBAL PROPERTY IVRELT_FEATURE_DEPENDS_${area} "${ARG_DEPENDS}")
 endfunction()
 
+# Adds every subfolder of the calling folder that has a CMakeLists.txt, in name order.
+macro(ivrelt_add_subfolders)
+  file(GLOB _subfolders LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _subfolders)
+  foreach(_subfolder IN LISTS _subfolders)
+    if(IS_DIRECTORY ${_subfolder} AND EXISTS ${_subfolder}/CMakeLists.txt)
+      add_subdirectory(${_subfolder})
+    endif()
+  endforeach()
+endmacro()
+
 # "shop_floor" -> "ShopFloor"
 function(ivrelt_camel out text)
   string(REPLACE "_" ";" parts "${text}")
