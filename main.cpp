@@ -16,6 +16,7 @@
 #include "app/pos_app.h"
 #include "app/registry/feature_registry.h"
 #include "core/api/json.h"
+#include "core/async/async.h"
 #include "core/db/app_database.h"
 #include "core/db/database_file.h"
 #include "core/observability/error_reporter_provider.h"
@@ -23,7 +24,6 @@
 #include "core/platform/platform_services.h"
 #include "core/platform/test_hooks.h"
 #include "core/platform/window_manager.h"
-#include "core/ui/busy_button.h"
 #include "core/ui/theme_fonts.h"
 #include "features/register_features.h"
 

@@ -63,8 +63,8 @@ def main():
     args = ap.parse_args()
 
     features = {}
-    for spec in args.feature:
-        area, _, deps = spec.partition("=")
+    for entry in args.feature:
+        area, _, deps = entry.partition("=")
         features[area] = tuple(d for d in deps.split(",") if d)
     widgets = set()
     if args.widgets_dir and os.path.isdir(args.widgets_dir):
