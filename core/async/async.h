@@ -10,6 +10,9 @@
 //    co_await expression (a started task, a shared_ptr, a request body) are fine.
 // 2. g++ 12 also mis-compiles braced initialisation of aggregates inside a coroutine: build such
 //    values in a plain function and call it.
+// 2a. Nor may a co_await sit inside a larger expression that uses `this` after it (the condition
+//    of ?:, `member_ = (co_await x) ? a : b`): g++ 12 resumes it with a stale `this`. Await into
+//    a named local, then use it.
 // 3. A task starts at once and runs until its first suspension. The generated endpoints read
 //    their arguments before that, so a temporary body may be passed; any other coroutine that
 //    keeps a reference or `this` needs its owner alive until it ends (keep a shared_ptr in the

@@ -234,7 +234,10 @@ KeychainSecureStorage::KeychainSecureStorage(QString service) : service_(std::mo
 
 QCoro::Task<void> KeychainSecureStorage::decideBackend() {
   if (backend_ != Backend::undecided) co_return;
-  backend_ = (co_await secretServiceAvailable()) ? Backend::keychain : Backend::memoryOnly;
+  // Awaited in a statement of its own: g++ 12 resumes a co_await in the condition of ?: with a
+  // stale `this`, and the assignment then writes to the stack.
+  const bool available = co_await secretServiceAvailable();
+  backend_ = available ? Backend::keychain : Backend::memoryOnly;
   if (backend_ == Backend::memoryOnly) {
     qInfo("secure storage: no keyring on the session bus; the session is kept for this run only");
   }
