@@ -156,6 +156,15 @@ void saveSnapshot(const std::shared_ptr<AppDatabase>& db, const PosContext& cont
   runDetached(writeSnapshot(db, context.tenantId, cache_detail::encodeText(context.toJson())));
 }
 
+// A database that cannot be read holds no usable snapshot: the network problem is the one to show.
+QCoro::Task<std::optional<CachedJson>> readSnapshot(std::shared_ptr<AppDatabase> db, QString tenantId) {
+  try {
+    co_return co_await db->tillRead(tenantId, QString::fromLatin1(kSnapshotEntry));
+  } catch (...) {
+  }
+  co_return std::nullopt;
+}
+
 bool freshEnough(const QDateTime& savedAt, const Instant& now) {
   const std::optional<Instant> saved = Instant::fromQDateTime(savedAt);
   if (!saved) return false;
@@ -204,7 +213,7 @@ QCoro::Task<PosContext> PosContextController::build() {
   if (problem->kind() == ApiProblemKind::notFound) throw PosNotAvailable();
   if (!isUnreachable(*problem)) throw *problem;
 
-  const std::optional<CachedJson> entry = co_await db->tillRead(shop.id, QString::fromLatin1(kSnapshotEntry));
+  const std::optional<CachedJson> entry = co_await readSnapshot(db, shop.id);
   if (!entry || !freshEnough(entry->savedAt, clock())) throw *problem;
   const std::optional<Json> object = cache_detail::storedObject(entry->json);
   if (!object) {

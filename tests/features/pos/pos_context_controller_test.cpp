@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/api/model_read_error.h"
+#include "core/async/async.h"
 #include "pos_fixtures.h"
 #include "session_rig.h"
 
@@ -69,10 +70,19 @@ class PosContextTest : public ::testing::Test {
   }
   ~PosContextTest() override { latch.release(); }
 
-  void start() {
-    rig.startSignedIn({"s-1", "s-2"}, {override(clockProvider, auth::Clock([this] { return now; }))});
+  // The restore of a device without a stored session forgets the till's offline data, so a
+  // snapshot is stored between the restore and the sign-in.
+  void restore() {
+    rig.startSettled({override(clockProvider, auth::Clock([this] { return now; }))});
+  }
+  void signIn() {
+    run(rig.controller().signIn(test::sessionFor("u-1", {"s-1", "s-2"})));
     watching = rig.container->listen(
         posContextProvider, [](const AsyncValue<PosContext>&) {}, true);
+  }
+  void start() {
+    restore();
+    signIn();
   }
   const AsyncValue<PosContext>& state() { return rig.container->read(posContextProvider); }
   const AsyncValue<PosContext>& settled() {
@@ -107,8 +117,9 @@ class PosContextTest : public ::testing::Test {
   std::vector<std::string> storedRegisterIds(const char* shop) {
     const auto entry = snapshot(shop);
     if (!entry) return {};
+    const Json stored = Json::parse(entry->json.toStdString());
     std::vector<std::string> ids;
-    for (const Json& r : Json::parse(entry->json.toStdString())["registers"]) ids.push_back(r["id"]);
+    for (const Json& r : stored["registers"]) ids.push_back(r["id"]);
     return ids;
   }
 
@@ -226,6 +237,7 @@ TEST_F(PosContextTest, UnreachableFallsBackToASnapshotAtMostSevenDaysOld) {
     test::SessionRig local;
     Instant clock;
     std::optional<QDateTime> savedAt;
+    local.startSettled({override(clockProvider, auth::Clock([&clock] { return clock; }))});
     if (row.stored) {
       run(local.db->tillWrite(q("s-1"), QString::fromLatin1(kSnapshotEntry), QString::fromStdString(storedSnapshot())));
       savedAt = run(local.db->tillRead(q("s-1"), QString::fromLatin1(kSnapshotEntry)))->savedAt;
@@ -241,7 +253,7 @@ TEST_F(PosContextTest, UnreachableFallsBackToASnapshotAtMostSevenDaysOld) {
         local.service.on("GET", path, FakeAnswer::dropped());
       }
     }
-    local.startSignedIn({"s-1"}, {override(clockProvider, auth::Clock([clock] { return clock; }))});
+    run(local.controller().signIn(test::sessionFor("u-1", {"s-1"})));
     const Subscription sub = local.container->listen(
         posContextProvider, [](const AsyncValue<PosContext>&) {}, true);
     ASSERT_TRUE(spinUntil([&] { return !local.container->read(posContextProvider).isLoading(); }));
@@ -269,11 +281,12 @@ TEST_F(PosContextTest, ADamagedSnapshotFailsTheLoadWithItsReadError) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     test::SessionRig local;
+    local.startSettled();
     run(local.db->tillWrite(q("s-1"), QString::fromLatin1(kSnapshotEntry), QString::fromStdString(row.json)));
     for (const char* path : {test::kAccessPath, test::kSettingsPath, test::kRegistersPath, test::kStorePath}) {
       local.service.on("GET", path, FakeAnswer::dropped());
     }
-    local.startSignedIn({"s-1"});
+    run(local.controller().signIn(test::sessionFor("u-1", {"s-1"})));
     const Subscription sub = local.container->listen(
         posContextProvider, [](const AsyncValue<PosContext>&) {}, true);
     ASSERT_TRUE(spinUntil([&] { return !local.container->read(posContextProvider).isLoading(); }));
@@ -301,13 +314,14 @@ TEST_F(PosContextTest, AShopSwitchLoadsTheNewShopsContext) {
 }
 
 TEST_F(PosContextTest, ReloadingRegistersFromASnapshotKeepsItsTimeAndRewritesTheEntry) {
+  restore();
   storeSnapshot(storedSnapshot());
   ageSnapshot(3600);
   const QDateTime savedAt = snapshot("s-1")->savedAt;
   rig.service.on("GET", test::kAccessPath, FakeAnswer::dropped());
   rig.service.onSequence("GET", test::kRegistersPath,
                          {FakeAnswer::dropped(), FakeAnswer::json(test::registersJson({"r-a", "r-b"}))});
-  start();
+  signIn();
   ASSERT_EQ(outcome(settled()), "context");
   ASSERT_EQ(state().value().snapshotAt, savedAt);
 
@@ -372,14 +386,13 @@ TEST_F(PosContextTest, ARegisterReloadWhileAnotherShopLoadsDoesNothing) {
   ASSERT_TRUE(state().isLoading());
   // Still the old shop's context as the previous value.
   ASSERT_EQ(state().valueOrPrevious()->tenantId, q("s-1"));
-  const size_t lists = rig.requestsTo(test::kRegistersPath);
   run(controller().reloadRegisters());
   latch.release();
   ASSERT_EQ(outcome(settled()), "context");
 
   EXPECT_EQ(state().value().tenantId, q("s-2"));
   EXPECT_EQ(storedRegisterIds("s-1"), std::vector<std::string>{"s-1-r"});
-  EXPECT_EQ(rig.requestsTo(test::kRegistersPath), lists) << "the reload asked nothing";
+  EXPECT_EQ(rig.requestsTo(test::kRegistersPath), 2u) << "one list per shop's load, none for the reload";
 }
 
 TEST_F(PosContextTest, AnOlderRegisterAnswerNeverOverwritesANewerOne) {
@@ -418,6 +431,26 @@ TEST_F(PosContextTest, ALoadThatEndsAfterAShopSwitchStoresNoSnapshot) {
   // The old load's answers arrive now; its result is dropped, and it must store nothing.
   EXPECT_FALSE(spinUntil([this] { return snapshot("s-1").has_value(); }, std::chrono::milliseconds(600)));
   EXPECT_EQ(state().value().tenantId, q("s-2"));
+}
+
+TEST_F(PosContextTest, ADatabaseThatFailsNeitherStopsALoadNorReportsAnything) {
+  std::vector<std::exception_ptr> uncaught;
+  setUncaughtErrorHandler([&uncaught](std::exception_ptr e) { uncaught.push_back(e); });
+  restore();
+  run(rig.db->pref(q("lastShopId")));  // the schema is in place
+  test::RawSqlite(rig.dbPath()).exec("DROP TABLE till_entries");
+  signIn();
+  EXPECT_EQ(outcome(settled()), "context") << "the snapshot could not be stored, the context stands";
+  run(controller().reloadRegisters());
+  EXPECT_EQ(outcome(state()), "context");
+  test::drainEvents();
+  EXPECT_TRUE(uncaught.empty()) << "a failed snapshot write is not reported";
+
+  // Offline with an unreadable database: no snapshot, so the network problem.
+  serviceUnreachable();
+  rig.container->invalidate(posContextProvider);
+  EXPECT_EQ(outcome(settled()), "problem network");
+  setUncaughtErrorHandler({});
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ class GateRig {
     return FakeAnswer::json(test::accessJson("s-1", permissions));
   }
   void storeSnapshot(const QStringList& permissions) {
+    restore();
     PosContext c = contextWith(permissions);
     c.tenantName = q("Shop s-1");
     c.tenantSlug = q("s-1");
@@ -139,8 +140,14 @@ class GateRig {
       rig.service.on("GET", path, FakeAnswer::dropped());
     }
   }
+  // The restore of a device without a stored session forgets the till's offline data, so a
+  // snapshot is stored between the restore and the sign-in.
+  void restore() {
+    if (!rig.container) rig.startSettled();
+  }
   PosGate& open(const PosStrings& strings = PosStrings(q("en"))) {
-    rig.startSignedIn({"s-1"});
+    restore();
+    run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
     holder = std::make_unique<QWidget>();
     new PosStringsScope(holder.get(), strings);
     page = new QLabel(q("Till page"));
