@@ -11,6 +11,8 @@ namespace ivrelt {
 NoticeStrip::NoticeStrip(Tone tone, Glyph icon, QWidget* parent)
     : Live<QFrame>(parent), tone_(tone), glyph_(icon), icon_(new QLabel(this)), text_(new QLabel(this)) {
   setObjectName(QStringLiteral("noticeStrip"));
+  // Selected by a property: a screen may give the strip an object name of its own.
+  setProperty("noticeStrip", true);
   icon_->setObjectName(QStringLiteral("noticeIcon"));
   text_->setObjectName(QStringLiteral("noticeText"));
   text_->setTextFormat(Qt::PlainText);
@@ -30,8 +32,9 @@ QString NoticeStrip::text() const { return text_->text(); }
 
 void NoticeStrip::render() {
   const ToneColors colors = toneColors(tone_, themeColorsOrLight());
-  const QString sheet = QStringLiteral("#noticeStrip { background: %1; } #noticeText { color: %2; }")
-                            .arg(colors.background.name(), colors.foreground.name());
+  const QString sheet =
+      QStringLiteral("[noticeStrip=\"true\"] { background: %1; } QLabel { color: %2; background: transparent; }")
+          .arg(colors.background.name(), colors.foreground.name());
   if (styleSheet() != sheet) setStyleSheet(sheet);
   icon_->setPixmap(glyphPixmap(glyph_, 18, colors.foreground, devicePixelRatioF()));
 }
