@@ -12,6 +12,7 @@
 
 namespace ivrelt {
 
+// The guard's pages stand in this order.
 enum class PosGateBranch {
   loading,       // a spinner
   notAvailable,  // no counter for this member in this shop

@@ -33,6 +33,7 @@ PosGate::PosGate(ProviderContainer& container, QWidget* child, QWidget* parent)
   error_->setObjectName(QStringLiteral("posError"));
   forbidden_ = new EmptyState({}, glyphIcon(Glyph::lock, Qt::black, 32), {}, stack_);
   forbidden_->setObjectName(QStringLiteral("posForbidden"));
+  // One page per branch, in the branch's order.
   for (QWidget* w : {loading_, static_cast<QWidget*>(notAvailable_), static_cast<QWidget*>(error_),
                      static_cast<QWidget*>(forbidden_), child_}) {
     stack_->addWidget(w);
@@ -48,23 +49,7 @@ void PosGate::showState(const AsyncValue<PosContext>& state) {
   PosGateView next = posGateView(state);
   if (next.branch == PosGateBranch::error && next.error != view_.error) error_->setError(next.error);
   view_ = std::move(next);
-  switch (view_.branch) {
-    case PosGateBranch::loading:
-      stack_->setCurrentWidget(loading_);
-      break;
-    case PosGateBranch::notAvailable:
-      stack_->setCurrentWidget(notAvailable_);
-      break;
-    case PosGateBranch::error:
-      stack_->setCurrentWidget(error_);
-      break;
-    case PosGateBranch::forbidden:
-      stack_->setCurrentWidget(forbidden_);
-      break;
-    case PosGateBranch::child:
-      stack_->setCurrentWidget(child_);
-      break;
-  }
+  stack_->setCurrentIndex(static_cast<int>(view_.branch));
   render();
 }
 

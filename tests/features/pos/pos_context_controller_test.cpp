@@ -54,6 +54,22 @@ std::string storedSnapshot(const std::vector<std::string>& registers = {"r-old"}
   return c.toJson().dump();
 }
 
+// Every call of a load fails as if the service could not be reached.
+void allUnreachable(test::SessionRig& rig) {
+  for (const char* path : {test::kAccessPath, test::kSettingsPath, test::kRegistersPath, test::kStorePath}) {
+    rig.service.on("GET", path, FakeAnswer::dropped());
+  }
+}
+
+// Signs u-1 in to s-1 on a restored rig and waits for the context's first result.
+AsyncValue<PosContext> loadIn(test::SessionRig& rig) {
+  run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
+  const Subscription sub = rig.container->listen(
+      posContextProvider, [](const AsyncValue<PosContext>&) {}, true);
+  EXPECT_TRUE(spinUntil([&] { return !rig.container->read(posContextProvider).isLoading(); }));
+  return rig.container->read(posContextProvider);
+}
+
 // Signed in to s-1 (of s-1 and s-2) on a clock the test sets. Every call answers per shop
 // unless a test scripts it otherwise.
 class PosContextTest : public ::testing::Test {
@@ -104,11 +120,7 @@ class PosContextTest : public ::testing::Test {
         .exec("UPDATE till_entries SET saved_at = saved_at - " + std::to_string(seconds) +
               " WHERE entry_key = 'snapshot'");
   }
-  void serviceUnreachable() {
-    for (const char* path : {test::kAccessPath, test::kSettingsPath, test::kRegistersPath, test::kStorePath}) {
-      rig.service.on("GET", path, FakeAnswer::dropped());
-    }
-  }
+  void serviceUnreachable() { allUnreachable(rig); }
   std::vector<std::string> registerIds(const PosContext& c) {
     std::vector<std::string> ids;
     for (const auto& r : c.registers) ids.push_back(r.id.toStdString());
@@ -200,11 +212,8 @@ TEST_F(PosContextTest, TheFirstFailureInCallOrderDecidesWhateverFailedFirstInTim
     local.service.on("GET", test::kRegistersPath, FakeAnswer::json(test::registersJson({"r-1"})));
     local.service.on("GET", test::kStorePath, FakeAnswer::json(test::storeJson("Store")));
     for (const Call& call : row.calls) local.service.on("GET", call.path, *call.answer);
-    local.startSignedIn({"s-1"});
-    const Subscription sub = local.container->listen(
-        posContextProvider, [](const AsyncValue<PosContext>&) {}, true);
-    ASSERT_TRUE(spinUntil([&] { return !local.container->read(posContextProvider).isLoading(); }));
-    const AsyncValue<PosContext>& v = local.container->read(posContextProvider);
+    local.startSettled();
+    const AsyncValue<PosContext> v = loadIn(local);
     EXPECT_EQ(outcome(v), row.want);
     if (outcome(v) == "context" && std::string(row.name).find("store") != std::string::npos) {
       // The block from the session's shop.
@@ -249,15 +258,9 @@ TEST_F(PosContextTest, UnreachableFallsBackToASnapshotAtMostSevenDaysOld) {
       local.service.on("GET", test::kRegistersPath, FakeAnswer::json(test::registersJson({"r-new"})));
       local.service.on("GET", test::kStorePath, FakeAnswer::dropped());
     } else {
-      for (const char* path : {test::kAccessPath, test::kSettingsPath, test::kRegistersPath, test::kStorePath}) {
-        local.service.on("GET", path, FakeAnswer::dropped());
-      }
+      allUnreachable(local);
     }
-    run(local.controller().signIn(test::sessionFor("u-1", {"s-1"})));
-    const Subscription sub = local.container->listen(
-        posContextProvider, [](const AsyncValue<PosContext>&) {}, true);
-    ASSERT_TRUE(spinUntil([&] { return !local.container->read(posContextProvider).isLoading(); }));
-    const AsyncValue<PosContext>& v = local.container->read(posContextProvider);
+    const AsyncValue<PosContext> v = loadIn(local);
     EXPECT_EQ(outcome(v), row.want);
     if (outcome(v) == "context") {
       EXPECT_EQ(v.value().snapshotAt, savedAt);
@@ -283,14 +286,8 @@ TEST_F(PosContextTest, ADamagedSnapshotFailsTheLoadWithItsReadError) {
     test::SessionRig local;
     local.startSettled();
     run(local.db->tillWrite(q("s-1"), QString::fromLatin1(kSnapshotEntry), QString::fromStdString(row.json)));
-    for (const char* path : {test::kAccessPath, test::kSettingsPath, test::kRegistersPath, test::kStorePath}) {
-      local.service.on("GET", path, FakeAnswer::dropped());
-    }
-    run(local.controller().signIn(test::sessionFor("u-1", {"s-1"})));
-    const Subscription sub = local.container->listen(
-        posContextProvider, [](const AsyncValue<PosContext>&) {}, true);
-    ASSERT_TRUE(spinUntil([&] { return !local.container->read(posContextProvider).isLoading(); }));
-    EXPECT_NE(local.container->read(posContextProvider).errorAs<api::ModelReadError>(), nullptr);
+    allUnreachable(local);
+    EXPECT_NE(loadIn(local).errorAs<api::ModelReadError>(), nullptr);
   }
 }
 
