@@ -37,6 +37,8 @@ const OverrideOnly<AppEnv> appEnvProvider{"appEnvProvider"};
 const OverrideOnly<std::shared_ptr<AppDatabase>> databaseProvider{"databaseProvider"};
 const OverrideOnly<platform::PlatformServices*> platformServicesProvider{"platformServicesProvider"};
 
+const Provider<auth::Clock> clockProvider{"clockProvider", [](Ref&) { return auth::systemClock(); }};
+
 const NotifierProvider<SessionController> sessionProvider{"sessionProvider"};
 
 const Provider<std::optional<QString>> activeShopIdProvider{

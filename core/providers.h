@@ -10,6 +10,7 @@
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/auth/access_token.h"
+#include "core/auth/clock.h"
 #include "core/auth/session_controller.h"
 #include "core/auth/session_refresh_coordinator.h"
 #include "core/auth/token_store.h"
@@ -31,6 +32,9 @@ extern const OverrideOnly<AppEnv> appEnvProvider;
 extern const OverrideOnly<std::shared_ptr<AppDatabase>> databaseProvider;
 // The host's registry (it outlives the container); the entry point overrides it.
 extern const OverrideOnly<platform::PlatformServices*> platformServicesProvider;
+
+// The current time for rules that count from a stored time; tests override it with a fixed one.
+extern const Provider<auth::Clock> clockProvider;
 
 // The SessionController and its SessionState.
 extern const NotifierProvider<SessionController> sessionProvider;

@@ -42,9 +42,14 @@ void FeatureRegistry::addScreens(RouteScreens& screens, ProviderContainer& conta
     screens.pages.insert(it.key(), [c, build = it.value()](const RouteMatch& match) { return build(*c, match); });
   }
   for (auto it = frames_.begin(); it != frames_.end(); ++it) {
-    screens.frames.insert(it.key(), [c, build = it.value()](const RouteMatch& match, QWidget* childArea) {
+    FrameBuilder frame = [c, build = it.value()](const RouteMatch& match, QWidget* childArea) {
       return build(*c, match, childArea);
-    });
+    };
+    if (it.key() == counterFramePattern()) {
+      screens.posGate = std::move(frame);
+    } else {
+      screens.frames.insert(it.key(), std::move(frame));
+    }
   }
   for (auto it = exitGuards_.begin(); it != exitGuards_.end(); ++it) {
     screens.exitGuards.insert(it.key(),

@@ -29,6 +29,7 @@ class FeatureRegistry {
   // page and a frame for one pattern, throws std::logic_error: two areas cannot own one route.
   void addPage(const QString& pattern, FeaturePage build);
   // A parent page that shows its child inside itself and stays alive while only the child changes.
+  // Under counterFramePattern() ("/pos"): the frame around every counter route.
   void addFrame(const QString& pattern, FeatureFrame build);
   void addExitGuard(const QString& pattern, FeatureExitGuard guard);
   // The count a navigation entry shows (the header's bell shows the one of "/notifications").

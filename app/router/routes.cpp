@@ -101,6 +101,8 @@ const std::vector<RouteInfo>& routeTable() {
   return table;
 }
 
+QString counterFramePattern() { return QStringLiteral("/pos"); }
+
 namespace {
 
 QWidget* bareFrame(const RouteMatch&, QWidget* childArea) {

@@ -42,6 +42,10 @@ struct RouteInfo {
 // In matching order.
 const std::vector<RouteInfo>& routeTable();
 
+// "/pos": the frame around every counter route, kept while only the counter page changes. It is
+// no row of the table (nothing opens it by itself); a feature registers its frame under it.
+QString counterFramePattern();
+
 // The builders of the screens that exist so far, by full pattern; every other route shows a
 // PlaceholderPage titled with its screen's name.
 struct RouteScreens {
@@ -50,7 +54,7 @@ struct RouteScreens {
   QHash<QString, FrameBuilder> frames;
   QHash<QString, ExitGuard> exitGuards;
   FrameBuilder appShell;  // default: a bare frame
-  FrameBuilder posGate;   // default: a bare frame
+  FrameBuilder posGate;   // the counter frame; default: a bare frame
 };
 
 std::vector<Route> buildRouteTable(const RouteScreens& screens = {});

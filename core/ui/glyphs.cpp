@@ -78,6 +78,11 @@ const char* headerOps(Glyph glyph) {
       return "M19 13L19 19L5 19L5 5L11 5 M14 4L20 4L20 10 M20 4L11 13";
     case Glyph::signOut:
       return "M10 4L5 4L5 20L10 20 M14.5 7.5L19 12L14.5 16.5 M9 12L19 12";
+    case Glyph::lock:
+      return "R5 10.5 14 10 2 M8 10.5L8 7.5C8 5 9.8 3.5 12 3.5C14.2 3.5 16 5 16 7.5L16 10.5 D12 15.5 1.5";
+    case Glyph::cloudOff:
+      return "M7 18.5C4.8 18.5 3 16.8 3 14.6C3 12.5 4.6 10.9 6.7 10.7C7.3 7.8 9.5 5.8 12.4 5.8C15.5 5.8 17.8 8 18.1 "
+             "11C19.9 11.3 21 12.8 21 14.6C21 16.8 19.4 18.5 17.2 18.5 Z M3.5 3.5L20.5 20.5";
     default:
       return nullptr;
   }

@@ -33,6 +33,8 @@ enum class Glyph {
   storefront,
   openInNew,
   signOut,
+  lock,
+  cloudOff,
 };
 
 // Draws a line icon written in a small path language on the 24-unit grid, into the square of

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/api/generated/models/pos_counter.h"
+#include "core/api/json.h"
 
 namespace ivrelt {
 
@@ -18,6 +19,11 @@ struct TillStore {
   QString currency = QStringLiteral("BDT");
   std::optional<QString> facebook;
   std::optional<QString> slug;
+
+  // Every key, absent values as null (the till's stored form).
+  Json toJson() const;
+  // Never fails: a missing or null name reads as empty, a missing currency as "BDT".
+  static TillStore fromJson(const Json& json);
 };
 
 // The label key and link of a receipt's QR code.
@@ -33,7 +39,7 @@ struct PosContext {
   QString tenantSlug;
   QString memberName;
   bool posOnly = false;
-  // Kept in the order the access record lists them; `can` looks up exact keys.
+  // Without duplicates, in the order the access record lists them; `can` looks up exact keys.
   QStringList permissions;
   api::ShopSettingsDto settings;
   TillStore store;
@@ -50,11 +56,20 @@ struct PosContext {
   bool canAddProducts() const { return can(QStringLiteral("products.create")); }
   bool isManager() const { return can(QStringLiteral("shop.manage")); }
 
-  // The cashier's discount cap in whole percent (fraction dropped; out-of-range values clamped).
+  // The cashier's discount cap in whole percent: the fraction dropped, within 0 to INT_MAX.
   int discountCap() const;
   std::vector<api::PosRegisterDto> activeRegisters() const;
   std::optional<ReceiptQr> receiptQr() const;
   PosContext withRegisters(std::vector<api::PosRegisterDto> list) const;
+
+  // The offline snapshot's form; snapshotAt is not part of it (it is the entry's saved time).
+  Json toJson() const;
+  // Reads the snapshot back with the entry's saved time; a missing or mistyped key throws
+  // api::ModelReadError. Settings stored before "requireSaleCustomer" existed read it as false.
+  static PosContext fromJson(const Json& json, const QDateTime& savedAt);
 };
+
+// The keys without repeats, first occurrence first.
+QStringList permissionSet(const std::vector<QString>& keys);
 
 }  // namespace ivrelt

@@ -17,6 +17,7 @@ TEST(Features, EveryRegisteredRouteAndCountIsARowOfTheFrameTables) {
   registerFeatures(registry);
   QSet<QString> routes;
   for (const RouteInfo& info : routeTable()) routes.insert(info.path);
+  routes.insert(counterFramePattern());
   for (const QString& pattern : registry.patterns()) EXPECT_TRUE(routes.contains(pattern)) << pattern.toStdString();
   QSet<QString> entries;
   for (const NavGroup& group : navTable()) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -71,6 +72,34 @@ TEST(FeatureRegistry, NavigationCountsFollowTheirProviders) {
 
   ProviderContainer bare;
   EXPECT_TRUE(bare.read(navCountsProvider).isEmpty()) << "no features, no counts";
+}
+
+TEST(FeatureRegistry, TheCounterFrameWrapsEveryCounterRouteAndOnlyThose) {
+  ProviderContainer container;
+  int built = 0;
+  auto registry = std::make_shared<FeatureRegistry>();
+  registry->addFrame(counterFramePattern(), [&built](ProviderContainer&, const RouteMatch&, QWidget* childArea) {
+    ++built;
+    auto* frame = new QWidget;
+    frame->setObjectName("counterFrame");
+    childArea->setParent(frame);
+    return frame;
+  });
+  RouteScreens screens;
+  registry->addScreens(screens, container);
+  EXPECT_FALSE(screens.frames.contains(counterFramePattern())) << "no route of its own";
+  Router router({.routes = buildRouteTable(screens)});
+  RouterView view(&router);
+  router.go("/pos/sell");
+  const QPointer<QWidget> frame = view.findChild<QWidget*>("counterFrame");
+  ASSERT_FALSE(frame.isNull());
+  EXPECT_TRUE(frame->isAncestorOf(view.currentPage()));
+  router.go("/pos/dues/c-1");
+  EXPECT_EQ(built, 1) << "kept while only the counter page changes";
+  EXPECT_TRUE(frame->isAncestorOf(view.currentPage()));
+  router.go("/orders");
+  test::drainEvents();
+  EXPECT_TRUE(frame.isNull() || !frame->isAncestorOf(view.currentPage()));
 }
 
 }  // namespace

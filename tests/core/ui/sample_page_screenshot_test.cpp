@@ -39,7 +39,7 @@ QWidget* iconRows() {
   for (const QColor& color : {colors.inkSoft, colors.brandInk}) {
     std::vector<QPixmap> glyphs;
     std::vector<QPixmap> nav;
-    for (int g = 0; g <= static_cast<int>(Glyph::signOut); ++g) {
+    for (int g = 0; g <= static_cast<int>(Glyph::cloudOff); ++g) {
       glyphs.push_back(glyphPixmap(static_cast<Glyph>(g), 20, color));
     }
     for (NavIcon icon : allNavIcons()) nav.push_back(navIconPixmap(icon, 20, color));
