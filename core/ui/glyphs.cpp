@@ -78,6 +78,11 @@ const char* headerOps(Glyph glyph) {
       return "M19 13L19 19L5 19L5 5L11 5 M14 4L20 4L20 10 M20 4L11 13";
     case Glyph::signOut:
       return "M10 4L5 4L5 20L10 20 M14.5 7.5L19 12L14.5 16.5 M9 12L19 12";
+    case Glyph::refresh:
+      return "A12 12 7.5 30 300 M19.5 4.5L19.5 9L15 9";
+    case Glyph::eyeOff:
+      return "M2.5 12C5 7.5 8.5 5.5 12 5.5C15.5 5.5 19 7.5 21.5 12C19 16.5 15.5 18.5 12 18.5C8.5 18.5 5 16.5 2.5 12 Z "
+             "O12 12 3 M4 4L20 20";
     default:
       return nullptr;
   }

@@ -33,6 +33,9 @@ enum class Glyph {
   storefront,
   openInNew,
   signOut,
+  // The dashboards'.
+  refresh,
+  eyeOff,
 };
 
 // Draws a line icon written in a small path language on the 24-unit grid, into the square of
