@@ -51,6 +51,14 @@ int WrapGrid::heightForWidth(int width) const {
   return total;
 }
 
+QSize WrapGrid::sizeHint() const {
+  const int w = width() > 0 ? width() : 600;
+  return {w, heightForWidth(w)};
+}
+
+// Never squeezed below the rows it needs at its present width.
+QSize WrapGrid::minimumSizeHint() const { return {0, heightForWidth(std::max(1, width()))}; }
+
 void WrapGrid::place(int width) {
   if (placing_) return;
   placing_ = true;

@@ -87,10 +87,8 @@ std::vector<QRectF> BarChart::barGeometry() const {
 QSize BarChart::sizeHint() const { return {480, height()}; }
 QSize BarChart::minimumSizeHint() const { return {120, height()}; }
 
-void BarChart::render() {
-  placeholder_ = style_.emptyKey.isEmpty() ? QString() : t(this)(style_.emptyKey);
-  update();
-}
+// The text is looked up when painted: a chart made before it joins a window has no language yet.
+void BarChart::render() { update(); }
 
 void BarChart::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -99,7 +97,7 @@ void BarChart::paintEvent(QPaintEvent*) {
   const AppColors& colors = themeColorsOrLight();
   if (showsPlaceholder()) {
     p.setPen(colors.inkMuted);
-    p.drawText(rect(), Qt::AlignCenter, placeholder_);
+    p.drawText(rect(), Qt::AlignCenter, style_.emptyKey.isEmpty() ? QString() : t(this)(style_.emptyKey));
     return;
   }
   const QRectF plot = plotRect();

@@ -51,7 +51,6 @@ class BarChart : public Live<QWidget> {
 
   BarChartStyle style_;
   std::vector<ChartBar> bars_;
-  QString placeholder_;
 };
 
 // Daily revenue bars of exactly `height` pixels, or "No orders in this period" when nothing sold.

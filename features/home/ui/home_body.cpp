@@ -160,8 +160,9 @@ void HomeBanner::render() {
   setStyleSheet(QStringLiteral("#homeBanner { background: %1; border-radius: 10px; } #bannerMessage { color: %2; }")
                     .arg(colors.background.name(), colors.foreground.name()));
   icon_->setPixmap(glyphPixmap(Glyph::errorOutline, 20, colors.foreground));
-  retry_->setText(buttonLabel(t(this)("m.retry")));
 }
+
+void HomeBanner::setRetryLabel(const QString& label) { retry_->setText(buttonLabel(label)); }
 
 // ---- PanelPair ------------------------------------------------------------------------------
 
@@ -376,6 +377,8 @@ void HomeBody::render() {
                               .arg(warn.background.name(), warn.foreground.name()));
   twoStepIcon_->setPixmap(navIconPixmap(NavIcon::security, 28, warn.foreground));
   stale_->setMessage(strings("desk.home.showingSaved"));
+  stale_->setRetryLabel(strings("m.retry"));
+  unavailable_->setRetryLabel(strings("m.retry"));
   heading_->setText(strings("m.needsYou"));
   caughtUpIcon_->setPixmap(glyphPixmap(Glyph::checkCircleFilled, 24, colors.good));
   caughtUpTitle_->setText(strings("m.allCaughtUp"));

@@ -35,6 +35,7 @@ class HomeBanner : public Live<QFrame> {
  public:
   HomeBanner(Tone tone, std::function<void()> retry, QWidget* parent = nullptr);
   void setMessage(const QString& message);
+  void setRetryLabel(const QString& label);
   QString message() const;
 
  protected:

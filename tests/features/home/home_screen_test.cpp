@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTest>
 
 #include <vector>
 
 #include "core/ui/screen_elements.h"
 #include "core/ui/wrap_grid.h"
+#include "features/home/model/home_period.h"
+#include "features/home/ui/home_screen.h"
 #include "home_dashboard_data.h"
+#include "session_rig.h"
 
 namespace ivrelt {
 namespace {
@@ -100,6 +104,40 @@ TEST_F(HomeBodyTest, GuardedCardsReactOnlyWithTheirPermissionAndTilesOpenTheirLi
   QWidget* firstTile = body->tileGrid()->findChildren<QWidget*>(QStringLiteral("attentionTile")).front();
   QTest::mouseClick(firstTile, Qt::LeftButton);
   EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("/orders?view=held")}));
+}
+
+}  // namespace
+}  // namespace ivrelt
+
+namespace ivrelt {
+namespace {
+
+TEST(HomeScreenPeriods, ANewPeriodKeepsTheOldFiguresBusyUntilItsOwnArrive) {
+  test::SessionRig rig;
+  rig.service.on("GET", "/api/v1/app/home", [](const test::FakeRequest& r) {
+    return r.query == "days=90" ? test::FakeAnswer::hanging() : test::FakeAnswer::json(test::homeJson(30));
+  });
+  rig.startSignedIn({"s-1"});
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  auto* screen = new HomeScreen(*rig.container, {}, &window);
+  window.resize(1200, 800);
+  window.show();
+  ASSERT_TRUE(test::spinUntil([&] { return screen->viewState().shown && !screen->viewState().busy; }));
+  EXPECT_EQ(screen->viewState().shown->value.period.days.toInt64(), 30);
+
+  auto* ninety = screen->findChild<QPushButton*>(QStringLiteral("homePeriod90"));
+  ASSERT_NE(ninety, nullptr);
+  QTest::mouseClick(ninety, Qt::LeftButton);
+  EXPECT_EQ(rig.container->read(homePeriodProvider), 90);
+  ASSERT_TRUE(test::spinUntil([&] { return rig.requestsTo("/api/v1/app/home") == 2; }));
+  test::drainEvents();
+  EXPECT_EQ(screen->period(), 90);
+  ASSERT_TRUE(screen->viewState().shown.has_value());
+  EXPECT_EQ(screen->viewState().shown->value.period.days.toInt64(), 30);
+  EXPECT_TRUE(screen->viewState().busy);
+  EXPECT_TRUE(ninety->isChecked());
+  rig.service.stop();
 }
 
 }  // namespace

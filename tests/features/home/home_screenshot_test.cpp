@@ -72,7 +72,8 @@ TEST(HomeScreenshot, ABusyShopAtBothSizesInBothLanguagesAndThemes) {
         screen->resize(size.width, size.height);
         window.show();
         ASSERT_TRUE(spinUntil([&] { return screen->viewState().shown && !screen->viewState().busy; }));
-        QApplication::processEvents();
+        // Layouts settle over a few turns of the event loop.
+        for (int turn = 0; turn < 5; ++turn) test::drainEvents();
         const QImage image = window.grab().toImage();
         const QString name =
             QStringLiteral("%1/home_%2_%3_%4x%5.png")

@@ -93,7 +93,8 @@ TEST(TodayScreenshot, ABusyCounterAtBothSizesInBothLanguagesAndThemes) {
         screen->resize(size.width, size.height);
         window.show();
         ASSERT_TRUE(spinUntil([&] { return screen->shows() == TodayShows::figures; }));
-        QApplication::processEvents();
+        // Layouts settle over a few turns of the event loop.
+        for (int turn = 0; turn < 5; ++turn) test::drainEvents();
         const QImage image = window.grab().toImage();
         const QString name =
             QStringLiteral("%1/today_%2_%3_%4x%5.png")
