@@ -13,7 +13,8 @@
 namespace ivrelt {
 
 std::optional<DeltaContent> deltaContent(const PosStrings& strings, std::optional<double> change) {
-  if (!change) return std::nullopt;
+  // A ratio over a vanishing previous figure can come out infinite; it has no percentage to show.
+  if (!change || !std::isfinite(*change)) return std::nullopt;
   const bool rising = *change >= 0;
   const auto percent = static_cast<long long>(std::llround(std::abs(*change) * 100));
   QString text = rising ? QStringLiteral("+") : QString(QChar(0x2212));

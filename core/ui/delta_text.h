@@ -22,7 +22,8 @@ struct DeltaContent {
   friend bool operator==(const DeltaContent&, const DeltaContent&) = default;
 };
 
-// None without a change; the magnitude shows as a whole percentage, a fall with U+2212.
+// None without a change (or a change that is not finite); the magnitude shows as a whole percentage, a fall with
+// U+2212.
 std::optional<DeltaContent> deltaContent(const PosStrings& strings, std::optional<double> change);
 
 class DeltaText : public Live<QWidget> {

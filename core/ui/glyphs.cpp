@@ -83,6 +83,11 @@ const char* headerOps(Glyph glyph) {
     case Glyph::cloudOff:
       return "M7 18.5C4.8 18.5 3 16.8 3 14.6C3 12.5 4.6 10.9 6.7 10.7C7.3 7.8 9.5 5.8 12.4 5.8C15.5 5.8 17.8 8 18.1 "
              "11C19.9 11.3 21 12.8 21 14.6C21 16.8 19.4 18.5 17.2 18.5 Z M3.5 3.5L20.5 20.5";
+    case Glyph::refresh:
+      return "A12 12 7.5 30 300 M19.5 4.5L19.5 9L15 9";
+    case Glyph::eyeOff:
+      return "M2.5 12C5 7.5 8.5 5.5 12 5.5C15.5 5.5 19 7.5 21.5 12C19 16.5 15.5 18.5 12 18.5C8.5 18.5 5 16.5 2.5 12 Z "
+             "O12 12 3 M4 4L20 20";
     default:
       return nullptr;
   }

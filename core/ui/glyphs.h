@@ -35,6 +35,9 @@ enum class Glyph {
   signOut,
   lock,
   cloudOff,
+  // The dashboards'.
+  refresh,
+  eyeOff,
 };
 
 // Draws a line icon written in a small path language on the 24-unit grid, into the square of

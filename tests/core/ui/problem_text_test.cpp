@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <system_error>
 
@@ -193,6 +195,11 @@ TEST(DeltaContentTest, SignedRoundedPercentage) {
       {0.126, DeltaContent{true, q("+13% vs previous period")}},
       {-0.004, DeltaContent{false, minus + q("0% vs previous period")}},
       {2.0, DeltaContent{true, q("+200% vs previous period")}},
+      {0.005, DeltaContent{true, q("+1% vs previous period")}},
+      {1.5, DeltaContent{true, q("+150% vs previous period")}},
+      {std::numeric_limits<double>::infinity(), std::nullopt},
+      {-std::numeric_limits<double>::infinity(), std::nullopt},
+      {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(deltaContent(kEnglish, c.change), c.content);
   EXPECT_EQ(deltaContent(kBengali, 0.1)->text, q("+10% ") + kBengali("m.vsPrevious"));
