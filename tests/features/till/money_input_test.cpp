@@ -19,24 +19,33 @@ void typeInto(QLineEdit& field, const QString& keys) {
   }
 }
 
-TEST(MoneyInput, TypedKeysThatDoNotFitAreRefused) {
+// Typed keys go in one key press at a time; a paste goes in at once (QLineEdit::insert, as
+// the paste shortcut does).
+TEST(MoneyInput, WhatTypedKeysAndPastedTextLeaveInTheField) {
+  enum How { typed, pasted };
   struct Case {
     const char* name;
     const char* start;
     int cursor;
-    const char* keys;
+    How how;
+    const char* text;
     const char* want;
   };
   const Case cases[] = {
-      {"comma and a third decimal", "", 0, "1,250.505", "1250.50"},
-      {"a third decimal", "", 0, "12.345", "12.34"},
-      {"minus sign, letters, a second point", "", 0, "-a5.5.", "5.5"},
-      {"Bengali digits", "", 0, "১২৩", ""},
-      {"Arabic-Indic and full-width digits", "", 0, "٣３7", "7"},
-      {"a bad key in the middle keeps the rest", "1250.50", 2, "x", "1250.50"},
-      {"a digit in the middle that would make three decimals", "12.34", 4, "5", "12.34"},
-      {"a digit in the middle that fits", "1250.5", 1, "9", "19250.5"},
-      {"a point alone", "", 0, ".", "."},
+      {"comma and a third decimal typed", "", 0, typed, "1,250.505", "1250.50"},
+      {"a third decimal typed", "", 0, typed, "12.345", "12.34"},
+      {"minus sign, letters, a second point", "", 0, typed, "-a5.5.", "5.5"},
+      {"Bengali digits typed", "", 0, typed, "১২৩", ""},
+      {"Arabic-Indic and full-width digits", "", 0, typed, "٣３7", "7"},
+      {"a bad key in the middle keeps the rest", "1250.50", 2, typed, "x", "1250.50"},
+      {"a digit in the middle that would make three decimals", "12.34", 4, typed, "5", "12.34"},
+      {"a digit in the middle that fits", "1250.5", 1, typed, "9", "19250.5"},
+      {"a point alone", "", 0, typed, ".", "."},
+      {"thousands comma pasted", "", 0, pasted, "1,250.505", "1"},
+      {"too many decimals pasted", "", 0, pasted, "99.999", "99.99"},
+      {"a paste that fits", "", 0, pasted, "250.5", "250.5"},
+      {"Bengali digits pasted", "", 0, pasted, "১২", ""},
+      {"pasted after typed digits", "12", 2, pasted, "3-4", "123"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -44,33 +53,10 @@ TEST(MoneyInput, TypedKeysThatDoNotFitAreRefused) {
     field.setValidator(moneyInput(&field));
     field.setText(QString::fromUtf8(c.start));
     field.setCursorPosition(c.cursor);
-    typeInto(field, QString::fromUtf8(c.keys));
-    EXPECT_EQ(field.text(), QString::fromUtf8(c.want));
-  }
-}
-
-TEST(MoneyInput, PastedTextKeepsItsLongestLeadingPartThatFits) {
-  struct Case {
-    const char* name;
-    const char* start;
-    int cursor;
-    const char* pasted;
-    const char* want;
-  };
-  const Case cases[] = {
-      {"thousands comma", "", 0, "1,250.505", "1"},
-      {"too many decimals", "", 0, "99.999", "99.99"},
-      {"fits whole", "", 0, "250.5", "250.5"},
-      {"Bengali digits", "", 0, "১২", ""},
-      {"appended to typed digits", "12", 2, "3-4", "123"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QLineEdit field;
-    field.setValidator(moneyInput(&field));
-    field.setText(QString::fromUtf8(c.start));
-    field.setCursorPosition(c.cursor);
-    field.insert(QString::fromUtf8(c.pasted));
+    if (c.how == typed)
+      typeInto(field, QString::fromUtf8(c.text));
+    else
+      field.insert(QString::fromUtf8(c.text));
     EXPECT_EQ(field.text(), QString::fromUtf8(c.want));
   }
 }
