@@ -112,7 +112,7 @@ void BM_ScanAndRecompute(benchmark::State& state) {
   state.counters["recompute_us"] = per.recompute();
   state.counters["ratio"] = per.recompute() / per.sum;
 }
-BENCHMARK(BM_ScanAndRecompute)->Arg(10)->Arg(100)->Arg(150)->Arg(200)->Arg(250)->Arg(400)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanAndRecompute)->Arg(10)->Arg(200)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
