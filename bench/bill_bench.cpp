@@ -8,6 +8,10 @@
 #include <map>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "features/till/model/bill_math.h"
 #include "features/till/model/pay_math.h"
 
@@ -117,6 +121,13 @@ BENCHMARK(BM_ScanAndRecompute)->Arg(10)->Arg(200)->Arg(1000)->Arg(10000)->Unit(b
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // The program's heap is large and busy; this one is nearly empty, and glibc would give its
+  // top back to the system after every run, or map large blocks afresh, and fault them in
+  // again (at 200 lines some 20 times the arithmetic): that times the kernel, not the bill.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
