@@ -320,7 +320,9 @@ TEST_F(AppFlowTest, ScreenshotsOfTheCrampedScreensAtTheSmallestWindow) {
     auto* open = page()->findChild<QPushButton*>(QStringLiteral("qrOpen"));
     ASSERT_NE(open, nullptr);
     open->click();
-    ASSERT_TRUE(spinUntil([&] { return page()->findChild<QLabel*>(QStringLiteral("qrScanned")) != nullptr; }));
+    auto* scanned = page()->findChild<QLabel*>(QStringLiteral("qrScanned"));
+    ASSERT_NE(scanned, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return scanned->isVisible(); }));
     screenshot(&app(), QStringLiteral("qr-scanned-") + suffix);
     // The one-time code, sent.
     page()->findChild<QPushButton*>(QStringLiteral("switchMode"))->click();
