@@ -424,15 +424,24 @@ TEST_F(AppFlowTest, ALanguageOrThemeChangeReachesTheShellTheGateADialogAndTheSha
   EXPECT_FALSE(run(std::move(answer)));
 }
 
-TEST_F(AppFlowTest, ASystemThemeModeFollowsTheDesktopNotThePaletteTheAppSetItself) {
+TEST_F(AppFlowTest, ASystemThemeModeFollowsTheDesktopsAnswerWhenItComesNotThePaletteTheAppSetItself) {
   start("en");
   ASSERT_TRUE(reaches("/sign-in", "signInScreen"));
   run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::dark));
   ASSERT_EQ(currentTheme().brightness, Brightness::dark);
-  // The test desktop says nothing (no portal answers here): system means light.
-  ASSERT_EQ(desktopBrightness(), std::nullopt);
   run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::system));
+  test::drainEvents();
+  // The test desktop says nothing (no portal answers here): system means light meanwhile.
+  ASSERT_EQ(container().read(desktopSchemeProvider), std::nullopt);
   EXPECT_EQ(currentTheme().brightness, Brightness::light);
+  // An answer that comes late still turns the theme.
+  container().notifier(desktopSchemeProvider).answer(Brightness::dark);
+  EXPECT_EQ(currentTheme().brightness, Brightness::dark);
+  // A mode of its own sets the desktop's answer aside; back to system, the answer stands.
+  run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::light));
+  EXPECT_EQ(currentTheme().brightness, Brightness::light);
+  run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::system));
+  EXPECT_EQ(currentTheme().brightness, Brightness::dark);
   EXPECT_EQ(brightnessFor(ThemeMode::system, Brightness::dark), Brightness::dark);
   EXPECT_EQ(brightnessFor(ThemeMode::light, Brightness::dark), Brightness::light);
 }
