@@ -71,6 +71,14 @@ QrSignInPanel::QrSignInPanel(std::shared_ptr<api::AppClient> api, SessionSink si
   open_ = new BusyButton(QString(), fresh, {}, BusyButton::Style{.outlined = true});
   open_->setObjectName(QStringLiteral("qrOpen"));
 
+  column(this, 0)->addWidget(open_);
+  connect(controller_, &QrSignInController::changed, this, &QrSignInPanel::render);
+  render();
+}
+
+// Made the first time the panel leaves its closed view: the sign-in page opens without it.
+void QrSignInPanel::makeBox() {
+  const auto fresh = [this] { return controller_->fresh(); };
   box_ = new QFrame;
   box_->setObjectName(QStringLiteral("qrBox"));
   box_->setFrameShape(QFrame::StyledPanel);
@@ -116,12 +124,7 @@ QrSignInPanel::QrSignInPanel(std::shared_ptr<api::AppClient> api, SessionSink si
     steps_.append(authText(QString(), &TextTheme::bodySmall, &AppColors::inkMuted));
     layout->addWidget(steps_.back());
   }
-
-  auto* outer = column(this, 0);
-  outer->addWidget(open_);
-  outer->addWidget(box_);
-  connect(controller_, &QrSignInController::changed, this, &QrSignInPanel::render);
-  render();
+  this->layout()->addWidget(box_);
 }
 
 void QrSignInPanel::render() {
@@ -130,6 +133,8 @@ void QrSignInPanel::render() {
   const bool scanned = view == QrView::showing && controller_->scanned();
   open_->setLabel(strings(u"desk.qr.open"));
   open_->setVisible(view == QrView::closed);
+  if (box_ == nullptr && view == QrView::closed) return;
+  if (box_ == nullptr) makeBox();
   box_->setVisible(view != QrView::closed);
   title_->setText(strings(u"desk.qr.title"));
   close_->setText(buttonLabel(strings(u"desk.qr.close")));

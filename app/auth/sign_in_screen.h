@@ -41,10 +41,12 @@ class QrSignInPanel : public Live<QWidget> {
   void render() override;
 
  private:
+  void makeBox();
+
   QrSignInController* controller_;
-  // Made once; render() shows the ones of the controller's view.
+  // Made once (the box with the code on first opening); render() shows those of the view.
   BusyButton* open_;
-  QFrame* box_;
+  QFrame* box_ = nullptr;
   QLabel* title_;
   QPushButton* close_;
   QrCodeView* code_;

@@ -188,14 +188,14 @@ TEST_F(SignInScreenTest, TheQrPanelShowsEachViewInTheWidgetsItMadeOnce) {
   QrSignInPanel* panel = screen->qrPanel();
   ASSERT_NE(panel, nullptr);
   auto* open = panel->findChild<BusyButton*>(QStringLiteral("qrOpen"));
-  auto* code = panel->findChild<QrCodeView*>(QStringLiteral("qrCode"));
-  auto* close = panel->findChild<QPushButton*>(QStringLiteral("qrClose"));
-  ASSERT_TRUE(open && code && close);
+  ASSERT_NE(open, nullptr);
   EXPECT_TRUE(open->isVisible());
-  EXPECT_FALSE(code->isVisible());
 
   test::run(panel->controller()->fresh());
   test::drainEvents();
+  auto* code = panel->findChild<QrCodeView*>(QStringLiteral("qrCode"));
+  auto* close = panel->findChild<QPushButton*>(QStringLiteral("qrClose"));
+  ASSERT_TRUE(code && close);
   EXPECT_FALSE(open->isVisible());
   EXPECT_TRUE(code->isVisible());
   EXPECT_EQ(code->text(), QStringLiteral("ivrelt://qr/q-1"));
@@ -211,6 +211,7 @@ TEST_F(SignInScreenTest, TheQrPanelShowsEachViewInTheWidgetsItMadeOnce) {
   test::run(panel->controller()->fresh());
   test::drainEvents();
   EXPECT_EQ(panel->findChild<QrCodeView*>(QStringLiteral("qrCode")), code);
+  EXPECT_EQ(panel->findChild<QPushButton*>(QStringLiteral("qrClose")), close);
   for (const char* name : {"qrOpen", "qrBox", "qrClose", "qrCode", "qrScanned", "qrReload", "qrAgain"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(named(panel, name), 1);
