@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -54,11 +55,15 @@ struct Root {
   std::unique_ptr<ProviderContainer> container;
 };
 
-// Runs `then` the turn after the window's first frame (at once when it is already on screen).
+// Registering a font empties Qt's font caches: the fonts that the first pages do not use wait
+// until start-up has settled rather than slow down the page that follows the first frame.
+constexpr std::chrono::milliseconds kSettleTime{1000};
+
+// Runs `then` kSettleTime after the window's first frame (or from now when it is on screen).
 void afterFirstFrame(QWidget* window, std::function<void()> then) {
   QWindow* handle = window->windowHandle();
   if (handle == nullptr || handle->isExposed()) {
-    QTimer::singleShot(0, window, std::move(then));
+    QTimer::singleShot(kSettleTime, window, std::move(then));
     return;
   }
   class Filter final : public QObject {
@@ -67,7 +72,7 @@ void afterFirstFrame(QWidget* window, std::function<void()> then) {
     bool eventFilter(QObject* target, QEvent* event) override {
       if (event->type() == QEvent::Expose && static_cast<QWindow*>(target)->isExposed()) {
         target->removeEventFilter(this);
-        QTimer::singleShot(0, parent(), std::move(then_));
+        QTimer::singleShot(kSettleTime, parent(), std::move(then_));
         deleteLater();
       }
       return false;
