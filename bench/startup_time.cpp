@@ -2,12 +2,14 @@
 // page drawn, against a bare Qt Widgets window of the same size: both started as processes the
 // same way, offscreen, alternating, the medians printed with the ratio and the resident memory.
 //
-//   startup_time [runs]       (10 runs of each by default)
+//   startup_time [runs] [ivrelt_pos]   (10 runs of each by default)
 //
+// A second program path (another build's launcher) is measured in the same rotation, to compare.
 // The program's service address is not answered here: the sign-in page must not wait for it.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,12 +28,14 @@ namespace {
 constexpr int kWaitMs = 20000;
 
 struct Program {
+  Program(const char* n, QString p, std::vector<QByteArray> m) : name(n), path(std::move(p)), marks(std::move(m)) {}
   const char* name;
   QString path;
   std::vector<QByteArray> marks;  // the lines awaited, the last one ends the run
   QTemporaryDir home;
   std::map<QByteArray, std::vector<double>> ms;
   std::vector<double> rssMb;
+  std::vector<double> cpuMs;
 };
 
 // Resident memory of a running process, from the kernel's own account.
@@ -41,6 +46,18 @@ double residentMb(qint64 pid) {
     if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
   }
   return 0;
+}
+
+// Processor time of every thread of a running process so far, from the scheduler's account in
+// nanoseconds: unlike the wall clock, it holds still while other work on the machine runs.
+double cpuMs(qint64 pid) {
+  double ns = 0;
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+    if (stat.open(QIODevice::ReadOnly)) ns += stat.readAll().split(' ').value(0).toDouble();
+  }
+  return ns / 1e6;
 }
 
 QProcessEnvironment environmentIn(const QTemporaryDir& home) {
@@ -72,6 +89,7 @@ bool runOnce(Program& p, bool keep) {
   std::map<QByteArray, double> seen;
   QByteArray pending;
   double rss = 0;
+  double cpu = 0;
   QDeadlineTimer deadline(kWaitMs);
   while (seen.size() < p.marks.size()) {
     if (deadline.hasExpired() || process.state() == QProcess::NotRunning) break;
@@ -85,7 +103,10 @@ bool runOnce(Program& p, bool keep) {
         if (line == "painted " + mark && !seen.count(mark)) seen[mark] = clock.nsecsElapsed() / 1e6;
       }
     }
-    if (seen.count(p.marks.back()) && rss == 0) rss = residentMb(process.processId());
+    if (seen.count(p.marks.back()) && rss == 0) {
+      rss = residentMb(process.processId());
+      cpu = cpuMs(process.processId());
+    }
   }
   process.kill();
   process.waitForFinished(kWaitMs);
@@ -96,6 +117,7 @@ bool runOnce(Program& p, bool keep) {
   if (keep) {
     for (const auto& [mark, ms] : seen) p.ms[mark].push_back(ms);
     p.rssMb.push_back(rss);
+    p.cpuMs.push_back(cpu);
   }
   return true;
 }
@@ -114,23 +136,32 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   Program pos{"program", QStringLiteral(IVRELT_POS_PATH), {"window", "sign-in"}};
   Program bare{"bare window", QStringLiteral(IVRELT_BARE_WINDOW_PATH), {"window"}};
+  Program other{"other build", argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(), {"window", "sign-in"}};
+  std::vector<Program*> programs{&pos, &bare};
+  if (!other.path.isEmpty()) programs.push_back(&other);
   // One start each first, not counted: the program makes its database, the files are cached.
-  if (!runOnce(pos, false) || !runOnce(bare, false)) return 1;
+  for (Program* p : programs) {
+    if (!runOnce(*p, false)) return 1;
+  }
+  // Each round starts with the next program, so that none always follows the same one.
   for (int i = 0; i < runs; ++i) {
-    Program& first = i % 2 == 0 ? pos : bare;
-    Program& second = i % 2 == 0 ? bare : pos;
-    if (!runOnce(first, true) || !runOnce(second, true)) return 1;
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+      if (!runOnce(*programs[(static_cast<std::size_t>(i) + k) % programs.size()], true)) return 1;
+    }
   }
   const double bareFrame = median(bare.ms["window"]);
-  const double posFrame = median(pos.ms["window"]);
-  const double posSignIn = median(pos.ms["sign-in"]);
-  const double ratio = bareFrame > 0 ? posSignIn / bareFrame : 0;
-  std::printf("Start-up, offscreen, %d runs of each alternating, medians\n", runs);
-  std::printf("  bare window  first frame %7.1f ms                           resident %6.1f MB\n", bareFrame,
-              median(bare.rssMb));
-  std::printf("  program      first frame %7.1f ms  sign-in drawn %7.1f ms  resident %6.1f MB\n", posFrame, posSignIn,
-              median(pos.rssMb));
-  std::printf("  ratio        first frame %.2fx, sign-in drawn %.2fx (at most 1.30x: %s)\n",
-              bareFrame > 0 ? posFrame / bareFrame : 0, ratio, ratio <= 1.3 ? "met" : "not met");
+  const auto ratio = [bareFrame](double ms) { return bareFrame > 0 ? ms / bareFrame : 0; };
+  std::printf("Start-up, offscreen, %d runs of each in turn, medians\n", runs);
+  std::printf("  bare window  first frame %7.1f ms                           resident %6.1f MB  processor %6.1f ms\n",
+              bareFrame, median(bare.rssMb), median(bare.cpuMs));
+  for (Program* p : programs) {
+    if (p == &bare) continue;
+    const double frame = median(p->ms["window"]);
+    const double signIn = median(p->ms["sign-in"]);
+    std::printf("  %-11s  first frame %7.1f ms  sign-in drawn %7.1f ms  resident %6.1f MB  processor %6.1f ms\n",
+                p->name, frame, signIn, median(p->rssMb), median(p->cpuMs));
+    std::printf("  %-11s  to the bare window: first frame %.2fx, sign-in drawn %.2fx (at most 1.30x: %s)\n", "",
+                ratio(frame), ratio(signIn), ratio(signIn) <= 1.3 ? "met" : "not met");
+  }
   return 0;
 }
