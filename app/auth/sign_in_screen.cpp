@@ -18,6 +18,7 @@
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/theme_fonts.h"
 
 namespace ivrelt {
 
@@ -45,6 +46,21 @@ QPushButton* panelButton(QWidget* owner, const char* name, std::function<void()>
 void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
   for (QWidget* w : widgets) w->setVisible(visible);
 }
+
+// A button holding a column of labels, as tall as they are at its width: the push button's own
+// size ignores its layout, and the style sheet replaces a minimum height set on it.
+class TileButton final : public QPushButton {
+ public:
+  TileButton() {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  QSize sizeHint() const override { return layout()->totalSizeHint().expandedTo(QPushButton::sizeHint()); }
+  QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+};
 
 // A note laid over the QR code: lines in a column, centred.
 QWidget* overlay(std::initializer_list<QWidget*> lines) {
@@ -167,6 +183,8 @@ SecondFactorPanel::SecondFactorPanel(SecondFactor factor, std::shared_ptr<api::A
           std::move(factor), std::move(api), std::move(signIn), [this] { return t(this); }, this)),
       onBack_(std::move(onBack)) {
   setObjectName(QStringLiteral("secondFactorPanel"));
+  // The key and the recovery codes are monospaced: their family may not be registered yet.
+  if (!registerFonts()) qWarning("Some bundled fonts could not be loaded");
   SecondFactorController* c = controller_;
   title_ = authText(QString(), &TextTheme::titleLarge);
   title_->setObjectName(QStringLiteral("title"));
@@ -174,7 +192,7 @@ SecondFactorPanel::SecondFactorPanel(SecondFactor factor, std::shared_ptr<api::A
 
   const auto tile = [this](const char* name, api::TwoFactorMethod method) {
     Tile t;
-    t.button = new QPushButton;
+    t.button = new TileButton;
     t.button->setObjectName(QString::fromLatin1(name));
     setUiRole(t.button, UiRole::outlinedButton);
     auto* tileColumn = new QVBoxLayout(t.button);
@@ -183,7 +201,6 @@ SecondFactorPanel::SecondFactorPanel(SecondFactor factor, std::shared_ptr<api::A
     t.note = authText(QString(), &TextTheme::bodySmall, &AppColors::inkMuted);
     tileColumn->addWidget(t.heading);
     tileColumn->addWidget(t.note);
-    t.button->setMinimumHeight(72);
     for (auto* child : t.button->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Dims the tile while it cannot be chosen.
     t.dim = new QGraphicsOpacityEffect(t.button);
