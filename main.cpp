@@ -91,7 +91,8 @@ QCoro::Task<> start(platform::HostContext host) {
     host.setEventFailureHandler([](std::exception_ptr error) { passUncaught(std::move(error)); });
   recordArguments(host);
   const AppEnv env = buildAppEnv(machineIdentity());
-  // The families of the first page, before any widget asks for a font; the rest once it is drawn.
+  // The families of the first pages, before any widget asks for a font; the rest once start-up
+  // has settled.
   if (!registerFirstFonts()) qWarning() << "Some bundled fonts could not be loaded";
   auto* root = new Root;
   // Opens on the database's own thread; the first read waits for it.
