@@ -4,11 +4,15 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +55,35 @@ struct Root {
   std::unique_ptr<ProviderContainer> container;
 };
 
+// Registering a font empties Qt's font caches: the fonts that the first pages do not use wait
+// until start-up has settled rather than slow down the page that follows the first frame.
+constexpr std::chrono::milliseconds kSettleTime{1000};
+
+// Runs `then` kSettleTime after the window's first frame (or from now when it is on screen).
+void afterFirstFrame(QWidget* window, std::function<void()> then) {
+  QWindow* handle = window->windowHandle();
+  if (handle == nullptr || handle->isExposed()) {
+    QTimer::singleShot(kSettleTime, window, std::move(then));
+    return;
+  }
+  class Filter final : public QObject {
+   public:
+    Filter(QObject* parent, std::function<void()> then) : QObject(parent), then_(std::move(then)) {}
+    bool eventFilter(QObject* target, QEvent* event) override {
+      if (event->type() == QEvent::Expose && static_cast<QWindow*>(target)->isExposed()) {
+        target->removeEventFilter(this);
+        QTimer::singleShot(kSettleTime, parent(), std::move(then_));
+        deleteLater();
+      }
+      return false;
+    }
+
+   private:
+    std::function<void()> then_;
+  };
+  handle->installEventFilter(new Filter(handle, std::move(then)));
+}
+
 QCoro::Task<> start(platform::HostContext host) {
   // Exceptions that escape an event handler go where failed commands go: the debug output until
   // the reporter runs, then the reporter.
@@ -58,18 +91,12 @@ QCoro::Task<> start(platform::HostContext host) {
     host.setEventFailureHandler([](std::exception_ptr error) { passUncaught(std::move(error)); });
   recordArguments(host);
   const AppEnv env = buildAppEnv(machineIdentity());
-  // The bundled families, before any widget asks for a font.
-  if (!registerFonts()) qWarning() << "Some bundled fonts could not be loaded";
+  // The families of the first pages, before any widget asks for a font; the rest once start-up
+  // has settled.
+  if (!registerFirstFonts()) qWarning() << "Some bundled fonts could not be loaded";
   auto* root = new Root;
+  // Opens on the database's own thread; the first read waits for it.
   root->database = std::make_shared<AppDatabase>();
-  const bool fullScreen = co_await root->database->pref(QStringLiteral("fullscreen")) == QStringLiteral("1");
-
-  applyWindowOptions(*host.services);
-  host.contentReady(host.hostData);
-  if (auto* window = host.services->get<platform::WindowManager>()) {
-    window->focus();
-    if (fullScreen) window->setFullScreen(true);
-  }
 
   auto features = std::make_shared<FeatureRegistry>();
   registerFeatures(*features);
@@ -83,8 +110,16 @@ QCoro::Task<> start(platform::HostContext host) {
   // Commands started from buttons end here when they fail.
   setUncaughtErrorHandler([reporter](std::exception_ptr error) { reporter->reportUncaught(std::move(error)); });
 
+  // The content is in place before the window shows, so its first frame is the page.
   host.window->setCentralWidget(new PosApp(*root->container));
-  if (platform::testHooksEnabled()) platform::testHookLine("fonts " + fontFamiliesInUse().join(u", ").toUtf8());
+  const auto reveal = [host] {
+    host.contentReady(host.hostData);
+    afterFirstFrame(host.window, [] {
+      if (!registerFonts()) qWarning() << "Some bundled fonts could not be loaded";
+      if (platform::testHooksEnabled()) platform::testHookLine("fonts " + fontFamiliesInUse().join(u", ").toUtf8());
+    });
+  };
+  co_await showWindow(*host.services, *root->database, reveal);
 }
 
 QCoro::Task<> startOrLog(platform::HostContext host) {

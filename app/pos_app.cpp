@@ -16,6 +16,7 @@
 #include "app/settings/device_settings.h"
 #include "app/shell/frame_screens.h"
 #include "core/config/build_config.h"
+#include "core/db/app_database.h"
 #include "core/observability/error_reporter_provider.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/test_hooks.h"
@@ -93,6 +94,23 @@ void applyWindowOptions(platform::PlatformServices& services) {
   window->setTitle(QStringLiteral("Ivrelt"));
 }
 
+QCoro::Task<> showWindow(platform::PlatformServices& services, AppDatabase& database, std::function<void()> show) {
+  applyWindowOptions(services);
+  show();
+  auto* window = services.get<platform::WindowManager>();
+  if (window != nullptr) window->focus();
+  std::optional<QString> fullScreen;
+  try {
+    fullScreen = co_await database.pref(QStringLiteral("fullscreen"));
+  } catch (...) {
+    // The settings read the same database and report why it failed.
+    co_return;
+  }
+  // Looked up again: the window may have gone while the database answered.
+  window = services.get<platform::WindowManager>();
+  if (window != nullptr && fullScreen == QStringLiteral("1")) window->setFullScreen(true);
+}
+
 PosApp::PosApp(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container), scope_(new PosStringsScope(qApp, container.read(stringsProvider))) {
   setObjectName(QStringLiteral("posApp"));
@@ -101,7 +119,8 @@ PosApp::PosApp(ProviderContainer& container, QWidget* parent)
   Router* router = container.read(routerProvider).get();
   view_ = new RouterView(router, this);
   layout->addWidget(view_);
-  auto* watch = new Watch(this, container);
+  watch_ = new Watch(this, container);
+  Watch* watch = watch_;
   watch->on(deviceSettingsProvider, [this](const DeviceSettings&) { applySettings(); });
   watch->on(stringsProvider, [this](const PosStrings& strings) {
     const bool changed = strings.locale() != scope_->strings().locale();
@@ -132,8 +151,18 @@ QLocale formattingLocale(const QString& language) {
 void PosApp::applySettings() {
   const DeviceSettings& settings = container_.read(deviceSettingsProvider);
   const bool bangla = container_.read(stringsProvider).isBangla();
-  const Brightness brightness =
-      brightnessFor(settings.themeMode, settings.themeMode == ThemeMode::system ? desktopBrightness() : std::nullopt);
+  std::optional<Brightness> desktop;
+  if (settings.themeMode == ThemeMode::system) {
+    // Asked once, the first time the mode follows the desktop; its answer, whenever it comes,
+    // applies the theme again.
+    if (!followsDesktop_) {
+      followsDesktop_ = true;
+      watch_->on(
+          desktopSchemeProvider, [this](const std::optional<Brightness>&) { applySettings(); }, false);
+    }
+    desktop = container_.read(desktopSchemeProvider);
+  }
+  const Brightness brightness = brightnessFor(settings.themeMode, desktop);
   const QString key = QString::number(static_cast<int>(brightness)) + (bangla ? u'b' : u'e');
   QLocale::setDefault(formattingLocale(settings.locale));
   if (key == appliedTheme_) return;

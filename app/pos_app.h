@@ -5,6 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -20,6 +23,7 @@ class AppDatabase;
 class FeatureRegistry;
 class PosStringsScope;
 class RouterView;
+class Watch;
 namespace platform {
 class PlatformServices;
 }
@@ -49,6 +53,11 @@ std::unique_ptr<ProviderContainer> makeRootContainer(AppEnv env, std::shared_ptr
 // cursor, at least 1024 by 640, titled "Ivrelt". Shown by the host once the content is ready.
 void applyWindowOptions(platform::PlatformServices& services);
 
+// Applies the window options, shows the window through `show` and focuses it, and only then
+// reads the "fullscreen" preference: "1" switches full screen on, anything else (or a preference
+// that cannot be read) leaves the window as it is. The first frame never waits for the database.
+QCoro::Task<> showWindow(platform::PlatformServices& services, AppDatabase& database, std::function<void()> show);
+
 class PosApp : public QWidget {
   Q_OBJECT
 
@@ -64,7 +73,9 @@ class PosApp : public QWidget {
   ProviderContainer& container_;
   PosStringsScope* scope_;
   RouterView* view_;
+  Watch* watch_;
   QString appliedTheme_;
+  bool followsDesktop_ = false;
 };
 
 }  // namespace ivrelt

@@ -1,5 +1,8 @@
 #include "host/host_window.h"
 
+#include <QWindow>
+
+#include "core/platform/paint_marks.h"
 #include "core/platform/test_hooks.h"
 
 #ifdef Q_OS_WIN
@@ -42,6 +45,10 @@ HostWindow::HostWindow() {
 void HostWindow::reveal() {
   if (revealed_) return;
   revealed_ = true;
+  if (platform::paintMarksEnabled()) {
+    create();
+    platform::markFirstPaint(windowHandle(), "window");
+  }
   if (!isVisible()) show();
   platform::testHookLine("shown title=" + windowTitle().toUtf8() + " size=" + sizeText(size()));
 }

@@ -26,6 +26,13 @@ QrCodeView::QrCodeView(QString text, int size, int margin, QWidget* parent)
   setFixedSize(size + 2 * margin, size + 2 * margin);
 }
 
+void QrCodeView::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  modules_ = qrModules(text_);
+  update();
+}
+
 void QrCodeView::setOpacity(qreal opacity) {
   opacity_ = opacity;
   update();

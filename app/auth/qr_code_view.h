@@ -16,6 +16,7 @@ class QrCodeView : public QWidget {
  public:
   QrCodeView(QString text, int size, int margin, QWidget* parent = nullptr);
   const QString& text() const { return text_; }
+  void setText(const QString& text);
   void setOpacity(qreal opacity);
 
  protected:

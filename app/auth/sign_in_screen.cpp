@@ -4,16 +4,21 @@
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 #include "app/auth/qr_code_view.h"
 #include "app/gate/app_gate.h"
 #include "app/settings/device_settings.h"
 #include "core/api/generated/models/auth.h"
+#include "core/platform/paint_marks.h"
 #include "core/platform/url_launcher.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/theme_fonts.h"
 
 namespace ivrelt {
 
@@ -30,12 +35,39 @@ QVBoxLayout* column(QWidget* box, int spacing = 12) {
   return layout;
 }
 
-// Replaces a panel's content: later, since the button being clicked may be what changed it.
-void retire(QWidget*& content) {
-  if (content == nullptr) return;
-  content->hide();
-  content->deleteLater();
-  content = nullptr;
+// A text button of a panel, its action bound once.
+QPushButton* panelButton(QWidget* owner, const char* name, std::function<void()> action) {
+  auto* b = authButton(QString(), UiRole::textButton);
+  b->setObjectName(QString::fromLatin1(name));
+  QObject::connect(b, &QPushButton::clicked, owner, std::move(action));
+  return b;
+}
+
+void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
+  for (QWidget* w : widgets) w->setVisible(visible);
+}
+
+// A button holding a column of labels, as tall as they are at its width: the push button's own
+// size ignores its layout, and the style sheet replaces a minimum height set on it.
+class TileButton final : public QPushButton {
+ public:
+  TileButton() {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  QSize sizeHint() const override { return layout()->totalSizeHint().expandedTo(QPushButton::sizeHint()); }
+  QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+};
+
+// A note laid over the QR code: lines in a column, centred.
+QWidget* overlay(std::initializer_list<QWidget*> lines) {
+  auto* note = new QWidget;
+  auto* noteColumn = column(note, 8);
+  for (QWidget* w : lines) noteColumn->addWidget(w, 0, Qt::AlignHCenter);
+  return note;
 }
 
 }  // namespace
@@ -51,98 +83,95 @@ QrSignInPanel::QrSignInPanel(std::shared_ptr<api::AppClient> api, SessionSink si
       controller_(new QrSignInController(
           std::move(api), std::move(signIn), [this] { return t(this); }, std::make_unique<QtOneShotTimer>(), this)) {
   setObjectName(QStringLiteral("qrPanel"));
-  column(this, 0);
+  const auto fresh = [this] { return controller_->fresh(); };
+  open_ = new BusyButton(QString(), fresh, {}, BusyButton::Style{.outlined = true});
+  open_->setObjectName(QStringLiteral("qrOpen"));
+
+  column(this, 0)->addWidget(open_);
   connect(controller_, &QrSignInController::changed, this, &QrSignInPanel::render);
   render();
 }
 
-void QrSignInPanel::render() {
-  const PosStrings strings = t(this);
-  retire(content_);
-  const QrView view = controller_->view();
+// Made the first time the panel leaves its closed view: the sign-in page opens without it.
+void QrSignInPanel::makeBox() {
   const auto fresh = [this] { return controller_->fresh(); };
-  if (view == QrView::closed) {
-    content_ = new BusyButton(strings(u"desk.qr.open"), fresh, {}, BusyButton::Style{.outlined = true});
-    content_->setObjectName(QStringLiteral("qrOpen"));
-    layout()->addWidget(content_);
-    return;
-  }
-  auto* box = new QFrame;
-  box->setObjectName(QStringLiteral("qrBox"));
-  box->setFrameShape(QFrame::StyledPanel);
-  auto* layout = column(box, 10);
+  box_ = new QFrame;
+  box_->setObjectName(QStringLiteral("qrBox"));
+  box_->setFrameShape(QFrame::StyledPanel);
+  auto* layout = column(box_, 10);
   layout->setContentsMargins(16, 12, 16, 16);
   auto* header = new QHBoxLayout;
-  header->addWidget(authText(strings(u"desk.qr.title"), &TextTheme::titleSmall), 1);
-  auto* close = authButton(strings(u"desk.qr.close"), UiRole::textButton);
-  close->setObjectName(QStringLiteral("qrClose"));
-  connect(close, &QPushButton::clicked, controller_, &QrSignInController::close);
-  header->addWidget(close);
+  title_ = authText(QString(), &TextTheme::titleSmall);
+  header->addWidget(title_, 1);
+  close_ = authButton(QString(), UiRole::textButton);
+  close_->setObjectName(QStringLiteral("qrClose"));
+  connect(close_, &QPushButton::clicked, controller_, &QrSignInController::close);
+  header->addWidget(close_);
   layout->addLayout(header);
 
+  // The code with whatever stands over it, one at a time, in one cell.
   auto* body = new QWidget;
   body->setFixedSize(200, 200);
   auto* stack = new QGridLayout(body);
   stack->setContentsMargins(0, 0, 0, 0);
-  const auto picture = [&](qreal opacity) {
-    auto* code = new QrCodeView(controller_->qrText().value_or(QString()), 184, 8);
-    code->setObjectName(QStringLiteral("qrCode"));
-    code->setAccessibleName(strings(u"desk.qr.alt"));
-    code->setOpacity(opacity);
-    stack->addWidget(code, 0, 0, Qt::AlignCenter);
-  };
-  const auto over = [&](QWidget* w) { stack->addWidget(w, 0, 0, Qt::AlignCenter); };
-  switch (view) {
-    case QrView::loading:
-      over(new Spinner(nullptr, 28));
-      break;
-    case QrView::showing:
-      picture(controller_->scanned() ? 0.2 : 1.0);
-      if (controller_->scanned()) {
-        // As wide as the code, so that the lines wrap inside it instead of being cut.
-        auto* note = authText(strings(u"desk.qr.scanned"), &TextTheme::titleSmall);
-        note->setObjectName(QStringLiteral("qrScanned"));
-        note->setAlignment(Qt::AlignCenter);
-        note->setFixedWidth(184);
-        over(note);
-      }
-      break;
-    case QrView::expired: {
-      picture(0.15);
-      auto* note = new QWidget;
-      auto* noteColumn = column(note, 8);
-      noteColumn->addWidget(authText(strings(u"desk.qr.expired"), &TextTheme::titleSmall), 0, Qt::AlignHCenter);
-      auto* reload = new BusyButton(strings(u"desk.qr.reload"), fresh);
-      reload->setObjectName(QStringLiteral("qrReload"));
-      noteColumn->addWidget(reload, 0, Qt::AlignHCenter);
-      over(note);
-      break;
-    }
-    case QrView::stopped: {
-      auto* note = new QWidget;
-      auto* noteColumn = column(note, 8);
-      auto* message =
-          authText(controller_->message().value_or(QString()), &TextTheme::bodyMedium, &AppColors::inkMuted);
-      message->setObjectName(QStringLiteral("qrMessage"));
-      message->setAlignment(Qt::AlignHCenter);
-      noteColumn->addWidget(message);
-      auto* again = new BusyButton(strings(u"desk.qr.again"), fresh, {}, BusyButton::Style{.outlined = true});
-      again->setObjectName(QStringLiteral("qrAgain"));
-      noteColumn->addWidget(again, 0, Qt::AlignHCenter);
-      over(note);
-      break;
-    }
-    case QrView::closed:
-      break;
+  code_ = new QrCodeView(QString(), 184, 8);
+  code_->setObjectName(QStringLiteral("qrCode"));
+  spinner_ = new Spinner(nullptr, 28);
+  // As wide as the code, so that the lines wrap inside it instead of being cut.
+  scanned_ = authText(QString(), &TextTheme::titleSmall);
+  scanned_->setObjectName(QStringLiteral("qrScanned"));
+  scanned_->setAlignment(Qt::AlignCenter);
+  scanned_->setFixedWidth(184);
+  expiredText_ = authText(QString(), &TextTheme::titleSmall);
+  reload_ = new BusyButton(QString(), fresh);
+  reload_->setObjectName(QStringLiteral("qrReload"));
+  expired_ = overlay({expiredText_, reload_});
+  message_ = authText(QString(), &TextTheme::bodyMedium, &AppColors::inkMuted);
+  message_->setObjectName(QStringLiteral("qrMessage"));
+  message_->setAlignment(Qt::AlignHCenter);
+  again_ = new BusyButton(QString(), fresh, {}, BusyButton::Style{.outlined = true});
+  again_->setObjectName(QStringLiteral("qrAgain"));
+  stopped_ = overlay({message_, again_});
+  for (QWidget* w : std::initializer_list<QWidget*>{code_, spinner_, scanned_, expired_, stopped_}) {
+    stack->addWidget(w, 0, 0, Qt::AlignCenter);
   }
   layout->addWidget(body, 0, Qt::AlignHCenter);
+  for (int i = 0; i < 3; ++i) {
+    steps_.append(authText(QString(), &TextTheme::bodySmall, &AppColors::inkMuted));
+    layout->addWidget(steps_.back());
+  }
+  this->layout()->addWidget(box_);
+}
+
+void QrSignInPanel::render() {
+  const PosStrings strings = t(this);
+  const QrView view = controller_->view();
+  const bool scanned = view == QrView::showing && controller_->scanned();
+  open_->setLabel(strings(u"desk.qr.open"));
+  open_->setVisible(view == QrView::closed);
+  if (box_ == nullptr && view == QrView::closed) return;
+  if (box_ == nullptr) makeBox();
+  box_->setVisible(view != QrView::closed);
+  title_->setText(strings(u"desk.qr.title"));
+  close_->setText(buttonLabel(strings(u"desk.qr.close")));
+  code_->setText(controller_->qrText().value_or(QString()));
+  code_->setAccessibleName(strings(u"desk.qr.alt"));
+  code_->setOpacity(view == QrView::expired ? 0.15 : scanned ? 0.2 : 1.0);
+  code_->setVisible(view == QrView::showing || view == QrView::expired);
+  spinner_->setVisible(view == QrView::loading);
+  scanned_->setText(strings(u"desk.qr.scanned"));
+  scanned_->setVisible(scanned);
+  expiredText_->setText(strings(u"desk.qr.expired"));
+  reload_->setLabel(strings(u"desk.qr.reload"));
+  expired_->setVisible(view == QrView::expired);
+  message_->setText(controller_->message().value_or(QString()));
+  again_->setLabel(strings(u"desk.qr.again"));
+  stopped_->setVisible(view == QrView::stopped);
   int n = 0;
   for (const char16_t* key : {u"desk.qr.step1", u"desk.qr.step2", u"desk.qr.step3"}) {
-    layout->addWidget(authText(QString::number(++n) + QStringLiteral(". ") + strings(key), &TextTheme::bodySmall,
-                               &AppColors::inkMuted));
+    steps_[n]->setText(QString::number(n + 1) + QStringLiteral(". ") + strings(key));
+    ++n;
   }
-  content_ = box;
-  this->layout()->addWidget(content_);
 }
 
 // ---- Second-factor panel
@@ -154,160 +183,202 @@ SecondFactorPanel::SecondFactorPanel(SecondFactor factor, std::shared_ptr<api::A
           std::move(factor), std::move(api), std::move(signIn), [this] { return t(this); }, this)),
       onBack_(std::move(onBack)) {
   setObjectName(QStringLiteral("secondFactorPanel"));
-  column(this, 0);
-  connect(controller_, &SecondFactorController::changed, this, &SecondFactorPanel::render);
+  // The key and the recovery codes are monospaced: their family may not be registered yet.
+  if (!registerFonts()) qWarning("Some bundled fonts could not be loaded");
+  SecondFactorController* c = controller_;
+  title_ = authText(QString(), &TextTheme::titleLarge);
+  title_->setObjectName(QStringLiteral("title"));
+  body_ = authText(QString(), &TextTheme::bodyMedium, &AppColors::inkSoft);
+
+  const auto tile = [this](const char* name, api::TwoFactorMethod method) {
+    Tile t;
+    t.button = new TileButton;
+    t.button->setObjectName(QString::fromLatin1(name));
+    setUiRole(t.button, UiRole::outlinedButton);
+    auto* tileColumn = new QVBoxLayout(t.button);
+    tileColumn->setContentsMargins(14, 10, 14, 10);
+    t.heading = authText(QString(), &TextTheme::titleSmall);
+    t.note = authText(QString(), &TextTheme::bodySmall, &AppColors::inkMuted);
+    tileColumn->addWidget(t.heading);
+    tileColumn->addWidget(t.note);
+    for (auto* child : t.button->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Dims the tile while it cannot be chosen.
+    t.dim = new QGraphicsOpacityEffect(t.button);
+    t.dim->setOpacity(0.6);
+    t.dim->setEnabled(false);
+    t.button->setGraphicsEffect(t.dim);
+    connect(t.button, &QPushButton::clicked, this, [c = controller_, method] { runDetached(c->choose(method)); });
+    return t;
+  };
+  appTile_ = tile("methodApp", api::TwoFactorMethod::totp);
+  emailTile_ = tile("methodEmail", api::TwoFactorMethod::email);
+  skipNote_ = authText(QString(), &TextTheme::bodySmall, &AppColors::inkMuted);
+  skip_ = panelButton(this, "skip", [c] { runDetached(c->skip()); });
+
+  setupQr_ = new QrCodeView(QString(), 164, 8);
+  setupQr_->setObjectName(QStringLiteral("setupQr"));
+  keyCaption_ = authText(QString(), &TextTheme::bodySmall, &AppColors::inkSoft);
+  key_ = new QLabel;
+  key_->setObjectName(QStringLiteral("setupKey"));
+  key_->setTextFormat(Qt::PlainText);
+  key_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  key_->setFont(QFont(QStringLiteral("GeistMono")));
+  codes_ = new QLabel;
+  codes_->setObjectName(QStringLiteral("recoveryCodes"));
+  codes_->setTextFormat(Qt::PlainText);
+  codes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  codes_->setFont(QFont(QStringLiteral("GeistMono")));
+  copy_ = authButton(QString(), UiRole::outlinedButton);
+  copy_->setObjectName(QStringLiteral("copy"));
+  connect(copy_, &QPushButton::clicked, c, &SecondFactorController::copyCodes);
+  saved_ = new BusyButton(QString(), [c] { return c->finish(); });
+  saved_->setObjectName(QStringLiteral("saved"));
+
+  code_ = labelledField(QString());
+  code_.field->setObjectName(QStringLiteral("code"));
+  digits_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), code_.field);
+  connect(code_.field, &QLineEdit::textEdited, c, [c](const QString& v) { c->code = v; });
+  main_ = new BusyButton(QString(), {});
+  main_->setObjectName(QStringLiteral("mainAction"));
+  connect(code_.field, &QLineEdit::returnPressed, main_, &QPushButton::click);
+  emailInstead_ = panelButton(this, "emailInstead", [c] { runDetached(c->useEmail()); });
+  recovery_ = panelButton(this, "recovery", [c] { c->toggleRecovery(); });
+  resend_ = panelButton(this, "resend", [c] { runDetached(c->resend()); });
+  another_ = panelButton(this, "another", [c] { c->chooseAnother(); });
+
+  info_ = authText(QString(), &TextTheme::bodySmall, &AppColors::inkMuted);
+  error_ = authText(QString(), &TextTheme::bodyMedium, &AppColors::bad);
+  error_->setObjectName(QStringLiteral("error"));
+  back_ = panelButton(this, "back", [this] {
+    if (onBack_) onBack_();
+  });
+
+  // One column for every stage, in the order each shows its part of it.
+  auto* layout = column(this);
+  layout->addWidget(title_);
+  layout->addWidget(body_);
+  layout->addWidget(appTile_.button);
+  layout->addWidget(emailTile_.button);
+  layout->addWidget(skipNote_);
+  layout->addWidget(skip_, 0, Qt::AlignLeft);
+  layout->addWidget(setupQr_, 0, Qt::AlignHCenter);
+  layout->addWidget(keyCaption_);
+  layout->addWidget(key_);
+  layout->addWidget(codes_);
+  layout->addWidget(copy_, 0, Qt::AlignLeft);
+  layout->addWidget(saved_);
+  layout->addWidget(code_.box);
+  layout->addWidget(main_);
+  for (QWidget* b : {emailInstead_, recovery_, resend_, another_}) layout->addWidget(b, 0, Qt::AlignLeft);
+  layout->addWidget(info_);
+  layout->addWidget(error_);
+  layout->addWidget(back_, 0, Qt::AlignLeft);
+  connect(c, &SecondFactorController::changed, this, &SecondFactorPanel::render);
   render();
 }
 
 void SecondFactorPanel::render() {
   const PosStrings strings = t(this);
   SecondFactorController* c = controller_;
-  retire(content_);
-  content_ = new QWidget;
-  auto* layout = column(content_);
-  const auto title = [&](const char16_t* key) {
-    auto* l = authText(strings(key), &TextTheme::titleLarge);
-    l->setObjectName(QStringLiteral("title"));
-    layout->addWidget(l);
-  };
-  const auto body = [&](const QString& text) {
-    layout->addWidget(authText(text, &TextTheme::bodyMedium, &AppColors::inkSoft));
-  };
-  const auto textButton = [&](const QString& text, const char* name, std::function<void()> action) {
-    auto* b = authButton(text, UiRole::textButton);
-    b->setObjectName(QString::fromLatin1(name));
-    connect(b, &QPushButton::clicked, this, std::move(action));
-    layout->addWidget(b, 0, Qt::AlignLeft);
-  };
-  const auto codeField = [&](std::function<QCoro::Task<>()> main, const QString& buttonText) {
-    LabelledField f =
-        labelledField(c->recoveryMode() ? strings(u"desk.2fa.recoveryLabel") : strings(u"desk.signIn.code"));
-    f.field->setObjectName(QStringLiteral("code"));
-    if (c->recoveryMode()) {
-      f.field->setMaxLength(12);
-      f.field->setInputMethodHints(Qt::ImhPreferUppercase);
-    } else {
-      digitsOnly(f.field, 6);
-    }
-    f.field->setText(c->code);
-    connect(f.field, &QLineEdit::textEdited, c, [c](const QString& v) { c->code = v; });
-    layout->addWidget(f.box);
-    auto* button = new BusyButton(buttonText, main);
-    button->setObjectName(QStringLiteral("mainAction"));
-    connect(f.field, &QLineEdit::returnPressed, button, &QPushButton::click);
-    layout->addWidget(button);
-    QMetaObject::invokeMethod(f.field, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
-  };
+  const SecondFactorStage stage = c->stage();
+  const bool enter = stage == SecondFactorStage::enter;
+  const bool emailEnter = enter && c->emailForm();
   const QString hint = emailHintOf(c->factor()).value_or(QString());
-  switch (c->stage()) {
+
+  const char16_t* title = u"desk.2fa.emailTitle";
+  QString body;
+  switch (stage) {
     case SecondFactorStage::enter:
-      if (c->emailForm()) {
-        title(u"desk.2fa.emailTitle");
-        body(strings(u"desk.2fa.emailBody", {{QStringLiteral("to"), hint}}));
-        codeField([c] { return c->verify(); }, strings(u"desk.signIn.verify"));
-        textButton(strings(u"desk.2fa.resend"), "resend", [c] { runDetached(c->resend()); });
-      } else {
-        title(u"desk.signIn.totpTitle");
-        body(strings(u"desk.signIn.totpBody"));
-        codeField([c] { return c->verify(); }, strings(u"desk.signIn.verify"));
-        if (emailHintOf(c->factor())) {
-          textButton(strings(u"desk.2fa.emailInstead"), "emailInstead", [c] { runDetached(c->useEmail()); });
-        }
-        textButton(strings(c->recoveryMode() ? u"desk.2fa.useApp" : u"desk.2fa.recovery"), "recovery",
-                   [c] { c->toggleRecovery(); });
-      }
+      title = emailEnter ? u"desk.2fa.emailTitle" : u"desk.signIn.totpTitle";
+      body = emailEnter ? strings(u"desk.2fa.emailBody", {{QStringLiteral("to"), hint}})
+                        : strings(u"desk.signIn.totpBody");
       break;
-    case SecondFactorStage::choose: {
-      title(u"desk.2fa.setupTitle");
-      body(strings(u"desk.2fa.setupBody"));
-      const auto* setUp = std::get_if<SetUpSecondFactor>(&c->factor());
-      const bool canUseEmail = setUp != nullptr && setUp->canUseEmail;
-      const auto tile = [&](const QString& heading, const QString& note, const char* name, bool enabled,
-                            api::TwoFactorMethod method) {
-        auto* t = new QPushButton;
-        t->setObjectName(QString::fromLatin1(name));
-        setUiRole(t, UiRole::outlinedButton);
-        auto* tileColumn = new QVBoxLayout(t);
-        tileColumn->setContentsMargins(14, 10, 14, 10);
-        tileColumn->addWidget(authText(heading, &TextTheme::titleSmall));
-        tileColumn->addWidget(authText(note, &TextTheme::bodySmall, &AppColors::inkMuted));
-        t->setMinimumHeight(72);
-        for (auto* child : t->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        if (enabled) {
-          connect(t, &QPushButton::clicked, this, [c, method] { runDetached(c->choose(method)); });
-        } else {
-          t->setEnabled(false);
-          auto* dim = new QGraphicsOpacityEffect(t);
-          dim->setOpacity(0.6);
-          t->setGraphicsEffect(dim);
-        }
-        layout->addWidget(t);
-      };
-      tile(strings(u"desk.2fa.app"), strings(u"desk.2fa.appNote"), "methodApp", true, api::TwoFactorMethod::totp);
-      tile(strings(u"desk.2fa.email"),
-           canUseEmail ? strings(u"desk.2fa.emailNote", {{QStringLiteral("to"), hint}})
-                       : strings(u"desk.2fa.emailUnavailable"),
-           "methodEmail", canUseEmail, api::TwoFactorMethod::email);
-      layout->addWidget(authText(strings(u"desk.2fa.skipNote"), &TextTheme::bodySmall, &AppColors::inkMuted));
-      textButton(strings(u"desk.2fa.skip"), "skip", [c] { runDetached(c->skip()); });
+    case SecondFactorStage::choose:
+      title = u"desk.2fa.setupTitle";
+      body = strings(u"desk.2fa.setupBody");
       break;
-    }
-    case SecondFactorStage::app: {
-      title(u"desk.2fa.app");
-      body(strings(u"desk.2fa.scanBody"));
-      if (c->setupUri()) {
-        auto* code = new QrCodeView(*c->setupUri(), 164, 8);
-        code->setObjectName(QStringLiteral("setupQr"));
-        layout->addWidget(code, 0, Qt::AlignHCenter);
-      }
-      layout->addWidget(authText(strings(u"desk.2fa.key"), &TextTheme::bodySmall, &AppColors::inkSoft));
-      auto* key = new QLabel(c->setupSecret().value_or(QString()));
-      key->setObjectName(QStringLiteral("setupKey"));
-      key->setTextInteractionFlags(Qt::TextSelectableByMouse);
-      key->setFont(QFont(QStringLiteral("GeistMono")));
-      layout->addWidget(key);
-      codeField([c] { return c->confirm(); }, strings(u"desk.2fa.turnOn"));
-      textButton(strings(u"desk.2fa.another"), "another", [c] { c->chooseAnother(); });
+    case SecondFactorStage::app:
+      title = u"desk.2fa.app";
+      body = strings(u"desk.2fa.scanBody");
       break;
-    }
     case SecondFactorStage::email:
-      title(u"desk.2fa.emailTitle");
-      body(strings(u"desk.2fa.emailBody", {{QStringLiteral("to"), c->setupEmailHint().value_or(QString())}}));
-      codeField([c] { return c->confirm(); }, strings(u"desk.2fa.turnOn"));
-      textButton(strings(u"desk.2fa.resend"), "resend", [c] { runDetached(c->resend()); });
-      textButton(strings(u"desk.2fa.another"), "another", [c] { c->chooseAnother(); });
+      title = u"desk.2fa.emailTitle";
+      body = strings(u"desk.2fa.emailBody", {{QStringLiteral("to"), c->setupEmailHint().value_or(QString())}});
       break;
-    case SecondFactorStage::codes: {
-      title(u"desk.2fa.codesTitle");
-      body(strings(u"desk.2fa.codesBody"));
-      auto* codes = new QLabel(c->codesText());
-      codes->setObjectName(QStringLiteral("recoveryCodes"));
-      codes->setTextInteractionFlags(Qt::TextSelectableByMouse);
-      codes->setFont(QFont(QStringLiteral("GeistMono")));
-      layout->addWidget(codes);
-      auto* copy = authButton(strings(u"desk.2fa.copy"), UiRole::outlinedButton);
-      copy->setObjectName(QStringLiteral("copy"));
-      connect(copy, &QPushButton::clicked, c, &SecondFactorController::copyCodes);
-      layout->addWidget(copy, 0, Qt::AlignLeft);
-      auto* saved = new BusyButton(strings(u"desk.2fa.saved"), [c] { return c->finish(); });
-      saved->setObjectName(QStringLiteral("saved"));
-      layout->addWidget(saved);
+    case SecondFactorStage::codes:
+      title = u"desk.2fa.codesTitle";
+      body = strings(u"desk.2fa.codesBody");
       break;
-    }
   }
-  auto* info = authText(QString(), &TextTheme::bodySmall, &AppColors::inkMuted);
-  setLine(info, c->info());
-  layout->addWidget(info);
-  auto* error = authText(QString(), &TextTheme::bodyMedium, &AppColors::bad);
-  error->setObjectName(QStringLiteral("error"));
-  setLine(error, c->error());
-  layout->addWidget(error);
-  if (c->canGoBack()) {
-    textButton(strings(u"desk.2fa.back"), "back", [this] {
-      if (onBack_) onBack_();
-    });
+  title_->setText(strings(title));
+  body_->setText(body);
+
+  const bool choose = stage == SecondFactorStage::choose;
+  const auto* setUp = std::get_if<SetUpSecondFactor>(&c->factor());
+  const bool canUseEmail = setUp != nullptr && setUp->canUseEmail;
+  appTile_.heading->setText(strings(u"desk.2fa.app"));
+  appTile_.note->setText(strings(u"desk.2fa.appNote"));
+  emailTile_.heading->setText(strings(u"desk.2fa.email"));
+  emailTile_.note->setText(canUseEmail ? strings(u"desk.2fa.emailNote", {{QStringLiteral("to"), hint}})
+                                       : strings(u"desk.2fa.emailUnavailable"));
+  emailTile_.button->setEnabled(canUseEmail);
+  emailTile_.dim->setEnabled(!canUseEmail);
+  skipNote_->setText(strings(u"desk.2fa.skipNote"));
+  skip_->setText(buttonLabel(strings(u"desk.2fa.skip")));
+  showAll({appTile_.button, emailTile_.button, skipNote_, skip_}, choose);
+
+  const bool app = stage == SecondFactorStage::app;
+  setupQr_->setText(c->setupUri().value_or(QString()));
+  setupQr_->setVisible(app && c->setupUri());
+  keyCaption_->setText(strings(u"desk.2fa.key"));
+  keyCaption_->setVisible(app);
+  key_->setText(c->setupSecret().value_or(QString()));
+  key_->setVisible(app);
+
+  const bool codes = stage == SecondFactorStage::codes;
+  codes_->setText(c->codesText());
+  copy_->setText(buttonLabel(strings(u"desk.2fa.copy")));
+  saved_->setLabel(strings(u"desk.2fa.saved"));
+  showAll({codes_, copy_, saved_}, codes);
+
+  // The code field of the enter, app and email stages: six digits, or a recovery code.
+  const bool asksCode = enter || app || stage == SecondFactorStage::email;
+  const bool recovery = c->recoveryMode();
+  code_.label->setText(recovery ? strings(u"desk.2fa.recoveryLabel") : strings(u"desk.signIn.code"));
+  code_.field->setValidator(recovery ? nullptr : digits_);
+  code_.field->setMaxLength(recovery ? 12 : 6);
+  code_.field->setInputMethodHints(recovery ? Qt::ImhPreferUppercase : Qt::ImhDigitsOnly);
+  syncText(code_.field, c->code);
+  code_.box->setVisible(asksCode);
+  main_->setLabel(strings(enter ? u"desk.signIn.verify" : u"desk.2fa.turnOn"));
+  if (enter) {
+    main_->setAction([c] { return c->verify(); });
+  } else {
+    main_->setAction([c] { return c->confirm(); });
   }
-  this->layout()->addWidget(content_);
+  main_->setVisible(asksCode);
+
+  emailInstead_->setText(buttonLabel(strings(u"desk.2fa.emailInstead")));
+  emailInstead_->setVisible(enter && !emailEnter && emailHintOf(c->factor()));
+  recovery_->setText(buttonLabel(strings(recovery ? u"desk.2fa.useApp" : u"desk.2fa.recovery")));
+  recovery_->setVisible(enter && !emailEnter);
+  resend_->setText(buttonLabel(strings(u"desk.2fa.resend")));
+  resend_->setVisible(emailEnter || stage == SecondFactorStage::email);
+  another_->setText(buttonLabel(strings(u"desk.2fa.another")));
+  another_->setVisible(app || stage == SecondFactorStage::email);
+
+  setLine(info_, c->info());
+  setLine(error_, c->error());
+  back_->setText(buttonLabel(strings(u"desk.2fa.back")));
+  back_->setVisible(c->canGoBack());
+
+  // A new stage (or the other kind of code) starts in its field; a render for anything else
+  // leaves the focus where the user put it.
+  const std::pair<SecondFactorStage, bool> step{stage, recovery};
+  if (asksCode && focusedStep_ != step) {
+    QMetaObject::invokeMethod(code_.field, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+  }
+  focusedStep_ = step;
 }
 
 // ---- Sign-in screen
@@ -342,7 +413,8 @@ SignInScreen::SignInScreen(ProviderContainer& container, QWidget* parent)
   password_.field->setObjectName(QStringLiteral("password"));
   oneTimeCode_.field->setObjectName(QStringLiteral("oneTimeCode"));
   error_->setObjectName(QStringLiteral("error"));
-  setSubmitLabel(t(this)(controller_->submitKey()));
+  submit_ = new BusyButton(QString(), [this] { return controller_->submit(); });
+  submit_->setObjectName(QStringLiteral("submit"));
   switch_->setObjectName(QStringLiteral("switchMode"));
   forgot_->setObjectName(QStringLiteral("forgot"));
   eye_->setObjectName(QStringLiteral("eye"));
@@ -408,23 +480,10 @@ SignInScreen::SignInScreen(ProviderContainer& container, QWidget* parent)
     render();
   });
   render();
+  platform::markFirstPaint(title_, "sign-in");
   // The router focuses the page it opens: the keyboard then goes to the email field.
   setFocusProxy(identifier_.field);
   identifier_.field->setFocus();
-}
-
-// A busy button keeps its label; a new label is a new button.
-void SignInScreen::setSubmitLabel(const QString& label) {
-  if (submit_ != nullptr && submitLabel_ == label) return;
-  submitLabel_ = label;
-  auto* next = new BusyButton(label, [this] { return controller_->submit(); });
-  next->setObjectName(QStringLiteral("submit"));
-  if (submit_ != nullptr) {
-    form_->layout()->replaceWidget(submit_, next);
-    submit_->hide();
-    submit_->deleteLater();
-  }
-  submit_ = next;
 }
 
 void SignInScreen::forgot() {
@@ -478,7 +537,7 @@ void SignInScreen::render() {
   syncText(oneTimeCode_.field, c->oneTimeCode);
   syncText(totp_.field, c->authenticatorCode);
   setLine(error_, c->error());
-  setSubmitLabel(strings(c->submitKey()));
+  submit_->setLabel(strings(c->submitKey()));
   switch_->setText(buttonLabel(strings(c->switchKey())));
   switch_->setVisible(!totpStep);
   forgot_->setText(buttonLabel(strings(u"desk.signIn.forgot")));

@@ -1,12 +1,18 @@
 #pragma once
 // The sign-in page: the form, the second-factor panel in its place while a challenge is pending,
 // and the QR sign-in panel under the form.
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QList>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QValidator>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "app/auth/auth_frame.h"
 #include "app/auth/qr_sign_in_controller.h"
@@ -19,6 +25,7 @@ namespace ivrelt {
 
 class BusyButton;
 class QrCodeView;
+class Spinner;
 
 // Hands a finished sign-in to the session of the container.
 SessionSink sessionSinkOf(ProviderContainer& container);
@@ -34,8 +41,24 @@ class QrSignInPanel : public Live<QWidget> {
   void render() override;
 
  private:
+  void makeBox();
+
   QrSignInController* controller_;
-  QWidget* content_ = nullptr;
+  // Made once (the box with the code on first opening); render() shows those of the view.
+  BusyButton* open_;
+  QFrame* box_ = nullptr;
+  QLabel* title_;
+  QPushButton* close_;
+  QrCodeView* code_;
+  Spinner* spinner_;
+  QLabel* scanned_;
+  QWidget* expired_;
+  QLabel* expiredText_;
+  BusyButton* reload_;
+  QWidget* stopped_;
+  QLabel* message_;
+  BusyButton* again_;
+  QList<QLabel*> steps_;
 };
 
 class SecondFactorPanel : public Live<QWidget> {
@@ -50,9 +73,40 @@ class SecondFactorPanel : public Live<QWidget> {
   void render() override;
 
  private:
+  struct Tile {
+    QPushButton* button;
+    QLabel* heading;
+    QLabel* note;
+    QGraphicsOpacityEffect* dim;
+  };
+
   SecondFactorController* controller_;
   std::function<void()> onBack_;
-  QWidget* content_ = nullptr;
+  // Made once for every stage; render() shows the ones of the current stage.
+  QLabel* title_;
+  QLabel* body_;
+  Tile appTile_;
+  Tile emailTile_;
+  QLabel* skipNote_;
+  QPushButton* skip_;
+  QrCodeView* setupQr_;
+  QLabel* keyCaption_;
+  QLabel* key_;
+  QLabel* codes_;
+  QPushButton* copy_;
+  BusyButton* saved_;
+  LabelledField code_;
+  QValidator* digits_;
+  BusyButton* main_;
+  QPushButton* emailInstead_;
+  QPushButton* recovery_;
+  QPushButton* resend_;
+  QPushButton* another_;
+  QLabel* info_;
+  QLabel* error_;
+  QPushButton* back_;
+  // The stage and code kind the field was last focused for.
+  std::optional<std::pair<SecondFactorStage, bool>> focusedStep_;
 };
 
 class SignInScreen : public Live<QWidget> {
@@ -68,7 +122,6 @@ class SignInScreen : public Live<QWidget> {
 
  private:
   void forgot();
-  void setSubmitLabel(const QString& label);
 
   ProviderContainer& container_;
   std::shared_ptr<api::AppClient> api_;
@@ -85,8 +138,7 @@ class SignInScreen : public Live<QWidget> {
   QLabel* codeSent_;
   LabelledField oneTimeCode_;
   QLabel* error_;
-  BusyButton* submit_ = nullptr;
-  QString submitLabel_;
+  BusyButton* submit_;
   QPushButton* switch_;
   QPushButton* forgot_;
   QWidget* qrSlot_;

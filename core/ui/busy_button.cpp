@@ -49,6 +49,12 @@ void BusyButton::setAction(Action onPressed) {
   refresh();
 }
 
+void BusyButton::setLabel(QString label) {
+  if (label == label_) return;
+  label_ = std::move(label);
+  refresh();
+}
+
 QSize BusyButton::sizeHint() const {
   // Keeps the idle width while busy, so the row does not jump.
   if (busy_ && idleSize_.isValid()) return idleSize_;

@@ -52,6 +52,9 @@ class BusyButton : public QPushButton {
                       QWidget* parent = nullptr);
 
   void setAction(Action onPressed);
+  // Shown from the next idle state on; a busy button keeps its spinner.
+  void setLabel(QString label);
+  const QString& label() const { return label_; }
   bool busy() const { return busy_; }
   QSize sizeHint() const override;
 

@@ -8,6 +8,8 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <cstddef>
+
 #include "core/ui/theme.h"
 
 // Resources compiled into a static library register only when asked for by name.
@@ -25,17 +27,27 @@ void ensureUiResources() {
 
 namespace {
 
-constexpr const char* kFontFiles[] = {
-    ":/fonts/Geist-Regular.ttf",        ":/fonts/Geist-Medium.ttf",      ":/fonts/Geist-SemiBold.ttf",
-    ":/fonts/Geist-Bold.ttf",           ":/fonts/GeistMono-Regular.ttf", ":/fonts/GeistMono-Medium.ttf",
-    ":/fonts/GeistMono-SemiBold.ttf",   ":/fonts/GeistMono-Bold.ttf",    ":/fonts/NotoSansBengali-Regular.ttf",
-    ":/fonts/NotoSansBengali-Bold.ttf",
+// Every weight the theme's text styles use (400 to 600) in both scripts: what the first page
+// draws. Registering a file costs a read and a parse, so the rest waits until it is on screen.
+constexpr const char* kFirstFontFiles[] = {
+    ":/fonts/Geist-Regular.ttf",           ":/fonts/Geist-Medium.ttf",         ":/fonts/Geist-SemiBold.ttf",
+    ":/fonts/NotoSansBengali-Regular.ttf", ":/fonts/NotoSansBengali-Bold.ttf",
+};
+constexpr const char* kLaterFontFiles[] = {
+    ":/fonts/Geist-Bold.ttf",         ":/fonts/GeistMono-Regular.ttf", ":/fonts/GeistMono-Medium.ttf",
+    ":/fonts/GeistMono-SemiBold.ttf", ":/fonts/GeistMono-Bold.ttf",
 };
 
-bool loadAll() {
+template <std::size_t N>
+bool addFonts(const char* const (&paths)[N]) {
   ensureUiResources();
   bool ok = true;
-  for (const char* path : kFontFiles) ok = QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0 && ok;
+  for (const char* path : paths) ok = QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0 && ok;
+  return ok;
+}
+
+bool loadFirst() {
+  const bool ok = addFonts(kFirstFontFiles);
   // The families' names as the rest of the program writes them.
   QFont::insertSubstitution(QStringLiteral("GeistMono"), QString::fromLatin1(kGeistMonoFamily));
   QFont::insertSubstitution(QStringLiteral("NotoSansBengali"), QString::fromLatin1(kBengaliFamily));
@@ -50,8 +62,16 @@ QString readResource(const QString& path) {
 
 }  // namespace
 
+bool registerFirstFonts() {
+  static const bool ok = loadFirst();
+  return ok;
+}
+
 bool registerFonts() {
-  static const bool ok = loadAll();
+  static const bool ok = [] {
+    const bool first = registerFirstFonts();
+    return addFonts(kLaterFontFiles) && first;
+  }();
   return ok;
 }
 

@@ -15,8 +15,11 @@ struct FontLicence {
 // the theme call it themselves.
 void ensureUiResources();
 
-// Registers every bundled font file with the font database, once per process; false when one
-// could not be loaded. Also lets the families be asked for as "GeistMono" and "NotoSansBengali".
+// Registers the font files of the theme's text weights in Geist and Bengali, once per process;
+// false when one could not be loaded. Also lets the families be asked for as "GeistMono" and
+// "NotoSansBengali". Enough for a page without monospaced or bold text.
+bool registerFirstFonts();
+// Registers every bundled font file (registerFirstFonts() first), once per process.
 bool registerFonts();
 
 // The families that the application font really draws a Latin and a Bengali sample with, in

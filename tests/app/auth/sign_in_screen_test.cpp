@@ -8,12 +8,15 @@
 #include <QTest>
 
 #include "app/auth/auth_frame.h"
+#include "app/auth/qr_code_view.h"
 #include "app/auth/set_password_screen.h"
 #include "app/settings/device_settings.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
 #include "core/session_rig.h"
+#include "core/ui/busy_button.h"
+#include "core/ui/live.h"
 
 namespace ivrelt {
 namespace {
@@ -38,6 +41,10 @@ class SignInScreenTest : public ::testing::Test {
     return screen->findChild<W*>(QString::fromLatin1(name));
   }
   size_t polls() { return rig.requestsTo("/api/v1/app/auth/qr/poll"); }
+  // Widgets of that name under `root`: one made once, or a replaced one still waiting to go.
+  static qsizetype named(QWidget* root, const char* name) {
+    return root->findChildren<QWidget*>(QString::fromLatin1(name)).size();
+  }
 
   test::SessionRig rig;
   std::unique_ptr<SignInScreen> screen;
@@ -112,6 +119,103 @@ TEST_F(SignInScreenTest, AChallengeReplacesTheFormUntilBack) {
   test::drainEvents();
   EXPECT_TRUE(find<QLineEdit>("identifier")->isVisible());
   EXPECT_FALSE(screen->controller()->challenge());
+}
+
+TEST_F(SignInScreenTest, TheSubmitButtonTakesItsNewLabelInPlaceAndKeepsTheFocus) {
+  auto* submit = find<BusyButton>("submit");
+  ASSERT_NE(submit, nullptr);
+  submit->setFocus();
+  ASSERT_EQ(screen->focusWidget(), submit);
+  const QString passwordLabel = submit->text();
+  screen->controller()->switchMode();
+  test::drainEvents();
+  EXPECT_EQ(find<BusyButton>("submit"), submit);
+  EXPECT_EQ(named(screen.get(), "submit"), 1);
+  EXPECT_NE(submit->text(), passwordLabel);
+  EXPECT_EQ(screen->focusWidget(), submit);
+  screen->controller()->switchMode();
+  EXPECT_EQ(submit->text(), passwordLabel);
+  EXPECT_EQ(screen->focusWidget(), submit);
+}
+
+TEST_F(SignInScreenTest, TheSecondFactorPanelKeepsTheFieldAndButtonsAUserIsOnWhenItChanges) {
+  rig.service.on("POST", "/api/v1/app/auth/login",
+                 FakeAnswer::json({{"code", "TWO_FACTOR_REQUIRED"}, {"details", {{"challenge", "ch-1"}}}}, 401));
+  rig.service.on("POST", "/api/v1/app/auth/two-factor/verify",
+                 FakeAnswer::json({{"code", "TWO_FACTOR_INVALID"}, {"message", "bad"}}, 401));
+  QTest::keyClicks(find<QLineEdit>("password"), QStringLiteral("pw"));
+  test::run(screen->controller()->submit());
+  test::drainEvents();
+  auto* panel = find<SecondFactorPanel>("secondFactorPanel");
+  ASSERT_NE(panel, nullptr);
+  auto* field = panel->findChild<QLineEdit*>(QStringLiteral("code"));
+  auto* verify = panel->findChild<BusyButton*>(QStringLiteral("mainAction"));
+  auto* recovery = panel->findChild<QPushButton*>(QStringLiteral("recovery"));
+  auto* error = panel->findChild<QLabel*>(QStringLiteral("error"));
+  ASSERT_TRUE(field && verify && recovery && error);
+  EXPECT_EQ(screen->focusWidget(), field) << "the stage starts in its field";
+
+  // A wrong code: the error shows, the field is emptied for the next one and keeps the keyboard.
+  QTest::keyClicks(field, QStringLiteral("111111"));
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return error->isVisible() && !verify->busy(); }));
+  test::drainEvents();
+  EXPECT_EQ(panel->findChild<QLineEdit*>(QStringLiteral("code")), field);
+  EXPECT_EQ(panel->findChild<BusyButton*>(QStringLiteral("mainAction")), verify);
+  EXPECT_EQ(screen->focusWidget(), field);
+  EXPECT_TRUE(field->text().isEmpty());
+
+  // A render for the language leaves the focus on the button the user is on.
+  recovery->setFocus();
+  announceLanguageChange();
+  test::drainEvents();
+  EXPECT_EQ(screen->focusWidget(), recovery);
+
+  // The other kind of code: the same field takes it, and the keyboard goes there.
+  recovery->click();
+  test::drainEvents();
+  EXPECT_EQ(panel->findChild<QPushButton*>(QStringLiteral("recovery")), recovery);
+  EXPECT_EQ(field->maxLength(), 12);
+  EXPECT_EQ(field->validator(), nullptr);
+  EXPECT_EQ(screen->focusWidget(), field);
+  for (const char* name : {"code", "mainAction", "recovery", "error", "back", "title"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(named(panel, name), 1);
+  }
+}
+
+TEST_F(SignInScreenTest, TheQrPanelShowsEachViewInTheWidgetsItMadeOnce) {
+  QrSignInPanel* panel = screen->qrPanel();
+  ASSERT_NE(panel, nullptr);
+  auto* open = panel->findChild<BusyButton*>(QStringLiteral("qrOpen"));
+  ASSERT_NE(open, nullptr);
+  EXPECT_TRUE(open->isVisible());
+
+  test::run(panel->controller()->fresh());
+  test::drainEvents();
+  auto* code = panel->findChild<QrCodeView*>(QStringLiteral("qrCode"));
+  auto* close = panel->findChild<QPushButton*>(QStringLiteral("qrClose"));
+  ASSERT_TRUE(code && close);
+  EXPECT_FALSE(open->isVisible());
+  EXPECT_TRUE(code->isVisible());
+  EXPECT_EQ(code->text(), QStringLiteral("ivrelt://qr/q-1"));
+  close->setFocus();
+  announceLanguageChange();
+  test::drainEvents();
+  EXPECT_EQ(screen->focusWidget(), close);
+
+  close->click();
+  test::drainEvents();
+  EXPECT_TRUE(open->isVisible());
+  EXPECT_FALSE(close->isVisible());
+  test::run(panel->controller()->fresh());
+  test::drainEvents();
+  EXPECT_EQ(panel->findChild<QrCodeView*>(QStringLiteral("qrCode")), code);
+  EXPECT_EQ(panel->findChild<QPushButton*>(QStringLiteral("qrClose")), close);
+  for (const char* name : {"qrOpen", "qrBox", "qrClose", "qrCode", "qrScanned", "qrReload", "qrAgain"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(named(panel, name), 1);
+  }
 }
 
 TEST(AuthFrameTest, WithoutAKeyringTheFrameSaysOnceThatTheSignInLastsForThisRun) {

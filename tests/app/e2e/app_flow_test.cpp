@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +36,7 @@
 #include "core/ui/feedback.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
+#include "core/ui/theme_fonts.h"
 #include "demo_data.h"
 #include "features/register_features.h"
 #include "support/coro.h"
@@ -118,6 +120,8 @@ class AppFlowTest : public ::testing::Test {
   }
 
   void start(const char* locale = "en") {
+    // As the entry point does: the screenshots show the bundled families, not the system's.
+    ASSERT_TRUE(registerFonts());
     AppEnv env;
     env.flavor = Flavor::prod;
     env.apiBaseUrl = service.baseUrl();
@@ -320,7 +324,13 @@ TEST_F(AppFlowTest, ScreenshotsOfTheCrampedScreensAtTheSmallestWindow) {
     auto* open = page()->findChild<QPushButton*>(QStringLiteral("qrOpen"));
     ASSERT_NE(open, nullptr);
     open->click();
-    ASSERT_TRUE(spinUntil([&] { return page()->findChild<QLabel*>(QStringLiteral("qrScanned")) != nullptr; }));
+    auto* scanned = page()->findChild<QLabel*>(QStringLiteral("qrScanned"));
+    ASSERT_NE(scanned, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return scanned->isVisible(); }));
+    // The page scrolls at this size: the code itself in view, as a user would scroll to it.
+    auto* scroll = page()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(page()->findChild<QWidget*>(QStringLiteral("qrBox")), 0, 0);
     screenshot(&app(), QStringLiteral("qr-scanned-") + suffix);
     // The one-time code, sent.
     page()->findChild<QPushButton*>(QStringLiteral("switchMode"))->click();
@@ -356,6 +366,44 @@ TEST_F(AppFlowTest, ScreenshotsOfTheCrampedScreensAtTheSmallestWindow) {
 
 // Colour of a widget's own fill, away from its edges and contents.
 QColor fillOf(QWidget* widget) { return widget->grab().toImage().pixelColor(2, 2); }
+
+// The second factor at sign-in: choosing a method (e-mail not offered), then the authenticator's
+// key and code, in both languages and themes.
+TEST_F(AppFlowTest, ScreenshotsOfTheSecondFactorStagesInBothLanguagesAndThemes) {
+  service.on(
+      "POST", "/api/v1/app/auth/login",
+      FakeAnswer::json(
+          {{"code", "TWO_FACTOR_SETUP_REQUIRED"}, {"details", {{"challenge", "ch-1"}, {"canUseEmail", false}}}}, 401));
+  service.on("POST", "/api/v1/app/auth/two-factor/setup",
+             FakeAnswer::json({{"method", "TOTP"},
+                               {"secret", "JBSWY3DPEHPK3PXP"},
+                               {"otpauthUrl", "otpauth://totp/Ivrelt:owner?secret=JBSWY3DPEHPK3PXP"}}));
+  for (const char* locale : {"en", "bn"}) {
+    SCOPED_TRACE(locale);
+    const QString suffix = QLatin1String(locale);
+    start(locale);
+    signInWithPassword();
+    QWidget* panel = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      panel = page()->findChild<QWidget*>(QStringLiteral("secondFactorPanel"));
+      return panel != nullptr && panel->isVisible();
+    }));
+    ASSERT_TRUE(spinUntil([&] { return t(page()).locale() == QLatin1String(locale); }));
+    for (const bool dark : {false, true}) {
+      run(container().notifier(deviceSettingsProvider).setThemeMode(dark ? ThemeMode::dark : ThemeMode::light));
+      screenshot(&app(), QStringLiteral("second-factor-choose-") + (dark ? u"dark-"_qs : QString()) + suffix);
+    }
+    panel->findChild<QPushButton*>(QStringLiteral("methodApp"))->click();
+    auto* key = panel->findChild<QLabel*>(QStringLiteral("setupKey"));
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return key->isVisible(); }));
+    for (const bool dark : {true, false}) {
+      run(container().notifier(deviceSettingsProvider).setThemeMode(dark ? ThemeMode::dark : ThemeMode::light));
+      screenshot(&app(), QStringLiteral("second-factor-app-") + (dark ? u"dark-"_qs : QString()) + suffix);
+    }
+    stop();
+  }
+}
 
 TEST_F(AppFlowTest, ALanguageOrThemeChangeReachesTheShellTheGateADialogAndTheSharedElements) {
   const PosStrings en(QStringLiteral("en"));
@@ -422,15 +470,24 @@ TEST_F(AppFlowTest, ALanguageOrThemeChangeReachesTheShellTheGateADialogAndTheSha
   EXPECT_FALSE(run(std::move(answer)));
 }
 
-TEST_F(AppFlowTest, ASystemThemeModeFollowsTheDesktopNotThePaletteTheAppSetItself) {
+TEST_F(AppFlowTest, ASystemThemeModeFollowsTheDesktopsAnswerWhenItComesNotThePaletteTheAppSetItself) {
   start("en");
   ASSERT_TRUE(reaches("/sign-in", "signInScreen"));
   run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::dark));
   ASSERT_EQ(currentTheme().brightness, Brightness::dark);
-  // The test desktop says nothing (no portal answers here): system means light.
-  ASSERT_EQ(desktopBrightness(), std::nullopt);
   run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::system));
+  test::drainEvents();
+  // The test desktop says nothing (no portal answers here): system means light meanwhile.
+  ASSERT_EQ(container().read(desktopSchemeProvider), std::nullopt);
   EXPECT_EQ(currentTheme().brightness, Brightness::light);
+  // An answer that comes late still turns the theme.
+  container().notifier(desktopSchemeProvider).answer(Brightness::dark);
+  EXPECT_EQ(currentTheme().brightness, Brightness::dark);
+  // A mode of its own sets the desktop's answer aside; back to system, the answer stands.
+  run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::light));
+  EXPECT_EQ(currentTheme().brightness, Brightness::light);
+  run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::system));
+  EXPECT_EQ(currentTheme().brightness, Brightness::dark);
   EXPECT_EQ(brightnessFor(ThemeMode::system, Brightness::dark), Brightness::dark);
   EXPECT_EQ(brightnessFor(ThemeMode::light, Brightness::dark), Brightness::light);
 }

@@ -4,9 +4,14 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
+#include <optional>
+
+#include "core/db/app_database.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/window_manager.h"
+#include "support/coro.h"
 
 namespace ivrelt {
 namespace {
@@ -50,6 +55,41 @@ TEST(ApplyWindowOptions, LeavesFullScreenThenSizesAndCentresBeforeTheMinimumAndT
   applyWindowOptions(services);
   EXPECT_EQ(w->calls,
             (std::vector<std::string>{"restore", "size 1366x800", "centre", "minimum 1024x640", "title Ivrelt"}));
+}
+
+// The window shows before the database is asked for the full-screen preference, which still
+// applies once it has answered.
+TEST(ShowWindow, ShowsAndFocusesFirstThenTheStoredFullScreenPreferenceApplies) {
+  struct Case {
+    const char* name;
+    std::optional<QString> stored;
+    bool fullScreen;
+  };
+  const Case cases[] = {
+      {"on", QStringLiteral("1"), true},
+      {"off", QStringLiteral("0"), false},
+      {"another word", QStringLiteral("true"), false},
+      {"none", std::nullopt, false},
+  };
+  const std::vector<std::string> shown{"restore",      "size 1366x800", "centre", "minimum 1024x640",
+                                       "title Ivrelt", "reveal",        "focus"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    AppDatabase database(dir.filePath(QStringLiteral("ivrelt_pos.sqlite")));
+    test::run(database.setPref(QStringLiteral("fullscreen"), c.stored));
+    platform::PlatformServices services;
+    auto window = std::make_unique<RecordingWindow>();
+    RecordingWindow* w = window.get();
+    services.add(std::move(window));
+
+    QCoro::Task<> showing = showWindow(services, database, [w] { w->calls.push_back("reveal"); });
+    EXPECT_EQ(w->calls, shown) << "shown before the database answers";
+    test::run(std::move(showing));
+    std::vector<std::string> expected = shown;
+    if (c.fullScreen) expected.push_back("fullscreen");
+    EXPECT_EQ(w->calls, expected);
+  }
 }
 
 TEST(FormattingLocale, QtsOwnNumbersAndDatesKeepLatinDigitsInBothLanguages) {

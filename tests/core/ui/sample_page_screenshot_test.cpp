@@ -137,6 +137,10 @@ TEST(SamplePageScreenshot, EveryElementInBothThemesAndLanguages) {
 
   for (const char* locale : {"en", "bn"}) {
     const PosStrings strings(QString::fromLatin1(locale));
+    // Where the app object keeps its strings: on the application, so that an element that
+    // renders before it is placed on the page (the stat card's change line, the error state)
+    // finds them too, and not the default language.
+    PosStringsScope appScope(qApp, strings);
     for (Brightness brightness : {Brightness::light, Brightness::dark}) {
       applyTheme(buildTheme(brightness, strings.isBangla()));
       const auto page = samplePage(strings);

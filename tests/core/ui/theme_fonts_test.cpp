@@ -23,6 +23,29 @@ QList<QGlyphRun> glyphRuns(const QString& text, const QFont& font) {
   return layout.glyphRuns();
 }
 
+// The program registers the first page's files before its first frame and the rest after it.
+// ctest runs each test in a process of its own; run with the others, the fonts are already there.
+TEST(ThemeFonts, TheFirstRegistrationHoldsEveryTextWeightInBothScriptsAndTheRestComesLater) {
+  if (QFontDatabase::families().contains(QString::fromLatin1(kGeistFamily))) {
+    GTEST_SKIP() << "the fonts were registered earlier in this process";
+  }
+  const auto weightDrawn = [](int weight) {
+    QFont font(QString::fromLatin1(kGeistFamily));
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return QRawFont::fromFont(font).weight();
+  };
+  ASSERT_TRUE(registerFirstFonts());
+  // The weights of the theme's text styles.
+  for (int weight : {400, 500, 600}) EXPECT_EQ(weightDrawn(weight), weight) << weight;
+  EXPECT_TRUE(QFontDatabase::families().contains(QString::fromLatin1(kBengaliFamily)));
+  EXPECT_FALSE(QFontDatabase::families().contains(QString::fromLatin1(kGeistMonoFamily)));
+  EXPECT_EQ(QFontDatabase::styles(QString::fromLatin1(kBengaliFamily)).size(), 2);
+
+  ASSERT_TRUE(registerFonts());
+  EXPECT_TRUE(QFontDatabase::families().contains(QString::fromLatin1(kGeistMonoFamily)));
+  EXPECT_EQ(weightDrawn(700), 700);
+}
+
 TEST(ThemeFonts, BundledFamiliesLoadFromTheResources) {
   ASSERT_TRUE(registerFonts());
   EXPECT_TRUE(registerFonts());  // once per process

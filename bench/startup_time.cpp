@@ -1,0 +1,167 @@
+// Start-up of the real program (launcher and app library) to its first frame and to its sign-in
+// page drawn, against a bare Qt Widgets window of the same size: both started as processes the
+// same way, offscreen, alternating, the medians printed with the ratio and the resident memory.
+//
+//   startup_time [runs] [ivrelt_pos]   (10 runs of each by default)
+//
+// A second program path (another build's launcher) is measured in the same rotation, to compare.
+// The program's service address is not answered here: the sign-in page must not wait for it.
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+struct Program {
+  Program(const char* n, QString p, std::vector<QByteArray> m) : name(n), path(std::move(p)), marks(std::move(m)) {}
+  const char* name;
+  QString path;
+  std::vector<QByteArray> marks;  // the lines awaited, the last one ends the run
+  QTemporaryDir home;
+  std::map<QByteArray, std::vector<double>> ms;
+  std::vector<double> rssMb;
+  std::vector<double> cpuMs;
+};
+
+// Resident memory of a running process, from the kernel's own account.
+double residentMb(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  }
+  return 0;
+}
+
+// Processor time of every thread of a running process so far, from the scheduler's account in
+// nanoseconds: unlike the wall clock, it holds still while other work on the machine runs.
+double cpuMs(qint64 pid) {
+  double ns = 0;
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+    if (stat.open(QIODevice::ReadOnly)) ns += stat.readAll().split(' ').value(0).toDouble();
+  }
+  return ns / 1e6;
+}
+
+QProcessEnvironment environmentIn(const QTemporaryDir& home) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("IVRELT_PAINT_MARKS"), QStringLiteral("1"));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+  env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+  // Neither the tester's keyring nor their desktop: the same for both programs.
+  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+  return env;
+}
+
+// One start, timed from just before the process is started to each mark read from its output.
+bool runOnce(Program& p, bool keep) {
+  QProcess process;
+  process.setProcessEnvironment(environmentIn(p.home));
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.setStandardErrorFile(QProcess::nullDevice());
+  QElapsedTimer clock;
+  clock.start();
+  process.start(p.path, {});
+  if (!process.waitForStarted(kWaitMs)) {
+    std::fprintf(stderr, "%s did not start: %s\n", p.name, qPrintable(process.errorString()));
+    return false;
+  }
+  std::map<QByteArray, double> seen;
+  QByteArray pending;
+  double rss = 0;
+  double cpu = 0;
+  QDeadlineTimer deadline(kWaitMs);
+  while (seen.size() < p.marks.size()) {
+    if (deadline.hasExpired() || process.state() == QProcess::NotRunning) break;
+    process.waitForReadyRead(50);
+    pending += process.readAllStandardOutput();
+    qsizetype end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+      const QByteArray line = pending.left(end);
+      pending.remove(0, end + 1);
+      for (const QByteArray& mark : p.marks) {
+        if (line == "painted " + mark && !seen.count(mark)) seen[mark] = clock.nsecsElapsed() / 1e6;
+      }
+    }
+    if (seen.count(p.marks.back()) && rss == 0) {
+      rss = residentMb(process.processId());
+      cpu = cpuMs(process.processId());
+    }
+  }
+  process.kill();
+  process.waitForFinished(kWaitMs);
+  if (seen.size() < p.marks.size()) {
+    std::fprintf(stderr, "%s: not every mark came within %d ms\n", p.name, kWaitMs);
+    return false;
+  }
+  if (keep) {
+    for (const auto& [mark, ms] : seen) p.ms[mark].push_back(ms);
+    p.rssMb.push_back(rss);
+    p.cpuMs.push_back(cpu);
+  }
+  return true;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  Program pos{"program", QStringLiteral(IVRELT_POS_PATH), {"window", "sign-in"}};
+  Program bare{"bare window", QStringLiteral(IVRELT_BARE_WINDOW_PATH), {"window"}};
+  Program other{"other build", argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(), {"window", "sign-in"}};
+  std::vector<Program*> programs{&pos, &bare};
+  if (!other.path.isEmpty()) programs.push_back(&other);
+  // One start each first, not counted: the program makes its database, the files are cached.
+  for (Program* p : programs) {
+    if (!runOnce(*p, false)) return 1;
+  }
+  // Each round starts with the next program, so that none always follows the same one.
+  for (int i = 0; i < runs; ++i) {
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+      if (!runOnce(*programs[(static_cast<std::size_t>(i) + k) % programs.size()], true)) return 1;
+    }
+  }
+  const double bareFrame = median(bare.ms["window"]);
+  const auto ratio = [bareFrame](double ms) { return bareFrame > 0 ? ms / bareFrame : 0; };
+  std::printf("Start-up, offscreen, %d runs of each in turn, medians\n", runs);
+  std::printf("  bare window  first frame %7.1f ms                           resident %6.1f MB  processor %6.1f ms\n",
+              bareFrame, median(bare.rssMb), median(bare.cpuMs));
+  for (Program* p : programs) {
+    if (p == &bare) continue;
+    const double frame = median(p->ms["window"]);
+    const double signIn = median(p->ms["sign-in"]);
+    std::printf("  %-11s  first frame %7.1f ms  sign-in drawn %7.1f ms  resident %6.1f MB  processor %6.1f ms\n",
+                p->name, frame, signIn, median(p->rssMb), median(p->cpuMs));
+    std::printf("  %-11s  to the bare window: first frame %.2fx, sign-in drawn %.2fx (at most 1.30x: %s)\n", "",
+                ratio(frame), ratio(signIn), ratio(signIn) <= 1.3 ? "met" : "not met");
+  }
+  return 0;
+}
