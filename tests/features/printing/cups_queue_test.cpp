@@ -58,7 +58,18 @@ bool writeFile(const QString& path, const QString& text) {
 
 class CupsQueueTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  // Started by the first test of the process and shared by the rest (CUPS keeps its server per
+  // thread, and pool threads keep the first one they saw). Started from SetUp, not
+  // SetUpTestSuite, so that a scheduler that cannot be had fails the test instead of skipping it.
+  void SetUp() override {
+    if (!started_) {
+      started_ = true;
+      startScheduler();
+    }
+    ASSERT_TRUE(ready_) << "no CUPS scheduler of the test's own";
+  }
+
+  static void startScheduler() {
     dir_ = new QTemporaryDir();
     raw_ = new RawListener();
     ASSERT_TRUE(dir_->isValid());
@@ -71,7 +82,7 @@ class CupsQueueTest : public ::testing::Test {
     QFile::setPermissions(root + "/tmp", QFileDevice::Permissions(0x7777));
     QFile::setPermissions(root + "/out", QFileDevice::Permissions(0x7777));
     socket_ = root + QStringLiteral("/cups.sock");
-    ASSERT_TRUE(writeFile(root + "/cupsd.conf", QStringLiteral("Listen %1\nLogLevel warn\nWebInterface No\n"
+    ASSERT_TRUE(writeFile(root + "/cupsd.conf", QStringLiteral("Listen %1\nLogLevel info\nWebInterface No\n"
                                                                "Browsing Off\nDefaultAuthType None\n"
                                                                "<Location />\n  Order allow,deny\n  Allow all\n"
                                                                "</Location>\n<Policy default>\n  <Limit All>\n"
@@ -122,14 +133,25 @@ class CupsQueueTest : public ::testing::Test {
     lpadmin({"-p", pdfQueue_, "-E", "-v", "cups-pdf:/" + pdfQueue_, "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd",
              "-D", "Receipt PDF"});
     lpadmin({"-d", pdfQueue_});
+    ready_ = !::testing::Test::HasFatalFailure();
   }
 
+  // A scheduler busy with its previous change may drop a connection: a few tries.
   static void lpadmin(const QStringList& args) {
-    QProcess admin;
-    admin.setProcessChannelMode(QProcess::MergedChannels);
-    admin.start(QStringLiteral("lpadmin"), QStringList{QStringLiteral("-h"), socket_} + args);
-    ASSERT_TRUE(admin.waitForFinished(15000));
-    ASSERT_EQ(admin.exitCode(), 0) << admin.readAll().toStdString();
+    QString output;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      QProcess admin;
+      admin.setProcessChannelMode(QProcess::MergedChannels);
+      admin.start(QStringLiteral("lpadmin"), QStringList{QStringLiteral("-h"), socket_} + args);
+      ASSERT_TRUE(admin.waitForFinished(15000));
+      output = QString::fromUtf8(admin.readAll());
+      if (admin.exitStatus() == QProcess::NormalExit && admin.exitCode() == 0) return;
+      test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    }
+    QFile log(dir_->path() + QStringLiteral("/log/error_log"));
+    log.open(QIODevice::ReadOnly);
+    FAIL() << "lpadmin " << args.join(' ').toStdString() << ": " << output.toStdString() << "\n"
+           << log.readAll().right(3000).toStdString();
   }
 
   static void TearDownTestSuite() {
@@ -156,6 +178,8 @@ class CupsQueueTest : public ::testing::Test {
     return out;
   }
 
+  static inline bool started_ = false;
+  static inline bool ready_ = false;
   static inline QTemporaryDir* dir_ = nullptr;
   static inline RawListener* raw_ = nullptr;
   static inline QProcess* scheduler_ = nullptr;
