@@ -1,0 +1,35 @@
+#pragma once
+// Off-screen rendering of a document element into a bitmap of black on white.
+#include <QImage>
+#include <QStringList>
+
+#include "features/printing/model/document/element.h"
+
+namespace ivrelt::doc {
+
+// Past this many logical pixels a rendered image is cut.
+inline constexpr qreal kMaxRenderHeight = 20000;
+
+enum class Tone {
+  gray,        // 8-bit grayscale, anti-aliased
+  monochrome,  // 1 bit per pixel, thresholded
+};
+
+// Registers the bundled fonts (once) and gives the face documents print in: the mono family,
+// with Bengali falling back to the bundled Bengali face.
+QFont documentFont(qreal pixelSize, bool bold);
+
+// Lays `element` out at `width` and paints it into an image of width × pixelRatio physical
+// pixels, as tall as the element (at most kMaxRenderHeight) × pixelRatio; the image carries the
+// pixel ratio. A zero-height element gives a null image.
+QImage renderToImage(Element& element, qreal width, qreal pixelRatio = 3, Tone tone = Tone::gray);
+
+// One band of an element already measured: logical rows [top, top + height) (clamped to the
+// element), painted on their own. Painting a tall document this way needs one band's memory.
+QImage renderBand(const Element& element, qreal top, qreal height, qreal pixelRatio = 3, Tone tone = Tone::gray);
+
+// Lays `element` out at `width`, paints it nowhere and returns what it drew, one line per text
+// run and code: "text <x>,<y> <size>[ bold]: <text>", "code128: <data>", "qr <modules>: <data>".
+QStringList drawnRuns(Element& element, qreal width);
+
+}  // namespace ivrelt::doc
