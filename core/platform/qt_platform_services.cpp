@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QNetworkInformation>
-#include <QPrinterInfo>
 #include <QScreen>
 
 #include "core/platform/keychain_secure_storage.h"
@@ -65,8 +64,6 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(SaveFileOptions opti
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) co_return std::nullopt;
   co_return dialog.selectedFiles().front();
 }
-
-QStringList QtPrinting::printerNames() { return QPrinterInfo::availablePrinterNames(); }
 
 namespace {
 
@@ -144,7 +141,7 @@ void registerQtPlatformServices(PlatformServices& services, QWidget* window) {
 #else
   services.add(std::make_unique<KeychainSecureStorage>());
 #endif
-  services.add(std::make_unique<QtPrinting>());
+  services.add(std::make_unique<QtPrinting>(window));
   services.add(std::make_unique<QtDisplayInfo>());
   services.add(std::make_unique<QtUrlLauncher>());
   services.add(std::make_unique<QtWindowManager>(window, *services.get<DisplayInfo>()));

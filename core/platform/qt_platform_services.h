@@ -28,9 +28,19 @@ class QtFileDialogs final : public FileDialogs {
   QPointer<QWidget> parent_;
 };
 
+// The system's printing through CUPS (the default server, or the one CUPS_SERVER names); the
+// print dialog is Qt's, over `parent`.
 class QtPrinting final : public Printing {
  public:
+  explicit QtPrinting(QWidget* parent = nullptr) : parent_(parent) {}
   QStringList printerNames() override;
+  QCoro::Task<std::vector<PrinterEntry>> printers() override;
+  QCoro::Task<bool> printWithDialog(PrintRequest request, PdfSource pdf) override;
+  QCoro::Task<bool> printDirect(PrinterEntry printer, PrintRequest request, PdfSource pdf) override;
+  void printRaw(const QString& printer, const QString& documentName, const QByteArray& bytes) override;
+
+ private:
+  QPointer<QWidget> parent_;
 };
 
 class QtDisplayInfo final : public DisplayInfo {

@@ -15,19 +15,19 @@ namespace ivrelt::doc {
 
 namespace {
 
-QImage blankImage(qreal width, qreal height, qreal pixelRatio) {
+QImage blankImage(qreal width, qreal height, qreal pixelRatio, Tone tone) {
   const int w = static_cast<int>(std::ceil(width * pixelRatio - 1e-6));
   const int h = static_cast<int>(std::ceil(height * pixelRatio - 1e-6));
   if (w <= 0 || h <= 0) return {};
   // Receipts are black on white: gray levels are all the printer gets, at a quarter of ARGB's memory.
-  QImage out(w, h, QImage::Format_Grayscale8);
+  QImage out(w, h, tone == Tone::color ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
   out.fill(Qt::white);
   out.setDevicePixelRatio(pixelRatio);
   return out;
 }
 
 QImage toned(QImage image, Tone tone) {
-  if (tone == Tone::gray || image.isNull()) return image;
+  if (tone != Tone::monochrome || image.isNull()) return image;
   const qreal ratio = image.devicePixelRatio();
   QImage mono = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::MonoOnly);
   mono.setDevicePixelRatio(ratio);
@@ -35,7 +35,7 @@ QImage toned(QImage image, Tone tone) {
 }
 
 QImage paintBand(const Element& element, qreal top, qreal height, qreal pixelRatio, Tone tone) {
-  QImage out = blankImage(element.size().width(), height, pixelRatio);
+  QImage out = blankImage(element.size().width(), height, pixelRatio, tone);
   if (out.isNull()) return out;
   QPainter painter(&out);
   painter.setRenderHint(QPainter::Antialiasing);

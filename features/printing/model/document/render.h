@@ -13,6 +13,7 @@ inline constexpr qreal kMaxRenderHeight = 20000;
 enum class Tone {
   gray,        // 8-bit grayscale, anti-aliased
   monochrome,  // 1 bit per pixel, thresholded
+  color,       // 32-bit RGB, for A4 pages that carry a brand colour
 };
 
 // Registers the bundled fonts (once) and gives the face documents print in: the mono family,

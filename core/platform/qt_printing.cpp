@@ -1,0 +1,122 @@
+#include <QFile>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+
+#include <cups/cups.h>
+
+#include "core/platform/qt_platform_services.h"
+
+namespace ivrelt::platform {
+
+namespace {
+
+enum class JobResult { done, refused, partial };
+
+// One job of one document to a queue of the current thread's CUPS connection.
+JobResult sendJob(const QString& queue, const QString& title, const char* format, const QByteArray& bytes,
+                  int copies = 1) {
+  const QByteArray name = queue.toUtf8();
+  const QByteArray titleUtf8 = title.toUtf8();
+  int numOptions = 0;
+  cups_option_t* options = nullptr;
+  if (copies > 1) numOptions = cupsAddOption("copies", QByteArray::number(copies).constData(), numOptions, &options);
+  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), titleUtf8.constData(), numOptions, options);
+  cupsFreeOptions(numOptions, options);
+  if (job == 0) return JobResult::refused;
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, titleUtf8.constData(), format, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+    return JobResult::refused;
+  }
+  const bool written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), static_cast<size_t>(bytes.size())) ==
+                       HTTP_STATUS_CONTINUE;
+  // The request is ended in any case, so that the connection can carry the next one.
+  const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) == IPP_STATUS_OK;
+  return written && finished ? JobResult::done : JobResult::partial;
+}
+
+bool queueExists(const QString& queue) {
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), nullptr);
+  if (dest == nullptr) return false;
+  cupsFreeDests(1, dest);
+  return true;
+}
+
+std::vector<PrinterEntry> listPrinters() {
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  std::vector<PrinterEntry> out;
+  for (int i = 0; i < count; ++i) {
+    const cups_dest_t& dest = dests[i];
+    PrinterEntry entry;
+    entry.id = QString::fromUtf8(dest.name);
+    if (dest.instance != nullptr) entry.id += u'/' + QString::fromUtf8(dest.instance);
+    entry.name = QString::fromUtf8(cupsGetOption("printer-info", dest.num_options, dest.options));
+    entry.isDefault = dest.is_default != 0;
+    out.push_back(std::move(entry));
+  }
+  cupsFreeDests(count, dests);
+  return out;
+}
+
+}  // namespace
+
+QStringList QtPrinting::printerNames() { return QPrinterInfo::availablePrinterNames(); }
+
+QCoro::Task<std::vector<PrinterEntry>> QtPrinting::printers() {
+  // The scheduler may be slow to answer; the UI thread does not wait for it.
+  co_return co_await QtConcurrent::run(listPrinters);
+}
+
+QCoro::Task<bool> QtPrinting::printDirect(PrinterEntry printer, PrintRequest request, PdfSource pdf) {
+  const QByteArray bytes = pdf();
+  const QString queue = printer.id;
+  const QString title = request.jobName;
+  const JobResult result =
+      co_await QtConcurrent::run([queue, title, bytes] { return sendJob(queue, title, CUPS_FORMAT_PDF, bytes); });
+  co_return result == JobResult::done;
+}
+
+QCoro::Task<bool> QtPrinting::printWithDialog(PrintRequest request, PdfSource pdf) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(request.jobName);
+  printer.setPageLayout(
+      QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+  QPrintDialog dialog(&printer, parent_);
+  if (dialog.exec() != QDialog::Accepted) co_return false;
+  const QByteArray bytes = pdf();
+  // "Print to file" gets the finished document itself.
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    QFile file(printer.outputFileName());
+    co_return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+  }
+  const QString queue = printer.printerName();
+  const QString title = request.jobName;
+  const int copies = printer.copyCount();
+  const JobResult result = co_await QtConcurrent::run(
+      [queue, title, bytes, copies] { return sendJob(queue, title, CUPS_FORMAT_PDF, bytes, copies); });
+  co_return result == JobResult::done;
+}
+
+void QtPrinting::printRaw(const QString& printer, const QString& documentName, const QByteArray& bytes) {
+  if (!queueExists(printer)) {
+    throw RawPrintError(QStringLiteral("Could not open the printer \"%1\".").arg(printer).toStdString());
+  }
+  switch (sendJob(printer, documentName, CUPS_FORMAT_RAW, bytes)) {
+    case JobResult::done:
+      return;
+    case JobResult::refused:
+      throw RawPrintError("The printer refused the job.");
+    case JobResult::partial:
+      throw RawPrintError("The printer took only part of it.");
+  }
+}
+
+}  // namespace ivrelt::platform
