@@ -1,8 +1,15 @@
 #include "features/printing/model/receipt_printing.h"
 
+#include "app/settings/device_settings.h"
+#include "core/api/generated/clients/app_pos_client.h"
 #include "core/api/generated/models/common.h"
 #include "core/api/generated/models/pos_counter.h"
+#include "core/async/async.h"
 #include "core/money/decimal.h"
+#include "core/providers.h"
+#include "features/printing/model/print_output.h"
+#include "features/printing/model/print_settings.h"
+#include "features/printing/model/receipt_logo.h"
 
 namespace ivrelt {
 
@@ -16,6 +23,41 @@ int paperFor(const std::optional<int>& devicePaper, const api::ShopSettingsDto& 
     default:
       return 80;
   }
+}
+
+int paperFor(ProviderContainer& container, const PosContext& context) {
+  return paperFor(container.read(printSettingsProvider).paper, context.settings);
+}
+
+ReceiptView receiptViewFor(ProviderContainer& container, const PosContext& context, api::ReceiptDto receipt,
+                           const ReceiptPrintOptions& options, QImage logo) {
+  ReceiptView view;
+  view.logo = std::move(logo);
+  view.paper = paperFor(container, context);
+  view.texts = container.read(stringsProvider);
+  view.printTime = Instant::nowUtc();
+  view.qr = context.receiptQr();
+  view.provisional = options.provisional;
+  view.localNumber = options.localNumber;
+  view.test = options.test;
+  view.receipt = std::move(receipt);
+  return view;
+}
+
+QCoro::Task<PrintOutcome> printReceipt(ProviderContainer& container, PosContext context, api::ReceiptDto receipt,
+                                       ReceiptPrintOptions options) {
+  // The shop's A4 invoice design has no pages in this program yet, so every receipt prints as
+  // the receipt view, on A4 too.
+  QImage logo;
+  if (receipt.settings.receiptLogo) logo = co_await loadLogo(receipt.store.logoUrl);
+  const ReceiptView view = receiptViewFor(container, context, std::move(receipt), options, std::move(logo));
+  co_return co_await printRendered(container, view.build(), view.receipt.sale.orderNumber, view.paper);
+}
+
+QCoro::Task<PrintOutcome> printSaleReceipt(ProviderContainer& container, PosContext context, QString saleId) {
+  const std::shared_ptr<api::AppPosClient> client = container.read(posApiProvider);
+  api::ReceiptDto receipt = co_await apiCall(client->appPosReceipt(saleId));
+  co_return co_await printReceipt(container, std::move(context), std::move(receipt));
 }
 
 QString localNumberOf(QStringView idempotencyKey) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
 
 #include <functional>
 #include <ostream>
@@ -351,6 +352,18 @@ TEST(ReceiptViewBlocks, BengaliTexts) {
     EXPECT_TRUE(texts.contains(QString::fromUtf8(want))) << want << "\n" << texts.join(u'\n').toStdString();
 }
 
+// A decoded logo as loadLogo gives it: 144 px high.
+QImage logoImage() {
+  QImage logo(288, 144, QImage::Format_ARGB32);
+  logo.fill(Qt::transparent);
+  QPainter p(&logo);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(Qt::black);
+  p.drawEllipse(QRectF(72, 0, 144, 144));
+  p.fillRect(QRectF(0, 60, 288, 24), Qt::black);
+  return logo;
+}
+
 // Writes the receipts as printed (at the print's pixel ratio) for a look by eye.
 TEST(ReceiptViewPictures, WritesRollAndA4Receipts) {
   const QString dir = QStringLiteral(IVRELT_RECEIPT_PNG_DIR);
@@ -373,6 +386,10 @@ TEST(ReceiptViewPictures, WritesRollAndA4Receipts) {
                                               {"receipt_a4_en.png", 0, "en"}}) {
     ReceiptView v = viewOf(bengali, paper, language);
     v.qr = ReceiptQr{QStringLiteral("receipt.qrShop"), QStringLiteral("https://nodi.example/shop")};
+    if (paper == 80) {
+      v.receipt.settings.receiptLogo = true;
+      v.logo = logoImage();
+    }
     shots.push_back({file, v});
   }
   ReceiptView provisional = viewOf(bengali, 80, "bn");
