@@ -46,18 +46,24 @@ ReceiptView receiptViewFor(ProviderContainer& container, const PosContext& conte
 
 QCoro::Task<PrintOutcome> printReceipt(ProviderContainer& container, PosContext context, api::ReceiptDto receipt,
                                        ReceiptPrintOptions options) {
-  // The shop's A4 invoice design has no pages in this program yet, so every receipt prints as
-  // the receipt view, on A4 too.
   QImage logo;
   if (receipt.settings.receiptLogo) logo = co_await loadLogo(receipt.store.logoUrl);
+  // The shop's A4 invoice design has no pages in this program yet, so every receipt prints as
+  // the receipt view, on A4 too.
   const ReceiptView view = receiptViewFor(container, context, std::move(receipt), options, std::move(logo));
-  co_return co_await printRendered(container, view.build(), view.receipt.sale.orderNumber, view.paper);
+  // Named before the await: g++ 12 may destroy temporaries of a co_await expression twice.
+  doc::ElementPtr element = view.build();
+  QString jobName = view.receipt.sale.orderNumber;
+  QCoro::Task<PrintOutcome> print = printRendered(container, std::move(element), std::move(jobName), view.paper);
+  co_return co_await std::move(print);
 }
 
 QCoro::Task<PrintOutcome> printSaleReceipt(ProviderContainer& container, PosContext context, QString saleId) {
   const std::shared_ptr<api::AppPosClient> client = container.read(posApiProvider);
-  api::ReceiptDto receipt = co_await apiCall(client->appPosReceipt(saleId));
-  co_return co_await printReceipt(container, std::move(context), std::move(receipt));
+  QCoro::Task<api::ReceiptDto> request = client->appPosReceipt(saleId);
+  api::ReceiptDto receipt = co_await apiCall(std::move(request));
+  QCoro::Task<PrintOutcome> print = printReceipt(container, std::move(context), std::move(receipt));
+  co_return co_await std::move(print);
 }
 
 QString localNumberOf(QStringView idempotencyKey) {
