@@ -161,7 +161,7 @@ class FloorReporter : public benchmark::ConsoleReporter {
       const double ms = run.GetAdjustedRealTime();  // in the benchmark's unit, milliseconds
       GetOutputStream() << "  " << run.benchmark_name() << ": " << ms << " ms, " << ms / kFloorMs
                         << " of the 100 ms floor"
-                        << (run.benchmark_name().find("paper:80/lines:50") != std::string::npos
+                        << (run.benchmark_name().find("paper:80/lines:50/") != std::string::npos
                                 ? (ms <= kFloorMs ? " (floor met)" : " (FLOOR MISSED)")
                                 : "")
                         << "\n";
