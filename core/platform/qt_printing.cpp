@@ -79,8 +79,10 @@ QCoro::Task<bool> QtPrinting::printDirect(PrinterEntry printer, PrintRequest req
   const QByteArray bytes = pdf();
   const QString queue = printer.id;
   const QString title = request.jobName;
-  const JobResult result =
-      co_await QtConcurrent::run([queue, title, bytes] { return sendJob(queue, title, CUPS_FORMAT_PDF, bytes); });
+  // Named before the wait: g++ 12 destroys an owning lambda made inside a co_await twice.
+  QFuture<JobResult> job =
+      QtConcurrent::run([queue, title, bytes] { return sendJob(queue, title, CUPS_FORMAT_PDF, bytes); });
+  const JobResult result = co_await job;
   co_return result == JobResult::done;
 }
 
@@ -100,8 +102,9 @@ QCoro::Task<bool> QtPrinting::printWithDialog(PrintRequest request, PdfSource pd
   const QString queue = printer.printerName();
   const QString title = request.jobName;
   const int copies = printer.copyCount();
-  const JobResult result = co_await QtConcurrent::run(
+  QFuture<JobResult> job = QtConcurrent::run(
       [queue, title, bytes, copies] { return sendJob(queue, title, CUPS_FORMAT_PDF, bytes, copies); });
+  const JobResult result = co_await job;
   co_return result == JobResult::done;
 }
 

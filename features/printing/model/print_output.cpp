@@ -156,14 +156,15 @@ QCoro::Task<PrintOutcome> sendPdf(platform::Printing& service, PrintSettings set
   // The same finished bytes for every job, whatever page format a job asks with.
   const platform::PdfSource source = [pdf] { return pdf; };
   if (dialog || !settings.printerUrl) {
-    const bool printed = co_await service.printWithDialog({.jobName = jobName, .useOwnSettings = true}, source);
+    const platform::PrintRequest request{.jobName = jobName, .useOwnSettings = true};
+    const bool printed = co_await service.printWithDialog(request, source);
     co_return PrintOutcome{.printed = printed};
   }
   const platform::PrinterEntry printer{.id = *settings.printerUrl, .name = settings.shownName()};
+  const platform::PrintRequest request{.jobName = jobName, .useOwnSettings = ownSettingsWhenDirect};
   bool printed = false;
   for (int copy = 0; copy < std::clamp(settings.copies, 1, 3); ++copy) {
-    printed =
-        co_await service.printDirect(printer, {.jobName = jobName, .useOwnSettings = ownSettingsWhenDirect}, source);
+    printed = co_await service.printDirect(printer, request, source);
     if (!printed) break;
   }
   co_return PrintOutcome{.printed = printed, .printer = settings.shownName()};

@@ -1,17 +1,30 @@
 #pragma once
-// The shop's logo for the top of a receipt, fetched and decoded before the receipt is laid out.
+// The shop's receipt logo, fetched and decoded before a receipt is laid out (a document is
+// painted once: an image still loading would never show).
 #include <QImage>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 namespace ivrelt {
 
-// The image at the address, scaled to 144 px high; a null image for no address and for any
-// failure on the way (network, 5 s without an answer, an error status, bytes that are no image).
-// Fetched without the service's headers: the address is a public file.
-QCoro::Task<QImage> loadLogo(std::optional<QString> url);
+inline constexpr std::chrono::milliseconds kLogoTimeout{5000};
+inline constexpr int kLogoHeight = 144;
+
+// Whether a logo may be fetched from `url`: http or https only.
+bool logoUrlAllowed(const QUrl& url);
+// Whether a redirect from `from` to `to` may be followed: to http or https, and never from
+// https down to http.
+bool logoRedirectAllowed(const QUrl& from, const QUrl& to);
+
+// GETs the URL with a plain client of its own (no base URL, no interceptors, no authorisation),
+// and decodes the body scaled to kLogoHeight px tall. None for an empty or refused URL, a network
+// failure, an answer slower than `timeout`, an error status or bytes that are not an image.
+QCoro::Task<std::optional<QImage>> loadLogo(std::optional<QString> url,
+                                            std::chrono::milliseconds timeout = kLogoTimeout);
 
 }  // namespace ivrelt

@@ -47,7 +47,10 @@ ReceiptView receiptViewFor(ProviderContainer& container, const PosContext& conte
 QCoro::Task<PrintOutcome> printReceipt(ProviderContainer& container, PosContext context, api::ReceiptDto receipt,
                                        ReceiptPrintOptions options) {
   QImage logo;
-  if (receipt.settings.receiptLogo) logo = co_await loadLogo(receipt.store.logoUrl);
+  if (receipt.settings.receiptLogo) {
+    const std::optional<QImage> loaded = co_await loadLogo(receipt.store.logoUrl);
+    if (loaded) logo = *loaded;
+  }
   // The shop's A4 invoice design has no pages in this program yet, so every receipt prints as
   // the receipt view, on A4 too.
   const ReceiptView view = receiptViewFor(container, context, std::move(receipt), options, std::move(logo));

@@ -14,82 +14,17 @@
 #include "core/db/app_database.h"
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
+#include "fake_printing.h"
 #include "features/printing/model/document/render.h"
+#include "pdf_read_back.h"
 #include "support/coro.h"
 
 namespace ivrelt {
 namespace {
 
+using test::FakePrinting;
+using test::ReadPdf;
 using test::run;
-
-// The print service as scripted answers; it records every call.
-class FakePrinting final : public platform::Printing {
- public:
-  struct Job {
-    bool dialog;
-    QString printerId;
-    QString printerName;
-    QString jobName;
-    bool ownSettings;
-    QByteArray pdf;
-  };
-  QStringList printerNames() override { return {}; }
-  QCoro::Task<std::vector<platform::PrinterEntry>> printers() override {
-    if (listFails) throw std::runtime_error("scheduler gone");
-    co_return installed;
-  }
-  QCoro::Task<bool> printWithDialog(platform::PrintRequest request, platform::PdfSource pdf) override {
-    jobs.push_back({true, {}, {}, request.jobName, request.useOwnSettings, pdf()});
-    co_return dialogAnswer;
-  }
-  QCoro::Task<bool> printDirect(platform::PrinterEntry printer, platform::PrintRequest request,
-                                platform::PdfSource pdf) override {
-    jobs.push_back({false, printer.id, printer.name, request.jobName, request.useOwnSettings, pdf()});
-    const size_t index = jobs.size() - 1;
-    co_return index < answers.size() ? answers[index] : true;
-  }
-  void printRaw(const QString&, const QString&, const QByteArray&) override {}
-
-  std::vector<platform::PrinterEntry> installed;
-  bool listFails = false;
-  bool dialogAnswer = true;
-  std::vector<bool> answers;  // per direct job, in order; true past the end
-  std::vector<Job> jobs;
-};
-
-// A PDF read back from its bytes.
-class ReadPdf {
- public:
-  explicit ReadPdf(const QByteArray& bytes) {
-    file_ = dir_.filePath(QStringLiteral("doc.pdf"));
-    QFile out(file_);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-    out.close();
-    EXPECT_EQ(doc_.load(file_), QPdfDocument::Error::None);
-  }
-  int pages() const { return doc_.pageCount(); }
-  QSizeF pagePoints(int page) const { return doc_.pagePointSize(page); }
-  QString title() const { return doc_.metaData(QPdfDocument::MetaDataField::Title).toString(); }
-  // The page rasterised at `pixelsPerPoint`, in gray.
-  QImage render(int page, qreal pixelsPerPoint) {
-    const QSizeF pt = pagePoints(page);
-    const QSize size(qRound(pt.width() * pixelsPerPoint), qRound(pt.height() * pixelsPerPoint));
-    QImage rgb = doc_.render(page, size);
-    // Rendered pages come with transparent backgrounds: put them on white.
-    QImage out(rgb.size(), QImage::Format_RGB32);
-    out.fill(Qt::white);
-    QPainter p(&out);
-    p.drawImage(0, 0, rgb);
-    p.end();
-    return out.convertToFormat(QImage::Format_Grayscale8);
-  }
-
- private:
-  QTemporaryDir dir_;
-  QString file_;
-  QPdfDocument doc_;
-};
 
 // Mean absolute gray difference of two images of one size, 0..255.
 double meanDifference(const QImage& a, const QImage& b) {

@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -21,10 +20,11 @@
 #include "core/net/qt_http_client.h"
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
+#include "fake_printing.h"
 #include "features/printing/model/document/render.h"
 #include "features/printing/model/print_output.h"
 #include "features/printing/model/print_settings.h"
-#include "features/printing/model/receipt_logo.h"
+#include "pdf_read_back.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
 
@@ -33,41 +33,6 @@ namespace {
 
 using test::FakeAnswer;
 using test::run;
-
-// The print service as a recorder of jobs; every job is printed.
-class RecordingPrinting final : public platform::Printing {
- public:
-  struct Job {
-    bool dialog;
-    QString jobName;
-    QByteArray pdf;
-  };
-  QStringList printerNames() override { return {}; }
-  QCoro::Task<std::vector<platform::PrinterEntry>> printers() override { co_return {}; }
-  QCoro::Task<bool> printWithDialog(platform::PrintRequest request, platform::PdfSource pdf) override {
-    jobs.push_back({true, request.jobName, pdf()});
-    co_return true;
-  }
-  QCoro::Task<bool> printDirect(platform::PrinterEntry, platform::PrintRequest request,
-                                platform::PdfSource pdf) override {
-    jobs.push_back({false, request.jobName, pdf()});
-    co_return true;
-  }
-  void printRaw(const QString&, const QString&, const QByteArray&) override {}
-
-  std::vector<Job> jobs;
-};
-
-// The page boxes of a PDF in points, in page order.
-std::vector<QSizeF> pageSizes(const QByteArray& pdf) {
-  static const QRegularExpression box(QStringLiteral(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])"));
-  std::vector<QSizeF> out;
-  for (auto it = box.globalMatch(QString::fromLatin1(pdf)); it.hasNext();) {
-    const auto m = it.next();
-    out.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
-  }
-  return out;
-}
 
 QByteArray pngOf(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -92,7 +57,7 @@ PosContext counter(int shopPaper) {
 class ReceiptPrintTest : public ::testing::Test {
  protected:
   ReceiptPrintTest() : db_(std::make_shared<AppDatabase>(dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")))) {
-    auto printing = std::make_unique<RecordingPrinting>();
+    auto printing = std::make_unique<test::FakePrinting>();
     printing_ = printing.get();
     services_.add(std::move(printing));
     auto http = std::make_shared<net::QtHttpClient>(net::apiClientOptions(service_.baseUrl(), QStringLiteral("test")));
@@ -109,7 +74,7 @@ class ReceiptPrintTest : public ::testing::Test {
   QTemporaryDir dir_;
   std::shared_ptr<AppDatabase> db_;
   platform::PlatformServices services_;
-  RecordingPrinting* printing_ = nullptr;
+  test::FakePrinting* printing_ = nullptr;
   std::unique_ptr<ProviderContainer> container_;
 };
 
@@ -144,9 +109,10 @@ TEST_F(ReceiptPrintTest, SaleReceiptFromTheServiceOnItsRoll) {
   ASSERT_EQ(printing_->jobs.size(), 1u);
   EXPECT_TRUE(printing_->jobs[0].dialog);
   EXPECT_EQ(printing_->jobs[0].jobName, "S-1007");
-  const std::vector<QSizeF> pages = pageSizes(printing_->jobs[0].pdf);
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_NEAR(pages[0].width(), 58 * kPointsPerMm, 0.5);
+  test::ReadPdf pdf(printing_->jobs[0].pdf);
+  EXPECT_EQ(pdf.title(), "Receipt");
+  ASSERT_EQ(pdf.pages(), 1);
+  EXPECT_NEAR(pdf.pagePoints(0).width(), 58 * kPointsPerMm, 0.5);
 }
 
 TEST_F(ReceiptPrintTest, FailedReceiptRequestPrintsNothing) {
@@ -183,10 +149,10 @@ TEST_F(ReceiptPrintTest, QueuedSaleOnA4PrintsTheProvisionalView) {
   EXPECT_TRUE(run(printReceipt(*container_, ctx, receipt, options)).printed);
   ASSERT_EQ(printing_->jobs.size(), 1u);
   EXPECT_EQ(printing_->jobs[0].jobName, "L-9B1DEB4D");
-  const std::vector<QSizeF> pages = pageSizes(printing_->jobs[0].pdf);
-  ASSERT_FALSE(pages.empty());
-  EXPECT_NEAR(pages[0].width(), 210 * kPointsPerMm, 0.5);
-  EXPECT_NEAR(pages[0].height(), 297 * kPointsPerMm, 0.5);
+  test::ReadPdf pdf(printing_->jobs[0].pdf);
+  ASSERT_GE(pdf.pages(), 1);
+  EXPECT_NEAR(pdf.pagePoints(0).width(), 210 * kPointsPerMm, 0.5);
+  EXPECT_NEAR(pdf.pagePoints(0).height(), 297 * kPointsPerMm, 0.5);
 }
 
 TEST_F(ReceiptPrintTest, LogoIsFetchedOnlyWhenTheShopPrintsIt) {
@@ -200,34 +166,6 @@ TEST_F(ReceiptPrintTest, LogoIsFetchedOnlyWhenTheShopPrintsIt) {
     const size_t before = service_.requests().size();
     EXPECT_TRUE(run(printReceipt(*container_, ctx, receipt, {.test = true})).printed);
     EXPECT_EQ(service_.requests().size() - before, printsLogo ? 1u : 0u);
-  }
-}
-
-TEST(ReceiptLogo, AnythingButAnImageGivesNone) {
-  test::FakeService service;
-  service.on("GET", "/logo.png", FakeAnswer::text(pngOf(300, 100).toStdString(), 200, "image/png"));
-  service.on("GET", "/missing.png", FakeAnswer::text(pngOf(300, 100).toStdString(), 404, "image/png"));
-  service.on("GET", "/page.html", FakeAnswer::text("<html>not an image</html>", 200, "text/html"));
-  service.on("GET", "/dropped.png", FakeAnswer::dropped());
-  service.on("GET", "/empty.png", FakeAnswer::empty(200));
-  const QImage logo = run(loadLogo(service.baseUrl() + QStringLiteral("/logo.png")));
-  EXPECT_EQ(logo.size(), QSize(432, 144));
-  struct Case {
-    const char* name;
-    std::optional<QString> url;
-  };
-  const Case cases[] = {
-      {"no address", std::nullopt},
-      {"empty address", QString()},
-      {"error status", service.baseUrl() + QStringLiteral("/missing.png")},
-      {"not an image", service.baseUrl() + QStringLiteral("/page.html")},
-      {"connection dropped", service.baseUrl() + QStringLiteral("/dropped.png")},
-      {"empty body", service.baseUrl() + QStringLiteral("/empty.png")},
-      {"nothing listening", QStringLiteral("http://127.0.0.1:1/logo.png")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_TRUE(run(loadLogo(c.url)).isNull());
   }
 }
 

@@ -1,0 +1,83 @@
+#include "features/printing/model/cash_drawer.h"
+
+#include <QTcpSocket>
+
+#include <qcoro/qcoroabstractsocket.h>
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
+
+#include "core/platform/platform_services.h"
+#include "core/providers.h"
+
+namespace ivrelt {
+
+const QByteArray& drawerPulse() {
+  static const QByteArray pulse("\x1b\x70\x00\x19\xfa", 5);
+  return pulse;
+}
+
+void sendToInstalled(platform::Printing& printing, const QString& printer, const QByteArray& bytes) {
+  printing.printRaw(printer, QString::fromLatin1(kDrawerJobName), bytes);
+}
+
+QCoro::Task<> sendToNetwork(QString host, int port, QByteArray bytes, std::chrono::milliseconds connectTimeout) {
+  if (port < 1 || port > 65535)
+    throw DrawerNetworkError(QStringLiteral("The port %1 is not a TCP port.").arg(port).toStdString());
+  auto socket = std::make_unique<QTcpSocket>();
+  // Waits for the connection or its failure, whichever comes first, so that a refusal is told at once.
+  socket->connectToHost(host, static_cast<quint16>(port));
+  const auto deadline = std::chrono::steady_clock::now() + connectTimeout;
+  while (socket->state() != QAbstractSocket::ConnectedState && socket->state() != QAbstractSocket::UnconnectedState) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    co_await qCoro(socket.get(), &QAbstractSocket::stateChanged, left);
+  }
+  if (socket->state() != QAbstractSocket::ConnectedState) {
+    const QString why = socket->error() == QAbstractSocket::UnknownSocketError
+                            ? QStringLiteral("Connection to %1:%2 timed out.").arg(host).arg(port)
+                            : socket->errorString();
+    socket->abort();
+    throw DrawerNetworkError(why.toStdString());
+  }
+  QString failure;
+  if (socket->write(bytes) != bytes.size()) {
+    failure = socket->errorString();
+  } else {
+    while (socket->bytesToWrite() > 0) {
+      const std::optional<qint64> written = co_await qCoro(*socket).waitForBytesWritten(connectTimeout);
+      if (!written) {
+        failure = socket->errorString();
+        break;
+      }
+    }
+  }
+  // Closed in every case; a failure on the way still reaches the caller.
+  socket->disconnectFromHost();
+  if (socket->state() != QAbstractSocket::UnconnectedState) co_await qCoro(*socket).waitForDisconnected(connectTimeout);
+  socket->abort();
+  if (!failure.isEmpty()) throw DrawerNetworkError(failure.toStdString());
+}
+
+QCoro::Task<> kickDrawer(DrawerSettings settings, platform::Printing& printing,
+                         std::chrono::milliseconds connectTimeout) {
+  if (settings.via == DrawerVia::printer && settings.printer && !settings.printer->isEmpty()) {
+    sendToInstalled(printing, *settings.printer, drawerPulse());
+    co_return;
+  }
+  if (settings.via == DrawerVia::network && settings.host && !settings.host->isEmpty()) {
+    co_await sendToNetwork(*settings.host, settings.port, drawerPulse(), connectTimeout);
+    co_return;
+  }
+  throw DrawerNotConfigured();
+}
+
+QCoro::Task<> kickDrawer(ProviderContainer& container, DrawerSettings settings) {
+  platform::PlatformServices* services = container.read(platformServicesProvider);
+  platform::Printing* printing = services ? services->get<platform::Printing>() : nullptr;
+  if (!printing) throw std::runtime_error("no printing service");
+  co_await kickDrawer(std::move(settings), *printing);
+}
+
+}  // namespace ivrelt

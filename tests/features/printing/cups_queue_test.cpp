@@ -1,0 +1,230 @@
+// The real print service against a CUPS scheduler of the test's own: its configuration,
+// socket, spool and output all live in a temporary folder, and it is stopped at the end.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <sys/prctl.h>
+
+#include <csignal>
+#include <memory>
+
+#include "core/platform/qt_platform_services.h"
+#include "features/printing/model/cash_drawer.h"
+#include "features/printing/model/document/element.h"
+#include "features/printing/model/print_output.h"
+#include "pdf_read_back.h"
+#include "support/coro.h"
+
+namespace ivrelt {
+namespace {
+
+using test::ReadPdf;
+using test::run;
+using test::spinUntil;
+
+// The device of the raw queue: what each connection from the scheduler delivered.
+class RawListener {
+ public:
+  RawListener() {
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      QTcpSocket* socket = server_.nextPendingConnection();
+      auto data = std::make_shared<QByteArray>();
+      QObject::connect(socket, &QTcpSocket::readyRead, [socket, data] { *data += socket->readAll(); });
+      QObject::connect(socket, &QTcpSocket::disconnected, [this, socket, data] {
+        *data += socket->readAll();
+        jobs.push_back(*data);
+        socket->deleteLater();
+      });
+    });
+  }
+  int port() const { return server_.serverPort(); }
+  std::vector<QByteArray> jobs;  // one entry per closed connection
+
+ private:
+  QTcpServer server_;
+};
+
+bool writeFile(const QString& path, const QString& text) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+class CupsQueueTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new QTemporaryDir();
+    raw_ = new RawListener();
+    ASSERT_TRUE(dir_->isValid());
+    const QString root = dir_->path();
+    // The scheduler runs its filters as lp: they must reach the folder.
+    QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    for (const char* sub : {"spool", "cache", "state", "log", "out", "pdfspool"}) QDir(root).mkpath(sub);
+    QDir(root).mkpath(QStringLiteral("tmp"));
+    QFile::setPermissions(root + "/tmp", QFileDevice::Permissions(0x7777));
+    QFile::setPermissions(root + "/out", QFileDevice::Permissions(0x7777));
+    socket_ = root + QStringLiteral("/cups.sock");
+    ASSERT_TRUE(writeFile(root + "/cupsd.conf", QStringLiteral("Listen %1\nLogLevel warn\nWebInterface No\n"
+                                                               "Browsing Off\nDefaultAuthType None\n"
+                                                               "<Location />\n  Order allow,deny\n  Allow all\n"
+                                                               "</Location>\n<Policy default>\n  <Limit All>\n"
+                                                               "    Order deny,allow\n  </Limit>\n</Policy>\n")
+                                                    .arg(socket_)));
+    ASSERT_TRUE(writeFile(root + "/cups-files.conf",
+                          QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\n"
+                                         "StateDir %1/state\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
+                                         "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+                                         "User lp\nGroup lp\nSystemGroup root\nSandboxing Relaxed\n")
+                              .arg(root)));
+    // The PDF backend reads its settings only from the system folder, one file per queue name:
+    // this run's own file sends the output into the test's folder, and goes with the test.
+    pdfQueue_ = QStringLiteral("ivrelt%1").arg(QCoreApplication::applicationPid());
+    // Files of earlier runs that ended without their tear-down.
+    for (const QFileInfo& stale :
+         QDir(QStringLiteral("/etc/cups")).entryInfoList({QStringLiteral("cups-pdf-ivrelt*.conf")})) {
+      const QString pid = stale.completeBaseName().mid(QStringLiteral("cups-pdf-ivrelt").size());
+      if (!QFileInfo::exists(QStringLiteral("/proc/") + pid)) QFile::remove(stale.filePath());
+    }
+    pdfConf_ = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(pdfQueue_);
+    ASSERT_TRUE(writeFile(pdfConf_, QStringLiteral("Out %1/out\nSpool %1/pdfspool\nAnonDirName %1/out\nLabel 1\n"
+                                                   "Log %1/log\nUserUMask 0000\n")
+                                        .arg(root)))
+        << "cannot write " << pdfConf_.toStdString();
+
+    const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin")});
+    ASSERT_FALSE(cupsd.isEmpty()) << "cupsd is missing (cups-daemon): scripts/setup installs it";
+    scheduler_ = new QProcess();
+    scheduler_->setProcessChannelMode(QProcess::MergedChannels);
+    // Ends with this process, also when a crash skips the tear-down.
+    scheduler_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    scheduler_->start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), root + "/cupsd.conf", QStringLiteral("-s"),
+                              root + "/cups-files.conf"});
+    ASSERT_TRUE(scheduler_->waitForStarted(5000));
+    ASSERT_TRUE(spinUntil(
+        [] {
+          QProcess probe;
+          probe.start(QStringLiteral("lpstat"), {QStringLiteral("-h"), socket_, QStringLiteral("-r")});
+          return probe.waitForFinished(2000) && probe.exitCode() == 0;
+        },
+        std::chrono::seconds(15)))
+        << scheduler_->readAll().toStdString();
+    // Every CUPS call of this process, on any thread, goes to this scheduler.
+    qputenv("CUPS_SERVER", socket_.toUtf8());
+
+    lpadmin({"-p", "drawer", "-E", "-v", QStringLiteral("socket://127.0.0.1:%1").arg(raw_->port())});
+    lpadmin({"-p", pdfQueue_, "-E", "-v", "cups-pdf:/" + pdfQueue_, "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd",
+             "-D", "Receipt PDF"});
+    lpadmin({"-d", pdfQueue_});
+  }
+
+  static void lpadmin(const QStringList& args) {
+    QProcess admin;
+    admin.setProcessChannelMode(QProcess::MergedChannels);
+    admin.start(QStringLiteral("lpadmin"), QStringList{QStringLiteral("-h"), socket_} + args);
+    ASSERT_TRUE(admin.waitForFinished(15000));
+    ASSERT_EQ(admin.exitCode(), 0) << admin.readAll().toStdString();
+  }
+
+  static void TearDownTestSuite() {
+    if (scheduler_) {
+      scheduler_->terminate();
+      if (!scheduler_->waitForFinished(10000)) scheduler_->kill();
+      scheduler_->waitForFinished(5000);
+      delete scheduler_;
+      scheduler_ = nullptr;
+    }
+    if (!pdfConf_.isEmpty()) QFile::remove(pdfConf_);
+    delete raw_;
+    raw_ = nullptr;
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  // The PDFs the PDF queue wrote so far.
+  static QStringList outputs() {
+    QStringList out;
+    for (const QFileInfo& f : QDir(dir_->path() + "/out").entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
+      out << f.filePath();
+    }
+    return out;
+  }
+
+  static inline QTemporaryDir* dir_ = nullptr;
+  static inline RawListener* raw_ = nullptr;
+  static inline QProcess* scheduler_ = nullptr;
+  static inline QString socket_;
+  static inline QString pdfQueue_;
+  static inline QString pdfConf_;
+  platform::QtPrinting printing_;
+};
+
+TEST_F(CupsQueueTest, DrawerPulseThroughTheRawQueueArrivesAsExactlyItsBytes) {
+  const size_t before = raw_->jobs.size();
+  run(kickDrawer({.via = DrawerVia::printer, .printer = QStringLiteral("drawer")}, printing_));
+  ASSERT_TRUE(spinUntil([&] { return raw_->jobs.size() > before; }, std::chrono::seconds(30)));
+  EXPECT_EQ(raw_->jobs.back(), drawerPulse());
+
+  try {
+    run(kickDrawer({.via = DrawerVia::printer, .printer = QStringLiteral("no-such-queue")}, printing_));
+    ADD_FAILURE() << "an unknown queue was accepted";
+  } catch (const platform::RawPrintError& e) {
+    EXPECT_STREQ(e.what(), "Could not open the printer \"no-such-queue\".");
+  }
+}
+
+TEST_F(CupsQueueTest, PrintersAreListedWithNamesAndTheDefault) {
+  const std::vector<platform::PrinterEntry> printers = run(printing_.printers());
+  ASSERT_EQ(printers.size(), 2u);
+  for (const platform::PrinterEntry& p : printers) {
+    SCOPED_TRACE(p.id.toStdString());
+    if (p.id == pdfQueue_) {
+      EXPECT_EQ(p.name, QStringLiteral("Receipt PDF"));
+      EXPECT_TRUE(p.isDefault);
+    } else {
+      EXPECT_EQ(p.id, QStringLiteral("drawer"));
+      EXPECT_FALSE(p.isDefault);
+    }
+  }
+}
+
+TEST_F(CupsQueueTest, AnA4ReceiptPrintedToThePdfQueueComesOutWithItsPages) {
+  doc::Elements rows;
+  for (int i = 0; i < 140; ++i) rows.push_back(doc::text(QStringLiteral("Line %1 of the receipt").arg(i), 14));
+  doc::ElementPtr receipt = doc::column(std::move(rows), 8);
+  const QByteArray pdf = a4ReceiptPdf(*receipt);
+  const int pages = ReadPdf(pdf).pages();
+  ASSERT_GE(pages, 2);
+  const PrintSettings settings{.printerUrl = pdfQueue_, .copies = 1};
+  const PrintOutcome outcome = run(sendPdf(printing_, settings, pdf, QStringLiteral("Receipt S-1"), false, false));
+  EXPECT_EQ(outcome, (PrintOutcome{true, pdfQueue_}));
+  ASSERT_TRUE(spinUntil([] { return !outputs().isEmpty(); }, std::chrono::seconds(60)));
+  // The file appears while it is being written: wait until it reads as a whole document.
+  QByteArray bytes;
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        QFile file(outputs().front());
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        bytes = file.readAll();
+        return bytes.contains("%%EOF");
+      },
+      std::chrono::seconds(30)));
+  ReadPdf printed(bytes);
+  EXPECT_EQ(printed.pages(), pages);
+  EXPECT_NEAR(printed.pagePoints(0).width(), 595.28, 1.5);
+  EXPECT_NEAR(printed.pagePoints(0).height(), 841.89, 1.5);
+
+  // An unknown queue refuses the job.
+  const platform::PdfSource source = [pdf] { return pdf; };
+  EXPECT_FALSE(run(printing_.printDirect({.id = QStringLiteral("no-such-queue"), .name = QString()},
+                                         {.jobName = QStringLiteral("x")}, source)));
+}
+
+}  // namespace
+}  // namespace ivrelt
