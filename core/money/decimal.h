@@ -1,6 +1,8 @@
 #pragma once
-// Exact decimal numbers for money: an arbitrary-precision unscaled integer and a count of
-// fraction digits. Never passes through binary floating point except to build a JSON number.
+// Exact decimal numbers for money: an unscaled integer and a count of fraction digits. Never
+// passes through binary floating point except to build a JSON number. The unscaled integer
+// is held in 64 bits while it fits (every amount a shop meets) and in GMP beyond, so that
+// the till's arithmetic allocates nothing; results that overflow 64 bits move to GMP.
 #include <gmpxx.h>
 #include <QHashFunctions>
 #include <QString>
@@ -8,7 +10,9 @@
 #include <compare>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +37,40 @@ class Decimal {
 
   Decimal() = default;
   template <std::integral I>
-  requires(!std::same_as<I, bool>) Decimal(I value)
-      : unscaled_(fromInteger(value)) {}  // NOLINT(google-explicit-constructor)
+  requires(!std::same_as<I, bool>) Decimal(I value) {  // NOLINT(google-explicit-constructor)
+    if constexpr (std::is_signed_v<I> || sizeof(I) < sizeof(std::int64_t)) {
+      small_ = static_cast<std::int64_t>(value);
+    } else if (value <= static_cast<I>(std::numeric_limits<std::int64_t>::max())) {
+      small_ = static_cast<std::int64_t>(value);
+    } else {
+      big_ = new mpz_class(fromUnsigned(value));
+    }
+  }
+  Decimal(const Decimal& other) : small_(other.small_), scale_(other.scale_), big_(cloneBig(other.big_)) {}
+  Decimal(Decimal&& other) noexcept : small_(other.small_), scale_(other.scale_), big_(other.big_) {
+    other.big_ = nullptr;
+  }
+  Decimal& operator=(const Decimal& other) {
+    if (this != &other) {
+      mpz_class* copy = cloneBig(other.big_);
+      delete big_;
+      big_ = copy;
+      small_ = other.small_;
+      scale_ = other.scale_;
+    }
+    return *this;
+  }
+  Decimal& operator=(Decimal&& other) noexcept {
+    if (this != &other) {
+      delete big_;
+      big_ = other.big_;
+      other.big_ = nullptr;
+      small_ = other.small_;
+      scale_ = other.scale_;
+    }
+    return *this;
+  }
+  ~Decimal() { delete big_; }
   // A binary fraction is never an exact amount: parse its text instead.
   template <std::floating_point F>
   Decimal(F) = delete;
@@ -45,9 +81,23 @@ class Decimal {
   static std::optional<Decimal> parse(const QString& text);
   static std::optional<Decimal> parse(const char* text) { return parse(std::string_view(text)); }
 
-  friend Decimal operator+(const Decimal& a, const Decimal& b);
-  friend Decimal operator-(const Decimal& a, const Decimal& b);
-  friend Decimal operator*(const Decimal& a, const Decimal& b);
+  friend Decimal operator+(const Decimal& a, const Decimal& b) {
+    std::int64_t x, y, r;
+    int scale;
+    if (alignSmall(a, b, x, y, scale) && !__builtin_add_overflow(x, y, &r)) return fromSmall(r, scale);
+    return add(a, b);
+  }
+  friend Decimal operator-(const Decimal& a, const Decimal& b) {
+    std::int64_t x, y, r;
+    int scale;
+    if (alignSmall(a, b, x, y, scale) && !__builtin_sub_overflow(x, y, &r)) return fromSmall(r, scale);
+    return subtract(a, b);
+  }
+  friend Decimal operator*(const Decimal& a, const Decimal& b) {
+    std::int64_t r;
+    if (!a.big_ && !b.big_ && !__builtin_mul_overflow(a.small_, b.small_, &r)) return fromSmall(r, a.scale_ + b.scale_);
+    return multiply(a, b);
+  }
   Decimal operator-() const;
   Decimal& operator+=(const Decimal& other) { return *this = *this + other; }
   Decimal& operator-=(const Decimal& other) { return *this = *this - other; }
@@ -59,11 +109,15 @@ class Decimal {
 
   Decimal abs() const;
   // Rounded to `places` fraction digits (a negative count rounds to tens, hundreds, ...).
-  Decimal round(int places = 2, RoundingMode mode = RoundingMode::halfAwayFromZero) const;
+  Decimal round(int places = 2, RoundingMode mode = RoundingMode::halfAwayFromZero) const {
+    if (places >= scale_) return *this;
+    return roundAway(places, mode);
+  }
   Decimal roundMoney() const { return round(2); }
 
-  bool isZero() const { return sgn(unscaled_) == 0; }
-  bool isNegative() const { return sgn(unscaled_) < 0; }
+  // A value held in GMP never fits 64 bits, so zero is always small.
+  bool isZero() const { return !big_ && small_ == 0; }
+  bool isNegative() const { return big_ ? sgn(*big_) < 0 : small_ < 0; }
   bool isWhole() const { return scale_ == 0; }
   // Fraction digits of the shortest exact form (1.50 has 1).
   int scale() const { return scale_; }
@@ -80,30 +134,89 @@ class Decimal {
   // A JSON integer when the value is whole and fits 64 bits, else as toJsonNumber().
   Json toJsonNumberWholeAsInteger() const;
 
+  // Both sides are in their one form (no trailing fraction zeros, 64 bits whenever they fit),
+  // so equal values have equal fields.
   friend bool operator==(const Decimal& a, const Decimal& b) {
-    return a.scale_ == b.scale_ && a.unscaled_ == b.unscaled_;
+    if (a.scale_ != b.scale_) return false;
+    if (!a.big_ && !b.big_) return a.small_ == b.small_;
+    return a.big_ && b.big_ && *a.big_ == *b.big_;
   }
-  friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
+  friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
+    std::int64_t x, y;
+    int scale;
+    if (alignSmall(a, b, x, y, scale)) return x <=> y;
+    return compare(a, b);
+  }
 
   friend size_t qHash(const Decimal& d, size_t seed) noexcept;
 
  private:
+  // Normalised: trailing fraction zeros dropped, held in 64 bits when it fits.
   Decimal(mpz_class unscaled, int scale);
-  template <std::integral I>
-  static mpz_class fromInteger(I value) {
-    if constexpr (std::is_signed_v<I>)
-      return fromSigned(value);
-    else
-      return fromUnsigned(value);
+  static Decimal fromSmall(std::int64_t unscaled, int scale) {
+    Decimal d;
+    if (unscaled == 0) return d;
+    while (scale > 0 && unscaled % 10 == 0) {
+      unscaled /= 10;
+      --scale;
+    }
+    d.small_ = unscaled;
+    d.scale_ = scale;
+    return d;
   }
+  // The exact value unscaled / 10^scale (scale may be negative), normalised.
+  static Decimal fromWide(__int128 unscaled, int scale);
+  static constexpr int kMaxSmallPow = 18;
+  static constexpr std::int64_t kPow10[kMaxSmallPow + 1] = {1,
+                                                            10,
+                                                            100,
+                                                            1000,
+                                                            10000,
+                                                            100000,
+                                                            1000000,
+                                                            10000000,
+                                                            100000000,
+                                                            1000000000,
+                                                            10000000000,
+                                                            100000000000,
+                                                            1000000000000,
+                                                            10000000000000,
+                                                            100000000000000,
+                                                            1000000000000000,
+                                                            10000000000000000,
+                                                            100000000000000000,
+                                                            1000000000000000000};
+  // Both unscaled values at the larger scale in 64 bits; false when either is in GMP or
+  // the rescale overflows.
+  static bool alignSmall(const Decimal& a, const Decimal& b, std::int64_t& x, std::int64_t& y, int& scale) {
+    if (a.big_ || b.big_) return false;
+    x = a.small_;
+    y = b.small_;
+    scale = a.scale_;
+    if (a.scale_ == b.scale_) return true;
+    if (a.scale_ > b.scale_) {
+      const int k = a.scale_ - b.scale_;
+      return k <= kMaxSmallPow && !__builtin_mul_overflow(b.small_, kPow10[k], &y);
+    }
+    scale = b.scale_;
+    const int k = b.scale_ - a.scale_;
+    return k <= kMaxSmallPow && !__builtin_mul_overflow(a.small_, kPow10[k], &x);
+  }
+  Decimal roundAway(int places, RoundingMode mode) const;
+  static mpz_class* cloneBig(const mpz_class* big) { return big ? new mpz_class(*big) : nullptr; }
+  // The general cases: different scales, values in GMP, 64-bit overflow.
+  static Decimal add(const Decimal& a, const Decimal& b);
+  static Decimal subtract(const Decimal& a, const Decimal& b);
+  static Decimal multiply(const Decimal& a, const Decimal& b);
+  static std::strong_ordering compare(const Decimal& a, const Decimal& b);
   // gmpxx takes only `long`, which has 32 bits on Windows.
   static mpz_class fromSigned(long long value);
   static mpz_class fromUnsigned(unsigned long long value);
-  // Drops trailing zero fraction digits, so that equal values have equal fields.
-  void normalize();
+  mpz_class unscaled() const;
 
-  mpz_class unscaled_;  // value = unscaled_ / 10^scale_
-  int scale_ = 0;       // never negative
+  std::int64_t small_ = 0;    // value = small_ / 10^scale_ while big_ is null
+  int scale_ = 0;             // never negative
+  mpz_class* big_ = nullptr;  // value = *big_ / 10^scale_; set only when it does not fit 64 bits
 };
 
 size_t qHash(const Decimal& d, size_t seed = 0) noexcept;

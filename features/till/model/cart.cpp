@@ -34,6 +34,13 @@ Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->t
 
 Json decimalText(const Decimal& value) { return value.toStdString(); }
 
+// A replacement of a copy: left out keeps the field, api::null clears it, a value sets it.
+template <class T>
+void replace(std::optional<T>& field, const api::Tristate<T>& change) {
+  if (change.isAbsent()) return;
+  field = change.hasValue() ? std::optional<T>(*change) : std::nullopt;
+}
+
 struct Reader {
   const Json& json;
   const char* model;
@@ -112,12 +119,9 @@ std::optional<CartDiscount> CartDiscount::fromJson(const Json& json) {
 CartLine CartLine::copyWith(int newQuantity, const Changes& changes) const {
   CartLine out = *this;
   out.quantity = newQuantity;
-  if (!changes.unitPrice.isAbsent())
-    out.unitPrice = changes.unitPrice.hasValue() ? std::optional(*changes.unitPrice) : std::nullopt;
-  if (!changes.discount.isAbsent())
-    out.discount = changes.discount.hasValue() ? std::optional(*changes.discount) : std::nullopt;
-  if (!changes.costPrice.isAbsent())
-    out.costPrice = changes.costPrice.hasValue() ? std::optional(*changes.costPrice) : std::nullopt;
+  replace(out.unitPrice, changes.unitPrice);
+  replace(out.discount, changes.discount);
+  replace(out.costPrice, changes.costPrice);
   if (changes.note) out.note = *changes.note;
   if (changes.serials) out.serials = *changes.serials;
   const qsizetype keep = std::max(newQuantity, 0);
@@ -234,14 +238,10 @@ std::optional<CartQuotation> CartQuotation::fromJson(const Json& json) {
 CartState CartState::copyWith(const Changes& changes) const {
   CartState out = *this;
   if (changes.lines) out.lines = *changes.lines;
-  if (!changes.discount.isAbsent())
-    out.discount = changes.discount.hasValue() ? std::optional(*changes.discount) : std::nullopt;
-  if (!changes.customer.isAbsent())
-    out.customer = changes.customer.hasValue() ? std::optional(*changes.customer) : std::nullopt;
-  if (!changes.newCustomer.isAbsent())
-    out.newCustomer = changes.newCustomer.hasValue() ? std::optional(*changes.newCustomer) : std::nullopt;
-  if (!changes.billDate.isAbsent())
-    out.billDate = changes.billDate.hasValue() ? std::optional(*changes.billDate) : std::nullopt;
+  replace(out.discount, changes.discount);
+  replace(out.customer, changes.customer);
+  replace(out.newCustomer, changes.newCustomer);
+  replace(out.billDate, changes.billDate);
   if (changes.dropQuotation) out.quotation.reset();
   return out;
 }

@@ -55,14 +55,14 @@ api::SaleItemDto itemOf(const CartLine& line) {
 
 api::ReceiptDto provisionalReceipt(const CartState& cart, const Decimal& change, const QDateTime& soldAt,
                                    const PosContext& context, const QString& idempotencyKey,
-                                   const std::optional<QString>& registerName, const std::vector<TenderRow>& tenders,
+                                   const std::optional<QString>& registerName, const QList<TenderRecord>& tenders,
                                    const Decimal& total) {
   const Decimal subtotal = subtotalOf(cart);
   const Decimal discount = std::max(round2(subtotal - total), Decimal());
 
   api::SaleDetailDto sale;
   Decimal changeLeft = change;
-  for (const TenderRow& row : tenders) {
+  for (const TenderRecord& row : tenders) {
     const Decimal rowChange = row.tender == u"CASH" ? std::min(changeLeft, row.amount) : Decimal();
     changeLeft -= rowChange;
     api::SaleTenderDto tender;

@@ -3,6 +3,8 @@
 #include <QSet>
 
 #include <climits>
+#include <compare>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -211,6 +213,116 @@ TEST(DecimalJson, NumbersComeFromTheDecimalText) {
 TEST(DecimalJson, BeyondDoubleRangeThrows) {
   const Decimal huge = d("1e100") * d("1e100") * d("1e100") * d("1e100");
   EXPECT_THROW((void)huge.toJsonNumber(), std::out_of_range);
+}
+
+// Values are held in 64 bits while they fit and in GMP beyond; every operation must give the
+// same value, and the same equality and hash, on either side of the edge.
+TEST(DecimalEdges, ResultsCrossingThe64BitEdge) {
+  const Decimal max = Decimal(LLONG_MAX);
+  const Decimal min = Decimal(LLONG_MIN);
+  struct Case {
+    const char* name;
+    std::function<Decimal()> compute;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"max + 1", [&] { return max + 1; }, "9223372036854775808"},
+      {"max + 0.1 needs a rescale", [&] { return max + d("0.1"); }, "9223372036854775807.1"},
+      {"min + -1", [&] { return min + Decimal(-1); }, "-9223372036854775809"},
+      {"min - 1", [&] { return min - 1; }, "-9223372036854775809"},
+      {"0 - min", [&] { return Decimal() - min; }, "9223372036854775808"},
+      {"-min", [&] { return -min; }, "9223372036854775808"},
+      {"max - -1", [&] { return max - Decimal(-1); }, "9223372036854775808"},
+      {"max * 2", [&] { return max * 2; }, "18446744073709551614"},
+      {"min * -1", [&] { return min * Decimal(-1); }, "9223372036854775808"},
+      {"square just beyond the edge", [] { return Decimal(3037000500) * Decimal(3037000500); }, "9223372037000250000"},
+      {"square just inside the edge", [] { return Decimal(3037000499) * Decimal(3037000499); }, "9223372030926249001"},
+      {"fractions whose product overflows", [] { return d("92233720368.54775807") * d("100.5"); },
+       "9269488897039.049686035"},
+      {"rescale that overflows", [] { return d("922337203685477580.7") + d("0.01"); }, "922337203685477580.71"},
+      {"rescale beyond 18 digits", [] { return Decimal(1) + d("0.0000000000000000001"); }, "1.0000000000000000001"},
+      {"subtract with a rescale beyond 18 digits", [] { return d("0.0000000000000000001") - Decimal(1); },
+       "-0.9999999999999999999"},
+      {"back inside after a round trip", [&] { return (max + 1) - 1; }, "9223372036854775807"},
+      {"round up over the edge", [] { return d("9223372036854775807.5").round(0); }, "9223372036854775808"},
+      {"round down over the edge", [] { return d("-9223372036854775808.5").round(0); }, "-9223372036854775809"},
+      {"round a large value to tens", [&] { return max.round(-1); }, "9223372036854775810"},
+      {"round dropping more than 18 digits", [] { return d("0.00000000000000000005").round(2); }, "0"},
+      {"divide over the edge", [&] { return max.divide(d("0.5"), 0); }, "18446744073709551614"},
+      {"divide a large value back inside", [&] { return (max * 4).divide(Decimal(4), 2); }, "9223372036854775807"},
+      {"divide with a shift beyond 18 digits", [] { return Decimal(1).divide(Decimal(3), 25); },
+       "0.3333333333333333333333333"},
+      {"18 digits parse", [] { return d("999999999999999999"); }, "999999999999999999"},
+      {"19 digits parse", [] { return d("9999999999999999999"); }, "9999999999999999999"},
+      {"the smallest parses", [] { return d("-9223372036854775808"); }, "-9223372036854775808"},
+      {"a large exponent", [] { return d("5e20"); }, "500000000000000000000"},
+      {"a large negative exponent", [] { return d("5e-20"); }, "0.00000000000000000005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Decimal got = c.compute();
+    EXPECT_EQ(got.toStdString(), c.expected);
+    const Decimal parsed = d(c.expected);
+    EXPECT_EQ(got, parsed);
+    EXPECT_EQ(qHash(got, 3), qHash(parsed, 3));
+    EXPECT_EQ(got <=> parsed, std::strong_ordering::equal);
+  }
+  EXPECT_EQ(d("-9223372036854775808"), min);
+  EXPECT_EQ(qHash((max + 1) - 1), qHash(max));
+  EXPECT_EQ((max + 1).toStringFixed(2), "9223372036854775808.00");
+  EXPECT_EQ(min.toStringFixed(1), "-9223372036854775808.0");
+  EXPECT_TRUE((max + 1).toJsonNumberWholeAsInteger().is_number_float());
+  EXPECT_EQ(((max + 1) - 1).toJsonNumberWholeAsInteger(), Json(LLONG_MAX));
+  EXPECT_FALSE((max + 1).isNegative());
+  EXPECT_TRUE((min - 1).isNegative());
+  EXPECT_FALSE(((max + 1) - (max + 1)).isNegative());
+  EXPECT_TRUE(((max + 1) - (max + 1)).isZero());
+  EXPECT_EQ(Decimal(ULLONG_MAX) - Decimal(ULLONG_MAX), Decimal());
+}
+
+TEST(DecimalEdges, CompareAcrossTheEdge) {
+  const Decimal max = Decimal(LLONG_MAX);
+  struct Case {
+    const char* name;
+    Decimal a;
+    Decimal b;
+    std::strong_ordering want;
+  };
+  const Case cases[] = {
+      {"max below max + 1", max, max + 1, std::strong_ordering::less},
+      {"a fraction above max", max + d("0.1"), max, std::strong_ordering::greater},
+      {"alignment that overflows 64 bits", d("9223372036854775806.99"), max, std::strong_ordering::less},
+      {"negative beyond the edge", Decimal(LLONG_MIN) - 1, Decimal(LLONG_MIN), std::strong_ordering::less},
+      {"scales more than 18 apart", Decimal(1), d("1.0000000000000000001"), std::strong_ordering::less},
+      {"equal across scales", d("2.50"), d("2.5"), std::strong_ordering::equal},
+      {"small against large negative", Decimal(-1), -(max * max), std::strong_ordering::greater},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.a <=> c.b, c.want);
+    EXPECT_EQ(c.b <=> c.a, c.want == std::strong_ordering::less      ? std::strong_ordering::greater
+                           : c.want == std::strong_ordering::greater ? std::strong_ordering::less
+                                                                     : std::strong_ordering::equal);
+  }
+}
+
+TEST(DecimalEdges, CopiesOfLargeValuesAreIndependent) {
+  Decimal a = d("123456789012345678901234567890.5");
+  Decimal b = a;
+  b += 1;
+  EXPECT_EQ(a.toStdString(), "123456789012345678901234567890.5");
+  EXPECT_EQ(b.toStdString(), "123456789012345678901234567891.5");
+  Decimal c = std::move(b);
+  EXPECT_EQ(c.toStdString(), "123456789012345678901234567891.5");
+  a = c;
+  EXPECT_EQ(a, c);
+  a = Decimal(5);
+  EXPECT_EQ(a, 5);
+  c = a;
+  EXPECT_EQ(c, 5);
+  Decimal& self = c;
+  c = self;
+  EXPECT_EQ(c, 5);
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ CartState bill() {
   return cart;
 }
 
-TenderRow row(const char* tender, const char* amount, std::optional<QString> reference = std::nullopt) {
-  return {QString::fromLatin1(tender), d(amount), std::move(reference)};
+TenderRecord row(const char* tender, const char* amount, std::optional<QString> reference = std::nullopt) {
+  return {d(amount), std::move(reference), QString::fromLatin1(tender)};
 }
 
 TEST(ProvisionalReceipt, ChangeGoesToTheCashRowsOnly) {
@@ -65,7 +65,7 @@ TEST(ProvisionalReceipt, ChangeGoesToTheCashRowsOnly) {
   struct Case {
     const char* name;
     const char* change;
-    std::vector<TenderRow> rows;
+    QList<TenderRecord> rows;
     std::vector<Expect> want;
   };
   const Case cases[] = {
@@ -98,7 +98,7 @@ TEST(ProvisionalReceipt, ChangeGoesToTheCashRowsOnly) {
     for (std::size_t i = 0; i < c.want.size(); ++i) {
       EXPECT_EQ(r.sale.tenders[i].amount, c.want[i].amount) << i;
       EXPECT_EQ(r.sale.tenders[i].changeGiven, c.want[i].change) << i;
-      EXPECT_EQ(r.sale.tenders[i].reference, c.rows[i].reference) << i;
+      EXPECT_EQ(r.sale.tenders[i].reference, c.rows[qsizetype(i)].reference) << i;
     }
   }
   const api::ReceiptDto unknown = provisionalReceipt(bill(), d("0"), QDateTime::currentDateTime(), counter(), kKey,
