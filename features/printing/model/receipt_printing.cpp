@@ -1,0 +1,160 @@
+#include "features/printing/model/receipt_printing.h"
+
+#include "app/settings/device_settings.h"
+#include "core/api/generated/clients/app_pos_client.h"
+#include "core/api/generated/models/common.h"
+#include "core/api/generated/models/pos_counter.h"
+#include "core/async/async.h"
+#include "core/money/decimal.h"
+#include "core/providers.h"
+#include "features/printing/model/print_output.h"
+#include "features/printing/model/print_settings.h"
+#include "features/printing/model/receipt_logo.h"
+
+namespace ivrelt {
+
+int paperFor(const std::optional<int>& devicePaper, const api::ShopSettingsDto& shop) {
+  if (devicePaper) return *devicePaper;
+  switch (shop.receiptPaper.member()) {
+    case api::ShopSettingsDtoReceiptPaper::value0:
+      return 0;
+    case api::ShopSettingsDtoReceiptPaper::value58:
+      return 58;
+    default:
+      return 80;
+  }
+}
+
+int paperFor(ProviderContainer& container, const PosContext& context) {
+  return paperFor(container.read(printSettingsProvider).paper, context.settings);
+}
+
+ReceiptView receiptViewFor(ProviderContainer& container, const PosContext& context, api::ReceiptDto receipt,
+                           const ReceiptPrintOptions& options, QImage logo) {
+  ReceiptView view;
+  view.logo = std::move(logo);
+  view.paper = paperFor(container, context);
+  view.texts = container.read(stringsProvider);
+  view.printTime = Instant::nowUtc();
+  view.qr = context.receiptQr();
+  view.provisional = options.provisional;
+  view.localNumber = options.localNumber;
+  view.test = options.test;
+  view.receipt = std::move(receipt);
+  return view;
+}
+
+QCoro::Task<PrintOutcome> printReceipt(ProviderContainer& container, PosContext context, api::ReceiptDto receipt,
+                                       ReceiptPrintOptions options) {
+  QImage logo;
+  if (receipt.settings.receiptLogo) {
+    const std::optional<QImage> loaded = co_await loadLogo(receipt.store.logoUrl);
+    if (loaded) logo = *loaded;
+  }
+  // The shop's A4 invoice design has no pages in this program yet, so every receipt prints as
+  // the receipt view, on A4 too.
+  const ReceiptView view = receiptViewFor(container, context, std::move(receipt), options, std::move(logo));
+  // Named before the await: g++ 12 may destroy temporaries of a co_await expression twice.
+  doc::ElementPtr element = view.build();
+  QString jobName = view.receipt.sale.orderNumber;
+  QCoro::Task<PrintOutcome> print = printRendered(container, std::move(element), std::move(jobName), view.paper);
+  co_return co_await std::move(print);
+}
+
+QCoro::Task<PrintOutcome> printSaleReceipt(ProviderContainer& container, PosContext context, QString saleId) {
+  const std::shared_ptr<api::AppPosClient> client = container.read(posApiProvider);
+  QCoro::Task<api::ReceiptDto> request = client->appPosReceipt(saleId);
+  api::ReceiptDto receipt = co_await apiCall(std::move(request));
+  QCoro::Task<PrintOutcome> print = printReceipt(container, std::move(context), std::move(receipt));
+  co_return co_await std::move(print);
+}
+
+QString localNumberOf(QStringView idempotencyKey) {
+  QString compact = idempotencyKey.toString();
+  compact.remove(QLatin1Char('-'));
+  return QStringLiteral("L-") + compact.left(8).toUpper();
+}
+
+QString receiptAmount(const Decimal& amount) { return amount.roundMoney().toStringFixed(2); }
+
+api::InvoiceSettingsDto plainInvoiceSettings(const QString& storeName, const std::optional<QString>& storePhone) {
+  api::InvoiceSettingsDto plain;
+  plain.layout = api::InvoiceSettingsDtoLayout::plain;
+  plain.watermark = true;
+  plain.marginTopMm = 45;
+  plain.marginBottomMm = 40;
+  plain.marginLeftMm = 12;
+  plain.marginRightMm = 12;
+  plain.showAmountInWords = true;
+  plain.showDueSummary = true;
+  plain.showSignatures = true;
+  plain.policyEnabled = false;
+  plain.policyPlacement = api::InvoiceSettingsDtoPolicyPlacement::everySheet;
+  plain.applyToPos = true;
+  plain.applyToOnline = true;
+  plain.store.name = storeName;
+  plain.store.phone = storePhone;
+  return plain;
+}
+
+api::ReceiptDto testReceipt(const PosContext& context, const PosStrings& texts, const Instant& now) {
+  api::ReceiptDto receipt;
+  receipt.store.name = context.store.name;
+  receipt.store.phone = context.store.phone;
+  receipt.settings = context.settings;
+  receipt.invoice = plainInvoiceSettings(context.store.name, context.store.phone);
+
+  api::SaleDetailDto& sale = receipt.sale;
+  sale.id = QString::fromLatin1(kZeroId);
+  sale.orderNumber = QStringLiteral("TEST-0000");
+  sale.placedAt = now.toUtc().toIso8601();
+  sale.status = QStringLiteral("COMPLETED");
+  sale.paymentStatus = QStringLiteral("PAID");
+  sale.grandTotal = QStringLiteral("1250.00");
+  sale.totalPaid = QStringLiteral("1250.00");
+  sale.totalRefunded = QStringLiteral("0.00");
+  sale.duePaid = QStringLiteral("0.00");
+  sale.currency = context.store.currency;
+  sale.itemCount = 3;
+  sale.subtotal = QStringLiteral("1300.00");
+  sale.discountTotal = QStringLiteral("50.00");
+  sale.taxTotal = QStringLiteral("0.00");
+  sale.registerName = texts(u"receipt.test");
+  sale.cashier = api::PersonRefDto{QString::fromLatin1(kZeroId), context.memberName};
+
+  api::SaleTenderDto cash;
+  cash.tender = api::SaleTenderDtoTender::cash;
+  cash.amount = QStringLiteral("1250.00");
+  cash.changeGiven = QStringLiteral("250.00");
+  sale.tenders = {cash};
+
+  struct Sample {
+    const char* id;
+    const char* nameKey;
+    const char* sku;
+    const char* unitPrice;
+    int quantity;
+    const char* discount;
+    const char* lineTotal;
+  };
+  const Sample samples[] = {
+      {"test-1", "receipt.testItem1", "TEST-1", "450.00", 2, "50.00", "850.00"},
+      {"test-2", "receipt.testItem2", "TEST-2", "400.00", 1, "0.00", "400.00"},
+  };
+  for (const Sample& s : samples) {
+    api::SaleItemDto item;
+    item.id = QString::fromLatin1(s.id);
+    item.name = texts(QLatin1StringView(s.nameKey));
+    item.sku = QString::fromLatin1(s.sku);
+    item.unitPrice = QString::fromLatin1(s.unitPrice);
+    item.quantity = s.quantity;
+    item.discountTotal = QString::fromLatin1(s.discount);
+    item.taxTotal = QStringLiteral("0.00");
+    item.lineTotal = QString::fromLatin1(s.lineTotal);
+    item.refundedQuantity = 0;
+    sale.items.push_back(item);
+  }
+  return receipt;
+}
+
+}  // namespace ivrelt

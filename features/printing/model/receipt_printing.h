@@ -1,0 +1,64 @@
+#pragma once
+// A counter sale's receipt: which paper this device prints on, and the receipts built here
+// (the sample of a test print; the provisional receipt of a queued sale is in the till area).
+#include <QImage>
+#include <QString>
+#include <QStringView>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+#include "core/api/generated/models/invoice_settings.h"
+#include "core/api/generated/models/pos_sales.h"
+#include "core/time/instant.h"
+#include "features/pos/model/pos_context.h"
+#include "features/printing/model/receipt_view.h"
+#include "l10n/strings.h"
+
+namespace ivrelt {
+
+class Decimal;
+class ProviderContainer;
+struct PrintOutcome;
+
+// The identifier of the cashier of a receipt made on this device (and of the test sale).
+inline constexpr char kZeroId[] = "00000000-0000-0000-0000-000000000000";
+
+// 0 (A4), 58 or 80: this device's choice when it made one, else the shop's; an unknown shop
+// value is a roll of 80 mm.
+int paperFor(const std::optional<int>& devicePaper, const api::ShopSettingsDto& shop);
+
+// The same with this device's print settings.
+int paperFor(ProviderContainer& container, const PosContext& context);
+
+struct ReceiptPrintOptions {
+  std::optional<QString> localNumber = std::nullopt;
+  bool provisional = false;
+  bool test = false;
+};
+
+// The receipt view of this receipt as it prints now on this device, with the logo given.
+ReceiptView receiptViewFor(ProviderContainer& container, const PosContext& context, api::ReceiptDto receipt,
+                           const ReceiptPrintOptions& options, QImage logo = {});
+// Prints the receipt view on this device's paper, named after the sale's number. A queued sale
+// or a test print always prints as the view, whatever the shop's A4 design says: the design has
+// no place for their marks and would print them as an ordinary (possibly tax) invoice.
+QCoro::Task<PrintOutcome> printReceipt(ProviderContainer& container, PosContext context, api::ReceiptDto receipt,
+                                       ReceiptPrintOptions options = {});
+// Fetches the recorded sale's receipt and prints it; fails with the request's ApiProblem.
+QCoro::Task<PrintOutcome> printSaleReceipt(ProviderContainer& container, PosContext context, QString saleId);
+
+// "L-" and the first eight characters of the key without its dashes, in upper case.
+QString localNumberOf(QStringView idempotencyKey);
+
+// Money in a receipt made here: rounded to 2 places, written with exactly two decimals.
+QString receiptAmount(const Decimal& amount);
+
+// The built-in plain invoice design with only the shop's name and phone.
+api::InvoiceSettingsDto plainInvoiceSettings(const QString& storeName, const std::optional<QString>& storePhone);
+
+// The fixed sample of a test print, in the language of texts.
+api::ReceiptDto testReceipt(const PosContext& context, const PosStrings& texts, const Instant& now = Instant::nowUtc());
+
+}  // namespace ivrelt
