@@ -1,5 +1,7 @@
 #include "core/config/semver.h"
 
+#include <QList>
+#include <QStringView>
 #include <charconv>
 #include <cstdint>
 #include <string>
