@@ -1,0 +1,311 @@
+#include "features/till/model/cart.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "core/money/money.h"
+
+namespace ivrelt {
+
+namespace {
+
+const QString kIsoLocalMs = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+
+[[noreturn]] void fail(const char* model, const char* key, const char* cause, const Json& json) {
+  throw api::ModelReadError(QString::fromLatin1(model), QString::fromLatin1(key), QString::fromLatin1(cause), json);
+}
+
+// Missing keys and JSON null both count as absent.
+const Json* present(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+QString textForm(const Json& value) {
+  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+  return QString::fromStdString(value.dump());
+}
+
+Decimal moneyOf(const Json& value) { return parseMoney(textForm(value)); }
+
+Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
+
+Json decimalText(const Decimal& value) { return value.toStdString(); }
+
+struct Reader {
+  const Json& json;
+  const char* model;
+
+  void requireObject() const {
+    if (!json.is_object()) fail(model, "", "not an object", json);
+  }
+  QString requiredText(const char* key) const {
+    const Json* v = present(json, key);
+    if (!v) fail(model, key, "missing", json);
+    if (!v->is_string()) fail(model, key, "not a text", json);
+    return QString::fromStdString(v->get<std::string>());
+  }
+  std::optional<QString> optionalText(const char* key) const {
+    const Json* v = present(json, key);
+    if (!v) return std::nullopt;
+    if (!v->is_string()) fail(model, key, "not a text", json);
+    return QString::fromStdString(v->get<std::string>());
+  }
+  QString text(const char* key) const { return optionalText(key).value_or(QString()); }
+  bool boolean(const char* key) const {
+    const Json* v = present(json, key);
+    if (!v) return false;
+    if (!v->is_boolean()) fail(model, key, "not a boolean", json);
+    return v->get<bool>();
+  }
+  std::optional<int> count(const char* key) const {
+    const Json* v = present(json, key);
+    if (!v) return std::nullopt;
+    const auto number = api::JsonNumber::fromJson(*v);
+    if (!number) fail(model, key, "not a number", json);
+    return wholeCount(*number);
+  }
+  // The text form of whatever is stored, "" when absent; never fails.
+  QString anyText(const char* key) const {
+    const Json* v = present(json, key);
+    return v ? textForm(*v) : QString();
+  }
+  bool exactlyTrue(const char* key) const {
+    const Json* v = present(json, key);
+    return v && v->is_boolean() && v->get<bool>();
+  }
+};
+
+}  // namespace
+
+std::optional<int> wholeCount(const api::JsonNumber& number) {
+  if (number.isInteger()) return int(std::clamp<std::int64_t>(number.toInt64(), INT_MIN, INT_MAX));
+  const double d = number.toDouble();
+  if (std::isnan(d)) return std::nullopt;
+  return int(std::trunc(std::clamp(d, double(INT_MIN), double(INT_MAX))));
+}
+
+// ---- CartDiscount ------------------------------------------------------------------------------
+
+Json CartDiscount::toJson() const {
+  Json j = Json::object();
+  j["type"] = type == DiscountType::percent ? "PERCENT" : "AMOUNT";
+  j["value"] = decimalText(value);
+  return j;
+}
+
+std::optional<CartDiscount> CartDiscount::fromJson(const Json& json) {
+  if (!json.is_object()) return std::nullopt;
+  const Json* type = present(json, "type");
+  const Json* value = present(json, "value");
+  CartDiscount d;
+  d.type =
+      type && type->is_string() && type->get<std::string>() == "PERCENT" ? DiscountType::percent : DiscountType::amount;
+  d.value = value ? moneyOf(*value) : Decimal();
+  return d;
+}
+
+// ---- CartLine ----------------------------------------------------------------------------------
+
+CartLine CartLine::copyWith(int newQuantity, const Changes& changes) const {
+  CartLine out = *this;
+  out.quantity = newQuantity;
+  if (!changes.unitPrice.isAbsent())
+    out.unitPrice = changes.unitPrice.hasValue() ? std::optional(*changes.unitPrice) : std::nullopt;
+  if (!changes.discount.isAbsent())
+    out.discount = changes.discount.hasValue() ? std::optional(*changes.discount) : std::nullopt;
+  if (!changes.costPrice.isAbsent())
+    out.costPrice = changes.costPrice.hasValue() ? std::optional(*changes.costPrice) : std::nullopt;
+  if (changes.note) out.note = *changes.note;
+  if (changes.serials) out.serials = *changes.serials;
+  const qsizetype keep = std::max(newQuantity, 0);
+  if (out.serials.size() > keep) out.serials.resize(keep);
+  return out;
+}
+
+CartLine CartLine::copyWith(int newQuantity) const { return copyWith(newQuantity, Changes{}); }
+
+Json CartLine::toJson() const {
+  Json j = Json::object();
+  j["variantId"] = variantId.toStdString();
+  j["name"] = name.toStdString();
+  j["label"] = textOrNull(label);
+  j["sku"] = sku.toStdString();
+  j["imageUrl"] = textOrNull(imageUrl);
+  j["listPrice"] = decimalText(listPrice);
+  j["unitPrice"] = unitPrice ? decimalText(*unitPrice) : Json(nullptr);
+  j["quantity"] = quantity;
+  j["stockHere"] = stockHere ? Json(*stockHere) : Json(nullptr);
+  j["tracked"] = tracked;
+  j["note"] = note.toStdString();
+  j["discount"] = discount ? discount->toJson() : Json(nullptr);
+  j["trackSerials"] = trackSerials;
+  Json list = Json::array();
+  for (const QString& s : serials) list.push_back(s.toStdString());
+  j["serials"] = std::move(list);
+  j["costPrice"] = textOrNull(costPrice);
+  return j;
+}
+
+CartLine CartLine::fromJson(const Json& json) {
+  const Reader r{json, "CartLine"};
+  r.requireObject();
+  CartLine line;
+  line.variantId = r.requiredText("variantId");
+  line.name = r.text("name");
+  line.label = r.optionalText("label");
+  line.sku = r.text("sku");
+  line.imageUrl = r.optionalText("imageUrl");
+  if (const Json* v = present(json, "listPrice")) line.listPrice = moneyOf(*v);
+  if (const Json* v = present(json, "unitPrice")) line.unitPrice = moneyOf(*v);
+  line.quantity = r.count("quantity").value_or(1);
+  line.stockHere = r.count("stockHere");
+  line.tracked = r.boolean("tracked");
+  line.note = r.text("note");
+  if (const Json* v = present(json, "discount")) line.discount = CartDiscount::fromJson(*v);
+  line.trackSerials = r.boolean("trackSerials");
+  if (const Json* v = present(json, "serials")) {
+    if (!v->is_array()) fail("CartLine", "serials", "not a list", json);
+    for (const Json& s : *v) line.serials.append(textForm(s));
+  }
+  line.costPrice = r.optionalText("costPrice");
+  return line;
+}
+
+// ---- NewCustomer -------------------------------------------------------------------------------
+
+NewCustomer NewCustomer::copyWith(const Changes& changes) const {
+  NewCustomer out = *this;
+  if (changes.phone) out.phone = *changes.phone;
+  if (changes.email) out.email = *changes.email;
+  if (changes.name) out.name = *changes.name;
+  return out;
+}
+
+Json NewCustomer::toJson() const {
+  Json j = Json::object();
+  j["phone"] = phone.toStdString();
+  j["email"] = email.toStdString();
+  j["name"] = name.toStdString();
+  j["byEmail"] = byEmail;
+  j["manual"] = manual;
+  return j;
+}
+
+NewCustomer NewCustomer::fromJson(const Json& json) {
+  const Reader r{json, "NewCustomer"};
+  NewCustomer c;
+  c.phone = r.anyText("phone");
+  c.email = r.anyText("email");
+  c.name = r.anyText("name");
+  c.byEmail = r.exactlyTrue("byEmail");
+  c.manual = r.exactlyTrue("manual");
+  return c;
+}
+
+// ---- CartQuotation -----------------------------------------------------------------------------
+
+Json CartQuotation::toJson() const {
+  Json j = Json::object();
+  j["id"] = id.toStdString();
+  j["number"] = number.toStdString();
+  j["validUntil"] = validUntil.toStdString();
+  j["held"] = held;
+  j["note"] = textOrNull(note);
+  return j;
+}
+
+std::optional<CartQuotation> CartQuotation::fromJson(const Json& json) {
+  if (!json.is_object()) return std::nullopt;
+  const Reader r{json, "CartQuotation"};
+  CartQuotation q;
+  q.id = r.anyText("id");
+  q.number = r.anyText("number");
+  q.validUntil = r.anyText("validUntil");
+  q.held = r.exactlyTrue("held");
+  q.note = r.optionalText("note");
+  return q;
+}
+
+// ---- CartState ---------------------------------------------------------------------------------
+
+CartState CartState::copyWith(const Changes& changes) const {
+  CartState out = *this;
+  if (changes.lines) out.lines = *changes.lines;
+  if (!changes.discount.isAbsent())
+    out.discount = changes.discount.hasValue() ? std::optional(*changes.discount) : std::nullopt;
+  if (!changes.customer.isAbsent())
+    out.customer = changes.customer.hasValue() ? std::optional(*changes.customer) : std::nullopt;
+  if (!changes.newCustomer.isAbsent())
+    out.newCustomer = changes.newCustomer.hasValue() ? std::optional(*changes.newCustomer) : std::nullopt;
+  if (!changes.billDate.isAbsent())
+    out.billDate = changes.billDate.hasValue() ? std::optional(*changes.billDate) : std::nullopt;
+  if (changes.dropQuotation) out.quotation.reset();
+  return out;
+}
+
+Json CartState::toJson() const {
+  Json j = Json::object();
+  Json list = Json::array();
+  for (const CartLine& line : lines) list.push_back(line.toJson());
+  j["lines"] = std::move(list);
+  j["discount"] = discount ? discount->toJson() : Json(nullptr);
+  j["customer"] = customer ? customer->toJson() : Json(nullptr);
+  j["newCustomer"] = newCustomer ? newCustomer->toJson() : Json(nullptr);
+  j["note"] = note.toStdString();
+  j["billDate"] = textOrNull(billDate);
+  j["quotation"] = quotation ? quotation->toJson() : Json(nullptr);
+  return j;
+}
+
+CartState CartState::fromJson(const Json& json) {
+  const Reader r{json, "CartState"};
+  r.requireObject();
+  CartState cart;
+  if (const Json* v = present(json, "lines")) {
+    if (!v->is_array()) fail("CartState", "lines", "not a list", json);
+    cart.lines.reserve(qsizetype(v->size()));
+    for (const Json& line : *v) {
+      if (!line.is_object()) fail("CartState", "lines", "a line is not an object", json);
+      cart.lines.append(CartLine::fromJson(line));
+    }
+  }
+  if (const Json* v = present(json, "discount")) cart.discount = CartDiscount::fromJson(*v);
+  if (const Json* v = present(json, "customer"); v && v->is_object())
+    cart.customer = api::CounterCustomerDto::fromJson(*v);
+  if (const Json* v = present(json, "newCustomer"); v && v->is_object()) cart.newCustomer = NewCustomer::fromJson(*v);
+  cart.note = r.text("note");
+  cart.billDate = r.optionalText("billDate");
+  if (const Json* v = present(json, "quotation")) cart.quotation = CartQuotation::fromJson(*v);
+  return cart;
+}
+
+// ---- ParkedCart --------------------------------------------------------------------------------
+
+Json ParkedCart::toJson() const {
+  Json j = Json::object();
+  j["id"] = id.toStdString();
+  j["parkedAt"] = parkedAt.toLocalTime().toString(kIsoLocalMs).toStdString();
+  j["label"] = label.toStdString();
+  j["cart"] = cart.toJson();
+  return j;
+}
+
+ParkedCart ParkedCart::fromJson(const Json& json, const QDateTime& readAt) {
+  const Reader r{json, "ParkedCart"};
+  r.requireObject();
+  ParkedCart p;
+  p.id = r.requiredText("id");
+  const QDateTime at = QDateTime::fromString(r.anyText("parkedAt"), Qt::ISODateWithMs);
+  p.parkedAt = at.isValid() ? at.toLocalTime() : readAt;
+  p.label = r.text("label");
+  const Json* cart = present(json, "cart");
+  if (!cart) fail("ParkedCart", "cart", "missing", json);
+  if (!cart->is_object()) fail("ParkedCart", "cart", "not an object", json);
+  p.cart = CartState::fromJson(*cart);
+  return p;
+}
+
+}  // namespace ivrelt
