@@ -1,0 +1,80 @@
+#pragma once
+// The pay panel's figures from the priced total, an exchange's credit and the tender rows:
+// wallets are taken as paid exactly, then cash; a due row takes whatever is left.
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "core/money/decimal.h"
+
+namespace ivrelt {
+
+struct TenderRow {
+  int id = 0;      // unique within one pay panel
+  QString tender;  // "CASH", "DUE" or a wallet code ("CARD", "BKASH", ...)
+  QString amount;  // as typed, "" when nothing is
+  QString reference;
+};
+
+struct TenderRecord {
+  Decimal amount;
+  std::optional<QString> reference;
+  QString tender;
+};
+
+// Thousands commas and blanks are accepted; unreadable text and a value of 0 or less give 0.
+Decimal amountOf(const QString& text);
+
+class PayMath {
+ public:
+  PayMath(Decimal total, Decimal credit, QList<TenderRow> rows)
+      : total_(std::move(total)), credit_(std::move(credit)), rows_(std::move(rows)) {}
+
+  const Decimal& total() const { return total_; }
+  const Decimal& credit() const { return credit_; }
+  const QList<TenderRow>& rows() const { return rows_; }
+
+  Decimal cash() const;
+  Decimal wallets() const;
+  bool hasDue() const;
+  Decimal payable() const;
+  // What an exchange gives back when its credit exceeds the new bill.
+  Decimal refund() const;
+  Decimal afterWallets() const;
+  Decimal dueAmount() const;
+  Decimal remaining() const;
+  Decimal cashNeeded() const;
+  Decimal change() const;
+  bool cashNotNeeded() const;
+  bool overpaid() const;
+  bool needsCustomer(bool hasCustomer) const;
+
+ private:
+  Decimal total_;
+  Decimal credit_;
+  QList<TenderRow> rows_;
+};
+
+// The rows as the sale's tenders, in display order; a cash record carries the cash handed
+// over. Never empty: a bill paid wholly by credit still carries one cash tender of 0.
+QList<TenderRecord> tenders(const PayMath& pay);
+
+// The next multiples of 100, 500 and 1000 strictly above the amount, ascending, at most 3.
+QList<Decimal> cashSuggestions(const Decimal& amount);
+
+// One key of the number pad ("0" to "9", "00", "⌫") applied to an amount text of at most 9 characters.
+QString applyKey(const QString& text, const QString& key);
+
+// The amount's shortest text: 1250.50 gives "1250.5", 1250.00 gives "1250".
+QString plain(const Decimal& amount);
+
+struct PickedTender {
+  std::optional<int> activeId;
+  QList<TenderRow> rows;
+};
+// Picking a tender: activates its row, or adds one (a new wallet row pre-filled with what
+// the other wallets leave; a due row clears the cash for the cash actually taken).
+PickedTender pickTender(int nextId, const Decimal& payable, const QList<TenderRow>& rows, const QString& code);
+
+}  // namespace ivrelt
