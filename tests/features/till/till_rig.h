@@ -21,6 +21,7 @@
 #include "core/providers.h"
 #include "core/sse/scheduler.h"
 #include "features/pos/model/pos_context_controller.h"
+#include "features/till/model/sale_queue.h"
 #include "features/till/model/till_controller.h"
 #include "support/coro.h"
 
@@ -146,6 +147,7 @@ class TillWorld {
         override(apiProvider, app),
         override(tillSchedulerProvider, std::shared_ptr<Scheduler>(scheduler)),
         override(tillTraceProvider, std::move(trace)),
+        override(clockSkewProvider, std::chrono::milliseconds(0)),
         overrideWith(posContextProvider, [h = holder] { return std::make_shared<FixedContextController>(h); })};
     container = std::make_unique<ProviderContainer>(std::move(overrides));
   }
