@@ -238,7 +238,10 @@ QCoro::Task<PaymentOutcome> PaymentSubmission::submit(PayMath pay, QString regis
       } else if (!state.online) {
         out = co_await queue(sale, state.cart, pay, cash);
       } else {
+        const TillTrace trace = container_.read(tillTraceProvider);
+        if (trace) trace("sale:posting");
         const SalePost post = co_await postSale(client, sale, extras);
+        if (trace) trace("sale:answered");
         if (post.accepted) {
           out = withDone(saleDoneOf(post, pay), cash);
         } else if (unreachable(*post.problem)) {

@@ -206,7 +206,9 @@ QCoro::Task<SyncResult> TillController::replay(QString tenantId) {
     const SalePost post = co_await postSale(client, *sale, saleExtras(row.id, row.tenantId));
     trace("replay:answered");
     if (post.accepted) {
-      co_await db->dequeue(row.id);
+      auto remove = db->dequeue(row.id);
+      trace("replay:deleting");
+      co_await std::move(remove);
       ++out.sent;
       trace("replay:deleted");
       continue;
@@ -230,7 +232,9 @@ QCoro::Task<> TillController::enqueue(api::SaleInputDto sale, QString id, QStrin
   std::shared_ptr<AppDatabase> db = database();
   const QueuedSalesCompanion row = queuedRowOf(sale, id, tenant, label, total);
   trace("enqueue:writing");
-  co_await db->enqueue(row);
+  auto write = db->enqueue(row);
+  trace("enqueue:during");  // the write is on its way to the file
+  co_await std::move(write);
   trace("enqueue:stored");
 }
 
