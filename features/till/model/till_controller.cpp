@@ -1,7 +1,8 @@
 #include "features/till/model/till_controller.h"
 
-#include <QJsonDocument>
+#include <qcoro/qcorofuture.h>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <set>
@@ -72,12 +73,6 @@ std::optional<QList<api::CounterItemDto>> readItems(const std::optional<CachedJs
     return QList<api::CounterItemDto>{};
   }
   return out;
-}
-
-QString itemsText(const QList<api::CounterItemDto>& items) {
-  Json j = Json::array();
-  for (const auto& item : items) j.push_back(item.toJson());
-  return dumpJson(j);
 }
 
 QString parkedText(const QList<ParkedCart>& parked) {
@@ -179,6 +174,12 @@ TillState::Changes restoredChanges(std::optional<QString> registerId, CartState 
 int soldQuantityOf(const CartLine& line) { return std::max(0, line.quantity); }
 
 }  // namespace
+
+QString itemsText(const QList<api::CounterItemDto>& items) {
+  Json j = Json::array();
+  for (const auto& item : items) j.push_back(item.toJson());
+  return dumpJson(j);
+}
 
 bool canAddToSale(bool manager, const QDateTime& placedAt, const QString& status, const QString& refundedTotal,
                   const QDateTime& now) {
@@ -389,7 +390,13 @@ void TillController::clearCustomer() {
 ParkedCart TillController::holdNow(const CartState& cart, const QString& label) const {
   ParkedCart held;
   const QDateTime now = QDateTime::currentDateTime();
-  held.id = QString::number(now.toMSecsSinceEpoch());
+  // Two bills held within one millisecond must not share an id: resuming one would drop both.
+  qint64 ms = now.toMSecsSinceEpoch();
+  const auto taken = [this](const QString& id) {
+    return std::any_of(state().parked.begin(), state().parked.end(), [&id](const ParkedCart& p) { return p.id == id; });
+  };
+  while (taken(QString::number(ms))) ++ms;
+  held.id = QString::number(ms);
   held.parkedAt = now;
   held.label = label;
   held.cart = cart;
@@ -493,7 +500,7 @@ void TillController::completed(const DoneInfo& done) {
       next.push_back(item.copyWith(c));
     }
     more.catalogue = next;
-    write(till_keys::catalogue(*state().registerId), itemsText(next));
+    runDetached(writeCatalogue(*state().registerId, next));
   }
   setCart(CartState{}, more);
 }
@@ -667,6 +674,7 @@ QCoro::Task<> TillController::refreshCatalogue() {
     if (fetched) {
       const QList<api::CounterItemDto> items(list.begin(), list.end());
       setState(state().copyWith(catalogueChanges(items)));
+      ++catalogueWrites_;
       try {
         co_await db->tillWrite(tenant, till_keys::catalogue(*registerId), itemsText(items));
       } catch (...) {
@@ -683,6 +691,23 @@ QCoro::Task<> TillController::refreshCatalogue() {
   if (state().catalogue) co_return;
   const auto items = readItems(stored);
   if (items) setState(state().copyWith(catalogueChanges(*items)));
+}
+
+QCoro::Task<> TillController::writeCatalogue(QString registerId, QList<api::CounterItemDto> items) {
+  auto self = retain();
+  const int generation = ++catalogueWrites_;
+  const QString tenant = state().tenantId;
+  std::shared_ptr<AppDatabase> db = database();
+  // A large catalogue takes longer to encode than a frame: off the UI thread.
+  auto encode = [items] { return itemsText(items); };
+  QFuture<QString> encoding = QtConcurrent::run(encode);
+  const QString text = co_await encoding;
+  // A newer catalogue written meanwhile wins.
+  if (!mounted() || generation != catalogueWrites_) co_return;
+  try {
+    co_await db->tillWrite(tenant, till_keys::catalogue(registerId), text);
+  } catch (...) {
+  }
 }
 
 QCoro::Task<> TillController::beginPayment(QString key) {

@@ -80,6 +80,9 @@ inline constexpr std::chrono::seconds kReplayEvery{30};
 inline constexpr std::chrono::seconds kProbeEvery{15};
 inline constexpr std::chrono::seconds kCatalogueEvery{600};
 
+// The JSON text of the favourites and of a catalogue as the till entries keep them.
+QString itemsText(const QList<api::CounterItemDto>& items);
+
 // The rule for adding items to an earlier sale; `now` is the current time.
 bool canAddToSale(bool manager, const QDateTime& placedAt, const QString& status, const QString& refundedTotal,
                   const QDateTime& now = QDateTime::currentDateTimeUtc());
@@ -167,6 +170,7 @@ class TillController : public Notifier<TillState> {
   void startProbe();
   QCoro::Task<> probeOnce();
   QCoro::Task<SyncResult> replay(QString tenantId);
+  QCoro::Task<> writeCatalogue(QString registerId, QList<api::CounterItemDto> items);
 
   std::shared_ptr<Scheduler> scheduler_;
   TillTrace trace_;
@@ -174,6 +178,7 @@ class TillController : public Notifier<TillState> {
   Repeat replayTimer_;
   Repeat probeTimer_;
   std::shared_ptr<ReplayGate> gate_;
+  int catalogueWrites_ = 0;
   SyncResults syncResults_;
 };
 

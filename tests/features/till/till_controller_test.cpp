@@ -362,6 +362,7 @@ TEST_F(TillControllerTest, LinesAndQuantities) {
 }
 
 TEST_F(TillControllerTest, CompletedLowersTheOfflineStockBySaleQuantityOverAllLines) {
+  ASSERT_TRUE(spinUntil([&] { return state().catalogue.has_value(); }));  // the download at restore
   TillState::Changes c;
   c.catalogue = QList<api::CounterItemDto>{itemOf("two-lines", "10", 10), itemOf("short", "10", 2),
                                            itemOf("unknown", "10", std::nullopt), itemOf("unsold", "10", 7)};
@@ -392,6 +393,16 @@ TEST_F(TillControllerTest, CompletedLowersTheOfflineStockBySaleQuantityOverAllLi
   EXPECT_EQ(stock["short"], 0);
   EXPECT_EQ(stock["unknown"], std::nullopt);
   EXPECT_EQ(stock["unsold"], 7);
+
+  // The lowered stock reaches the device's copy (encoded off the UI thread).
+  const auto storedStock = [&]() -> std::optional<std::int64_t> {
+    const auto entry = run(world->db->tillRead(kShopA, till_keys::catalogue(QStringLiteral("reg-1"))));
+    if (!entry) return std::nullopt;
+    for (const Json& item : Json::parse(entry->json.toStdString()))
+      if (item["variantId"] == "two-lines") return item["stockHere"].get<std::int64_t>();
+    return std::nullopt;
+  };
+  EXPECT_TRUE(spinUntil([&] { return storedStock() == 5; }));
 }
 
 TEST_F(TillControllerTest, CanAddToSale) {
