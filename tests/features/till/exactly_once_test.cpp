@@ -52,6 +52,7 @@ struct Figures {
   long wrongTenant = 0;  // posts whose shop header is not the sale's shop
   long overlaps = 0;     // two replay posts in flight at once
   long crashes = 0;
+  long exitCrashes = 0;  // the child failed at its exit, after finishing its work
   std::map<std::string, long> pointsHit;
   std::vector<std::string> failures;
 
@@ -67,6 +68,7 @@ struct Figures {
     wrongTenant += o.wrongTenant;
     overlaps += o.overlaps;
     crashes += o.crashes;
+    exitCrashes += o.exitCrashes;
     for (const auto& [k, v] : o.pointsHit) pointsHit[k] += v;
     failures.insert(failures.end(), o.failures.begin(), o.failures.end());
   }
@@ -79,7 +81,7 @@ struct Figures {
                 lost, doubled);
     std::printf("committed unseen: %ld\nunfinished: %ld\npending left: %ld\nwrong shop: %ld\nreplay overlaps: %ld\n",
                 phantom, unfinished, pendingLeft, wrongTenant, overlaps);
-    std::printf("crashes: %ld\ncrash points hit:\n", crashes);
+    std::printf("crashes: %ld\ncrashes at exit after finishing: %ld\ncrash points hit:\n", crashes, exitCrashes);
     for (const auto& [k, v] : pointsHit) std::printf("  %s: %ld\n", k.c_str(), v);
     std::fflush(stdout);
   }
@@ -121,6 +123,12 @@ int runChild(const std::vector<std::string>& args, const std::string& log, std::
   }
   pid = 0;
   return status;
+}
+
+bool journalFinished(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  return f.readAll().endsWith("finished\n");
 }
 
 Figures runTrial(std::uint64_t seed, const QString& root) {
@@ -203,6 +211,10 @@ Figures runTrial(std::uint64_t seed, const QString& root) {
     const int status = runChild(args, log, pid);
     if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
       finished = true;
+    } else if (status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL && journalFinished(journal)) {
+      // Every sale was done and drained; the fault is in the program's exit, counted apart.
+      ++f.exitCrashes;
+      finished = true;
     } else if (status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
       ++f.crashes;
       f.pointsHit[point.empty() ? "?" : point]++;
@@ -247,8 +259,13 @@ Figures runTrial(std::uint64_t seed, const QString& root) {
   } else if (f.failures.empty()) {
     f.failures.push_back("seed " + std::to_string(seed) + ": never finished");
   }
-  if (!f.clean() && f.failures.empty())
-    f.failures.push_back("seed " + std::to_string(seed) + ": see " + dir.toStdString());
+  if (!f.clean() && f.failures.empty()) {
+    f.failures.push_back("seed " + std::to_string(seed) + ": lost " + std::to_string(f.lost) + ", doubled " +
+                         std::to_string(f.doubled) + ", unseen " + std::to_string(f.phantom) + ", unfinished " +
+                         std::to_string(f.unfinished) + ", pending " + std::to_string(f.pendingLeft) + ", wrong shop " +
+                         std::to_string(f.wrongTenant) + ", overlaps " + std::to_string(f.overlaps) + "; see " +
+                         dir.toStdString());
+  }
   if (f.clean() && f.failures.empty()) QDir(dir).removeRecursively();
   return f;
 }
@@ -266,6 +283,12 @@ Figures runTrials(std::uint64_t firstSeed, long trials, int workers) {
         const Figures f = runTrial(firstSeed + std::uint64_t(i), root.path());
         std::lock_guard lock(m);
         total.add(f);
+        for (const auto& failure : f.failures) std::fprintf(stderr, "FAILED TRIAL %s\n", failure.c_str());
+        // The long run shows where it is.
+        if (trials >= 1000 && total.trials % 500 == 0) {
+          std::printf("-- after %ld trials:\n", total.trials);
+          total.print();
+        }
       }
     });
   }

@@ -502,6 +502,45 @@ TEST_F(TillControllerTest, TimersStartAtRestoreAndStopAtRebuild) {
   EXPECT_EQ(world->scheduler->pending(kProbeEvery), 0);
 }
 
+TEST_F(TillControllerTest, OpenAddToFetchesTheSaleAndAppliesTheRule) {
+  const auto saleJson = [](const char* status, const char* refunded) {
+    return Json{{"id", "o-5"},
+                {"orderNumber", "S-5"},
+                {"placedAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
+                {"status", status},
+                {"paymentStatus", "PAID"},
+                {"grandTotal", "250.5"},
+                {"totalPaid", "250.5"},
+                {"totalRefunded", refunded},
+                {"duePaid", "0"},
+                {"currency", "BDT"},
+                {"itemCount", 1},
+                {"tenders", Json::array()},
+                {"subtotal", "250.5"},
+                {"discountTotal", "0"},
+                {"taxTotal", "0"},
+                {"items", Json::array()},
+                {"refunds", Json::array()},
+                {"phone", "0191"}};
+  };
+  service.on("GET", "/api/v1/app/pos/sales/o-5", FakeAnswer::json(saleJson("REFUNDED", "0")));
+  till().add(itemOf("v1", "10"));
+  EXPECT_FALSE(run(till().openAddTo(QStringLiteral("o-5"))));
+  EXPECT_FALSE(state().addTo);
+  EXPECT_EQ(state().cart.lines.size(), 1) << "a refusal leaves the till as it was";
+
+  service.on("GET", "/api/v1/app/pos/sales/o-5", FakeAnswer::json(saleJson("DELIVERED", "0")));
+  EXPECT_TRUE(run(till().openAddTo(QStringLiteral("o-5"))));
+  ASSERT_TRUE(state().addTo);
+  EXPECT_EQ(state().addTo->orderNumber, "S-5");
+  EXPECT_EQ(state().addTo->customerName, "0191");
+  EXPECT_EQ(state().addTo->grandTotal, *Decimal::parse("250.5"));
+  EXPECT_TRUE(state().cart.lines.isEmpty());
+
+  service.on("GET", "/api/v1/app/pos/sales/o-6", FakeAnswer::json(Json{{"message", "Not found"}}, 404));
+  EXPECT_THROW(run(till().openAddTo(QStringLiteral("o-6"))), ApiProblem);
+}
+
 TEST_F(TillControllerTest, SellQuotationCustomer) {
   api::QuotationDto q;
   q.id = QStringLiteral("q");
