@@ -117,7 +117,7 @@ std::optional<CachedJson> readCached(db::Statement& stmt) {
 std::vector<QueuedSale> readQueued(Connection& c, const QString& tenantId) {
   auto stmt = c.prepare(
       "SELECT id, tenant_id, register_id, payload, created_at, total, label, status, error "
-      "FROM queued_sales WHERE tenant_id = ?1 ORDER BY created_at ASC");
+      "FROM queued_sales WHERE tenant_id = ?1 ORDER BY created_at ASC, rowid ASC");
   stmt.bind(1, tenantId);
   std::vector<QueuedSale> out;
   while (stmt.step()) {

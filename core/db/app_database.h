@@ -60,7 +60,7 @@ class AppDatabase {
   // Sets status and error; without an error, clears the stored one.
   QCoro::Task<> markQueued(const QString& id, const QString& status,
                            const std::optional<QString>& error = std::nullopt);
-  // The tenant's queued sales, every status, oldest first.
+  // The tenant's queued sales, every status, oldest first (in insertion order within a second).
   QCoro::Task<std::vector<QueuedSale>> queued(const QString& tenantId);
   // queued() as a stream: the list on begin(), then again after each change to the queued
   // sales made through this AppDatabase (see db::Database::watch).

@@ -46,7 +46,7 @@ TEST(StringTables, HoldEveryFamilyInTableOrder) {
       {"shell", 12},  {"rest", 73},     {"kot", 2},      {"kds", 5},      {"stock", 30},    {"today", 17},
       {"bar", 15},    {"bill", 40},     {"preview", 4},  {"menu", 8},     {"products", 27}, {"register", 7},
       {"date", 11},   {"line", 18},     {"inv", 41},     {"lg", 66},      {"lc", 38},       {"sc", 46},
-      {"cart", 1},    {"receipt", 44},  {"ret", 17},     {"discount", 7}, {"pay", 31},      {"done", 12},
+      {"cart", 1},    {"receipt", 44},  {"ret", 17},     {"discount", 7}, {"pay", 32},      {"done", 12},
       {"held", 5},    {"exchange", 17}, {"addTo", 7},    {"quote", 56},   {"customer", 32}, {"shift", 29},
       {"tender", 11}, {"reg", 32},      {"session", 26}, {"movement", 6}, {"sales", 38},    {"sale", 9},
       {"dues", 18},   {"ledger", 15},   {"age", 4},      {"partner", 9},  {"dueEntry", 5},  {"duePay", 20},

@@ -384,4 +384,143 @@ void FakeService::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+struct FakeIdempotentWrites::State {
+  Answerer answer;
+  std::chrono::milliseconds stall;
+  std::chrono::milliseconds slow;
+  mutable std::mutex mutex;
+  mutable std::condition_variable idle;
+  std::function<FakeFault(const FakeRequest&)> draw;
+  std::function<void(const Commit&)> onCommit;
+  std::vector<Commit> commits;
+  std::map<std::string, Json> answers;  // by key
+  size_t requests = 0;
+  size_t inFlight = 0;
+  size_t maxInFlight = 0;
+  size_t unkeyed = 0;
+};
+
+FakeIdempotentWrites::FakeIdempotentWrites(Answerer answer, std::chrono::milliseconds stall,
+                                           std::chrono::milliseconds slow)
+    : state_(std::make_shared<State>()) {
+  state_->answer = std::move(answer);
+  state_->stall = stall;
+  state_->slow = slow;
+}
+
+void FakeIdempotentWrites::setFaults(std::function<FakeFault(const FakeRequest&)> draw) {
+  std::lock_guard lock(state_->mutex);
+  state_->draw = std::move(draw);
+}
+
+void FakeIdempotentWrites::onCommit(std::function<void(const Commit&)> hook) {
+  std::lock_guard lock(state_->mutex);
+  state_->onCommit = std::move(hook);
+}
+
+FakeHandler FakeIdempotentWrites::handler() const {
+  return [st = state_](const FakeRequest& request) -> FakeAnswer {
+    std::function<FakeFault(const FakeRequest&)> draw;
+    {
+      std::lock_guard lock(st->mutex);
+      ++st->requests;
+      st->maxInFlight = std::max(st->maxInFlight, ++st->inFlight);
+      draw = st->draw;
+    }
+    struct Leave {
+      State& s;
+      ~Leave() {
+        {
+          std::lock_guard lock(s.mutex);
+          --s.inFlight;
+        }
+        s.idle.notify_all();
+      }
+    } leave{*st};
+
+    const auto key = request.header("idempotency-key");
+    if (!key || key->empty()) {
+      std::lock_guard lock(st->mutex);
+      ++st->unkeyed;
+      return FakeAnswer::json(Json{{"message", "An idempotency key is required"}}, 400);
+    }
+    const FakeFault fault = draw ? draw(request) : FakeFault::none;
+    switch (fault) {
+      case FakeFault::timeoutBeforeCommit:
+        std::this_thread::sleep_for(st->stall);
+        return FakeAnswer::dropped();
+      case FakeFault::status500:
+        return FakeAnswer::json(Json{{"message", "Internal error"}}, 500);
+      case FakeFault::status502:
+        return FakeAnswer::text("Bad gateway", 502);
+      case FakeFault::status408:
+        return FakeAnswer::json(Json::object(), 408);
+      case FakeFault::status429:
+        return FakeAnswer::json(Json::object(), 429).withHeader("retry-after", "1");
+      case FakeFault::reset:
+        return FakeAnswer::dropped();
+      case FakeFault::slow:
+        std::this_thread::sleep_for(st->slow);
+        break;
+      case FakeFault::none:
+      case FakeFault::timeoutAfterCommit:
+        break;
+    }
+
+    Json body;
+    std::optional<Commit> fresh;
+    std::function<void(const Commit&)> hook;
+    {
+      std::lock_guard lock(st->mutex);
+      auto it = st->answers.find(*key);
+      if (it == st->answers.end()) {
+        Commit c{*key, request.header("x-tenant-id").value_or(""), Json::parse(request.body, nullptr, false)};
+        st->commits.push_back(c);
+        body = st->answer(c, st->commits.size());
+        st->answers.emplace(*key, body);
+        fresh = std::move(c);
+        hook = st->onCommit;
+      } else {
+        body = it->second;
+      }
+    }
+    if (fresh && hook) hook(*fresh);
+    if (fault == FakeFault::timeoutAfterCommit) {
+      std::this_thread::sleep_for(st->stall);
+      return FakeAnswer::dropped();
+    }
+    return FakeAnswer::json(body, 201);
+  };
+}
+
+std::vector<FakeIdempotentWrites::Commit> FakeIdempotentWrites::commits() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->commits;
+}
+
+size_t FakeIdempotentWrites::requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->requests;
+}
+
+size_t FakeIdempotentWrites::inFlight() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->inFlight;
+}
+
+size_t FakeIdempotentWrites::maxInFlight() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->maxInFlight;
+}
+
+size_t FakeIdempotentWrites::unkeyed() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->unkeyed;
+}
+
+bool FakeIdempotentWrites::waitIdle(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->idle.wait_for(lock, limit, [this] { return state_->inFlight == 0; });
+}
+
 }  // namespace ivrelt::test

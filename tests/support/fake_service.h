@@ -125,4 +125,55 @@ class FakeService {
   friend struct Impl;
 };
 
+// What a write route meets on one request, drawn by FakeIdempotentWrites' fault source.
+enum class FakeFault {
+  none,
+  timeoutBeforeCommit,  // silent past the client's time-out; nothing is committed
+  timeoutAfterCommit,   // committed, then silent past the client's time-out
+  status500,
+  status502,
+  status408,
+  status429,
+  reset,  // the connection is dropped before anything is committed
+  slow,   // answered late, within the client's time-out
+};
+
+// A write route as a real service keeps it: each idempotency key is committed once, and a
+// repeat of a committed key gets the first answer again. Counts commits and the requests in
+// flight at once. Copies share one state; install it with service.on("POST", path, writes.handler()).
+class FakeIdempotentWrites {
+ public:
+  struct Commit {
+    std::string key;
+    std::string tenant;  // the request's x-tenant-id
+    Json body;
+  };
+  // The answer body for the n-th commit (from 1).
+  using Answerer = std::function<Json(const Commit&, size_t n)>;
+
+  // `stall` is how long a time-out fault stays silent; `slow` delays a slow answer.
+  explicit FakeIdempotentWrites(Answerer answer, std::chrono::milliseconds stall = std::chrono::milliseconds(600),
+                                std::chrono::milliseconds slow = std::chrono::milliseconds(50));
+
+  // Draws the fault of each request (on the service's threads); none by default.
+  void setFaults(std::function<FakeFault(const FakeRequest&)> draw);
+  // Runs on each new commit, after it is made and before it is answered.
+  void onCommit(std::function<void(const Commit&)> hook);
+
+  FakeHandler handler() const;
+
+  std::vector<Commit> commits() const;
+  size_t requests() const;
+  size_t inFlight() const;
+  size_t maxInFlight() const;
+  // Requests without an idempotency key (answered 400, nothing committed).
+  size_t unkeyed() const;
+  // Waits until no request is being handled, at most `limit`; true when idle.
+  bool waitIdle(std::chrono::milliseconds limit) const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
 }  // namespace ivrelt::test

@@ -66,6 +66,20 @@ TEST_F(HeadersTest, ReadsTheActiveShopAtEachRequest) {
   EXPECT_EQ(wire[2].header("x-tenant-id"), "shop-2");
 }
 
+TEST_F(HeadersTest, AWriteNamingItsShopKeepsItWhateverShopIsActive) {
+  service.on("POST", "/api/v1/app/pos/sales", FakeAnswer::json({{"id", "s1"}}, 201));
+  activeShop = "shop-2";
+  auto queued = request("POST", "/api/v1/app/pos/sales");
+  queued.extras.other.insert(QString::fromLatin1(TenantInterceptor::kTenantExtra), QStringLiteral("shop-1"));
+  send(queued);
+  activeShop = std::nullopt;
+  send(queued);
+  const auto wire = service.requests();
+  ASSERT_EQ(wire.size(), 2u);
+  EXPECT_EQ(wire[0].header("x-tenant-id"), "shop-1");
+  EXPECT_EQ(wire[1].header("x-tenant-id"), "shop-1");
+}
+
 TEST(TimeoutInterceptor, TheExtraValueBecomesTheReceiveTimeout) {
   TimeoutInterceptor timeout;
   RequestOptions o;

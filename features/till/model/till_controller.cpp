@@ -1,0 +1,757 @@
+#include "features/till/model/till_controller.h"
+
+#include <qcoro/qcorofuture.h>
+#include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <set>
+
+#include "core/async/async.h"
+#include "core/db/app_database.h"
+#include "core/providers.h"
+#include "features/pos/model/pos_context_controller.h"
+#include "features/till/model/bill_math.h"
+
+namespace ivrelt {
+
+namespace {
+
+std::optional<Json> parseJson(const QString& text) {
+  Json j = Json::parse(text.toStdString(), nullptr, false);
+  if (j.is_discarded()) return std::nullopt;
+  return j;
+}
+
+QString dumpJson(const Json& j) { return QString::fromStdString(j.dump()); }
+
+// A failed write of a till entry is not the cashier's concern: the state in memory stays.
+QCoro::Task<> writeEntryQuietly(std::shared_ptr<AppDatabase> db, QString tenant, QString key,
+                                std::optional<QString> text) {
+  try {
+    co_await db->tillWrite(tenant, key, text);
+  } catch (...) {
+  }
+}
+
+bool keepsBill(const CartState& cart) {
+  return !cart.lines.isEmpty() || cart.customer.has_value() || cart.newCustomer.has_value();
+}
+
+CartState readCart(const std::optional<CachedJson>& entry) {
+  if (!entry) return {};
+  const auto json = parseJson(entry->json);
+  if (!json || !json->is_object()) return {};
+  try {
+    return CartState::fromJson(*json);
+  } catch (...) {
+    return {};
+  }
+}
+
+QList<ParkedCart> readParked(const std::optional<CachedJson>& entry) {
+  if (!entry) return {};
+  const auto json = parseJson(entry->json);
+  if (!json || !json->is_array()) return {};
+  QList<ParkedCart> out;
+  try {
+    for (const Json& item : *json) out.push_back(ParkedCart::fromJson(item));
+  } catch (...) {
+    return {};
+  }
+  return out;
+}
+
+std::optional<QList<api::CounterItemDto>> readItems(const std::optional<CachedJson>& entry) {
+  if (!entry) return std::nullopt;
+  const auto json = parseJson(entry->json);
+  if (!json || !json->is_array()) return QList<api::CounterItemDto>{};
+  QList<api::CounterItemDto> out;
+  try {
+    for (const Json& item : *json) out.push_back(api::CounterItemDto::fromJson(item));
+  } catch (...) {
+    return QList<api::CounterItemDto>{};
+  }
+  return out;
+}
+
+QString parkedText(const QList<ParkedCart>& parked) {
+  Json j = Json::array();
+  for (const auto& p : parked) j.push_back(p.toJson());
+  return dumpJson(j);
+}
+
+std::optional<QString> chooseRegister(const PosContext& context, const std::optional<QString>& stored) {
+  const auto active = context.activeRegisters();
+  if (stored) {
+    for (const auto& r : active)
+      if (r.id == *stored) return r.id;
+  }
+  for (const auto& r : active)
+    if (r.openSession) return r.id;
+  if (!active.empty()) return active.front().id;
+  return std::nullopt;
+}
+
+// What the restore found of a payment that was under way or done when the till last stopped.
+struct StoredPayment {
+  QString key;
+  bool done = false;
+  std::optional<DoneInfo> info;
+};
+
+std::optional<StoredPayment> readPayment(const std::optional<CachedJson>& entry) {
+  if (!entry) return std::nullopt;
+  const auto json = parseJson(entry->json);
+  if (!json || !json->is_object() || !json->contains("key") || !(*json)["key"].is_string()) return std::nullopt;
+  StoredPayment out;
+  out.key = QString::fromStdString((*json)["key"].get<std::string>());
+  out.done = json->value("state", std::string()) == "done";
+  if (out.done) {
+    try {
+      out.info = DoneInfo::fromJson(json->value("done", Json()));
+    } catch (...) {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+QString paymentText(const QString& key, const std::optional<DoneInfo>& done) {
+  Json j = Json::object();
+  j["key"] = key.toStdString();
+  j["state"] = done ? "done" : "paying";
+  j["done"] = done ? done->toJson() : Json(nullptr);
+  return dumpJson(j);
+}
+
+DoneInfo queuedResult(const QueuedSale& row) {
+  DoneInfo info;
+  info.kind = DoneKind::queued;
+  info.total = row.total;
+  info.change = QStringLiteral("0.00");
+  info.due = QStringLiteral("0");
+  return info;
+}
+
+TillState startState(const PosContext& context) {
+  TillState s;
+  s.tenantId = context.tenantId;
+  s.online = !context.snapshotAt.has_value();
+  return s;
+}
+
+// The restore's outcome as one change of the state (built here: aggregates are not built inside
+// coroutines).
+TillState::Changes restoredChanges(std::optional<QString> registerId, CartState cart, QList<ParkedCart> parked,
+                                   QList<api::CounterItemDto> favourites, bool listView,
+                                   const std::optional<StoredPayment>& payment, const std::optional<QueuedSale>& row) {
+  TillState::Changes c;
+  c.registerId = replaceWith(registerId);
+  c.parked = std::move(parked);
+  c.favourites = std::move(favourites);
+  c.restored = true;
+  c.listView = listView;
+  if (payment && payment->done) {
+    c.cart = CartState{};
+    c.panel = TillPanel::done;
+    c.done = *payment->info;
+    c.payKey = payment->key;
+  } else if (payment && row) {
+    c.cart = CartState{};
+    c.panel = TillPanel::done;
+    c.done = queuedResult(*row);
+    c.payKey = payment->key;
+  } else if (payment && !cart.lines.isEmpty()) {
+    c.cart = std::move(cart);
+    c.payKey = payment->key;
+  } else {
+    c.cart = std::move(cart);
+  }
+  return c;
+}
+
+int soldQuantityOf(const CartLine& line) { return std::max(0, line.quantity); }
+
+}  // namespace
+
+QString itemsText(const QList<api::CounterItemDto>& items) {
+  Json j = Json::array();
+  for (const auto& item : items) j.push_back(item.toJson());
+  return dumpJson(j);
+}
+
+bool canAddToSale(bool manager, const QDateTime& placedAt, const QString& status, const QString& refundedTotal,
+                  const QDateTime& now) {
+  if (status != QStringLiteral("DELIVERED")) return false;
+  const Decimal refunded = Decimal::parse(refundedTotal).value_or(Decimal());
+  if (refunded > Decimal()) return false;
+  if (manager) return true;
+  const auto shopDay = [](const QDateTime& t) { return t.toUTC().addSecs(21600).date(); };
+  return shopDay(placedAt) == shopDay(now);
+}
+
+const Provider<std::shared_ptr<Scheduler>> tillSchedulerProvider{
+    "tillSchedulerProvider", [](Ref&) -> std::shared_ptr<Scheduler> { return std::make_shared<QtScheduler>(); }};
+
+const Provider<TillTrace> tillTraceProvider{"tillTraceProvider", [](Ref&) { return TillTrace{}; }};
+
+const NotifierProvider<TillController> tillProvider{"tillProvider"};
+
+std::shared_ptr<void> SyncResults::listen(Listener listener) {
+  const int id = next_++;
+  (*listeners_)[id] = std::move(listener);
+  std::weak_ptr<std::map<int, Listener>> weak = listeners_;
+  return std::shared_ptr<void>(nullptr, [weak, id](void*) {
+    if (auto l = weak.lock()) l->erase(id);
+  });
+}
+
+void SyncResults::publish(const SyncResult& result) const {
+  const auto copy = *listeners_;
+  for (const auto& [id, fn] : copy) fn(result);
+}
+
+TillState TillController::build() {
+  const std::optional<QString> tenant =
+      ref().watch(select(posContextProvider, [](const AsyncValue<PosContext>& v) -> std::optional<QString> {
+        if (v.hasError() || !v.valueOrPrevious()) return std::nullopt;
+        return v.valueOrPrevious()->tenantId;
+      }));
+  scheduler_ = ref().read(tillSchedulerProvider);
+  trace_ = ref().read(tillTraceProvider);
+  gate_ = ref().read(replayGateProvider);
+  ref().onDispose([this] {
+    stopRepeat(catalogueTimer_);
+    stopRepeat(replayTimer_);
+    stopRepeat(probeTimer_);
+  });
+  const PosContext* ctx = context();
+  if (!tenant || !ctx) return TillState::idle();
+  runDetached(restore());
+  return startState(*ctx);
+}
+
+const PosContext* TillController::context() const {
+  const AsyncValue<PosContext>& v = ref().read(posContextProvider);
+  if (v.hasError()) return nullptr;
+  return v.valueOrPrevious();
+}
+
+std::shared_ptr<AppDatabase> TillController::database() const { return ref().read(databaseProvider); }
+
+void TillController::trace(const char* point) const {
+  if (trace_) trace_(point);
+}
+
+void TillController::write(const QString& key, const std::optional<QString>& text) const {
+  if (state().tenantId.isEmpty()) return;
+  runDetached(writeEntryQuietly(database(), state().tenantId, key, text));
+}
+
+QCoro::Task<> TillController::restore() {
+  auto self = retain();
+  const PosContext* ctx = context();
+  if (!ctx) co_return;
+  const PosContext snapshot = *ctx;
+  const QString tenant = snapshot.tenantId;
+  std::shared_ptr<AppDatabase> db = database();
+  std::optional<CachedJson> current, parked, favourites, registerEntry, view, payment;
+  std::optional<QueuedSale> queuedRow;
+  try {
+    current = co_await db->tillRead(tenant, till_keys::current);
+    parked = co_await db->tillRead(tenant, till_keys::parked);
+    favourites = co_await db->tillRead(tenant, till_keys::favourites);
+    registerEntry = co_await db->tillRead(tenant, till_keys::registerId);
+    view = co_await db->tillRead(tenant, till_keys::productView);
+    payment = co_await db->tillRead(tenant, till_keys::payment);
+  } catch (...) {
+    // An unreadable database gives an empty till; the restore still ends.
+  }
+  const std::optional<StoredPayment> pay = readPayment(payment);
+  if (pay && !pay->done) {
+    // A payment that was under way: when its sale reached the queue, it is done.
+    try {
+      const std::vector<QueuedSale> rows = co_await db->queued(tenant);
+      for (const auto& row : rows)
+        if (row.id == pay->key) queuedRow = row;
+    } catch (...) {
+    }
+  }
+  if (!mounted()) co_return;
+  const std::optional<QString> storedRegister =
+      registerEntry ? std::optional<QString>(registerEntry->json) : std::optional<QString>();
+  CartState cart = readCart(current);
+  TillState::Changes changes = restoredChanges(chooseRegister(snapshot, storedRegister), cart, readParked(parked),
+                                               readItems(favourites).value_or(QList<api::CounterItemDto>{}),
+                                               view && view->json == QStringLiteral("list"), pay, queuedRow);
+  setState(state().copyWith(changes));
+  if (state().panel == TillPanel::done) {
+    // The sale is on the service or in the queue: its bill must not come back again.
+    write(till_keys::current, std::nullopt);
+    write(till_keys::payment, paymentText(*state().payKey, state().done));
+  } else if (pay && !state().payKey) {
+    write(till_keys::payment, std::nullopt);
+  }
+  startTimers();
+}
+
+void TillController::setCart(const CartState& cart, TillState::Changes more) {
+  more.cart = cart;
+  setState(state().copyWith(more));
+  write(till_keys::current, keepsBill(cart) ? std::optional<QString>(dumpJson(cart.toJson())) : std::nullopt);
+}
+
+void TillController::dropPayment(TillState::Changes& changes) const {
+  if (!state().payKey) return;
+  changes.payKey = api::null;
+  write(till_keys::payment, std::nullopt);
+}
+
+void TillController::add(const api::CounterItemDto& item) { setCart(addItem(state().cart, item)); }
+
+void TillController::putLine(const CartLine& line) {
+  QList<CartLine> lines;
+  bool found = false;
+  for (const CartLine& l : state().cart.lines) {
+    if (l.variantId == line.variantId) {
+      lines.push_back(line);
+      found = true;
+    } else {
+      lines.push_back(l);
+    }
+  }
+  if (!found) lines.prepend(line);
+  CartState::Changes c;
+  c.lines = lines;
+  setCart(state().cart.copyWith(c));
+}
+
+void TillController::setQuantity(const QString& variantId, int quantity) {
+  QList<CartLine> lines;
+  for (const CartLine& l : state().cart.lines) {
+    if (l.variantId != variantId) {
+      lines.push_back(l);
+    } else if (quantity > 0) {
+      lines.push_back(l.copyWith(quantity));
+    }
+  }
+  CartState::Changes c;
+  c.lines = lines;
+  setCart(state().cart.copyWith(c));
+}
+
+void TillController::clearBill() {
+  TillState::Changes more;
+  more.exchange = api::null;
+  dropPayment(more);
+  setCart(CartState{}, more);
+}
+
+void TillController::setBillDiscount(const std::optional<CartDiscount>& discount) {
+  CartState::Changes c;
+  c.discount = replaceWith(discount);
+  setCart(state().cart.copyWith(c));
+}
+
+void TillController::setBillDate(const std::optional<QString>& day) {
+  CartState::Changes c;
+  c.billDate = replaceWith(day);
+  setCart(state().cart.copyWith(c));
+}
+
+void TillController::dropQuotation() {
+  CartState::Changes c;
+  c.dropQuotation = true;
+  setCart(state().cart.copyWith(c));
+}
+
+void TillController::newCustomer(const NewCustomer& customer) {
+  CartState::Changes c;
+  c.newCustomer = customer;
+  c.customer = api::null;
+  setCart(state().cart.copyWith(c));
+}
+
+void TillController::pickCustomer(const api::CounterCustomerDto& customer) {
+  CartState::Changes c;
+  c.customer = customer;
+  c.newCustomer = api::null;
+  setCart(state().cart.copyWith(c));
+}
+
+void TillController::clearCustomer() {
+  CartState::Changes c;
+  c.customer = api::null;
+  c.newCustomer = api::null;
+  setCart(state().cart.copyWith(c));
+}
+
+ParkedCart TillController::holdNow(const CartState& cart, const QString& label) const {
+  ParkedCart held;
+  const QDateTime now = QDateTime::currentDateTime();
+  // Two bills held within one millisecond must not share an id: resuming one would drop both.
+  qint64 ms = now.toMSecsSinceEpoch();
+  const auto taken = [this](const QString& id) {
+    return std::any_of(state().parked.begin(), state().parked.end(), [&id](const ParkedCart& p) { return p.id == id; });
+  };
+  while (taken(QString::number(ms))) ++ms;
+  held.id = QString::number(ms);
+  held.parkedAt = now;
+  held.label = label;
+  held.cart = cart;
+  return held;
+}
+
+void TillController::writeParked(const QList<ParkedCart>& parked) const {
+  write(till_keys::parked, parkedText(parked));
+}
+
+bool TillController::park(const std::function<QString(std::int64_t)>& label) {
+  const CartState& cart = state().cart;
+  if (cart.lines.isEmpty()) return false;
+  QString text;
+  if (cart.customer && cart.customer->name && !cart.customer->name->isEmpty()) {
+    text = *cart.customer->name;
+  } else if (cart.newCustomer) {
+    text = cart.newCustomer->contact();
+  }
+  if (text.isEmpty()) text = label(unitsOf(cart));
+  QList<ParkedCart> parked = state().parked;
+  parked.prepend(holdNow(cart, text));
+  while (parked.size() > kMaxParked) parked.removeLast();
+  writeParked(parked);
+  TillState::Changes more;
+  more.parked = parked;
+  dropPayment(more);
+  setCart(CartState{}, more);
+  return true;
+}
+
+void TillController::resume(const ParkedCart& held, const QString& swappedLabel) {
+  QList<ParkedCart> parked;
+  for (const auto& p : state().parked)
+    if (p.id != held.id) parked.push_back(p);
+  if (!state().cart.lines.isEmpty()) parked.prepend(holdNow(state().cart, swappedLabel));
+  while (parked.size() > kMaxParked) parked.removeLast();
+  writeParked(parked);
+  TillState::Changes more;
+  more.parked = parked;
+  dropPayment(more);
+  setCart(held.cart, more);
+}
+
+void TillController::dropParked(const ParkedCart& held) {
+  QList<ParkedCart> parked;
+  for (const auto& p : state().parked)
+    if (p.id != held.id) parked.push_back(p);
+  writeParked(parked);
+  TillState::Changes c;
+  c.parked = parked;
+  setState(state().copyWith(c));
+}
+
+void TillController::goPay() {
+  if (state().cart.lines.isEmpty() || state().panel != TillPanel::bill) return;
+  TillState::Changes c;
+  c.panel = TillPanel::pay;
+  setState(state().copyWith(c));
+}
+
+void TillController::backToBill() {
+  TillState::Changes c;
+  c.panel = TillPanel::bill;
+  setState(state().copyWith(c));
+}
+
+void TillController::newSale() {
+  TillState::Changes c;
+  c.panel = TillPanel::bill;
+  c.done = api::null;
+  // The key belongs to the result just shown; a bill rung up after it needs its own.
+  if (state().payKey && state().cart.lines.isEmpty()) dropPayment(c);
+  setState(state().copyWith(c));
+}
+
+void TillController::completed(const DoneInfo& done) {
+  const QList<CartLine> sold = state().cart.lines;
+  const std::optional<QList<api::CounterItemDto>> catalogue = state().catalogue;
+  TillState::Changes more;
+  more.panel = TillPanel::done;
+  more.done = done;
+  more.exchange = api::null;
+  more.addTo = api::null;
+  // The result goes to storage before the bill is deleted: a crash in between must show the
+  // sale as done, never bring its bill back for a second payment.
+  if (state().payKey) write(till_keys::payment, paymentText(*state().payKey, done));
+  if (catalogue && state().registerId) {
+    std::map<QString, int> soldQty;
+    for (const CartLine& line : sold) soldQty[line.variantId] += soldQuantityOf(line);
+    QList<api::CounterItemDto> next;
+    for (const auto& item : *catalogue) {
+      const auto it = soldQty.find(item.variantId);
+      if (it == soldQty.end() || !item.stockHere) {
+        next.push_back(item);
+        continue;
+      }
+      const std::int64_t left = std::max<std::int64_t>(0, item.stockHere->toInt64() - it->second);
+      api::CounterItemDto::Changes c;
+      c.stockHere = api::JsonNumber(static_cast<long long>(left));
+      next.push_back(item.copyWith(c));
+    }
+    more.catalogue = next;
+    runDetached(writeCatalogue(*state().registerId, next));
+  }
+  setCart(CartState{}, more);
+}
+
+void TillController::sellQuotation(const api::QuotationDto& quotation,
+                                   const std::optional<api::CounterCustomerDto>& customer) {
+  const auto catalogue = state().catalogue;
+  CartState cart = cartFromQuotation(quotation, [&catalogue](const QString& variantId) {
+    std::optional<api::CounterItemDto> found;
+    if (!catalogue) return found;
+    for (const auto& item : *catalogue) {
+      if (item.variantId == variantId) return std::optional<api::CounterItemDto>(item);
+    }
+    return found;
+  });
+  CartState::Changes c;
+  if (customer) {
+    c.customer = *customer;
+    c.newCustomer = api::null;
+  } else if (quotation.customerId && quotation.customerName && !quotation.customerName->isEmpty()) {
+    NewCustomer typed;
+    typed.phone = quotation.phone.value_or(QString());
+    typed.name = *quotation.customerName;
+    typed.byEmail = true;
+    typed.manual = false;
+    c.newCustomer = typed;
+    c.customer = api::null;
+  }
+  cart = cart.copyWith(c);
+  TillState::Changes more;
+  more.addTo = api::null;
+  more.exchange = api::null;
+  more.done = api::null;
+  more.panel = TillPanel::bill;
+  dropPayment(more);
+  setCart(cart, more);
+}
+
+bool TillController::startExchange(const ExchangeDraft& draft) {
+  // An exchange on a bill that adds to another sale would book the goods to two sales.
+  if (state().addTo) return false;
+  TillState::Changes c;
+  c.exchange = draft;
+  setState(state().copyWith(c));
+  return true;
+}
+
+void TillController::cancelExchange() {
+  TillState::Changes c;
+  c.exchange = api::null;
+  setState(state().copyWith(c));
+}
+
+namespace {
+
+AddToDraft addToDraftOf(const api::SaleDetailDto& sale) {
+  AddToDraft d;
+  d.orderId = sale.id;
+  d.orderNumber = sale.orderNumber;
+  d.customerId = sale.customerId;
+  d.customerName = sale.customerName && !sale.customerName->isEmpty() ? sale.customerName : sale.phone;
+  d.grandTotal = Decimal::parse(sale.grandTotal).value_or(Decimal());
+  return d;
+}
+
+bool saleAllowsAddition(const api::SaleDetailDto& sale, bool manager) {
+  const QDateTime placed = QDateTime::fromString(sale.placedAt, Qt::ISODateWithMs);
+  if (!placed.isValid()) return false;
+  return canAddToSale(manager, placed, sale.status, sale.totalRefunded);
+}
+
+}  // namespace
+
+QCoro::Task<bool> TillController::openAddTo(QString orderId) {
+  auto self = retain();
+  std::shared_ptr<api::AppPosClient> client = ref().read(posApiProvider);
+  const api::SaleDetailDto sale = co_await apiCall(client->appPosSale(orderId));
+  if (!mounted()) co_return false;
+  const PosContext* ctx = context();
+  const bool manager = ctx && ctx->isManager();
+  if (!saleAllowsAddition(sale, manager)) co_return false;
+  startAddTo(addToDraftOf(sale));
+  co_return true;
+}
+
+void TillController::startAddTo(const AddToDraft& draft) {
+  TillState::Changes more;
+  more.addTo = draft;
+  more.exchange = api::null;
+  more.done = api::null;
+  more.panel = TillPanel::bill;
+  dropPayment(more);
+  setCart(CartState{}, more);
+}
+
+void TillController::cancelAddTo() {
+  TillState::Changes c;
+  c.addTo = api::null;
+  setState(state().copyWith(c));
+}
+
+void TillController::pinGroup(const QList<api::CounterItemDto>& group) {
+  std::set<QString> ids;
+  for (const auto& item : group) ids.insert(item.variantId);
+  QList<api::CounterItemDto> favourites = state().favourites;
+  const bool anyPinned = std::any_of(favourites.begin(), favourites.end(),
+                                     [&ids](const api::CounterItemDto& f) { return ids.count(f.variantId) > 0; });
+  if (anyPinned) {
+    favourites.removeIf([&ids](const api::CounterItemDto& f) { return ids.count(f.variantId) > 0; });
+  } else {
+    favourites.append(group);
+    while (favourites.size() > kMaxFavourites) favourites.removeFirst();
+  }
+  write(till_keys::favourites, itemsText(favourites));
+  TillState::Changes c;
+  c.favourites = favourites;
+  setState(state().copyWith(c));
+}
+
+void TillController::setRegister(const std::optional<QString>& registerId) {
+  TillState::Changes c;
+  c.registerId = replaceWith(registerId);
+  c.catalogue = api::null;
+  setState(state().copyWith(c));
+  write(till_keys::registerId, registerId);
+  runDetached(refreshCatalogue());
+}
+
+void TillController::setListView(bool list) {
+  TillState::Changes c;
+  c.listView = list;
+  setState(state().copyWith(c));
+  write(till_keys::productView, list ? QStringLiteral("list") : QStringLiteral("grid"));
+}
+
+namespace {
+
+TillState::Changes catalogueChanges(QList<api::CounterItemDto> items) {
+  TillState::Changes c;
+  c.catalogue = std::move(items);
+  return c;
+}
+
+bool registerHasOpenShift(const PosContext& ctx, const QString& id) {
+  for (const auto& r : ctx.registers)
+    if (r.id == id) return r.openSession.has_value();
+  return false;
+}
+
+}  // namespace
+
+QCoro::Task<> TillController::refreshCatalogue() {
+  auto self = retain();
+  const std::optional<QString> registerId = state().registerId;
+  const PosContext* ctx = context();
+  if (!registerId || !ctx || !registerHasOpenShift(*ctx, *registerId)) co_return;
+  const QString tenant = state().tenantId;
+  std::shared_ptr<AppDatabase> db = database();
+  if (state().online) {
+    std::shared_ptr<api::AppPosClient> client = ref().read(posApiProvider);
+    bool fetched = false;
+    std::vector<api::CounterItemDto> list;
+    try {
+      list = co_await apiCall(client->appPosCatalogue(*registerId));
+      fetched = true;
+    } catch (const ApiProblem& problem) {
+      if (mounted() && (problem.kind() == ApiProblemKind::network || problem.kind() == ApiProblemKind::timeout))
+        markOffline();
+    }
+    if (!mounted() || state().registerId != registerId) co_return;
+    if (fetched) {
+      const QList<api::CounterItemDto> items(list.begin(), list.end());
+      setState(state().copyWith(catalogueChanges(items)));
+      ++catalogueWrites_;
+      try {
+        co_await db->tillWrite(tenant, till_keys::catalogue(*registerId), itemsText(items));
+      } catch (...) {
+      }
+      co_return;
+    }
+  }
+  std::optional<CachedJson> stored;
+  try {
+    stored = co_await db->tillRead(tenant, till_keys::catalogue(*registerId));
+  } catch (...) {
+  }
+  if (!mounted() || state().registerId != registerId) co_return;
+  if (state().catalogue) co_return;
+  const auto items = readItems(stored);
+  if (items) setState(state().copyWith(catalogueChanges(*items)));
+}
+
+QCoro::Task<> TillController::writeCatalogue(QString registerId, QList<api::CounterItemDto> items) {
+  auto self = retain();
+  const int generation = ++catalogueWrites_;
+  const QString tenant = state().tenantId;
+  std::shared_ptr<AppDatabase> db = database();
+  // A large catalogue takes longer to encode than a frame: off the UI thread.
+  auto encode = [items] { return itemsText(items); };
+  QFuture<QString> encoding = QtConcurrent::run(encode);
+  const QString text = co_await encoding;
+  // A newer catalogue written meanwhile wins.
+  if (!mounted() || generation != catalogueWrites_) co_return;
+  try {
+    co_await db->tillWrite(tenant, till_keys::catalogue(registerId), text);
+  } catch (...) {
+  }
+}
+
+QCoro::Task<> TillController::beginPayment(QString key) {
+  auto self = retain();
+  if (state().tenantId.isEmpty()) co_return;
+  TillState::Changes c;
+  c.payKey = key;
+  setState(state().copyWith(c));
+  std::shared_ptr<AppDatabase> db = database();
+  const QString tenant = state().tenantId;
+  const QString text = paymentText(key, std::nullopt);
+  // Awaited, and on the same connection as the bill's own write: once it is stored, so is the
+  // bill it belongs to.
+  co_await db->tillWrite(tenant, till_keys::payment, text);
+}
+
+// ---- timers ----
+
+void TillController::arm(Repeat& repeat, std::chrono::milliseconds period, std::function<void()> tick) {
+  repeat.id = scheduler_->start(period, [this, &repeat, period, tick] {
+    if (!repeat.active) return;
+    arm(repeat, period, tick);
+    tick();
+  });
+}
+
+void TillController::startRepeat(Repeat& repeat, std::chrono::milliseconds period, std::function<void()> tick) {
+  stopRepeat(repeat);
+  repeat.active = true;
+  arm(repeat, period, std::move(tick));
+}
+
+void TillController::stopRepeat(Repeat& repeat) {
+  if (repeat.active && scheduler_) scheduler_->stop(repeat.id);
+  repeat.active = false;
+}
+
+void TillController::startTimers() {
+  runDetached(refreshCatalogue());
+  startRepeat(catalogueTimer_, kCatalogueEvery, [this] { runDetached(refreshCatalogue()); });
+  startRepeat(replayTimer_, kReplayEvery,
+              [this] { runDetached([](TillController* c) -> QCoro::Task<> { co_await c->sync(); }(this)); });
+  if (!state().online) startProbe();
+  runDetached([](TillController* c) -> QCoro::Task<> { co_await c->sync(); }(this));
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,187 @@
+#pragma once
+// The till of the active shop: the bill, held bills, favourites, register and catalogue, the
+// panels, and the queue of sales made while the service cannot be reached. Every change of the
+// bill is stored at once in the till entries, so a restart (or a crash) brings the till back.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "core/api/generated/models/pos_counter.h"
+#include "core/api/generated/models/pos_quotations.h"
+#include "core/api/generated/models/pos_sales.h"
+#include "core/db/records.h"
+#include "core/money/decimal.h"
+#include "core/sse/scheduler.h"
+#include "core/state/provider_container.h"
+#include "features/pos/model/pos_context.h"
+#include "features/till/model/till_state.h"
+
+namespace ivrelt {
+
+class AppDatabase;
+class ApiProblem;
+
+// The outcome of one replay pass.
+struct SyncResult {
+  int failed = 0;
+  int sent = 0;
+  friend bool operator==(const SyncResult&, const SyncResult&) = default;
+};
+
+// Outcomes of replay passes to whoever listens; listening ends with the returned handle.
+class SyncResults {
+ public:
+  using Listener = std::function<void(const SyncResult&)>;
+  [[nodiscard]] std::shared_ptr<void> listen(Listener listener);
+  void publish(const SyncResult& result) const;
+
+ private:
+  std::shared_ptr<std::map<int, Listener>> listeners_ = std::make_shared<std::map<int, Listener>>();
+  int next_ = 0;
+};
+
+// Whether a replay pass runs: one for the whole run, whichever shop's till started it.
+struct ReplayGate {
+  bool running = false;
+};
+extern const Provider<std::shared_ptr<ReplayGate>> replayGateProvider;
+
+// The till's timers run on this; tests put a hand-driven one in its place.
+extern const Provider<std::shared_ptr<Scheduler>> tillSchedulerProvider;
+
+// Named points on the road of a payment and of a replay ("sale:posted", "replay:answered", ...),
+// passed to this hook as they are reached; nothing by default. The crash check of the queue
+// stops the process at one of them.
+using TillTrace = std::function<void(const char* point)>;
+extern const Provider<TillTrace> tillTraceProvider;
+
+// The till entries' keys.
+namespace till_keys {
+inline const QString current = QStringLiteral("current");
+inline const QString parked = QStringLiteral("parked");
+inline const QString favourites = QStringLiteral("favourites");
+inline const QString registerId = QStringLiteral("register");
+inline const QString productView = QStringLiteral("productView");
+// The key of the bill's payment once submitted, and its result once done.
+inline const QString payment = QStringLiteral("payment");
+inline QString catalogue(const QString& registerId) { return QStringLiteral("catalogue:") + registerId; }
+}  // namespace till_keys
+
+inline constexpr int kMaxParked = 20;
+inline constexpr int kMaxFavourites = 30;
+inline constexpr std::chrono::seconds kReplayEvery{30};
+inline constexpr std::chrono::seconds kProbeEvery{15};
+inline constexpr std::chrono::seconds kCatalogueEvery{600};
+
+// The JSON text of the favourites and of a catalogue as the till entries keep them.
+QString itemsText(const QList<api::CounterItemDto>& items);
+
+// The rule for adding items to an earlier sale; `now` is the current time.
+bool canAddToSale(bool manager, const QDateTime& placedAt, const QString& status, const QString& refundedTotal,
+                  const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+class TillController : public Notifier<TillState> {
+ public:
+  TillState build() override;
+
+  // ---- the bill ----
+  void add(const api::CounterItemDto& item);
+  void putLine(const CartLine& line);
+  void setQuantity(const QString& variantId, int quantity);
+  void removeLine(const QString& variantId) { setQuantity(variantId, 0); }
+  void clearBill();
+  void setBillDiscount(const std::optional<CartDiscount>& discount);
+  void setBillDate(const std::optional<QString>& day);
+  void dropQuotation();
+  void newCustomer(const NewCustomer& customer);
+  void pickCustomer(const api::CounterCustomerDto& customer);
+  void clearCustomer();
+
+  // ---- held bills ----
+  // False (and nothing changes) for a bill without lines.
+  bool park(const std::function<QString(std::int64_t units)>& label);
+  void resume(const ParkedCart& held, const QString& swappedLabel);
+  void dropParked(const ParkedCart& held);
+
+  // ---- panels and drafts ----
+  void goPay();
+  void backToBill();
+  void newSale();
+  void completed(const DoneInfo& done);
+  void sellQuotation(const api::QuotationDto& quotation, const std::optional<api::CounterCustomerDto>& customer);
+  // False while an addition to an earlier sale is open: one bill cannot be both.
+  bool startExchange(const ExchangeDraft& draft);
+  void cancelExchange();
+  // False when the rule refuses the sale; fails with the fetch's ApiProblem.
+  QCoro::Task<bool> openAddTo(QString orderId);
+  void startAddTo(const AddToDraft& draft);
+  void cancelAddTo();
+
+  // ---- favourites, register, view, catalogue ----
+  void pinGroup(const QList<api::CounterItemDto>& group);
+  void setRegister(const std::optional<QString>& registerId);
+  void setListView(bool list);
+  // Never fails with an ApiProblem.
+  QCoro::Task<> refreshCatalogue();
+
+  // ---- the payment's key ----
+  // Stores `key` with the bill before the first attempt goes out, and waits until it is stored.
+  QCoro::Task<> beginPayment(QString key);
+
+  // ---- reachability and the queue of sales made offline ----
+  void markOffline();
+  void markOnline();
+  QCoro::Task<SyncResult> sync();
+  // Stores the sale (or replaces the row of that id, clearing an old error); completes once the
+  // row is durable.
+  QCoro::Task<> enqueue(api::SaleInputDto sale, QString id, QString label, Decimal total);
+  QCoro::Task<> discardQueued(QString id);
+  QCoro::Task<> retryQueued(QString id);
+  SyncResults& syncResults() { return syncResults_; }
+  bool syncRunning() const { return gate_ && gate_->running; }
+
+ private:
+  struct Repeat {
+    Scheduler::TimerId id = 0;
+    bool active = false;
+  };
+
+  const PosContext* context() const;
+  std::shared_ptr<AppDatabase> database() const;
+  void trace(const char* point) const;
+  void write(const QString& key, const std::optional<QString>& text) const;
+  void setCart(const CartState& cart, TillState::Changes more = {});
+  void writeParked(const QList<ParkedCart>& parked) const;
+  void dropPayment(TillState::Changes& changes) const;
+  ParkedCart holdNow(const CartState& cart, const QString& label) const;
+
+  QCoro::Task<> restore();
+  void startTimers();
+  void startRepeat(Repeat& repeat, std::chrono::milliseconds period, std::function<void()> tick);
+  void arm(Repeat& repeat, std::chrono::milliseconds period, std::function<void()> tick);
+  void stopRepeat(Repeat& repeat);
+  void startProbe();
+  QCoro::Task<> probeOnce();
+  QCoro::Task<SyncResult> replay(QString tenantId);
+  QCoro::Task<> writeCatalogue(QString registerId, QList<api::CounterItemDto> items);
+
+  std::shared_ptr<Scheduler> scheduler_;
+  TillTrace trace_;
+  Repeat catalogueTimer_;
+  Repeat replayTimer_;
+  Repeat probeTimer_;
+  std::shared_ptr<ReplayGate> gate_;
+  int catalogueWrites_ = 0;
+  SyncResults syncResults_;
+};
+
+extern const NotifierProvider<TillController> tillProvider;
+
+}  // namespace ivrelt

@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/api/json.h"
+#include "core/async/async.h"
+#include "core/db/raw_sqlite.h"
+#include "features/till/model/payment_submission.h"
+#include "support/fake_service.h"
+#include "till_rig.h"
+
+using namespace ivrelt;
+using namespace ivrelt::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPayShop = QStringLiteral("shop-a");
+
+Json resultJson(const std::string& id, const std::string& total = "100") {
+  return Json{{"orderId", id}, {"orderNumber", "S-" + id}, {"grandTotal", total}, {"paid", total}, {"change", "0"},
+              {"due", "0"},    {"customerDueBalance", "0"}};
+}
+
+PayMath cashPay(const char* total, const char* handed) {
+  TenderRow cash;
+  cash.id = 1;
+  cash.tender = QStringLiteral("CASH");
+  cash.amount = QString::fromLatin1(handed);
+  return PayMath(*Decimal::parse(total), Decimal(), {cash});
+}
+
+std::vector<FakeRequest> postsTo(const FakeService& service, const std::string& path) {
+  std::vector<FakeRequest> out;
+  for (const auto& r : service.requests())
+    if (r.method == "POST" && r.path == path) out.push_back(r);
+  return out;
+}
+
+class PaymentSubmissionTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  FakeService service;
+  std::unique_ptr<TillWorld> world;
+  PosStrings strings{QStringLiteral("en")};
+
+  void SetUp() override {
+    service.on("GET", kCataloguePath, FakeAnswer::json(Json::array()));
+    service.on("GET", kProductsPath, FakeAnswer::json(Json::array()));
+    openWorld(5000ms);
+  }
+
+  void openWorld(std::chrono::milliseconds timeout) {
+    world.reset();
+    world = std::make_unique<TillWorld>(service.baseUrl(), dir.filePath(QStringLiteral("pay.sqlite")), timeout);
+    ASSERT_TRUE(world->open(contextFor(kPayShop)));
+    ASSERT_TRUE(spinUntil([&] { return !till().syncRunning(); }));
+  }
+
+  TillController& till() { return world->till(); }
+  const TillState& state() { return world->state(); }
+
+  std::shared_ptr<PaymentSubmission> opening() {
+    return std::make_shared<PaymentSubmission>(*world->container, payKeyFor(state()), strings);
+  }
+  PaymentOutcome pay(const std::shared_ptr<PaymentSubmission>& s, const PayMath& math,
+                     const QString& refundTender = QStringLiteral("CASH")) {
+    return run(s->submit(math, QStringLiteral("reg-1"), refundTender));
+  }
+  std::vector<QueuedSale> queued() { return run(world->db->queued(kPayShop)); }
+};
+
+// The body as sent, with the sale time checked and taken out.
+Json withoutSoldAt(Json body) {
+  if (body.contains("soldAt")) {
+    const QDateTime at =
+        QDateTime::fromString(QString::fromStdString(body["soldAt"].get<std::string>()), Qt::ISODateWithMs);
+    EXPECT_TRUE(at.isValid() && at.timeSpec() == Qt::UTC) << body["soldAt"];
+    EXPECT_LT(std::abs(at.secsTo(QDateTime::currentDateTimeUtc())), 60);
+    body.erase("soldAt");
+  }
+  return body;
+}
+
+TEST_F(PaymentSubmissionTest, GoldenSaleBodies) {
+  struct Case {
+    const char* name;
+    std::function<void(TillController&)> bill;
+    Json want;  // without soldAt
+    bool soldAt;
+  };
+  const Json oneLine = Json::array({Json{{"variantId", "v1"}, {"quantity", 2}}});
+  const Json cash100 = Json::array({Json{{"tender", "CASH"}, {"amount", 100.0}}});
+  const Case cases[] = {
+      {"today's bill",
+       [](TillController& t) {
+         t.add(itemOf("v1", "50"));
+         t.add(itemOf("v1", "50"));
+       },
+       Json{{"registerId", "reg-1"}, {"lines", oneLine}, {"tenders", cash100}}, true},
+      {"back-dated bill: billDate, no soldAt",
+       [](TillController& t) {
+         t.add(itemOf("v1", "50"));
+         t.add(itemOf("v1", "50"));
+         t.setBillDate(QStringLiteral("2026-12-01"));
+       },
+       Json{{"registerId", "reg-1"}, {"lines", oneLine}, {"tenders", cash100}, {"billDate", "2026-12-01"}}, false},
+      {"typed customer: e-mail trimmed and lower-cased, no empty phone",
+       [](TillController& t) {
+         t.add(itemOf("v1", "50"));
+         t.add(itemOf("v1", "50"));
+         NewCustomer c;
+         c.email = QStringLiteral(" Rina@Example.COM ");
+         c.name = QStringLiteral(" Rina ");
+         t.newCustomer(c);
+       },
+       Json{{"registerId", "reg-1"},
+            {"lines", oneLine},
+            {"tenders", cash100},
+            {"customer", Json{{"email", "rina@example.com"}, {"name", "Rina"}}}},
+       true},
+  };
+  service.on("POST", kSalesPath, FakeAnswer::json(resultJson("o1"), 201));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    till().newSale();
+    till().clearBill();
+    till().clearCustomer();
+    service.clearRequests();
+    c.bill(till());
+    const PaymentOutcome out = pay(opening(), cashPay("100", "100"));
+    ASSERT_TRUE(out.done);
+    const auto posts = postsTo(service, kSalesPath);
+    ASSERT_EQ(posts.size(), 1u);
+    const Json body = Json::parse(posts[0].body);
+    EXPECT_EQ(body.contains("soldAt"), c.soldAt);
+    EXPECT_EQ(withoutSoldAt(body), c.want);
+    EXPECT_EQ(out.done->kind, DoneKind::sale);
+    EXPECT_EQ(out.done->orderNumber, "S-o1");
+    EXPECT_TRUE(out.cash);
+    till().completed(*out.done);
+  }
+}
+
+TEST_F(PaymentSubmissionTest, ExchangeBodiesAndTheRefundTender) {
+  service.on("POST", "/api/v1/app/pos/exchanges",
+             FakeAnswer::json(Json{{"orderId", "x1"},
+                                   {"orderNumber", "S-x1"},
+                                   {"grandTotal", "30"},
+                                   {"paid", "0"},
+                                   {"change", "0"},
+                                   {"due", "0"},
+                                   {"credit", "80"},
+                                   {"refund", "50"}},
+                              201));
+  ExchangeDraft draft;
+  draft.fromOrderId = QStringLiteral("o-7");
+  draft.orderNumber = QStringLiteral("S-7");
+  draft.customerId = QStringLiteral("c-from-sale");
+  ExchangeReturn back;
+  back.orderItemId = QStringLiteral("oi-1");
+  back.quantity = 1;
+  back.credit = Decimal(80);
+  back.serials = {QStringLiteral("SN1")};
+  ExchangeReturn plainBack = back;
+  plainBack.orderItemId = QStringLiteral("oi-2");
+  plainBack.serials = {};
+  draft.returns = {back, plainBack};
+  draft.credit = Decimal(80);
+  draft.restock = true;
+  draft.reason = QStringLiteral("Wrong size");
+  till().add(itemOf("v1", "30"));
+  ASSERT_TRUE(till().startExchange(draft));
+  // The credit beats the new bill: 50 comes back, off their due.
+  const PaymentOutcome out = pay(opening(), PayMath(Decimal(30), Decimal(80), {}), QStringLiteral("DUE"));
+  ASSERT_TRUE(out.done) << (out.problem ? out.problem->toString().toStdString() : "");
+  const auto posts = postsTo(service, "/api/v1/app/pos/exchanges");
+  ASSERT_EQ(posts.size(), 1u);
+  const Json want =
+      Json{{"registerId", "reg-1"},
+           {"lines", Json::array({Json{{"variantId", "v1"}, {"quantity", 1}}})},
+           {"tenders", Json::array({Json{{"tender", "CASH"}, {"amount", 0.0}}})},
+           {"fromOrderId", "o-7"},
+           {"returns", Json::array({Json{{"orderItemId", "oi-1"}, {"quantity", 1}, {"serials", Json::array({"SN1"})}},
+                                    Json{{"orderItemId", "oi-2"}, {"quantity", 1}}})},
+           {"restock", true},
+           {"reason", "Wrong size"},
+           {"refundTender", "DUE"}};
+  EXPECT_EQ(Json::parse(posts[0].body), want);
+  EXPECT_EQ(out.done->kind, DoneKind::exchange);
+  EXPECT_EQ(out.done->refund, "50");
+  EXPECT_FALSE(out.cash);
+
+  // Without a refund no refund tender goes.
+  service.clearRequests();
+  const PaymentOutcome even = pay(opening(), PayMath(Decimal(80), Decimal(80), {}), QStringLiteral("DUE"));
+  ASSERT_TRUE(even.done);
+  EXPECT_FALSE(Json::parse(postsTo(service, "/api/v1/app/pos/exchanges").at(0).body).contains("refundTender"));
+}
+
+TEST_F(PaymentSubmissionTest, AnAdditionSendsNoCustomerNoTimeNoDate) {
+  service.on("POST", "/api/v1/app/pos/sales/o-2/additions",
+             FakeAnswer::json(Json{{"orderId", "o-2"},
+                                   {"orderNumber", "S-2"},
+                                   {"added", "40"},
+                                   {"grandTotal", "140"},
+                                   {"paid", "40"},
+                                   {"change", "0"},
+                                   {"due", "0"}},
+                              201));
+  AddToDraft draft;
+  draft.orderId = QStringLiteral("o-2");
+  draft.orderNumber = QStringLiteral("S-2");
+  till().startAddTo(draft);
+  till().add(itemOf("v1", "40"));
+  NewCustomer c;
+  c.phone = QStringLiteral("0171");
+  till().newCustomer(c);
+  till().setBillDate(QStringLiteral("2026-12-01"));
+  const PaymentOutcome out = pay(opening(), cashPay("40", "40"));
+  ASSERT_TRUE(out.done);
+  const auto posts = postsTo(service, "/api/v1/app/pos/sales/o-2/additions");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(Json::parse(posts[0].body), (Json{{"registerId", "reg-1"},
+                                              {"lines", Json::array({Json{{"variantId", "v1"}, {"quantity", 1}}})},
+                                              {"tenders", Json::array({Json{{"tender", "CASH"}, {"amount", 40.0}}})}}));
+  EXPECT_EQ(out.done->kind, DoneKind::added);
+  EXPECT_EQ(out.done->total, "140");  // the sale's new grand total
+}
+
+TEST_F(PaymentSubmissionTest, OneKeyForEveryAttemptTheQueuedRowAndItsReplay) {
+  openWorld(300ms);
+  till().add(itemOf("v1", "100"));
+  auto panel = opening();
+  // Refused first: the banner shows the service's words and the bill stays.
+  service.on("POST", kSalesPath, FakeAnswer::json(Json{{"message", "Price changed"}}, 422));
+  PaymentOutcome first = pay(panel, cashPay("100", "100"));
+  ASSERT_TRUE(first.problem);
+  EXPECT_EQ(first.problem->messages(), QStringList{"Price changed"});
+  EXPECT_FALSE(state().cart.lines.isEmpty());
+  // Then the answer is too slow: the sale is queued under the same key.
+  service.on("POST", kSalesPath, [](const FakeRequest&) {
+    return FakeAnswer::json(resultJson("late"), 201).withDelay(std::chrono::milliseconds(900));
+  });
+  PaymentOutcome second = pay(panel, cashPay("100", "100"));
+  ASSERT_TRUE(second.done) << (second.problem ? second.problem->toString().toStdString() : "");
+  EXPECT_EQ(second.done->kind, DoneKind::queued);
+  EXPECT_EQ(second.done->localNumber, localNumberOf(panel->key()));
+  EXPECT_EQ(second.done->total, "100.00");
+  EXPECT_FALSE(state().online);
+  ASSERT_EQ(queued().size(), 1u);
+  EXPECT_EQ(queued()[0].id, panel->key());
+  till().completed(*second.done);
+
+  service.on("POST", kSalesPath, FakeAnswer::json(resultJson("o1"), 201));
+  till().markOnline();
+  ASSERT_TRUE(spinUntil([&] { return queued().empty(); }));
+  const auto posts = postsTo(service, kSalesPath);
+  ASSERT_EQ(posts.size(), 3u);
+  for (const auto& p : posts) EXPECT_EQ(p.header("idempotency-key"), panel->key().toStdString());
+}
+
+TEST_F(PaymentSubmissionTest, BackDatedBillsNeedTheService) {
+  struct Case {
+    const char* name;
+    bool offline;
+    FakeAnswer answer;
+  };
+  const Case cases[] = {
+      {"already offline", true, FakeAnswer::json(resultJson("o"), 201)},
+      {"the post times out", false, FakeAnswer::json(Json::object(), 504)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!state().online) till().markOnline();
+    till().clearBill();
+    till().add(itemOf("v1", "100"));
+    till().setBillDate(QStringLiteral("2026-12-01"));
+    if (c.offline) till().markOffline();
+    service.on("POST", kSalesPath, c.answer);
+    service.clearRequests();
+    const PaymentOutcome out = pay(opening(), cashPay("100", "100"));
+    ASSERT_TRUE(out.problem);
+    EXPECT_EQ(out.problem->messages(), QStringList{strings("date.offline")});
+    EXPECT_TRUE(queued().empty());
+    EXPECT_EQ(postsTo(service, kSalesPath).size(), c.offline ? 0u : 1u);
+    EXPECT_FALSE(state().cart.lines.isEmpty());
+  }
+}
+
+TEST_F(PaymentSubmissionTest, APressDuringASubmissionSendsNothing) {
+  service.on("POST", kSalesPath, [](const FakeRequest&) {
+    return FakeAnswer::json(resultJson("o1"), 201).withDelay(std::chrono::milliseconds(200));
+  });
+  till().add(itemOf("v1", "100"));
+  auto panel = opening();
+  auto firstPress = panel->submit(cashPay("100", "100"), QStringLiteral("reg-1"));
+  const PaymentOutcome second = pay(panel, cashPay("100", "100"));
+  EXPECT_FALSE(second.done);
+  EXPECT_FALSE(second.problem);
+  EXPECT_TRUE(run(std::move(firstPress)).done);
+  EXPECT_EQ(postsTo(service, kSalesPath).size(), 1u);
+}
+
+TEST_F(PaymentSubmissionTest, AQueuedSaleThatCannotBeStoredKeepsTheBillAndSaysSo) {
+  RawSqlite raw(dir.filePath(QStringLiteral("pay.sqlite")));
+  raw.exec("CREATE TRIGGER no_room BEFORE INSERT ON queued_sales BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  till().add(itemOf("v1", "100"));
+  till().markOffline();
+  const PaymentOutcome out = pay(opening(), cashPay("100", "100"));
+  EXPECT_FALSE(out.done);
+  ASSERT_TRUE(out.problem);
+  EXPECT_EQ(out.problem->messages(), QStringList{strings("pay.notSaved")});
+  EXPECT_FALSE(state().cart.lines.isEmpty());
+}
+
+TEST_F(PaymentSubmissionTest, ARestoredBillKeepsItsKeyOrShowsItsSaleAsQueued) {
+  // A crash after the post went out, before the answer: the restored bill pays under the same key.
+  till().add(itemOf("v1", "100"));
+  const QString key = payKeyFor(state());
+  run(till().beginPayment(key));
+  openWorld(5000ms);
+  ASSERT_EQ(state().cart.lines.size(), 1);
+  EXPECT_EQ(payKeyFor(state()), key);
+  EXPECT_EQ(state().panel, TillPanel::bill);
+
+  // A crash after the sale reached the queue: the bill does not come back for a second payment.
+  till().markOffline();
+  auto panel = std::make_shared<PaymentSubmission>(*world->container, key, strings);
+  const TillState before = state();
+  run(till().enqueue(saleRequest(before.cart, tenders(cashPay("100", "100")), QStringLiteral("reg-1"),
+                                 QDateTime::currentDateTimeUtc()),
+                     key, QStringLiteral("1 item"), Decimal(100)));
+  openWorld(5000ms);
+  EXPECT_TRUE(state().cart.lines.isEmpty());
+  EXPECT_EQ(state().panel, TillPanel::done);
+  ASSERT_TRUE(state().done);
+  EXPECT_EQ(state().done->kind, DoneKind::queued);
+  till().newSale();
+  till().add(itemOf("v2", "10"));
+  EXPECT_NE(payKeyFor(state()), key) << "a new bill after the result needs its own key";
+}
+
+TEST_F(PaymentSubmissionTest, LabelsAndTheCashFlag) {
+  CartState cart;
+  CartLine line;
+  line.variantId = QStringLiteral("v");
+  cart.lines = {line, line, line};
+  EXPECT_EQ(queueLabel(cart, strings), "3 items");
+  cart.lines = {line};
+  EXPECT_EQ(queueLabel(cart, strings), "1 item");
+  NewCustomer typed;
+  typed.email = QStringLiteral("Rina@Example.com ");
+  cart.newCustomer = typed;
+  EXPECT_EQ(queueLabel(cart, strings), "Rina@Example.com ") << "labelled with the e-mail as typed";
+
+  TenderRow cash{1, QStringLiteral("CASH"), QStringLiteral("0"), {}};
+  TenderRow card{2, QStringLiteral("CARD"), QStringLiteral("100"), QStringLiteral("R-1")};
+  EXPECT_FALSE(paidInCash(tenders(PayMath(Decimal(100), Decimal(), {cash, card}))));
+  EXPECT_EQ(localNumberOf(QStringLiteral("3f2a9c1e-77aa-4b1c-9d2e-0123456789ab")), "L-3F2A9C1E");
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <atomic>
+
+#include "core/api/api_problem.h"
+#include "core/api/json.h"
+#include "core/async/async.h"
+#include "features/till/model/sale_queue.h"
+#include "support/fake_service.h"
+#include "till_rig.h"
+
+using namespace ivrelt;
+using namespace ivrelt::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kQueueShopA = QStringLiteral("shop-a");
+const QString kQueueShopB = QStringLiteral("shop-b");
+
+api::SaleInputDto saleFor(const QString& note) {
+  api::SaleInputDto sale;
+  sale.registerId = QStringLiteral("reg-1");
+  api::SaleLineInputDto line;
+  line.variantId = QStringLiteral("v1");
+  line.quantity = 1;
+  sale.lines = {line};
+  api::TenderInputDto cash;
+  cash.tender = api::TenderInputDtoTender::fromJson(QStringLiteral("CASH"));
+  cash.amount = api::DecimalNumber("50");
+  sale.tenders = {cash};
+  sale.note = note;
+  return sale;
+}
+
+Json saleResult(const std::string& id) {
+  return Json{{"orderId", id}, {"orderNumber", "S-" + id}, {"grandTotal", "50"}, {"paid", "50"}, {"change", "0"},
+              {"due", "0"}};
+}
+
+std::vector<FakeRequest> salePosts(const FakeService& service) {
+  std::vector<FakeRequest> out;
+  for (const auto& r : service.requests())
+    if (r.method == "POST" && r.path == kSalesPath) out.push_back(r);
+  return out;
+}
+
+class SaleQueueTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  FakeService service;
+  std::unique_ptr<TillWorld> world;
+  std::vector<SyncResult> outcomes;
+  std::shared_ptr<void> outcomeSub;
+
+  void SetUp() override {
+    service.on("GET", kCataloguePath, FakeAnswer::json(Json::array()));
+    service.on("GET", kProductsPath, FakeAnswer::json(Json::array()));
+    world = std::make_unique<TillWorld>(service.baseUrl(), dir.filePath(QStringLiteral("q.sqlite")),
+                                        std::chrono::milliseconds(2000));
+    ASSERT_TRUE(world->open(contextFor(kQueueShopA)));
+    // The pass at the end of the restore finds nothing; wait for it before scripting.
+    ASSERT_TRUE(spinUntil([&] { return !till().syncRunning(); }));
+    outcomeSub = till().syncResults().listen([this](const SyncResult& r) { outcomes.push_back(r); });
+  }
+
+  TillController& till() { return world->till(); }
+  const TillState& state() { return world->state(); }
+  std::vector<QueuedSale> rows() { return run(world->db->queued(kQueueShopA)); }
+  void queue(const QString& id, const QString& note = QStringLiteral("n")) {
+    run(till().enqueue(saleFor(note), id, QStringLiteral("1 item"), Decimal(50)));
+  }
+};
+
+TEST_F(SaleQueueTest, AQueuedSaleIsPostedUnderItsOwnKeyAndShop) {
+  service.on("POST", kSalesPath, FakeAnswer::json(saleResult("o1"), 201));
+  queue(QStringLiteral("key-1"));
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0].total, "50.00");
+  EXPECT_EQ(run(till().sync()), (SyncResult{0, 1}));
+  const auto posts = salePosts(service);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].header("idempotency-key"), "key-1");
+  EXPECT_EQ(posts[0].header("x-tenant-id"), "shop-a");
+  EXPECT_EQ(Json::parse(posts[0].body), saleFor("n").toJson());
+  EXPECT_TRUE(rows().empty());
+  EXPECT_EQ(outcomes, (std::vector<SyncResult>{{0, 1}}));
+}
+
+TEST_F(SaleQueueTest, WhatEachAnswerDoesToTheRow) {
+  struct Case {
+    const char* name;
+    FakeAnswer answer;
+    std::string status;  // of the row afterwards; "" for deleted
+    std::optional<QString> error;
+    bool online;
+    SyncResult result;
+  };
+  const Json refusal = Json{{"message", Json::array({"Stock ran out", "Price changed"})}};
+  const Case cases[] = {
+      {"accepted", FakeAnswer::json(saleResult("o1"), 201), "", std::nullopt, true, {0, 1}},
+      {"accepted with a body that cannot be read",
+       FakeAnswer::text("<html>", 200, "application/json"),
+       "",
+       std::nullopt,
+       true,
+       {0, 1}},
+      {"validation refusal",
+       FakeAnswer::json(refusal, 422),
+       "failed",
+       QStringLiteral("Stock ran out\nPrice changed"),
+       true,
+       {1, 0}},
+      {"conflict without messages",
+       FakeAnswer::json(Json::object(), 409),
+       "failed",
+       QStringLiteral("The server refused this sale."),
+       true,
+       {1, 0}},
+      {"408", FakeAnswer::json(Json::object(), 408), "pending", std::nullopt, false, {0, 0}},
+      {"429", FakeAnswer::json(Json::object(), 429), "pending", std::nullopt, false, {0, 0}},
+      {"500", FakeAnswer::json(Json::object(), 500), "pending", std::nullopt, false, {0, 0}},
+      {"502", FakeAnswer::json(Json::object(), 502), "pending", std::nullopt, false, {0, 0}},
+      {"connection reset", FakeAnswer::dropped(), "pending", std::nullopt, false, {0, 0}},
+      {"401 leaves it for a later pass", FakeAnswer::json(Json::object(), 401), "pending", std::nullopt, true, {0, 0}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& r : rows()) run(till().discardQueued(r.id));
+    if (!state().online) till().markOnline();
+    ASSERT_TRUE(spinUntil([&] { return !till().syncRunning(); }));
+    outcomes.clear();
+    service.on("POST", kSalesPath, c.answer);
+    const QString id = QStringLiteral("k-%1").arg(++n);
+    queue(id);
+    EXPECT_EQ(run(till().sync()), c.result);
+    const auto left = rows();
+    if (c.status.empty()) {
+      EXPECT_TRUE(left.empty());
+    } else {
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_EQ(left[0].status.toStdString(), c.status);
+      EXPECT_EQ(left[0].error, c.error);
+    }
+    EXPECT_EQ(state().online, c.online);
+    EXPECT_EQ(outcomes.size(), c.result.failed + c.result.sent > 0 ? 1u : 0u);
+  }
+}
+
+TEST_F(SaleQueueTest, ARefusalDoesNotStopThePassAndAFailedRowIsNotResent) {
+  service.on("POST", kSalesPath, [](const FakeRequest& r) {
+    if (r.header("idempotency-key") == "first") return FakeAnswer::json(Json{{"message", "Bad line"}}, 422);
+    return FakeAnswer::json(saleResult("o2"), 201);
+  });
+  queue(QStringLiteral("first"));
+  queue(QStringLiteral("second"));
+  EXPECT_EQ(run(till().sync()), (SyncResult{1, 1}));
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0].error, "Bad line");
+  service.clearRequests();
+  EXPECT_EQ(run(till().sync()), (SyncResult{0, 0}));
+  EXPECT_TRUE(salePosts(service).empty());
+  EXPECT_TRUE(outcomes.size() == 1u);
+
+  // Retried: pending without its error, and sent by the next pass.
+  service.on("POST", kSalesPath, FakeAnswer::json(saleResult("o1"), 201));
+  run(till().retryQueued(QStringLiteral("first")));
+  EXPECT_EQ(rows()[0].status, "pending");
+  EXPECT_EQ(rows()[0].error, std::nullopt);
+  EXPECT_EQ(run(till().sync()), (SyncResult{0, 1}));
+}
+
+TEST_F(SaleQueueTest, AnUnreadableRowIsMarkedAndTheNextOneStillGoes) {
+  service.on("POST", kSalesPath, FakeAnswer::json(saleResult("o1"), 201));
+  run(world->db->enqueue(QueuedSalesCompanion::insert(
+      QStringLiteral("broken"), kQueueShopA, QStringLiteral("reg-1"), QStringLiteral("{\"lines\": 7"),
+      QDateTime::currentDateTime(), QStringLiteral("1.00"), QStringLiteral("x"), QStringLiteral("pending"))));
+  queue(QStringLiteral("good"));
+  EXPECT_EQ(run(till().sync()), (SyncResult{1, 1}));
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0].id, "broken");
+  EXPECT_EQ(rows()[0].status, "failed");
+  EXPECT_TRUE(rows()[0].error && !rows()[0].error->isEmpty());
+}
+
+TEST_F(SaleQueueTest, RowsOfOneSecondGoInTheOrderTheyWereQueued) {
+  service.on("POST", kSalesPath, FakeAnswer::json(saleResult("o"), 201));
+  // Ids that sort otherwise, queued within one second (created_at holds whole seconds).
+  const QStringList ids{"m", "z", "a", "q"};
+  for (const auto& id : ids) queue(id);
+  ASSERT_EQ(run(till().sync()), (SyncResult{0, 4}));
+  QStringList posted;
+  for (const auto& p : salePosts(service)) posted << QString::fromStdString(*p.header("idempotency-key"));
+  EXPECT_EQ(posted, ids);
+}
+
+TEST_F(SaleQueueTest, QueueingAnIdAgainClearsItsOldError) {
+  queue(QStringLiteral("k"));
+  run(world->db->markQueued(QStringLiteral("k"), QStringLiteral("failed"), QStringLiteral("Refused")));
+  queue(QStringLiteral("k"));
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0].status, "pending");
+  EXPECT_EQ(rows()[0].error, std::nullopt);
+}
+
+TEST_F(SaleQueueTest, APassInFlightDuringAShopSwitchNeverPostsUnderTheNewShop) {
+  service.on("POST", kSalesPath,
+             [](const FakeRequest&) { return FakeAnswer::json(saleResult("o"), 201).withDelay(300ms); });
+  queue(QStringLiteral("a-1"));
+  queue(QStringLiteral("a-2"));
+  auto pass = till().sync();
+  ASSERT_TRUE(spinUntil([&] { return salePosts(service).size() == 1u; }));
+  world->switchTo(contextFor(kQueueShopB));
+  ASSERT_TRUE(spinUntil([&] { return state().tenantId == kQueueShopB && state().restored; }));
+  const SyncResult first = run(std::move(pass));
+  spinUntil([] { return false; }, 500ms);
+  const auto posts = salePosts(service);
+  ASSERT_EQ(posts.size(), 1u) << "the pass went on after the switch";
+  EXPECT_EQ(posts[0].header("x-tenant-id"), "shop-a");
+  EXPECT_EQ(first, (SyncResult{0, 1}));
+  // Shop A's other row waits for shop A's till.
+  EXPECT_EQ(run(world->db->queued(kQueueShopA)).size(), 1u);
+}
+
+TEST_F(SaleQueueTest, PassesThatDoNothing) {
+  service.on("POST", kSalesPath,
+             [](const FakeRequest&) { return FakeAnswer::json(saleResult("o"), 201).withDelay(200ms); });
+  queue(QStringLiteral("k"));
+  auto running = till().sync();
+  EXPECT_EQ(run(till().sync()), (SyncResult{0, 0})) << "a second pass while one runs";
+  EXPECT_EQ(run(std::move(running)), (SyncResult{0, 1}));
+  queue(QStringLiteral("k2"));
+  till().markOffline();
+  EXPECT_EQ(run(till().sync()), (SyncResult{0, 0})) << "offline";
+  EXPECT_EQ(rows().size(), 1u);
+  EXPECT_EQ(outcomes.size(), 1u);
+}
+
+TEST_F(SaleQueueTest, TheProbeBringsTheTillBackAndStartsAPass) {
+  service.on("POST", kSalesPath, FakeAnswer::json(saleResult("o"), 201));
+  queue(QStringLiteral("k"));
+  service.on("GET", kProductsPath, FakeAnswer::dropped());
+  till().markOffline();
+  world->scheduler->fire(kProbeEvery);
+  spinUntil([] { return false; }, 200ms);
+  EXPECT_FALSE(state().online);
+  EXPECT_EQ(world->scheduler->pending(kProbeEvery), 1);
+  service.on("GET", kProductsPath, FakeAnswer::json(Json::array()));
+  world->scheduler->fire(kProbeEvery);
+  ASSERT_TRUE(spinUntil([&] { return state().online; }));
+  EXPECT_EQ(world->scheduler->pending(kProbeEvery), 0);
+  ASSERT_TRUE(spinUntil([&] { return rows().empty(); }));
+  EXPECT_EQ(outcomes, (std::vector<SyncResult>{{0, 1}}));
+}
+
+TEST_F(SaleQueueTest, TheQueueViewFollowsTheTable) {
+  std::vector<size_t> seen;
+  auto sub = world->container->listen(queuedSalesProvider, [&](const AsyncValue<std::vector<QueuedSale>>& v) {
+    if (v.hasValue()) seen.push_back(v.value().size());
+  });
+  ASSERT_TRUE(spinUntil([&] { return !seen.empty(); }));
+  queue(QStringLiteral("k"));
+  ASSERT_TRUE(spinUntil([&] { return seen.back() == 1u; }));
+  run(till().discardQueued(QStringLiteral("k")));
+  ASSERT_TRUE(spinUntil([&] { return seen.back() == 0u; }));
+}
+
+TEST(Unreachable, WhichProblemsMeanTheServiceIsOutOfReach) {
+  struct Case {
+    const char* name;
+    ApiProblem problem;
+    bool want;
+  };
+  const Case cases[] = {
+      {"network", ApiProblem(ApiProblemKind::network), true},
+      {"time-out", ApiProblem(ApiProblemKind::timeout), true},
+      {"408", ApiProblem(ApiProblemKind::unknown, {.status = 408}), true},
+      {"429", ApiProblem(ApiProblemKind::rateLimited, {.status = 429}), true},
+      {"500", ApiProblem(ApiProblemKind::server, {.status = 500}), true},
+      {"503", ApiProblem(ApiProblemKind::server, {.status = 503}), true},
+      {"422", ApiProblem(ApiProblemKind::validation, {.status = 422}), false},
+      {"409", ApiProblem(ApiProblemKind::conflict, {.status = 409}), false},
+      {"cancelled", ApiProblem(ApiProblemKind::cancelled), false},
+      {"unknown without status", ApiProblem(ApiProblemKind::unknown), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(unreachable(c.problem), c.want);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// One run of the till for the exactly-once check: rings up the sales it is given (those not yet
+// done), pays each, and at the end drains every shop's queue. It writes what the cashier saw to
+// a journal and stops itself with SIGKILL at the named point it is told, as a crash would.
+//
+//   till_crash_child base=URL db=FILE journal=FILE sales=A-1,A-2,B-1 seed=N [kill=POINT:COUNT]
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+
+#include "features/till/model/payment_submission.h"
+#include "till_rig.h"
+
+using namespace ivrelt;
+using namespace ivrelt::test;
+
+namespace {
+
+// Lines survive the kill: each is one write() to a file opened for appending.
+class Journal {
+ public:
+  explicit Journal(const QString& path) : path_(path) {
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+      for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = raw.split(' ');
+        if (parts.size() >= 3 && parts[0] == "attempt")
+          saleOfKey[QString::fromUtf8(parts[2])] = QString::fromUtf8(parts[1]);
+        if (parts.size() >= 2 && parts[0] == "seen") seenKeys.insert(QString::fromUtf8(parts[1]));
+      }
+    }
+    fd_ = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+  }
+  ~Journal() { ::close(fd_); }
+  void line(const QString& text) {
+    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    if (::write(fd_, bytes.constData(), size_t(bytes.size())) < 0) std::abort();
+  }
+  bool saleSeen(const QString& sale) const {
+    for (const QString& key : seenKeys) {
+      auto it = saleOfKey.find(key);
+      if (it != saleOfKey.end() && it->second == sale) return true;
+    }
+    return false;
+  }
+  void attempt(const QString& sale, const QString& key) {
+    saleOfKey[key] = sale;
+    line(QStringLiteral("attempt %1 %2").arg(sale, key));
+  }
+  void seen(const QString& key, DoneKind kind) {
+    seenKeys.insert(key);
+    line(QStringLiteral("seen %1 %2").arg(key, toString(kind)));
+  }
+
+  std::map<QString, QString> saleOfKey;
+  std::set<QString> seenKeys;
+
+ private:
+  QString path_;
+  int fd_ = -1;
+};
+
+QString tenantOf(const QString& sale) { return sale.section(QLatin1Char('-'), 0, 0); }
+
+PayMath cashFor100() {
+  TenderRow cash;
+  cash.id = 1;
+  cash.tender = QStringLiteral("CASH");
+  cash.amount = QStringLiteral("100");
+  return PayMath(Decimal(100), Decimal(), {cash});
+}
+
+class Cashier {
+ public:
+  Cashier(TillWorld& world, Journal& journal, std::mt19937_64& rng) : world_(world), journal_(journal), rng_(rng) {}
+
+  bool open(const QString& tenant) {
+    current_ = tenant;
+    if (!world_.open(contextFor(tenant))) return false;
+    return settle();
+  }
+  bool switchTo(const QString& tenant) {
+    if (tenant == current_) return true;
+    current_ = tenant;
+    world_.switchTo(contextFor(tenant));
+    if (!spinUntil([&] { return world_.state().tenantId == tenant && world_.state().restored; },
+                   std::chrono::seconds(10)))
+      return false;
+    return settle();
+  }
+
+  // A restored result is what the cashier sees first; a restored bill is paid again.
+  bool settle() {
+    const TillState& s = world_.state();
+    if (s.panel == TillPanel::done && s.done && s.payKey) journal_.seen(*s.payKey, s.done->kind);
+    world_.till().newSale();
+    if (!world_.state().cart.lines.isEmpty()) {
+      const QString sale = world_.state().cart.lines.front().variantId;
+      return pay(sale);
+    }
+    return true;
+  }
+
+  bool sell(const QString& sale) {
+    if (!switchTo(tenantOf(sale))) return false;
+    if (journal_.saleSeen(sale)) return true;
+    wander();
+    world_.till().add(itemOf(sale, QStringLiteral("100"), std::nullopt));
+    return pay(sale);
+  }
+
+  bool pay(const QString& sale) {
+    auto panel = std::make_shared<PaymentSubmission>(*world_.container, payKeyFor(world_.state()),
+                                                     PosStrings(QStringLiteral("en")));
+    journal_.attempt(sale, panel->key());
+    world_.till().goPay();
+    for (int attempt = 0; attempt < 30; ++attempt) {
+      const PaymentOutcome out = run(panel->submit(cashFor100(), QStringLiteral("reg-1")));
+      if (out.done) {
+        journal_.seen(panel->key(), out.done->kind);
+        world_.till().completed(*out.done);
+        world_.till().newSale();
+        return true;
+      }
+      wander();
+    }
+    return false;
+  }
+
+  // Between sales: the probe finds the service, a scan fails, the replay timer ticks.
+  void wander() {
+    const int roll = int(rng_() % 10);
+    if (roll == 0) world_.till().markOffline();
+    if (roll == 1 || roll == 2) world_.till().markOnline();
+    if (roll == 3) world_.scheduler->fire(kReplayEvery);
+  }
+
+  bool drain(const QString& tenant) {
+    if (!switchTo(tenant)) return false;
+    for (int round = 0; round < 400; ++round) {
+      const std::vector<QueuedSale> rows = run(world_.db->queued(tenant));
+      bool pending = false;
+      for (const auto& r : rows) pending = pending || r.status == QStringLiteral("pending");
+      for (const auto& r : rows)
+        if (r.status != QStringLiteral("pending")) std::cerr << "refused row " << r.id.toStdString() << "\n";
+      if (!pending) return rows.empty();
+      if (!world_.state().online) world_.till().markOnline();
+      spinUntil([&] { return !world_.till().syncRunning(); }, std::chrono::seconds(5));
+      run(world_.till().sync());
+    }
+    return false;
+  }
+
+ private:
+  TillWorld& world_;
+  Journal& journal_;
+  std::mt19937_64& rng_;
+  QString current_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  std::map<QString, QString> args;
+  for (int i = 1; i < argc; ++i) {
+    const QString a = QString::fromLocal8Bit(argv[i]);
+    args[a.section(QLatin1Char('='), 0, 0)] = a.section(QLatin1Char('='), 1);
+  }
+  const QStringList sales = args["sales"].split(QLatin1Char(','), Qt::SkipEmptyParts);
+  // "replay:posting:2": the point's name holds a colon itself.
+  const QString killPoint = args["kill"].section(QLatin1Char(':'), 0, -2);
+  const int killAt = args["kill"].section(QLatin1Char(':'), -1).toInt();
+  std::mt19937_64 rng(args["seed"].toULongLong());
+
+  Journal journal(args["journal"]);
+  int hits = 0;
+  int replayInFlight = 0;
+  TillTrace trace = [&](const char* point) {
+    const QString p = QString::fromLatin1(point);
+    if (p == QStringLiteral("replay:posting") && ++replayInFlight > 1) journal.line(QStringLiteral("overlap"));
+    if (p == QStringLiteral("replay:answered")) --replayInFlight;
+    if (p == killPoint && ++hits == killAt) {
+      journal.line(QStringLiteral("killed ") + p);
+      ::raise(SIGKILL);
+    }
+  };
+  TillWorld world(args["base"], args["db"], std::chrono::milliseconds(150), trace);
+  Cashier cashier(world, journal, rng);
+  if (sales.isEmpty() || !cashier.open(tenantOf(sales.front()))) return 2;
+  for (const QString& sale : sales)
+    if (!cashier.sell(sale)) return 3;
+  std::set<QString> tenants;
+  for (const QString& sale : sales) tenants.insert(tenantOf(sale));
+  for (const QString& t : tenants)
+    if (!cashier.drain(t)) return 4;
+  journal.line(QStringLiteral("finished"));
+  return 0;
+}
