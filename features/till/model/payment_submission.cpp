@@ -1,5 +1,7 @@
 #include "features/till/model/payment_submission.h"
 
+#include "features/printing/model/receipt_printing.h"
+
 #include <chrono>
 
 #include "core/api/interceptors/request_id_interceptor.h"
@@ -192,12 +194,6 @@ QString queueLabel(const CartState& cart, const PosStrings& strings) {
   if (cart.newCustomer && !cart.newCustomer->contact().isEmpty()) return cart.newCustomer->contact();
   if (cart.lines.size() == 1) return strings("bill.item");
   return strings("bill.items", {{QStringLiteral("count"), QString::number(cart.lines.size())}});
-}
-
-QString localNumberOf(const QString& key) {
-  QString hex = key;
-  hex.remove(QLatin1Char('-'));
-  return QStringLiteral("L-") + hex.left(8).toUpper();
 }
 
 PaymentSubmission::PaymentSubmission(ProviderContainer& container, QString key, PosStrings strings)

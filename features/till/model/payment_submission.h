@@ -40,9 +40,6 @@ api::AddToSaleInputDto additionRequest(const CartState& cart, const QList<Tender
 // line count.
 QString queueLabel(const CartState& cart, const PosStrings& strings);
 
-// "L-" and the key's first 8 hex digits, upper case: the receipt number of a queued sale.
-QString localNumberOf(const QString& key);
-
 // What one press of the pay button gives: a result for the paid callback, or a problem for the
 // banner, or nothing when a submission already ran.
 struct PaymentOutcome {
