@@ -55,8 +55,8 @@ TEST(StringTables, HoldEveryFamilyInTableOrder) {
       {"start", 10},  {"keys", 10},     {"m", 991},      {"desk", 1158},  {"dlg", 68},      {"sf", 420},
       {"tp", 64}};
   const auto& keys = englishTable().keys;
-  ASSERT_EQ(rowOrder().size(), 3782u);
-  ASSERT_EQ(keys.size(), 3782u);
+  ASSERT_EQ(rowOrder().size(), 3783u);
+  ASSERT_EQ(keys.size(), 3783u);
   std::vector<std::pair<std::string, int>> seen;
   for (const auto i : rowOrder()) {
     const std::string key(keys[i]);
