@@ -86,15 +86,15 @@ void BM_ReceiptPdf(benchmark::State& state) {
   const int paper = int(state.range(0));
   const int lines = int(state.range(1));
   const ReceiptView view = viewOf(paper, lines);
-  const PaperSpec spec = paperSpec(paper);
+  const PaperLayout sheet = paperLayout(paper);
   double layout = 0, paint = 0, image = 0, pdf = 0;
   qint64 bytes = 0;
   for (auto _ : state) {
     // The print road, timed as a whole.
     const auto start = Clock::now();
     doc::ElementPtr element = view.build();
-    QByteArray out = spec.roll ? receiptPdf(doc::renderToImage(*element, spec.captureWidth, spec.pixelRatio), paper)
-                               : a4ReceiptPdf(*element);
+    QByteArray out = sheet.roll ? receiptPdf(doc::renderToImage(*element, sheet.captureWidth, sheet.pixelRatio), paper)
+                                : a4ReceiptPdf(*element);
     state.SetIterationTime(msSince(start) / 1000);
     bytes = out.size();
     benchmark::DoNotOptimize(out);
@@ -102,7 +102,7 @@ void BM_ReceiptPdf(benchmark::State& state) {
     // Its stages, one after the other on the same receipt.
     auto t = Clock::now();
     doc::ElementPtr staged = view.build();
-    const qreal height = staged->measure(spec.captureWidth).height();
+    const qreal height = staged->measure(sheet.captureWidth).height();
     layout += msSince(t);
     t = Clock::now();
     {
@@ -113,16 +113,16 @@ void BM_ReceiptPdf(benchmark::State& state) {
     paint += msSince(t);
     t = Clock::now();
     QImage bitmap;
-    if (spec.roll) {
-      bitmap = doc::renderBand(*staged, 0, std::min(height, doc::kMaxRenderHeight), spec.pixelRatio);
+    if (sheet.roll) {
+      bitmap = doc::renderBand(*staged, 0, std::min(height, doc::kMaxRenderHeight), sheet.pixelRatio);
     } else {
-      const qreal band = spec.captureWidth * 277 / 190;
+      const qreal band = sheet.captureWidth * 277 / 190;
       for (qreal top = 0; top < height; top += band) benchmark::DoNotOptimize(doc::renderBand(*staged, top, band, 3));
     }
     image += msSince(t);
     t = Clock::now();
     // A4 pages are made band by band inside the PDF writing: its figure holds their bitmaps too.
-    QByteArray written = spec.roll ? receiptPdf(bitmap, paper) : a4ReceiptPdf(*staged);
+    QByteArray written = sheet.roll ? receiptPdf(bitmap, paper) : a4ReceiptPdf(*staged);
     pdf += msSince(t);
     benchmark::DoNotOptimize(written);
   }

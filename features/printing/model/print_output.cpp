@@ -73,16 +73,16 @@ QImage plain(QImage image) {
 
 }  // namespace
 
-PaperSpec paperSpec(int paper) {
+PaperLayout paperLayout(int paper) {
   if (paper == 58) return {.roll = true, .captureWidth = 181, .pixelRatio = 3, .paperMm = 58, .imageMm = 48};
   if (paper == 80) return {.roll = true, .captureWidth = 272, .pixelRatio = 3, .paperMm = 80, .imageMm = 72};
   return {};
 }
 
 QSizeF rollPageSize(int paper, qreal pixelWidth, qreal pixelHeight) {
-  const PaperSpec spec = paperSpec(paper);
-  const qreal imageHeightPt = pixelWidth > 0 ? spec.imageMm * kPointsPerMm * pixelHeight / pixelWidth : 0;
-  return {spec.paperMm * kPointsPerMm, imageHeightPt + (kRollTopMm + kRollBottomMm) * kPointsPerMm};
+  const PaperLayout sheet = paperLayout(paper);
+  const qreal imageHeightPt = pixelWidth > 0 ? sheet.imageMm * kPointsPerMm * pixelHeight / pixelWidth : 0;
+  return {sheet.paperMm * kPointsPerMm, imageHeightPt + (kRollTopMm + kRollBottomMm) * kPointsPerMm};
 }
 
 int a4PageCount(qreal pixelWidth, qreal pixelHeight) {
@@ -92,14 +92,14 @@ int a4PageCount(qreal pixelWidth, qreal pixelHeight) {
 }
 
 QByteArray receiptPdf(const QImage& image, int paper) {
-  const PaperSpec spec = paperSpec(paper);
+  const PaperLayout sheet = paperLayout(paper);
   const QImage source = plain(image);
-  if (spec.roll) {
+  if (sheet.roll) {
     const QSizeF page = rollPageSize(paper, source.width(), source.height());
     PdfDocument pdf(QStringLiteral("Receipt"), page);
     if (!source.isNull()) {
-      const qreal side = (spec.paperMm - spec.imageMm) / 2 * kPointsPerMm;
-      const qreal width = spec.imageMm * kPointsPerMm;
+      const qreal side = (sheet.paperMm - sheet.imageMm) / 2 * kPointsPerMm;
+      const qreal width = sheet.imageMm * kPointsPerMm;
       pdf.painter().drawImage(QRectF(side, kRollTopMm * kPointsPerMm, width, width * source.height() / source.width()),
                               source);
     }
@@ -124,19 +124,19 @@ QByteArray receiptPdf(const QImage& image, int paper) {
 }
 
 QByteArray a4ReceiptPdf(doc::Element& element) {
-  const PaperSpec spec = paperSpec(0);
-  const qreal height = element.measure(spec.captureWidth).height();
-  const int pages = a4PageCount(spec.captureWidth, height);
-  const qreal bandHeight = spec.captureWidth * kBoxHeightMm / kBoxWidthMm;  // logical px per page
-  const qreal scale = kBoxWidthMm * kPointsPerMm / spec.captureWidth;       // points per logical px
+  const PaperLayout sheet = paperLayout(0);
+  const qreal height = element.measure(sheet.captureWidth).height();
+  const int pages = a4PageCount(sheet.captureWidth, height);
+  const qreal bandHeight = sheet.captureWidth * kBoxHeightMm / kBoxWidthMm;  // logical px per page
+  const qreal scale = kBoxWidthMm * kPointsPerMm / sheet.captureWidth;       // points per logical px
   const qreal margin = kA4MarginMm * kPointsPerMm;
   PdfDocument pdf(QStringLiteral("Receipt"), a4Points());
   for (int k = 0; k < pages; ++k) {
     if (k > 0) pdf.newPage(a4Points());
-    const QImage band = doc::renderBand(element, k * bandHeight, bandHeight, spec.pixelRatio);
+    const QImage band = doc::renderBand(element, k * bandHeight, bandHeight, sheet.pixelRatio);
     if (band.isNull()) continue;
     const qreal drawn = std::min(bandHeight, height - k * bandHeight);
-    pdf.painter().drawImage(QRectF(margin, margin, spec.captureWidth * scale, drawn * scale), plain(band));
+    pdf.painter().drawImage(QRectF(margin, margin, sheet.captureWidth * scale, drawn * scale), plain(band));
   }
   return pdf.finish();
 }
@@ -185,10 +185,10 @@ QCoro::Task<PrintOutcome> printRendered(ProviderContainer& container, doc::Eleme
                                         int paper) {
   const PrintSettings settings = container.read(printSettingsProvider);
   platform::Printing& service = printingOf(container);
-  const PaperSpec spec = paperSpec(paper);
+  const PaperLayout sheet = paperLayout(paper);
   QByteArray pdf;
-  if (spec.roll) {
-    const QImage image = doc::renderToImage(*element, spec.captureWidth, spec.pixelRatio);
+  if (sheet.roll) {
+    const QImage image = doc::renderToImage(*element, sheet.captureWidth, sheet.pixelRatio);
     pdf = receiptPdf(image, paper);
   } else {
     pdf = a4ReceiptPdf(*element);

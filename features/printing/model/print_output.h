@@ -22,14 +22,14 @@ namespace ivrelt {
 inline constexpr qreal kPointsPerMm = 72.0 / 25.4;
 
 // How one paper is rendered and laid on PDF pages: 58 and 80 are rolls, anything else is A4.
-struct PaperSpec {
+struct PaperLayout {
   bool roll = false;
   qreal captureWidth = 718;  // logical px
   qreal pixelRatio = 3;
   qreal paperMm = 210;  // page width
   qreal imageMm = 190;  // the image's width on the page
 };
-PaperSpec paperSpec(int paper);
+PaperLayout paperLayout(int paper);
 
 // A roll page in points: the paper's width, and the image's height at the image width plus 8 mm.
 QSizeF rollPageSize(int paper, qreal pixelWidth, qreal pixelHeight);

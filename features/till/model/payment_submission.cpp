@@ -55,9 +55,11 @@ DoneInfo saleDoneOf(const SalePost& post, const PayMath& pay) {
   return done;
 }
 
-DoneInfo additionDoneOf(const api::AddToSaleResultDto& r) {
+// An addition's and an exchange's answers share these fields.
+template <class Result>
+DoneInfo changedSaleDoneOf(const Result& r, DoneKind kind) {
   DoneInfo done;
-  done.kind = DoneKind::added;
+  done.kind = kind;
   done.orderId = r.orderId;
   done.orderNumber = r.orderNumber;
   done.total = r.grandTotal;
@@ -67,15 +69,10 @@ DoneInfo additionDoneOf(const api::AddToSaleResultDto& r) {
   return done;
 }
 
+DoneInfo additionDoneOf(const api::AddToSaleResultDto& r) { return changedSaleDoneOf(r, DoneKind::added); }
+
 DoneInfo exchangeDoneOf(const api::ExchangeResultDto& r) {
-  DoneInfo done;
-  done.kind = DoneKind::exchange;
-  done.orderId = r.orderId;
-  done.orderNumber = r.orderNumber;
-  done.total = r.grandTotal;
-  done.change = r.change;
-  done.due = r.due;
-  done.dueBalance = r.customerDueBalance;
+  DoneInfo done = changedSaleDoneOf(r, DoneKind::exchange);
   done.refund = r.refund;
   return done;
 }

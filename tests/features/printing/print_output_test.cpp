@@ -79,12 +79,12 @@ TEST(PrintPaper, TableOfCaptureWidthsRatiosAndPages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PaperSpec spec = paperSpec(c.paper);
-    EXPECT_EQ(spec.roll, c.roll);
-    EXPECT_EQ(spec.captureWidth, c.captureWidth);
-    EXPECT_EQ(qRound(spec.captureWidth * spec.pixelRatio), c.bitmapWidth);
-    EXPECT_NEAR(spec.paperMm * kPointsPerMm, c.pageWidthPt, 0.01);
-    EXPECT_NEAR(spec.imageMm * kPointsPerMm, c.imageWidthPt, 0.01);
+    const PaperLayout sheet = paperLayout(c.paper);
+    EXPECT_EQ(sheet.roll, c.roll);
+    EXPECT_EQ(sheet.captureWidth, c.captureWidth);
+    EXPECT_EQ(qRound(sheet.captureWidth * sheet.pixelRatio), c.bitmapWidth);
+    EXPECT_NEAR(sheet.paperMm * kPointsPerMm, c.pageWidthPt, 0.01);
+    EXPECT_NEAR(sheet.imageMm * kPointsPerMm, c.imageWidthPt, 0.01);
   }
 }
 
