@@ -55,6 +55,10 @@ struct Root {
   std::unique_ptr<ProviderContainer> container;
 };
 
+// Held from namespace scope so that the root stays reachable, as it is meant to, rather than
+// looking lost to a leak checker once the start-up coroutine's frame is gone.
+Root* appRoot = nullptr;
+
 // Registering a font empties Qt's font caches: the fonts that the first pages do not use wait
 // until start-up has settled rather than slow down the page that follows the first frame.
 constexpr std::chrono::milliseconds kSettleTime{1000};
@@ -95,6 +99,7 @@ QCoro::Task<> start(platform::HostContext host) {
   // has settled.
   if (!registerFirstFonts()) qWarning() << "Some bundled fonts could not be loaded";
   auto* root = new Root;
+  appRoot = root;
   // Opens on the database's own thread; the first read waits for it.
   root->database = std::make_shared<AppDatabase>();
 
