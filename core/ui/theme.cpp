@@ -212,6 +212,15 @@ QProgressBar::chunk { background: {brand}; border-radius: 2px; }
 
 QAbstractItemView::item:selected { background: {brandTint}; color: {ink}; }
 
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; border: none; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; border: none; }
+QScrollBar::handle { background: {border}; border-radius: 3px; margin: 2px; }
+QScrollBar::handle:vertical { min-height: 32px; }
+QScrollBar::handle:horizontal { min-width: 32px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background: {inkMuted}; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+
 QToolTip {
   background: {ink}; color: {surface}; border: none; border-radius: 6px; padding: 4px 8px;
   {font.labelMedium}
