@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -28,9 +29,11 @@ namespace {
 constexpr int kWaitMs = 20000;
 
 struct Program {
-  Program(const char* n, QString p, std::vector<QByteArray> m) : name(n), path(std::move(p)), marks(std::move(m)) {}
+  Program(const char* n, QString p, std::vector<QByteArray> m, QStringList a = {})
+      : name(n), path(std::move(p)), arguments(std::move(a)), marks(std::move(m)) {}
   const char* name;
   QString path;
+  QStringList arguments;
   std::vector<QByteArray> marks;  // the lines awaited, the last one ends the run
   QTemporaryDir home;
   std::map<QByteArray, std::vector<double>> ms;
@@ -81,7 +84,7 @@ bool runOnce(Program& p, bool keep) {
   process.setStandardErrorFile(QProcess::nullDevice());
   QElapsedTimer clock;
   clock.start();
-  process.start(p.path, {});
+  process.start(p.path, p.arguments);
   if (!process.waitForStarted(kWaitMs)) {
     std::fprintf(stderr, "%s did not start: %s\n", p.name, qPrintable(process.errorString()));
     return false;
@@ -136,8 +139,9 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   Program pos{"program", QStringLiteral(IVRELT_POS_PATH), {"window", "sign-in"}};
   Program bare{"bare window", QStringLiteral(IVRELT_BARE_WINDOW_PATH), {"window"}};
+  Program text{"bare + text", QStringLiteral(IVRELT_BARE_WINDOW_PATH), {"window"}, {QStringLiteral("--text")}};
   Program other{"other build", argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(), {"window", "sign-in"}};
-  std::vector<Program*> programs{&pos, &bare};
+  std::vector<Program*> programs{&pos, &bare, &text};
   if (!other.path.isEmpty()) programs.push_back(&other);
   // One start each first, not counted: the program makes its database, the files are cached.
   for (Program* p : programs) {
@@ -154,14 +158,20 @@ int main(int argc, char** argv) {
   std::printf("Start-up, offscreen, %d runs of each in turn, medians\n", runs);
   std::printf("  bare window  first frame %7.1f ms                           resident %6.1f MB  processor %6.1f ms\n",
               bareFrame, median(bare.rssMb), median(bare.cpuMs));
+  std::printf(
+      "  bare + text  first frame %7.1f ms (%.2fx the bare window)             resident %6.1f MB  processor %6.1f ms\n",
+      median(text.ms["window"]), ratio(median(text.ms["window"])), median(text.rssMb), median(text.cpuMs));
+  const double textFrame = median(text.ms["window"]);
   for (Program* p : programs) {
-    if (p == &bare) continue;
+    if (p == &bare || p == &text) continue;
     const double frame = median(p->ms["window"]);
     const double signIn = median(p->ms["sign-in"]);
     std::printf("  %-11s  first frame %7.1f ms  sign-in drawn %7.1f ms  resident %6.1f MB  processor %6.1f ms\n",
                 p->name, frame, signIn, median(p->rssMb), median(p->cpuMs));
     std::printf("  %-11s  to the bare window: first frame %.2fx, sign-in drawn %.2fx (at most 1.30x: %s)\n", "",
                 ratio(frame), ratio(signIn), ratio(signIn) <= 1.3 ? "met" : "not met");
+    std::printf("  %-11s  to the bare window with one line of text: sign-in drawn %.2fx\n", "",
+                textFrame > 0 ? signIn / textFrame : 0);
   }
   return 0;
 }
