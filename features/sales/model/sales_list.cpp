@@ -124,7 +124,8 @@ QString tendersText(const PosStrings& strings, const std::vector<api::SaleTender
   QStringList labels;
   for (const api::SaleTenderDto& tender : tenders) {
     const QString label = saleTenderLabel(strings, tender.tender);
-    if (!labels.contains(label)) labels.push_back(label);
+    // An unknown tender's empty label would only leave a dangling comma.
+    if (!label.isEmpty() && !labels.contains(label)) labels.push_back(label);
   }
   return labels.join(QStringLiteral(", "));
 }
