@@ -49,6 +49,8 @@ ReturnSheet::ReturnSheet(ProviderContainer& container, api::SaleDetailDto sale, 
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 12);
@@ -74,7 +76,8 @@ ReturnSheet::ReturnSheet(ProviderContainer& container, api::SaleDetailDto sale, 
       lineColumn->addWidget(row.name);
       row.hint = sheetLabel(box);
       lineColumn->addWidget(row.hint);
-      auto* chips = new WrapGrid([](int width) { return std::max(1, width / 150); }, 6, box);
+      // Wide enough for a full IMEI after the "S/N" label.
+      auto* chips = new WrapGrid([](int width) { return std::max(1, width / 230); }, 6, box);
       for (const QString& serial : row.serials) {
         auto* chip = new QPushButton(box);
         chip->setCheckable(true);
@@ -265,7 +268,9 @@ void ReturnSheet::render() {
       for (std::size_t c = 0; c < row.chips.size(); ++c) {
         const QString& serial = row.serials[static_cast<qsizetype>(c)];
         row.chips[c]->setText(strings("receipt.serial") + QLatin1Char(' ') + serial);
-        row.chips[c]->setChecked(picked.contains(serial));
+        const bool on = picked.contains(serial);
+        row.chips[c]->setChecked(on);
+        setUiRole(row.chips[c], on ? UiRole::filledButton : UiRole::outlinedButton);
       }
     } else {
       row.each->setText(formatMoney(line.each, currency, {.locale = QStringLiteral("bn")}) + QLatin1Char(' '));

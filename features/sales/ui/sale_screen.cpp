@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -301,7 +302,14 @@ SaleScreen::SaleScreen(ProviderContainer& container, QString id, OpenRoute open,
   column->addLayout(columns);
   column->addStretch(1);
 
-  page_ = new PageFrame({}, scroll, {.scroll = true}, stack_);
+  auto* scrolling = new QScrollArea(stack_);
+  scrolling->setWidgetResizable(true);
+  scrolling->setFrameShape(QFrame::NoFrame);
+  scrolling->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scrolling->viewport()->setAutoFillBackground(false);
+  scroll->setAutoFillBackground(false);
+  scrolling->setWidget(scroll);
+  page_ = scrolling;
   stack_->addWidget(page_);
 
   contextWatch_ = new Watch(this, container_);

@@ -9,6 +9,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/nav/nav_icons.h"
 #include "app/router/routes.h"
 #include "core/api/generated/clients/app_pos_client.h"
@@ -31,7 +33,7 @@ namespace ivrelt {
 
 namespace {
 
-constexpr int kCardWidth = 220;
+constexpr int kCardWidth = 200;
 const QDate kFirstSalesDay(2024, 1, 1);
 
 QLabel* plainLabel(QWidget* parent) {
@@ -40,7 +42,8 @@ QLabel* plainLabel(QWidget* parent) {
   return label;
 }
 
-int salesCardColumns(int width) { return std::max(1, (width + 14) / (kCardWidth + 14)); }
+// As many cards of about kCardWidth as fit, all six on one row of a wide page.
+int salesCardColumns(int width) { return std::clamp((width + 14) / (kCardWidth + 14), 1, 6); }
 
 }  // namespace
 
@@ -215,7 +218,6 @@ SalesScreen::SalesScreen(ProviderContainer& container, OpenRoute open, QWidget* 
   summary_ = new WrapGrid(salesCardColumns, 14, body);
   for (int i = 0; i < 6; ++i) {
     auto* card = new StatCard({}, {});
-    card->setFixedWidth(kCardWidth);
     cardWidgets_.push_back(card);
     summary_->addWidget(card);
   }
