@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/nav/nav_icons.h"
 #include "app/router/routes.h"
@@ -43,6 +45,22 @@ QLabel* plainLabel(QWidget* parent) {
 }
 
 // As many cards of about kCardWidth as fit, all six on one row of a wide page.
+// Refills a drop-down only when its entries changed, so an answer arriving while it is open
+// leaves it open.
+void fillChoices(QComboBox* box, const std::vector<std::pair<QString, QVariant>>& items,
+                 const std::optional<QString>& chosen) {
+  bool same = box->count() == static_cast<int>(items.size());
+  for (int i = 0; same && i < box->count(); ++i) {
+    same = box->itemText(i) == items[static_cast<std::size_t>(i)].first &&
+           box->itemData(i) == items[static_cast<std::size_t>(i)].second;
+  }
+  if (!same) {
+    box->clear();
+    for (const auto& [label, value] : items) box->addItem(label, value);
+  }
+  box->setCurrentIndex(chosen ? std::max(0, box->findData(*chosen)) : 0);
+}
+
 int salesCardColumns(int width) { return std::clamp((width + 14) / (kCardWidth + 14), 1, 6); }
 
 }  // namespace
@@ -325,15 +343,13 @@ void SalesScreen::render() {
   csv_->setLabel(strings("sf.rep.csv"));
   csv_->setVisible(!pos->posOnly);
 
+  std::vector<std::pair<QString, QVariant>> registerItems{{strings("products.all"), QVariant()}};
+  for (const api::PosRegisterDto& reg : pos->registers) registerItems.emplace_back(reg.name, reg.id);
+  std::vector<std::pair<QString, QVariant>> tenderItems{{strings("products.all"), QVariant()}};
+  for (const TenderChoice& choice : tenderFilterChoices(strings)) tenderItems.emplace_back(choice.label, choice.value);
   filling_ = true;
-  registers_->clear();
-  registers_->addItem(strings("products.all"));
-  for (const api::PosRegisterDto& reg : pos->registers) registers_->addItem(reg.name, reg.id);
-  registers_->setCurrentIndex(filter_.registerId ? std::max(0, registers_->findData(*filter_.registerId)) : 0);
-  tenders_->clear();
-  tenders_->addItem(strings("products.all"));
-  for (const TenderChoice& choice : tenderFilterChoices(strings)) tenders_->addItem(choice.label, choice.value);
-  tenders_->setCurrentIndex(filter_.tender ? std::max(0, tenders_->findData(*filter_.tender)) : 0);
+  fillChoices(registers_, registerItems, filter_.registerId);
+  fillChoices(tenders_, tenderItems, filter_.tender);
   filling_ = false;
 
   const AsyncValue<api::SalePageDto>& page = container_.read(salesPageProvider(filter_));

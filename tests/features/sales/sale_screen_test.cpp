@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "../../core/sse/fake_scheduler.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/feedback.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "features/sales/ui/sale_screen.h"
+#include "features/till/model/till_controller.h"
 #include "sales_fixtures.h"
 #include "session_rig.h"
 
@@ -34,7 +37,8 @@ void tap(QWidget* widget) {
 struct DetailRig {
   explicit DetailRig(const PosContext& context) {
     new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
-    rig.startSignedIn({"s-1"}, {test::fixedPosContext(context)});
+    rig.startSignedIn({"s-1"}, {test::fixedPosContext(context),
+                                override(tillSchedulerProvider, std::shared_ptr<Scheduler>(tillClock))});
   }
   SaleScreen& open() {
     screen = new SaleScreen(
@@ -46,6 +50,7 @@ struct DetailRig {
   }
   bool shows(const QWidget* w) const { return w->isVisibleTo(screen); }
 
+  std::shared_ptr<test::FakeScheduler> tillClock = std::make_shared<test::FakeScheduler>();
   test::SessionRig rig;
   QWidget window;
   SaleScreen* screen = nullptr;
@@ -102,6 +107,66 @@ TEST(SaleDetailScreen, AWalkInWithoutRightsOffersOnlyPrintingAndAFailedLoadRetri
   EXPECT_FALSE(screen.counterTile()->tappable());
   tap(screen.customerTile());
   EXPECT_TRUE(d.opened.empty());
+}
+
+QString shownMessage(QWidget* over) {
+  SnackBar* bar = SnackBar::current(over);
+  return bar ? bar->content().message : QString();
+}
+
+TEST(SaleDetailScreen, TakingTheDueOffAsksFirstAndReloadsTheSale) {
+  DetailRig d(test::counterContext({QStringLiteral("pos.refund")}));
+  d.rig.service.on(
+      "GET", kSalePath,
+      FakeAnswer::json(test::saleJson({{"status", "CANCELLED"}, {"customerId", "c-1"}, {"amountDue", "300.00"}})));
+  d.rig.service.on("POST", "/api/v1/app/pos/sales/o-1/release-due",
+                   FakeAnswer::json(Json{{"released", "300.00"}, {"customerDueBalance", "0"}}));
+  SaleScreen& screen = d.open();
+  ASSERT_TRUE(spinUntil([&] { return screen.actions().has_value(); }));
+  ASSERT_TRUE(d.shows(screen.releaseButton()));
+
+  // Cancelled at the question: nothing is sent.
+  screen.releaseButton()->click();
+  ConfirmDialog* dialog = nullptr;
+  ASSERT_TRUE(
+      spinUntil([&] { return (dialog = d.window.findChild<ConfirmDialog*>()) != nullptr && dialog->isVisible(); }));
+  dialog->findChild<QPushButton*>(QStringLiteral("confirmCancel"))->click();
+  ASSERT_TRUE(spinUntil([&] { return !screen.releaseButton()->busy(); }));
+  EXPECT_EQ(d.rig.requestsTo("/api/v1/app/pos/sales/o-1/release-due"), 0u);
+
+  screen.releaseButton()->click();
+  ASSERT_TRUE(spinUntil([&] {
+    dialog = d.window.findChild<ConfirmDialog*>();
+    return dialog != nullptr && dialog->isVisible();
+  }));
+  dialog->findChild<QPushButton*>(QStringLiteral("confirmOk"))->click();
+  ASSERT_TRUE(spinUntil([&] { return d.rig.requestsTo(kSalePath) == 2u; }));
+  EXPECT_EQ(d.rig.requestsTo("/api/v1/app/pos/sales/o-1/release-due"), 1u);
+  EXPECT_EQ(shownMessage(&screen),
+            QStringLiteral("%1 taken off the customer\u2019s due.").arg(money(QStringLiteral("300.00"), u"BDT")));
+}
+
+TEST(SaleDetailScreen, AddingItemsStartsAtTheTillOrSaysTheSaleNoLongerQualifies) {
+  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  DetailRig d(test::counterContext({QStringLiteral("pos.sell")}));
+  // Shown while the sale qualifies; by the till's own fetch it has been refunded in part.
+  d.rig.service.onSequence("GET", kSalePath,
+                           {FakeAnswer::json(test::saleJson({{"placedAt", now.toStdString()}})),
+                            FakeAnswer::json(test::saleJson({{"placedAt", now.toStdString()}, {"totalRefunded", "5"}})),
+                            FakeAnswer::json(test::saleJson({{"placedAt", now.toStdString()}}))});
+  SaleScreen& screen = d.open();
+  ASSERT_TRUE(spinUntil([&] { return screen.actions().has_value(); }));
+  ASSERT_TRUE(d.shows(screen.addButton()));
+  screen.addButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return !shownMessage(&screen).isEmpty(); }));
+  EXPECT_EQ(shownMessage(&screen), QStringLiteral("This sale can no longer take items. Ring them up as a new sale."));
+  EXPECT_TRUE(d.opened.empty());
+
+  screen.addButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return !d.opened.empty(); }));
+  EXPECT_EQ(d.opened, std::vector<QString>{QStringLiteral("/pos/sell")});
+  ASSERT_TRUE(d.rig.container->read(tillProvider).addTo.has_value());
+  EXPECT_EQ(d.rig.container->read(tillProvider).addTo->orderNumber, QStringLiteral("R-1001"));
 }
 
 }  // namespace
