@@ -284,8 +284,15 @@ void ReturnSheet::render() {
   refund_->setText(money(draft_.refundTotal(), currency));
   setTextStyle(refund_, &TextTheme::titleMedium);
   tenderLabel_->setText(strings("ret.giveBackAs"));
-  tender_->clear();
-  for (const ReturnDraft::Tender& choice : choices_) tender_->addItem(ReturnDraft::tenderLabel(strings, choice));
+  // Refilled only for a new language: the choices are fixed for the sheet's opening.
+  for (std::size_t i = 0; i < choices_.size(); ++i) {
+    const QString label = ReturnDraft::tenderLabel(strings, choices_[i]);
+    if (static_cast<int>(i) >= tender_->count()) {
+      tender_->addItem(label);
+    } else if (tender_->itemText(static_cast<int>(i)) != label) {
+      tender_->setItemText(static_cast<int>(i), label);
+    }
+  }
   for (std::size_t i = 0; i < choices_.size(); ++i) {
     if (choices_[i] == draft_.tender()) tender_->setCurrentIndex(static_cast<int>(i));
   }

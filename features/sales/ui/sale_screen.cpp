@@ -192,7 +192,7 @@ void SaleTile::set(const QString& title, const QString& subtitle, std::function<
   onTap_ = std::move(onTap);
   setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
   setFocusPolicy(onTap_ ? Qt::StrongFocus : Qt::NoFocus);
-  if (onTap_) setInk(subtitle_, &AppColors::brandInk);
+  setInk(subtitle_, onTap_ ? &AppColors::brandInk : &AppColors::ink);
 }
 
 QString SaleTile::subtitle() const { return subtitle_->text(); }
