@@ -1,0 +1,105 @@
+#pragma once
+// The return sheet's form: what comes back of one sale, how the money goes back, and the request
+// it makes. One draft per opening of the sheet, with its idempotency key.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/api/generated/models/pos_sales.h"
+#include "core/money/decimal.h"
+#include "features/pos/model/pos_context.h"
+#include "features/till/model/return_lines.h"
+#include "l10n/strings.h"
+
+namespace ivrelt {
+
+namespace api {
+class AppPosClient;
+}
+
+inline constexpr int kReturnReasonLength = 250;
+
+// A register with an open shift: its drawer can pay cash out.
+struct ReturnDrawer {
+  QString id;
+  QString name;
+  friend bool operator==(const ReturnDrawer&, const ReturnDrawer&) = default;
+};
+
+class ReturnDraft {
+ public:
+  using Tender = api::ReturnInputDtoRefundTender;
+
+  ReturnDraft(api::SaleDetailDto sale, const PosContext& context, QString idempotencyKey);
+
+  const api::SaleDetailDto& sale() const { return sale_; }
+  const QString& key() const { return key_; }
+  const std::vector<ReturnLine>& lines() const { return lines_; }
+  QStringList soldSerialsOf(const QString& lineId) const { return serials_.value(lineId); }
+  const std::vector<ReturnDrawer>& drawers() const { return drawers_; }
+  bool hasCustomer() const;
+
+  // Cash only with a drawer to pay from, due only for a known customer.
+  std::vector<Tender> tenderChoices() const;
+  static QString tenderLabel(const PosStrings& strings, Tender tender);
+  Tender tender() const { return tender_; }
+  void setTender(Tender tender) { tender_ = tender; }
+
+  int picked(const QString& lineId) const { return picked_.value(lineId, 0); }
+  bool canLess(const QString& lineId) const { return picked(lineId) >= 1; }
+  bool canMore(const QString& lineId) const;
+  void more(const QString& lineId);
+  void less(const QString& lineId);
+  QStringList pickedSerials(const QString& lineId) const { return pickedSerials_.value(lineId); }
+  // A serial line counts exactly the serials chosen.
+  void toggleSerial(const QString& lineId, const QString& serial);
+
+  bool restock() const { return restock_; }
+  void setRestock(bool on) { restock_ = on; }
+  const QString& reason() const { return reason_; }
+  // Cut at kReturnReasonLength characters.
+  void setReason(const QString& text);
+  const std::optional<QString>& drawer() const { return drawer_; }
+  void setDrawer(const std::optional<QString>& registerId) { drawer_ = registerId; }
+
+  // Paid on this sale and not yet handed back: totalPaid + duePaid - totalRefunded, at least 0.
+  Decimal paidLeft() const;
+  Decimal refundTotal() const;
+  // What goes back as the tender (0 when it all comes off the due) and what comes off the due.
+  Decimal paidPart() const;
+  Decimal duePart() const;
+
+  // The note under the tender when part of the refund comes off the due although a tender was
+  // chosen; none otherwise.
+  std::optional<QString> splitNote(const PosStrings& strings) const;
+  bool showsDrawerChoice() const;
+  bool canSubmit() const;
+  api::ReturnInputDto body() const;
+
+ private:
+  api::SaleDetailDto sale_;
+  QString key_;
+  std::vector<ReturnLine> lines_;
+  QHash<QString, QStringList> serials_;
+  std::vector<ReturnDrawer> drawers_;
+  Tender tender_ = Tender::card;
+  bool restock_ = true;
+  QHash<QString, int> picked_;
+  QHash<QString, QStringList> pickedSerials_;
+  QString reason_;
+  std::optional<QString> drawer_;
+};
+
+// The good notice after a return: what to hand back and what came off the due.
+QString returnDoneText(const PosStrings& strings, const api::ReturnResultDto& result, const QString& currency);
+
+// Sends the draft's return with its key; fails with the request's ApiProblem.
+QCoro::Task<api::ReturnResultDto> sendReturn(std::shared_ptr<api::AppPosClient> client, const ReturnDraft& draft);
+
+}  // namespace ivrelt

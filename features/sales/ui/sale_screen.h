@@ -1,0 +1,117 @@
+#pragma once
+// One counter sale: its lines, refunds, money and details, with reprint, taking a returned sale's
+// due off, adding items at the till and returning items.
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/state/provider_container.h"
+#include "core/ui/charts/chart_inputs.h"
+#include "core/ui/live.h"
+#include "features/sales/model/sale_detail.h"
+#include "features/sales/ui/return_sheet.h"
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace ivrelt {
+
+class BusyButton;
+class ErrorState;
+class InfoRow;
+class Panel;
+class RowList;
+class StatusBadge;
+class Watch;
+
+// A dense tile of the details panel: a title over a subtitle, tappable when given somewhere to go.
+class SaleTile : public QWidget {
+ public:
+  explicit SaleTile(QWidget* parent = nullptr);
+  void set(const QString& title, const QString& subtitle, std::function<void()> onTap);
+  bool tappable() const { return static_cast<bool>(onTap_); }
+  QString subtitle() const;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QLabel* title_;
+  QLabel* subtitle_;
+  std::function<void()> onTap_;
+};
+
+class SaleScreen : public Live<QWidget> {
+  Q_OBJECT
+
+ public:
+  SaleScreen(ProviderContainer& container, QString id, OpenRoute open, QWidget* parent = nullptr);
+
+  const std::optional<SaleActions>& actions() const { return actions_; }
+  SaleTile* customerTile() const { return customer_; }
+  SaleTile* counterTile() const { return counter_; }
+  RowList* moneyLines() const { return money_; }
+  QWidget* shownPart() const;
+  BusyButton* printButton() const { return print_; }
+  BusyButton* releaseButton() const { return release_; }
+  BusyButton* addButton() const { return add_; }
+  QPushButton* returnButton() const { return return_; }
+  // The sheet opened by the return button, while it is open.
+  ReturnSheet* openSheet() const { return sheet_; }
+  // Opens the return sheet over the loaded sale.
+  void openReturn();
+
+ protected:
+  void render() override;
+
+ private:
+  QCoro::Task<> reprint();
+  QCoro::Task<> releaseDue();
+  QCoro::Task<> addItems();
+  const api::SaleDetailDto* sale() const;
+  void fill(const PosStrings& strings, const PosContext& pos, const api::SaleDetailDto& sale);
+
+  ProviderContainer& container_;
+  QString id_;
+  OpenRoute open_;
+  std::optional<SaleActions> actions_;
+  QPointer<ReturnSheet> sheet_;
+
+  QStackedWidget* stack_;
+  QWidget* blank_;
+  QWidget* spinner_;
+  ErrorState* error_;
+  QWidget* page_;
+  QToolButton* back_;
+  QLabel* title_;
+  StatusBadge* badge_;
+  QLabel* placed_;
+  BusyButton* print_;
+  BusyButton* release_;
+  BusyButton* add_;
+  QPushButton* return_;
+  Panel* itemsPanel_;
+  RowList* items_;
+  Panel* refundsPanel_;
+  RowList* refunds_;
+  Panel* moneyPanel_;
+  RowList* money_;
+  Panel* detailsPanel_;
+  SaleTile* customer_;
+  InfoRow* owes_;
+  InfoRow* cashier_;
+  SaleTile* counter_;
+  QLabel* note_;
+  Watch* contextWatch_;
+  Watch* saleWatch_;
+};
+
+}  // namespace ivrelt

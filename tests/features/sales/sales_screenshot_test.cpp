@@ -1,0 +1,176 @@
+// The sales list, a sale's detail and its return sheet of a busy counter, in both languages and
+// themes, kept under the build tree for a person to look at. Asserted: no label runs past the
+// right edge of its screen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+
+#include <string>
+#include <vector>
+
+#include "core/ui/theme.h"
+#include "core/ui/theme_fonts.h"
+#include "features/sales/model/sales_providers.h"
+#include "features/sales/ui/return_sheet.h"
+#include "features/sales/ui/sale_screen.h"
+#include "features/sales/ui/sales_screen.h"
+#include "sales_fixtures.h"
+#include "session_rig.h"
+
+namespace ivrelt {
+namespace {
+
+using test::FakeAnswer;
+using test::spinUntil;
+
+Json busyPage() {
+  const auto person = [](const char* name) { return Json{{"id", "u"}, {"name", name}}; };
+  Json data = Json::array(
+      {test::saleListItemJson(
+           "s-1", {{"orderNumber", "R-10421"},
+                   {"customerName", "Nasrin Akter"},
+                   {"phone", "01711-223344"},
+                   {"cashier", person("Rahim")},
+                   {"registerName", "Front till"},
+                   {"tenders", Json::array({test::tenderJson("CASH", "600"), test::tenderJson("BKASH", "400"),
+                                            test::tenderJson("CASH", "0")})}}),
+       test::saleListItemJson("s-2", {{"orderNumber", "R-10420"},
+                                      {"totalRefunded", "200.00"},
+                                      {"cashier", person("Karim")},
+                                      {"registerName", "Back till"},
+                                      {"placedAt", "2026-12-15T06:12:00.000Z"}}),
+       test::saleListItemJson("s-3", {{"orderNumber", "R-10419"},
+                                      {"paymentStatus", "UNPAID"},
+                                      {"grandTotal", "12500.00"},
+                                      {"customerName", "Md. Abdullah Al Mamun Traders and Sons"},
+                                      {"tenders", Json::array({test::tenderJson("DUE", "12500.00")})},
+                                      {"cashier", person("Rahim")},
+                                      {"registerName", "Front till"},
+                                      {"placedAt", "2026-12-15T05:40:00.000Z"}}),
+       test::saleListItemJson("s-4", {{"orderNumber", "R-10418"},
+                                      {"status", "REFUNDED"},
+                                      {"totalRefunded", "1000.00"},
+                                      {"tenders", Json::array({test::tenderJson("CARD", "1000.00")})},
+                                      {"placedAt", "2026-12-15T04:02:00.000Z"}})});
+  return test::salePageJson(data,
+                            test::summaryJson(37, {{"collected", "41250.00"},
+                                                   {"due", "12500.00"},
+                                                   {"sales", "58000.00"},
+                                                   {"returned", "1200.00"},
+                                                   {"net", "56800.00"}}),
+                            37);
+}
+
+Json busySale() {
+  return test::saleJson(
+      {{"orderNumber", "R-10421"},
+       {"customerId", "c-1"},
+       {"customerName", "Nasrin Akter"},
+       {"phone", "01711-223344"},
+       {"customerDueBalance", "1500.00"},
+       {"cashier", {{"id", "u"}, {"name", "Rahim"}}},
+       {"registerName", "Front till"},
+       {"sessionId", "sess-1"},
+       {"note", "Wrapped as a gift"},
+       {"grandTotal", "18600.00"},
+       {"subtotal", "19000.00"},
+       {"discountTotal", "400.00"},
+       {"totalPaid", "18600.00"},
+       {"totalRefunded", "900.00"},
+       {"tenders", Json::array({test::tenderJson("CASH", "10000.00", "400.00"),
+                                test::tenderJson("BKASH", "8600.00", "0", "8J4K2L")})},
+       {"items", Json::array({test::saleItemJson("i-1", "Jamdani saree, red and gold", "13500.00", 1, 0, Json::array(),
+                                                 {{"variantLabel", "Red"}, {"discountTotal", "400.00"}}),
+                              test::saleItemJson("i-2", "Cotton panjabi (L)", "2700.00", 3, 1, Json::array(),
+                                                 {{"note", "Hem shortened"}}),
+                              test::saleItemJson("i-3", "Smart phone 128 GB", "2400.00", 2, 0,
+                                                 Json::array({test::serialJson("356789012345671", "SOLD"),
+                                                              test::serialJson("356789012345689", "SOLD")}))})},
+       {"refunds", Json::array({Json{{"id", "rf-1"},
+                                     {"amount", "900.00"},
+                                     {"paidBack", "900.00"},
+                                     {"createdAt", "2026-12-15T09:30:00.000Z"},
+                                     {"reason", "Wrong size"}}})}});
+}
+
+std::vector<std::string> cutOff(const QWidget& page) {
+  std::vector<std::string> out;
+  for (const QLabel* label : page.findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(&page) || label->text().isEmpty()) continue;
+    const QPoint right = label->mapTo(&page, QPoint(label->width(), 0));
+    if (right.x() > page.width() + 1) out.push_back(label->text().toStdString());
+  }
+  return out;
+}
+
+void settleLayouts() {
+  for (int turn = 0; turn < 5; ++turn) test::drainEvents();
+}
+
+TEST(SalesScreenshot, TheListADetailAndItsReturnSheetInBothLanguagesAndThemes) {
+  ASSERT_TRUE(registerFonts());
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  test::SessionRig rig;
+  rig.service.on("GET", "/api/v1/app/pos/sales", FakeAnswer::json(busyPage()));
+  rig.service.on("GET", "/api/v1/app/pos/sales/o-1", FakeAnswer::json(busySale()));
+  rig.service.on(
+      "GET", "/api/v1/app/pos/reports/sales",
+      FakeAnswer::json(test::salesReportJson("56800", 37, {{"grossProfit", "14250.40"}, {"marginPercent", 25.1}})));
+  PosContext context = test::counterContext(
+      {QStringLiteral("shop.manage"), QStringLiteral("pos.sell"), QStringLiteral("pos.refund")},
+      {test::counterRegister("r-1", "Front till", true), test::counterRegister("r-2", "Back till", true)});
+  rig.startSignedIn(
+      {"s-1"}, {test::fixedPosContext(context), overrideWith(salesTodayProvider, [](Ref&) -> std::function<QDate()> {
+                  return [] { return QDate(2026, 12, 15); };
+                })});
+
+  for (const char* locale : {"en", "bn"}) {
+    const PosStrings strings(QString::fromLatin1(locale));
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+      applyTheme(buildTheme(brightness, strings.isBangla()));
+      const QString tag = QStringLiteral("%1_%2").arg(QString::fromLatin1(locale),
+                                                      brightness == Brightness::light ? u"light" : u"dark");
+      QWidget window;
+      new PosStringsScope(&window, strings);
+      window.resize(1366, 800);
+      auto* list = new SalesScreen(*rig.container, {}, &window);
+      list->resize(window.size());
+      window.show();
+      ASSERT_TRUE(spinUntil([&] {
+        return list->rows()->count() == 4 && list->cards().size() == 6 && list->cards()[5].value != u"\u2014";
+      }));
+      settleLayouts();
+      EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/sales_list_%1.png").arg(tag)));
+      EXPECT_EQ(cutOff(*list), std::vector<std::string>{}) << tag.toStdString();
+      delete list;
+
+      auto* detail = new SaleScreen(*rig.container, QStringLiteral("o-1"), {}, &window);
+      detail->resize(window.size());
+      detail->show();
+      ASSERT_TRUE(spinUntil([&] { return detail->actions().has_value(); }));
+      settleLayouts();
+      EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/sale_detail_%1.png").arg(tag)));
+      EXPECT_EQ(cutOff(*detail), std::vector<std::string>{}) << tag.toStdString();
+
+      detail->openReturn();
+      ReturnSheet* sheet = detail->openSheet();
+      ASSERT_NE(sheet, nullptr);
+      sheet->chips(QStringLiteral("i-3")).at(1)->click();
+      sheet->moreButton(QStringLiteral("i-2"))->click();
+      sheet->reasonField()->setText(QStringLiteral("Wrong size"));
+      sheet->resize(540, 760);
+      settleLayouts();
+      EXPECT_TRUE(sheet->grab().toImage().save(dir + QStringLiteral("/return_sheet_%1.png").arg(tag)));
+      sheet->reject();
+      delete detail;
+    }
+  }
+  applyTheme(buildTheme(Brightness::light, false));
+}
+
+}  // namespace
+}  // namespace ivrelt
