@@ -28,10 +28,11 @@ inline double meanDifference(const QImage& a, const QImage& b) {
 }
 
 // The mean difference of `want` and the rasterised page's pixels at `at`, the least over shifts
-// of up to a pixel each way: a margin that falls between pixels is snapped either way.
+// of a pixel sideways and three up or down: the rasteriser snaps an image to whole pixels, and
+// metres down a roll page that comes to a few rows. A wrong band differs by far more.
 inline double nearestDifference(const QImage& page, QPoint at, const QImage& want) {
   double best = 255;
-  for (int dy = -1; dy <= 1; ++dy) {
+  for (int dy = -3; dy <= 3; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
       best = std::min(best, meanDifference(page.copy(QRect(at + QPoint(dx, dy), want.size())), want));
     }

@@ -231,8 +231,8 @@ TEST(ReceiptPdf, RollElementOfAnyLengthIsOnePageWithItsEnd) {
       band.setDevicePixelRatio(1);
       ASSERT_EQ(band.height(), 1200);
       EXPECT_GT(meanDifference(band, white(band.size())), 2.0) << "the band has ink";
-      const QImage page = pdf.renderRows(0, ppp, top + from - 1, 1202);
-      EXPECT_LT(nearestDifference(page, {left, 1}, band), 6.0);
+      const QImage page = pdf.renderRows(0, ppp, top + from - 3, 1206);
+      EXPECT_LT(nearestDifference(page, {left, 3}, band), 6.0);
     }
     // Below the image, 6 mm of white.
     const QImage below = pdf.renderRows(0, ppp, top + rows + 2, 40);

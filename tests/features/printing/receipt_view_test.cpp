@@ -412,7 +412,7 @@ TEST(ReceiptViewPdf, ALongRollReceiptKeepsItsTotalsAtTheBottom) {
     const int from = qRound(totalY * 3) - 300;
     QImage want = doc::renderBand(*element, from / 3.0, 900 / 3.0, 3);
     want.setDevicePixelRatio(1);
-    EXPECT_LT(test::nearestDifference(pdf.renderRows(0, ppp, top + from - 1, 902), {left, 1}, want), 6.0);
+    EXPECT_LT(test::nearestDifference(pdf.renderRows(0, ppp, top + from - 3, 906), {left, 3}, want), 6.0);
     QImage blank(want.size(), QImage::Format_Grayscale8);
     blank.fill(Qt::white);
     EXPECT_GT(test::meanDifference(want, blank), 3.0) << "the total's band has ink";
