@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 #include "core/api/generated/models/common.h"
 #include "core/api/generated/models/pos_counter.h"
@@ -85,6 +86,13 @@ ReceiptView viewOf(int paper, int lines) {
   return v;
 }
 
+// Processor time of this thread: what the road costs on one core, whoever else shares it.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
 // Bands of the image stage, timed apart from the PDF writing that takes them.
 struct StageClock {
   double image = 0;
@@ -103,12 +111,12 @@ QByteArray stagedPdf(const doc::Element& element, const PaperLayout& sheet, int 
     pdf.addRows(band);
     writing += msSince(w);
   };
+  const ImagePdf::Pixels pixels = element.blackAndWhite() ? ImagePdf::Pixels::mono : ImagePdf::Pixels::gray;
   // Page geometry does not change the work; rows per page do.
   const int rowsPerPage = sheet.roll ? height : qRound(width * 277.0 / 190.0);
   for (int from = 0; from < std::max(height, 1); from += rowsPerPage) {
     const int to = std::min(height, from + rowsPerPage);
-    pdf.beginPage(rollPageSize(paper, width, to - from), QRectF(10, 10, 200, 200), width, to - from,
-                  ImagePdf::Pixels::gray);
+    pdf.beginPage(rollPageSize(paper, width, to - from), QRectF(10, 10, 200, 200), width, to - from, pixels);
     doc::renderRows(element, sheet.pixelRatio, from, to, 1024, doc::Tone::gray, write);
   }
   const double bands = msSince(t);
@@ -124,15 +132,17 @@ void BM_ReceiptPdf(benchmark::State& state) {
   const int lines = int(state.range(1));
   const ReceiptView view = viewOf(paper, lines);
   const PaperLayout sheet = paperLayout(paper);
-  double layout = 0, paint = 0;
+  double layout = 0, paint = 0, roadCpu = 0;
   StageClock stages;
   qint64 bytes = 0;
   for (auto _ : state) {
-    // The print road, timed as a whole.
+    // The print road, timed as a whole, in wall time and in this thread's processor time.
     const auto start = Clock::now();
+    const double cpuStart = threadCpuMs();
     doc::ElementPtr element = view.build();
     QByteArray out = receiptPdf(*element, paper);
     state.SetIterationTime(msSince(start) / 1000);
+    roadCpu += threadCpuMs() - cpuStart;
     bytes = out.size();
     benchmark::DoNotOptimize(out);
 
@@ -152,6 +162,7 @@ void BM_ReceiptPdf(benchmark::State& state) {
     benchmark::DoNotOptimize(written);
   }
   const double n = double(state.iterations());
+  state.counters["road_cpu_ms"] = roadCpu / n;
   state.counters["layout_ms"] = layout / n;
   state.counters["paint_ms"] = paint / n;
   state.counters["image_ms"] = stages.image / n;

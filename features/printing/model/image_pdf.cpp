@@ -160,7 +160,10 @@ void ImagePdf::addRows(const QImage& rows) {
       source = rows.format() == QImage::Format_Grayscale8 ? rows : rows.convertToFormat(QImage::Format_Grayscale8);
       break;
     case Pixels::mono:
-      source = rows.format() == QImage::Format_Mono ? rows : rows.convertToFormat(QImage::Format_Mono);
+      // Gray rows are thresholded here, at half: Qt's own conversion goes through 32 bits.
+      source = rows.format() == QImage::Format_Mono || rows.format() == QImage::Format_Grayscale8
+                   ? rows
+                   : rows.convertToFormat(QImage::Format_Mono);
       break;
     case Pixels::rgb:
       source = rows.format() == QImage::Format_RGB32 ? rows : rows.convertToFormat(QImage::Format_RGB32);
@@ -187,6 +190,21 @@ void ImagePdf::addRows(const QImage& rows) {
           std::copy(line, line + usable, to);
           break;
         case Pixels::mono: {
+          if (source.format() == QImage::Format_Grayscale8) {
+            // 1 for white: a bit is set where the gray is at least half, its top bit. Eight
+            // pixels a byte without a branch.
+            const int whole = usable / 8;
+            for (int i = 0; i < whole; ++i) {
+              const uchar* px = line + 8 * i;
+              uint bits = 0;
+              for (int k = 0; k < 8; ++k) bits |= uint(px[k] >> 7) << (7 - k);
+              to[i] = uchar(bits);
+            }
+            for (int x = whole * 8; x < usable; ++x) {
+              if (line[x] < 128) to[x >> 3] &= uchar(~(0x80 >> (x & 7)));
+            }
+            break;
+          }
           const int whole = usable / 8;
           for (int i = 0; i < whole; ++i) to[i] = flip ? uchar(~line[i]) : line[i];
           if (const int rest = usable % 8) {

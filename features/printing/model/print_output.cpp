@@ -92,25 +92,28 @@ QByteArray receiptPdf(const QImage& image, int paper) {
   return pdf.finish();
 }
 
-QByteArray receiptPdf(doc::Element& element, int paper, doc::Tone tone) {
+QByteArray receiptPdf(doc::Element& element, int paper, std::optional<doc::Tone> tone) {
   const PaperLayout sheet = paperLayout(paper);
   element.measure(sheet.captureWidth);
   const int width = qRound(sheet.captureWidth * sheet.pixelRatio);
   const int height = doc::renderedRows(element, sheet.pixelRatio);
-  const ImagePdf::Pixels pixels = tone == doc::Tone::monochrome ? ImagePdf::Pixels::mono : ImagePdf::Pixels::gray;
+  // A black-and-white receipt goes as 1 bit a pixel: an eighth of the bytes to deflate and carry,
+  // and all a thermal head prints anyway. The bands are painted in gray and thresholded as written.
+  const bool mono = tone ? *tone == doc::Tone::monochrome : element.blackAndWhite();
+  const ImagePdf::Pixels pixels = mono ? ImagePdf::Pixels::mono : ImagePdf::Pixels::gray;
   ImagePdf pdf(QStringLiteral("Receipt"));
   const auto write = [&pdf](const QImage& band) { pdf.addRows(band); };
   if (sheet.roll) {
     // One page however long: painted and written band by band, never one bitmap of the whole.
     pdf.beginPage(rollPageSize(paper, width, height), rollPlace(sheet, width, height), width, height, pixels);
-    doc::renderRows(element, sheet.pixelRatio, 0, height, kBandRows, tone, write);
+    doc::renderRows(element, sheet.pixelRatio, 0, height, kBandRows, doc::Tone::gray, write);
     return pdf.finish();
   }
   const int pages = a4PageCount(width, height);
   for (int k = 0; k < pages; ++k) {
     const auto [from, to] = a4Rows(k, width, height);
     pdf.beginPage(a4Points(), a4Place(width, to - from), width, to - from, pixels);
-    doc::renderRows(element, sheet.pixelRatio, from, to, kBandRows, tone, write);
+    doc::renderRows(element, sheet.pixelRatio, from, to, kBandRows, doc::Tone::gray, write);
   }
   return pdf.finish();
 }

@@ -42,8 +42,9 @@ int a4PageCount(qreal pixelWidth, qreal pixelHeight);
 QByteArray receiptPdf(const QImage& image, int paper);
 // A receipt straight from its element, the way printing makes it: measured once at the paper's
 // capture width and painted band by band into one roll page or into A4 pages, so neither a
-// 20000 px cut nor a bitmap of the whole receipt applies.
-QByteArray receiptPdf(doc::Element& element, int paper, doc::Tone tone = doc::Tone::gray);
+// 20000 px cut nor a bitmap of the whole receipt applies. Its pixels are 1-bit when the element
+// is black and white, else gray, unless `tone` says which.
+QByteArray receiptPdf(doc::Element& element, int paper, std::optional<doc::Tone> tone = std::nullopt);
 // One A4 page (no margins) per element, each rendered at 794 px and 2.5 and stretched over it.
 QByteArray pagesPdf(const std::vector<doc::ElementPtr>& pages, const QString& title);
 

@@ -240,6 +240,32 @@ TEST(ReceiptPdf, RollElementOfAnyLengthIsOnePageWithItsEnd) {
   }
 }
 
+TEST(ReceiptPdf, ABlackAndWhiteReceiptGoesAsOneBitAPictureKeepsItsGrays) {
+  QImage logo(60, 60, QImage::Format_Grayscale8);
+  logo.fill(100);
+  struct Case {
+    const char* name;
+    doc::ElementPtr element;
+    QByteArray bits;
+  };
+  const Case cases[] = {
+      {"text only", longDocument(5), "/BitsPerComponent 1 "},
+      {"with a logo", doc::column({doc::image(logo, 60, 60), longDocument(5)}), "/BitsPerComponent 8 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int paper : {80, 0}) {
+      const QByteArray bytes = receiptPdf(*c.element, paper);
+      EXPECT_TRUE(bytes.contains(c.bits)) << paper;
+      // Either way the page shows the receipt.
+      const qreal ppp = paperLayout(paper).captureWidth * 3 / (paperLayout(paper).imageMm * kPointsPerMm);
+      ReadPdf pdf(bytes);
+      const QImage page = pdf.renderRows(0, ppp, 0, 400);
+      EXPECT_GT(meanDifference(page, white(page.size())), 2.0) << paper;
+    }
+  }
+}
+
 TEST(ImagePdf, EachPixelFormReadsBackAsItsImage) {
   // 543 px: gray rows are padded in memory, 1-bit rows end inside a byte.
   const QImage gray = stripes(543, 700);
