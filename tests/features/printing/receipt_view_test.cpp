@@ -461,6 +461,11 @@ TEST(ReceiptViewPictures, WritesRollAndA4Receipts) {
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), ReceiptView::widthFor(shot.view.paper) * 3);
     EXPECT_TRUE(image.save(dir + u'/' + QString::fromLatin1(shot.file)));
+    // And the first page of its PDF as the printer gets it, at the bitmap's own resolution.
+    ReadPdf pdf(receiptPdf(*element, shot.view.paper));
+    const PaperLayout sheet = paperLayout(shot.view.paper);
+    const qreal ppp = sheet.captureWidth * 3 / (sheet.imageMm * kPointsPerMm);
+    EXPECT_TRUE(pdf.render(0, ppp).save(dir + u'/' + QString::fromLatin1(shot.file).replace(".png", "_pdf.png")));
   }
 }
 
