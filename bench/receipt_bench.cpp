@@ -1,8 +1,9 @@
 // An 80 mm receipt of 50 item lines rendered to PDF bytes must take at most 100 ms on one core.
-// Each configuration runs the print road as printing runs it (layout, then the bitmap, then the
-// PDF) and reports the stages of the same receipt: layout (the element tree built and measured),
-// paint (the drawing calls, recorded without pixels), image (the bitmap at the print's pixel
-// ratio, page band by page band on A4) and PDF (the bitmap written into the document).
+// Each configuration runs the print road as printing runs it (the element built and measured,
+// then painted band by band into the PDF writer) and reports the stages of the same receipt:
+// layout (the element tree built and measured), paint (the drawing calls, recorded without
+// pixels), image (the bands' pixels at the print's pixel ratio) and PDF (the bands deflated and
+// the document written).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -11,12 +12,15 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 #include "core/api/generated/models/common.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "features/printing/model/document/render.h"
+#include "features/printing/model/image_pdf.h"
 #include "features/printing/model/print_output.h"
 #include "features/printing/model/receipt_printing.h"
 #include "features/printing/model/receipt_view.h"
@@ -82,27 +86,70 @@ ReceiptView viewOf(int paper, int lines) {
   return v;
 }
 
+// Processor time of this thread: what the road costs on one core, whoever else shares it.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+// Bands of the image stage, timed apart from the PDF writing that takes them.
+struct StageClock {
+  double image = 0;
+  double pdf = 0;
+};
+
+// The staged copy of the print road: the same bands into the same writer, each side timed.
+QByteArray stagedPdf(const doc::Element& element, const PaperLayout& sheet, int paper, StageClock& clock) {
+  const int width = qRound(sheet.captureWidth * sheet.pixelRatio);
+  const int height = doc::renderedRows(element, sheet.pixelRatio);
+  auto t = Clock::now();
+  ImagePdf pdf(QStringLiteral("Receipt"));
+  double writing = 0;
+  const auto write = [&](const QImage& band) {
+    const auto w = Clock::now();
+    pdf.addRows(band);
+    writing += msSince(w);
+  };
+  const ImagePdf::Pixels pixels = element.blackAndWhite() ? ImagePdf::Pixels::mono : ImagePdf::Pixels::gray;
+  // Page geometry does not change the work; rows per page do.
+  const int rowsPerPage = sheet.roll ? height : qRound(width * 277.0 / 190.0);
+  for (int from = 0; from < std::max(height, 1); from += rowsPerPage) {
+    const int to = std::min(height, from + rowsPerPage);
+    pdf.beginPage(rollPageSize(paper, width, to - from), QRectF(10, 10, 200, 200), width, to - from, pixels);
+    doc::renderRows(element, sheet.pixelRatio, from, to, 1024, doc::Tone::gray, write);
+  }
+  const double bands = msSince(t);
+  t = Clock::now();
+  QByteArray out = pdf.finish();
+  clock.image += bands - writing;
+  clock.pdf += writing + msSince(t);
+  return out;
+}
+
 void BM_ReceiptPdf(benchmark::State& state) {
   const int paper = int(state.range(0));
   const int lines = int(state.range(1));
   const ReceiptView view = viewOf(paper, lines);
   const PaperLayout sheet = paperLayout(paper);
-  double layout = 0, paint = 0, image = 0, pdf = 0;
+  double layout = 0, paint = 0, roadCpu = 0;
+  StageClock stages;
   qint64 bytes = 0;
   for (auto _ : state) {
-    // The print road, timed as a whole.
+    // The print road, timed as a whole, in wall time and in this thread's processor time.
     const auto start = Clock::now();
+    const double cpuStart = threadCpuMs();
     doc::ElementPtr element = view.build();
-    QByteArray out = sheet.roll ? receiptPdf(doc::renderToImage(*element, sheet.captureWidth, sheet.pixelRatio), paper)
-                                : a4ReceiptPdf(*element);
+    QByteArray out = receiptPdf(*element, paper);
     state.SetIterationTime(msSince(start) / 1000);
+    roadCpu += threadCpuMs() - cpuStart;
     bytes = out.size();
     benchmark::DoNotOptimize(out);
 
     // Its stages, one after the other on the same receipt.
     auto t = Clock::now();
     doc::ElementPtr staged = view.build();
-    const qreal height = staged->measure(sheet.captureWidth).height();
+    staged->measure(sheet.captureWidth);
     layout += msSince(t);
     t = Clock::now();
     {
@@ -111,29 +158,19 @@ void BM_ReceiptPdf(benchmark::State& state) {
       staged->paint(painter);
     }
     paint += msSince(t);
-    t = Clock::now();
-    QImage bitmap;
-    if (sheet.roll) {
-      bitmap = doc::renderBand(*staged, 0, std::min(height, doc::kMaxRenderHeight), sheet.pixelRatio);
-    } else {
-      const qreal band = sheet.captureWidth * 277 / 190;
-      for (qreal top = 0; top < height; top += band) benchmark::DoNotOptimize(doc::renderBand(*staged, top, band, 3));
-    }
-    image += msSince(t);
-    t = Clock::now();
-    // A4 pages are made band by band inside the PDF writing: its figure holds their bitmaps too.
-    QByteArray written = sheet.roll ? receiptPdf(bitmap, paper) : a4ReceiptPdf(*staged);
-    pdf += msSince(t);
+    QByteArray written = stagedPdf(*staged, sheet, paper, stages);
     benchmark::DoNotOptimize(written);
   }
   const double n = double(state.iterations());
+  state.counters["road_cpu_ms"] = roadCpu / n;
   state.counters["layout_ms"] = layout / n;
   state.counters["paint_ms"] = paint / n;
-  state.counters["image_ms"] = image / n;
-  state.counters["pdf_ms"] = pdf / n;
+  state.counters["image_ms"] = stages.image / n;
+  state.counters["pdf_ms"] = stages.pdf / n;
   state.counters["pdf_kB"] = double(bytes) / 1024;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+  // The process's peak so far: run one configuration alone (--benchmark_filter) to read its own.
   state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024;
 }
 

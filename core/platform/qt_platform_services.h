@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include "core/platform/connectivity.h"
 #include "core/platform/display_info.h"
 #include "core/platform/file_dialogs.h"
@@ -10,6 +12,10 @@
 #include "core/platform/printing.h"
 #include "core/platform/url_launcher.h"
 #include "core/platform/window_manager.h"
+
+QT_BEGIN_NAMESPACE
+class QPrinter;
+QT_END_NAMESPACE
 
 namespace ivrelt::platform {
 
@@ -28,11 +34,15 @@ class QtFileDialogs final : public FileDialogs {
   QPointer<QWidget> parent_;
 };
 
+// Shows the print dialog for `printer` over `parent`; true when the user accepted it, with the
+// choices made (the printer, copies, a file to print to) left on `printer`.
+using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* parent)>;
+
 // The system's printing through CUPS (the default server, or the one CUPS_SERVER names); the
-// print dialog is Qt's, over `parent`.
+// print dialog is Qt's, over `parent`, unless another runner is given.
 class QtPrinting final : public Printing {
  public:
-  explicit QtPrinting(QWidget* parent = nullptr) : parent_(parent) {}
+  explicit QtPrinting(QWidget* parent = nullptr, PrintDialogRunner dialog = {});
   QStringList printerNames() override;
   QCoro::Task<std::vector<PrinterEntry>> printers() override;
   QCoro::Task<bool> printWithDialog(PrintRequest request, PdfSource pdf) override;
@@ -41,6 +51,7 @@ class QtPrinting final : public Printing {
 
  private:
   QPointer<QWidget> parent_;
+  PrintDialogRunner dialog_;
 };
 
 class QtDisplayInfo final : public DisplayInfo {

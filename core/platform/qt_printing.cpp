@@ -68,6 +68,15 @@ std::vector<PrinterEntry> listPrinters() {
 
 }  // namespace
 
+QtPrinting::QtPrinting(QWidget* parent, PrintDialogRunner dialog) : parent_(parent), dialog_(std::move(dialog)) {
+  if (!dialog_) {
+    dialog_ = [](QPrinter& printer, QWidget* over) {
+      QPrintDialog shown(&printer, over);
+      return shown.exec() == QDialog::Accepted;
+    };
+  }
+}
+
 QStringList QtPrinting::printerNames() { return QPrinterInfo::availablePrinterNames(); }
 
 QCoro::Task<std::vector<PrinterEntry>> QtPrinting::printers() {
@@ -91,8 +100,8 @@ QCoro::Task<bool> QtPrinting::printWithDialog(PrintRequest request, PdfSource pd
   printer.setDocName(request.jobName);
   printer.setPageLayout(
       QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
-  QPrintDialog dialog(&printer, parent_);
-  if (dialog.exec() != QDialog::Accepted) co_return false;
+  // Cancelled: nothing is made or sent.
+  if (!dialog_(printer, parent_)) co_return false;
   const QByteArray bytes = pdf();
   // "Print to file" gets the finished document itself.
   if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {

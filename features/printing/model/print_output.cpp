@@ -1,16 +1,12 @@
 #include "features/printing/model/print_output.h"
 
-#include <QBuffer>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-
 #include <algorithm>
 #include <cmath>
 
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
 #include "features/printing/model/document/render.h"
+#include "features/printing/model/image_pdf.h"
 
 namespace ivrelt {
 
@@ -25,50 +21,34 @@ constexpr qreal kRollTopMm = 2;
 constexpr qreal kRollBottomMm = 6;
 constexpr qreal kPageElementWidth = 794;
 constexpr qreal kPageElementRatio = 2.5;
-
-// A PDF writer over a buffer whose painter works in points.
-class PdfDocument {
- public:
-  PdfDocument(const QString& title, QSizeF firstPagePt) : buffer_(&bytes_) {
-    buffer_.open(QIODevice::WriteOnly);
-    writer_.emplace(&buffer_);
-    writer_->setTitle(title);
-    writer_->setCreator(QStringLiteral("Ivrelt"));
-    writer_->setResolution(72);
-    setPage(firstPagePt);
-    painter_.begin(&*writer_);
-    painter_.setRenderHint(QPainter::SmoothPixmapTransform);
-  }
-  QPainter& painter() { return painter_; }
-  void newPage(QSizeF pagePt) {
-    setPage(pagePt);
-    writer_->newPage();
-  }
-  QByteArray finish() {
-    painter_.end();
-    writer_.reset();
-    return bytes_;
-  }
-
- private:
-  void setPage(QSizeF pagePt) {
-    writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
-    // Millimetres keep the fractions that whole points would round away.
-    writer_->setPageSize(QPageSize(pagePt / kPointsPerMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-  }
-
-  QByteArray bytes_;
-  QBuffer buffer_;
-  std::optional<QPdfWriter> writer_;
-  QPainter painter_;
-};
+// Rows painted at a time: about 0.8 MB of an 80 mm roll, 2 MB of A4.
+constexpr int kBandRows = 1024;
 
 QSizeF a4Points() { return QSizeF(kA4WidthMm, kA4HeightMm) * kPointsPerMm; }
 
-// An image with its pixel ratio dropped, so that the painter's target rectangle alone sizes it.
-QImage plain(QImage image) {
-  image.setDevicePixelRatio(1);
-  return image;
+// Where a roll's image of these pixels sits on its page: the image width, centred, 2 mm down.
+QRectF rollPlace(const PaperLayout& sheet, int width, int height) {
+  const qreal side = (sheet.paperMm - sheet.imageMm) / 2 * kPointsPerMm;
+  const qreal w = sheet.imageMm * kPointsPerMm;
+  return {side, kRollTopMm * kPointsPerMm, w, width > 0 ? w * height / width : 0};
+}
+
+// The image rows [from, to) of A4 page k, for an image `width` pixels wide and `height` tall.
+std::pair<int, int> a4Rows(int k, int width, int height) {
+  const qreal rowsPerPage = width * kBoxHeightMm / kBoxWidthMm;
+  return {std::min(height, qRound(k * rowsPerPage)), std::min(height, qRound((k + 1) * rowsPerPage))};
+}
+
+// Rows of an A4 page in its content box, from the top margin down, at the box width.
+QRectF a4Place(int width, int rows) {
+  const qreal margin = kA4MarginMm * kPointsPerMm;
+  const qreal w = kBoxWidthMm * kPointsPerMm;
+  return {margin, margin, w, width > 0 ? w * rows / width : 0};
+}
+
+// Rows of an image without copying them: a view that lives no longer than the image.
+QImage rowsOf(const QImage& image, int from, int to) {
+  return QImage(image.constScanLine(from), image.width(), to - from, image.bytesPerLine(), image.format());
 }
 
 }  // namespace
@@ -93,60 +73,56 @@ int a4PageCount(qreal pixelWidth, qreal pixelHeight) {
 
 QByteArray receiptPdf(const QImage& image, int paper) {
   const PaperLayout sheet = paperLayout(paper);
-  const QImage source = plain(image);
+  ImagePdf pdf(QStringLiteral("Receipt"));
   if (sheet.roll) {
-    const QSizeF page = rollPageSize(paper, source.width(), source.height());
-    PdfDocument pdf(QStringLiteral("Receipt"), page);
-    if (!source.isNull()) {
-      const qreal side = (sheet.paperMm - sheet.imageMm) / 2 * kPointsPerMm;
-      const qreal width = sheet.imageMm * kPointsPerMm;
-      pdf.painter().drawImage(QRectF(side, kRollTopMm * kPointsPerMm, width, width * source.height() / source.width()),
-                              source);
-    }
+    pdf.addPage(rollPageSize(paper, image.width(), image.height()), rollPlace(sheet, image.width(), image.height()),
+                image);
     return pdf.finish();
   }
-  PdfDocument pdf(QStringLiteral("Receipt"), a4Points());
-  const int pages = a4PageCount(source.width(), source.height());
-  const qreal scale = kBoxWidthMm * kPointsPerMm / std::max(1, source.width());  // points per pixel
-  const qreal rowsPerPage = source.width() * kBoxHeightMm / kBoxWidthMm;
+  const int pages = a4PageCount(image.width(), image.height());
   for (int k = 0; k < pages; ++k) {
-    if (k > 0) pdf.newPage(a4Points());
-    if (source.isNull()) continue;
-    // Each page embeds only its own rows: clipping the whole image on every page would carry it n times.
-    const int from = qRound(k * rowsPerPage);
-    const int to = std::min(source.height(), qRound((k + 1) * rowsPerPage));
-    if (to <= from) continue;
-    const QImage slice = source.copy(0, from, source.width(), to - from);
-    const qreal margin = kA4MarginMm * kPointsPerMm;
-    pdf.painter().drawImage(QRectF(margin, margin, slice.width() * scale, slice.height() * scale), slice);
+    // Each page carries only its own rows.
+    const auto [from, to] = a4Rows(k, image.width(), image.height());
+    if (to <= from) {
+      pdf.beginPage(a4Points(), {}, 0, 0, ImagePdf::Pixels::gray);
+      continue;
+    }
+    pdf.addPage(a4Points(), a4Place(image.width(), to - from), rowsOf(image, from, to));
   }
   return pdf.finish();
 }
 
-QByteArray a4ReceiptPdf(doc::Element& element) {
-  const PaperLayout sheet = paperLayout(0);
-  const qreal height = element.measure(sheet.captureWidth).height();
-  const int pages = a4PageCount(sheet.captureWidth, height);
-  const qreal bandHeight = sheet.captureWidth * kBoxHeightMm / kBoxWidthMm;  // logical px per page
-  const qreal scale = kBoxWidthMm * kPointsPerMm / sheet.captureWidth;       // points per logical px
-  const qreal margin = kA4MarginMm * kPointsPerMm;
-  PdfDocument pdf(QStringLiteral("Receipt"), a4Points());
+QByteArray receiptPdf(doc::Element& element, int paper, std::optional<doc::Tone> tone) {
+  const PaperLayout sheet = paperLayout(paper);
+  element.measure(sheet.captureWidth);
+  const int width = qRound(sheet.captureWidth * sheet.pixelRatio);
+  const int height = doc::renderedRows(element, sheet.pixelRatio);
+  // A black-and-white receipt goes as 1 bit a pixel: an eighth of the bytes to deflate and carry,
+  // and all a thermal head prints anyway. The bands are painted in gray and thresholded as written.
+  const bool mono = tone ? *tone == doc::Tone::monochrome : element.blackAndWhite();
+  const ImagePdf::Pixels pixels = mono ? ImagePdf::Pixels::mono : ImagePdf::Pixels::gray;
+  ImagePdf pdf(QStringLiteral("Receipt"));
+  const auto write = [&pdf](const QImage& band) { pdf.addRows(band); };
+  if (sheet.roll) {
+    // One page however long: painted and written band by band, never one bitmap of the whole.
+    pdf.beginPage(rollPageSize(paper, width, height), rollPlace(sheet, width, height), width, height, pixels);
+    doc::renderRows(element, sheet.pixelRatio, 0, height, kBandRows, doc::Tone::gray, write);
+    return pdf.finish();
+  }
+  const int pages = a4PageCount(width, height);
   for (int k = 0; k < pages; ++k) {
-    if (k > 0) pdf.newPage(a4Points());
-    const QImage band = doc::renderBand(element, k * bandHeight, bandHeight, sheet.pixelRatio);
-    if (band.isNull()) continue;
-    const qreal drawn = std::min(bandHeight, height - k * bandHeight);
-    pdf.painter().drawImage(QRectF(margin, margin, sheet.captureWidth * scale, drawn * scale), plain(band));
+    const auto [from, to] = a4Rows(k, width, height);
+    pdf.beginPage(a4Points(), a4Place(width, to - from), width, to - from, pixels);
+    doc::renderRows(element, sheet.pixelRatio, from, to, kBandRows, doc::Tone::gray, write);
   }
   return pdf.finish();
 }
 
 QByteArray pagesPdf(const std::vector<doc::ElementPtr>& pages, const QString& title) {
-  PdfDocument pdf(title, a4Points());
-  for (size_t i = 0; i < pages.size(); ++i) {
-    if (i > 0) pdf.newPage(a4Points());
-    QImage image = doc::renderToImage(*pages[i], kPageElementWidth, kPageElementRatio, doc::Tone::color);
-    if (!image.isNull()) pdf.painter().drawImage(QRectF(QPointF(0, 0), a4Points()), plain(std::move(image)));
+  ImagePdf pdf(title);
+  for (const doc::ElementPtr& page : pages) {
+    const QImage image = doc::renderToImage(*page, kPageElementWidth, kPageElementRatio, doc::Tone::color);
+    pdf.addPage(a4Points(), QRectF(QPointF(0, 0), a4Points()), image);
   }
   return pdf.finish();
 }
@@ -185,14 +161,7 @@ QCoro::Task<PrintOutcome> printRendered(ProviderContainer& container, doc::Eleme
                                         int paper) {
   const PrintSettings settings = container.read(printSettingsProvider);
   platform::Printing& service = printingOf(container);
-  const PaperLayout sheet = paperLayout(paper);
-  QByteArray pdf;
-  if (sheet.roll) {
-    const QImage image = doc::renderToImage(*element, sheet.captureWidth, sheet.pixelRatio);
-    pdf = receiptPdf(image, paper);
-  } else {
-    pdf = a4ReceiptPdf(*element);
-  }
+  QByteArray pdf = receiptPdf(*element, paper);
   co_return co_await sendPdf(service, settings, std::move(pdf), jobName, false, false);
 }
 

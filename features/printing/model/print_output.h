@@ -15,6 +15,7 @@
 #include "core/platform/printing.h"
 #include "core/state/provider_container.h"
 #include "features/printing/model/document/element.h"
+#include "features/printing/model/document/render.h"
 #include "features/printing/model/print_settings.h"
 
 namespace ivrelt {
@@ -39,9 +40,11 @@ int a4PageCount(qreal pixelWidth, qreal pixelHeight);
 // A rendered receipt as a PDF titled "Receipt": one roll page, or A4 pages that each carry their
 // own slice of the image.
 QByteArray receiptPdf(const QImage& image, int paper);
-// An A4 receipt straight from its element: measured once at the A4 capture width and painted one
-// page band at a time, so neither a 20000 px cut nor a bitmap of the whole receipt applies.
-QByteArray a4ReceiptPdf(doc::Element& element);
+// A receipt straight from its element, the way printing makes it: measured once at the paper's
+// capture width and painted band by band into one roll page or into A4 pages, so neither a
+// 20000 px cut nor a bitmap of the whole receipt applies. Its pixels are 1-bit when the element
+// is black and white, else gray, unless `tone` says which.
+QByteArray receiptPdf(doc::Element& element, int paper, std::optional<doc::Tone> tone = std::nullopt);
 // One A4 page (no margins) per element, each rendered at 794 px and 2.5 and stretched over it.
 QByteArray pagesPdf(const std::vector<doc::ElementPtr>& pages, const QString& title);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -12,9 +14,12 @@
 #include <sys/prctl.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
+#include "core/db/app_database.h"
 #include "core/platform/qt_platform_services.h"
+#include "core/providers.h"
 #include "features/printing/model/cash_drawer.h"
 #include "features/printing/model/document/element.h"
 #include "features/printing/model/print_output.h"
@@ -222,7 +227,7 @@ TEST_F(CupsQueueTest, AnA4ReceiptPrintedToThePdfQueueComesOutWithItsPages) {
   doc::Elements rows;
   for (int i = 0; i < 140; ++i) rows.push_back(doc::text(QStringLiteral("Line %1 of the receipt").arg(i), 14));
   doc::ElementPtr receipt = doc::column(std::move(rows), 8);
-  const QByteArray pdf = a4ReceiptPdf(*receipt);
+  const QByteArray pdf = receiptPdf(*receipt, 0);
   const int pages = ReadPdf(pdf).pages();
   ASSERT_GE(pages, 2);
   const PrintSettings settings{.printerUrl = pdfQueue_, .copies = 1};
@@ -248,6 +253,108 @@ TEST_F(CupsQueueTest, AnA4ReceiptPrintedToThePdfQueueComesOutWithItsPages) {
   const platform::PdfSource source = [pdf] { return pdf; };
   EXPECT_FALSE(run(printing_.printDirect({.id = QStringLiteral("no-such-queue"), .name = QString()},
                                          {.jobName = QStringLiteral("x")}, source)));
+}
+
+// What the print dialog of a test answers, and what it was shown.
+struct DialogScript {
+  bool accept = false;
+  QString printer = QString();  // the queue chosen in it
+  QString file = QString();     // "print to file" chosen in it
+  int shown = 0;
+  QString docName = QString();
+  QPageLayout layout = QPageLayout();
+};
+
+TEST_F(CupsQueueTest, TheDialogsAnswerDecidesWhatPrintRenderedAndPrintPagesSend) {
+  QTemporaryDir dir;
+  auto db = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("ivrelt_pos.sqlite")));
+  DialogScript script;
+  platform::PlatformServices services;
+  services.add(std::make_unique<platform::QtPrinting>(nullptr, [&script](QPrinter& printer, QWidget*) {
+    ++script.shown;
+    script.docName = printer.docName();
+    script.layout = printer.pageLayout();
+    if (!script.printer.isEmpty()) printer.setPrinterName(script.printer);
+    if (!script.file.isEmpty()) printer.setOutputFileName(script.file);
+    return script.accept;
+  }));
+  ProviderContainer container(
+      std::vector<Override>{override(databaseProvider, db), override(platformServicesProvider, &services)});
+  const auto jobsKnown = [] {
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
+    lpstat.waitForFinished(10000);
+    return lpstat.readAllStandardOutput().count('\n');
+  };
+  doc::Elements rows;
+  for (int i = 0; i < 30; ++i) rows.push_back(doc::text(QStringLiteral("Line %1 of the receipt").arg(i), 14));
+  const doc::ElementPtr receipt = doc::column(std::move(rows), 8);
+  const std::vector<doc::ElementPtr> pages{doc::text(QStringLiteral("one")), doc::text(QStringLiteral("two"))};
+  // A roll receipt without a printer chosen, and A4 pages with the dialog asked for although
+  // one is chosen.
+  const auto printReceipt = [&] { return run(printRendered(container, receipt, QStringLiteral("Receipt S-7"), 80)); };
+  const auto printQuotation = [&] {
+    run(container.notifier(printSettingsProvider).save({.printerUrl = QStringLiteral("drawer"), .copies = 2}));
+    const PrintOutcome got = run(printPages(container, pages, QStringLiteral("Quotation Q-7"), true));
+    run(container.notifier(printSettingsProvider).save({}));
+    return got;
+  };
+  struct Case {
+    const char* name;
+    std::function<PrintOutcome()> print;
+    const char* jobName;
+    int pages;
+    qreal widthPt;
+  };
+  const Case cases[] = {
+      {"receipt", printReceipt, "Receipt S-7", 1, 226.77},
+      {"A4 pages", printQuotation, "Quotation Q-7", 2, 595.28},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Cancelled: the outcome says not printed and names no printer, and no job reaches the scheduler.
+    script = {.accept = false, .printer = pdfQueue_};
+    const int before = jobsKnown();
+    const QStringList known = outputs();
+    EXPECT_EQ(c.print(), PrintOutcome{});
+    EXPECT_EQ(script.shown, 1);
+    EXPECT_EQ(script.docName, QString::fromLatin1(c.jobName));
+    // The dialog starts from A4 with 2 cm margins.
+    EXPECT_EQ(script.layout.pageSize().id(), QPageSize::A4);
+    EXPECT_NEAR(script.layout.margins(QPageLayout::Millimeter).left(), 20, 0.01);
+    EXPECT_NEAR(script.layout.margins(QPageLayout::Millimeter).bottom(), 20, 0.01);
+    EXPECT_EQ(jobsKnown(), before);
+
+    // Accepted on the PDF queue: printed, still no printer named, and the queue prints it.
+    script = {.accept = true, .printer = pdfQueue_};
+    EXPECT_EQ(c.print(), (PrintOutcome{true, std::nullopt}));
+    EXPECT_EQ(jobsKnown(), before + 1) << "one job, whatever copies the settings hold";
+    // The file appears while it is being written: wait for the new one to read as a whole.
+    QByteArray bytes;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+          for (const QString& path : outputs()) {
+            if (known.contains(path)) continue;
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+          }
+          return bytes.contains("%%EOF");
+        },
+        std::chrono::seconds(60)));
+    // The queue fits the pages to its own paper; their count stays.
+    EXPECT_EQ(ReadPdf(bytes).pages(), c.pages);
+
+    // Accepted with "print to file": the file is the document itself.
+    const QString file = dir.filePath(QStringLiteral("%1.pdf").arg(c.jobName));
+    script = {.accept = true, .file = file};
+    EXPECT_EQ(c.print(), (PrintOutcome{true, std::nullopt}));
+    EXPECT_EQ(jobsKnown(), before + 1);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    ReadPdf read(saved.readAll());
+    EXPECT_EQ(read.pages(), c.pages);
+    EXPECT_NEAR(read.pagePoints(0).width(), c.widthPt, 0.01);
+  }
 }
 
 }  // namespace

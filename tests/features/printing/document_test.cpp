@@ -184,6 +184,40 @@ TEST(DocumentRender, BandsPaintOnlyTheirChildrenAndMatchTheWholeImage) {
   }
 }
 
+TEST(DocumentTone, OnlyBlackAndWhiteInkMakesABlackAndWhiteDocument) {
+  QImage logo(40, 40, QImage::Format_Grayscale8);
+  logo.fill(128);
+  QImage bitmap(40, 40, QImage::Format_Mono);
+  bitmap.fill(0);
+  const TextOptions grayText{.color = QColor(120, 120, 120)};
+  struct Case {
+    const char* name;
+    ElementPtr element;
+    bool blackAndWhite;
+  };
+  const Case cases[] = {
+      {"text, rules and codes",
+       column({text(QStringLiteral("Total")), rule(), dashedRule(), code128(QStringLiteral("S-1"), 30, 1.5),
+               qrCode(QStringLiteral("https://x.example"), 60), spacer(4)}),
+       true},
+      {"white box with a black border",
+       box(text(QStringLiteral("x")), {.padding = {}, .border = 1, .background = QColor(Qt::white)}), true},
+      {"a picture deep in a row", column({row({text(QStringLiteral("x")), flexible(image(logo, 20, 20))})}), false},
+      {"a 1-bit picture", image(bitmap, 20, 20), true},
+      {"gray text in a table cell",
+       table({{}, {}}, {{text(QStringLiteral("a")), text({{QStringLiteral("b")}}, grayText)}}), false},
+      {"tinted box", box(text(QStringLiteral("x")), {.padding = {}, .background = QColor(250, 250, 250)}), false},
+      {"gray border",
+       box(text(QStringLiteral("x")), {.padding = {}, .border = 1, .borderColor = QColor(200, 200, 200)}), false},
+      {"gray rule in a stack", stack({{text(QStringLiteral("x"))}, {rule(1, QColor(128, 128, 128)), Position{}}}),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.element->blackAndWhite(), c.blackAndWhite);
+  }
+}
+
 TEST(DocumentCodes, QrIsLevelLAtTheSmallestVersion) {
   struct Case {
     const char* name;

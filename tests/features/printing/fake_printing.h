@@ -23,7 +23,8 @@ class FakePrinting final : public platform::Printing {
     co_return installed;
   }
   QCoro::Task<bool> printWithDialog(platform::PrintRequest request, platform::PdfSource pdf) override {
-    jobs.push_back({true, {}, {}, request.jobName, request.useOwnSettings, pdf()});
+    // As the real dialog: the bytes are asked for only once the user has accepted.
+    jobs.push_back({true, {}, {}, request.jobName, request.useOwnSettings, dialogAnswer ? pdf() : QByteArray()});
     co_return dialogAnswer;
   }
   QCoro::Task<bool> printDirect(platform::PrinterEntry printer, platform::PrintRequest request,

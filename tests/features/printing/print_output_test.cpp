@@ -16,6 +16,7 @@
 #include "core/providers.h"
 #include "fake_printing.h"
 #include "features/printing/model/document/render.h"
+#include "features/printing/model/image_pdf.h"
 #include "pdf_read_back.h"
 #include "support/coro.h"
 
@@ -23,22 +24,15 @@ namespace ivrelt {
 namespace {
 
 using test::FakePrinting;
+using test::meanDifference;
+using test::nearestDifference;
 using test::ReadPdf;
 using test::run;
 
-// Mean absolute gray difference of two images of one size, 0..255.
-double meanDifference(const QImage& a, const QImage& b) {
-  EXPECT_EQ(a.size(), b.size());
-  if (a.size() != b.size()) return 255;
-  const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
-  const QImage gb = b.convertToFormat(QImage::Format_Grayscale8);
-  double sum = 0;
-  for (int y = 0; y < ga.height(); ++y) {
-    const uchar* la = ga.constScanLine(y);
-    const uchar* lb = gb.constScanLine(y);
-    for (int x = 0; x < ga.width(); ++x) sum += std::abs(int(la[x]) - int(lb[x]));
-  }
-  return sum / (double(ga.width()) * ga.height());
+QImage white(QSize size) {
+  QImage image(size, QImage::Format_Grayscale8);
+  image.fill(Qt::white);
+  return image;
 }
 
 // Bold stripes that differ along the height, so a wrong slice or offset shows.
@@ -168,9 +162,7 @@ TEST(ReceiptPdf, A4ImageGivesEachPageItsOwnBand) {
   }
   // Below the rest, the last page is blank.
   const QImage last = pdf.render(2, ppp);
-  QImage white(width, 2000, QImage::Format_Grayscale8);
-  white.fill(Qt::white);
-  EXPECT_LT(meanDifference(last.copy(margin, margin + 600, width, 2000), white), 1.0);
+  EXPECT_LT(meanDifference(last.copy(margin, margin + 600, width, 2000), white({width, 2000})), 1.0);
   // A zero-height image still gives a page.
   ReadPdf empty(receiptPdf(QImage(), 0));
   EXPECT_EQ(empty.pages(), 1);
@@ -179,7 +171,7 @@ TEST(ReceiptPdf, A4ImageGivesEachPageItsOwnBand) {
 TEST(ReceiptPdf, A4ElementPrintsBandByBandPastTheRenderCap) {
   // About 26000 logical px: a single bitmap would be cut at 20000.
   doc::ElementPtr doc = longDocument(700);
-  const QByteArray bytes = a4ReceiptPdf(*doc);
+  const QByteArray bytes = receiptPdf(*doc, 0);
   const qreal height = doc->size().height();
   ASSERT_GT(height, doc::kMaxRenderHeight);
   ReadPdf pdf(bytes);
@@ -201,6 +193,148 @@ TEST(ReceiptPdf, A4ElementPrintsBandByBandPastTheRenderCap) {
   EXPECT_EQ(firstBand.format(), QImage::Format_Grayscale8);
   EXPECT_EQ(firstBand.width(), 2154);
   EXPECT_LE(firstBand.height(), 3141);
+}
+
+TEST(ReceiptPdf, RollElementOfAnyLengthIsOnePageWithItsEnd) {
+  struct Case {
+    const char* name;
+    int paper;
+    doc::Tone tone;
+  };
+  const Case cases[] = {
+      {"80 mm, gray", 80, doc::Tone::gray},
+      {"58 mm, gray", 58, doc::Tone::gray},
+      {"80 mm, 1-bit", 80, doc::Tone::monochrome},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // About 26000 logical px, past the 20000 a single bitmap is cut at.
+    doc::ElementPtr doc = longDocument(700);
+    ReadPdf pdf(receiptPdf(*doc, c.paper, c.tone));
+    const PaperLayout sheet = paperLayout(c.paper);
+    ASSERT_GT(doc->size().height(), doc::kMaxRenderHeight);
+    const int width = qRound(sheet.captureWidth * 3);
+    const int rows = doc::renderedRows(*doc, 3);
+    EXPECT_EQ(rows, qCeil(doc->size().height() * 3 - 1e-6));
+    ASSERT_EQ(pdf.pages(), 1);
+    const QSizeF want = rollPageSize(c.paper, width, rows);
+    EXPECT_NEAR(pdf.pagePoints(0).width(), want.width(), 0.01);
+    EXPECT_NEAR(pdf.pagePoints(0).height(), want.height(), 0.01);
+    // Rasterised with one image pixel to a page pixel; the first and the last band of the page
+    // are the element's own.
+    const qreal ppp = width / (sheet.imageMm * kPointsPerMm);
+    const int left = qRound((sheet.paperMm - sheet.imageMm) / 2 * kPointsPerMm * ppp);
+    const int top = qRound(2 * kPointsPerMm * ppp);
+    for (const int from : {0, rows - 1200}) {
+      SCOPED_TRACE(from);
+      QImage band = doc::renderBand(*doc, from / 3.0, 1200 / 3.0, 3, c.tone);
+      band.setDevicePixelRatio(1);
+      ASSERT_EQ(band.height(), 1200);
+      EXPECT_GT(meanDifference(band, white(band.size())), 2.0) << "the band has ink";
+      const QImage page = pdf.renderRows(0, ppp, top + from - 3, 1206);
+      EXPECT_LT(nearestDifference(page, {left, 3}, band), 6.0);
+    }
+    // Below the image, 6 mm of white.
+    const QImage below = pdf.renderRows(0, ppp, top + rows + 2, 40);
+    EXPECT_LT(meanDifference(below, white(below.size())), 1.0);
+  }
+}
+
+TEST(ReceiptPdf, ABlackAndWhiteReceiptGoesAsOneBitAPictureKeepsItsGrays) {
+  QImage logo(60, 60, QImage::Format_Grayscale8);
+  logo.fill(100);
+  struct Case {
+    const char* name;
+    doc::ElementPtr element;
+    QByteArray bits;
+  };
+  const Case cases[] = {
+      {"text only", longDocument(5), "/BitsPerComponent 1 "},
+      {"with a logo", doc::column({doc::image(logo, 60, 60), longDocument(5)}), "/BitsPerComponent 8 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int paper : {80, 0}) {
+      const QByteArray bytes = receiptPdf(*c.element, paper);
+      EXPECT_TRUE(bytes.contains(c.bits)) << paper;
+      // Either way the page shows the receipt.
+      const qreal ppp = paperLayout(paper).captureWidth * 3 / (paperLayout(paper).imageMm * kPointsPerMm);
+      ReadPdf pdf(bytes);
+      const QImage page = pdf.renderRows(0, ppp, 0, 400);
+      EXPECT_GT(meanDifference(page, white(page.size())), 2.0) << paper;
+    }
+  }
+}
+
+TEST(ImagePdf, EachPixelFormReadsBackAsItsImage) {
+  // 543 px: gray rows are padded in memory, 1-bit rows end inside a byte.
+  const QImage gray = stripes(543, 700);
+  const QImage mono = gray.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::MonoOnly);
+  QImage lightFirst = mono;
+  lightFirst.invertPixels();
+  lightFirst.setColorTable({mono.color(1), mono.color(0)});
+  // The stripes in red and blue by turns.
+  QImage colour = gray.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < colour.height(); ++y) {
+    const QRgb ink = (y / 90) % 2 == 0 ? qRgb(200, 20, 20) : qRgb(20, 20, 200);
+    QRgb* line = reinterpret_cast<QRgb*>(colour.scanLine(y));
+    for (int x = 0; x < colour.width(); ++x)
+      if (qGray(line[x]) < 128) line[x] = ink;
+  }
+  struct Case {
+    const char* name;
+    QImage image;
+  };
+  const Case cases[] = {
+      {"gray", gray},
+      {"1-bit, dark colour first", mono},
+      {"1-bit, light colour first", lightFirst},
+      {"colour", colour},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImagePdf writer(QStringLiteral("চালান INV-7"));
+    // At 2 px a point the image lands 1:1 at (20, 30).
+    writer.addPage(QSizeF(300, 400), QRectF(10, 15, 543 / 2.0, 350), c.image);
+    ReadPdf pdf(writer.finish());
+    ASSERT_EQ(pdf.pages(), 1);
+    EXPECT_EQ(pdf.title(), QStringLiteral("চালান INV-7"));
+    EXPECT_NEAR(pdf.pagePoints(0).width(), 300, 0.01);
+    EXPECT_NEAR(pdf.pagePoints(0).height(), 400, 0.01);
+    const QImage page = pdf.render(0, 2);
+    EXPECT_LT(meanDifference(page.copy(20, 30, 543, 700), c.image), 2.0);
+    EXPECT_GT(meanDifference(page.copy(20, 60, 543, 700), c.image), 20.0) << "an offset would show";
+  }
+  ImagePdf writer(QStringLiteral("x"));
+  writer.addPage(QSizeF(300, 400), QRectF(10, 15, 543 / 2.0, 350), colour);
+  const QImage page = ReadPdf(writer.finish()).renderColor(0, 2);
+  for (const auto& [at, want] :
+       {std::pair{QPoint(10, 10), QColor(200, 20, 20)}, {QPoint(10, 100), QColor(20, 20, 200)}}) {
+    const QColor got = page.pixelColor(at + QPoint(20, 30));
+    EXPECT_NEAR(got.red(), want.red(), 3);
+    EXPECT_NEAR(got.blue(), want.blue(), 3);
+  }
+}
+
+TEST(ImagePdf, RowsArriveInBandsAndMissingOnesAreWhite) {
+  const QImage image = stripes(544, 900);
+  ImagePdf writer(QStringLiteral("Receipt"));
+  // Announced 800 rows, given 250 + 450: the rest stays white. Then 300 rows given 900: the
+  // surplus is dropped. Then a blank page.
+  writer.beginPage(QSizeF(292, 420), QRectF(10, 10, 272, 400), 544, 800, ImagePdf::Pixels::gray);
+  writer.addRows(image.copy(0, 0, 544, 250));
+  writer.addRows(image.copy(0, 250, 544, 450));
+  writer.beginPage(QSizeF(292, 170), QRectF(10, 10, 272, 150), 544, 300, ImagePdf::Pixels::gray);
+  writer.addRows(image);
+  writer.beginPage(QSizeF(100, 100), {}, 0, 0, ImagePdf::Pixels::gray);
+  ReadPdf pdf(writer.finish());
+  ASSERT_EQ(pdf.pages(), 3);
+  const QImage page = pdf.render(0, 2);
+  EXPECT_LT(meanDifference(page.copy(20, 20, 544, 700), image.copy(0, 0, 544, 700)), 2.0);
+  EXPECT_LT(meanDifference(page.copy(20, 720, 544, 100), white({544, 100})), 1.0);
+  EXPECT_GT(meanDifference(image.copy(0, 700, 544, 100), white({544, 100})), 20.0) << "the given rows were not white";
+  EXPECT_LT(meanDifference(pdf.render(1, 2).copy(20, 20, 544, 300), image.copy(0, 0, 544, 300)), 2.0);
+  EXPECT_NEAR(pdf.pagePoints(2).width(), 100, 0.01);
 }
 
 TEST(ReceiptPdf, PagesAreA4EachStretchedOverItsPage) {

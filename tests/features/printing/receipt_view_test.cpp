@@ -13,7 +13,9 @@
 #include "core/api/generated/models/common.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "features/printing/model/document/render.h"
+#include "features/printing/model/print_output.h"
 #include "features/printing/model/receipt_printing.h"
+#include "pdf_read_back.h"
 
 QT_BEGIN_NAMESPACE
 // Failures show texts, not bytes.
@@ -22,6 +24,8 @@ QT_END_NAMESPACE
 
 namespace ivrelt {
 namespace {
+
+using test::ReadPdf;
 
 const Instant kPrintTime = *Instant::parseIso8601(u"2026-12-15T12:05:00Z");  // 18:05 in Dhaka
 
@@ -364,6 +368,57 @@ QImage logoImage() {
   return logo;
 }
 
+TEST(ReceiptViewPdf, ALongRollReceiptKeepsItsTotalsAtTheBottom) {
+  struct Case {
+    const char* name;
+    int paper;
+  };
+  for (const Case& c : {Case{"80 mm", 80}, Case{"58 mm", 58}}) {
+    SCOPED_TRACE(c.name);
+    api::ReceiptDto receipt = fullReceipt();
+    const api::SaleItemDto cable = receipt.sale.items[1];
+    receipt.sale.items.clear();
+    for (int i = 0; i < 500; ++i) {
+      api::SaleItemDto item = cable;
+      item.id = item.name = QStringLiteral("Cable %1").arg(i);
+      // Every third line with a serial, as phones and chargers are sold.
+      if (i % 3 == 0) {
+        api::SaleSerialDto serial;
+        serial.serial = QStringLiteral("35%1").arg(i, 10, 10, QLatin1Char('0'));
+        serial.status = api::SaleSerialDtoStatus::sold;
+        item.serials = {serial};
+      }
+      receipt.sale.items.push_back(item);
+    }
+    const doc::ElementPtr element = viewOf(receipt, c.paper).build();
+    const qreal width = ReceiptView::widthFor(c.paper);
+    // Where the grand total is drawn: far below the 20000 px a single bitmap is cut at.
+    qreal totalY = -1;
+    for (const QString& line : doc::drawnRuns(*element, width)) {
+      if (line.endsWith(QLatin1String(" bold: Total"))) totalY = line.section(u' ', 1, 1).section(u',', 1).toDouble();
+    }
+    ASSERT_GT(totalY, doc::kMaxRenderHeight);
+
+    ReadPdf pdf(receiptPdf(*element, c.paper));
+    const PaperLayout sheet = paperLayout(c.paper);
+    const int pixelWidth = qRound(width * 3);
+    const int rows = doc::renderedRows(*element, 3);
+    ASSERT_EQ(pdf.pages(), 1);
+    EXPECT_NEAR(pdf.pagePoints(0).height(), rollPageSize(c.paper, pixelWidth, rows).height(), 0.01);
+    // The band of the page that holds the total is the element's own band there.
+    const qreal ppp = pixelWidth / (sheet.imageMm * kPointsPerMm);
+    const int left = qRound((sheet.paperMm - sheet.imageMm) / 2 * kPointsPerMm * ppp);
+    const int top = qRound(2 * kPointsPerMm * ppp);
+    const int from = qRound(totalY * 3) - 300;
+    QImage want = doc::renderBand(*element, from / 3.0, 900 / 3.0, 3);
+    want.setDevicePixelRatio(1);
+    EXPECT_LT(test::nearestDifference(pdf.renderRows(0, ppp, top + from - 3, 906), {left, 3}, want), 6.0);
+    QImage blank(want.size(), QImage::Format_Grayscale8);
+    blank.fill(Qt::white);
+    EXPECT_GT(test::meanDifference(want, blank), 3.0) << "the total's band has ink";
+  }
+}
+
 // Writes the receipts as printed (at the print's pixel ratio) for a look by eye.
 TEST(ReceiptViewPictures, WritesRollAndA4Receipts) {
   const QString dir = QStringLiteral(IVRELT_RECEIPT_PNG_DIR);
@@ -406,6 +461,11 @@ TEST(ReceiptViewPictures, WritesRollAndA4Receipts) {
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), ReceiptView::widthFor(shot.view.paper) * 3);
     EXPECT_TRUE(image.save(dir + u'/' + QString::fromLatin1(shot.file)));
+    // And the first page of its PDF as the printer gets it, at the bitmap's own resolution.
+    ReadPdf pdf(receiptPdf(*element, shot.view.paper));
+    const PaperLayout sheet = paperLayout(shot.view.paper);
+    const qreal ppp = sheet.captureWidth * 3 / (sheet.imageMm * kPointsPerMm);
+    EXPECT_TRUE(pdf.render(0, ppp).save(dir + u'/' + QString::fromLatin1(shot.file).replace(".png", "_pdf.png")));
   }
 }
 

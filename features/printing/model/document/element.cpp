@@ -46,6 +46,17 @@ qreal alignedY(Qt::Alignment align, qreal room, qreal used) {
   return 0;
 }
 
+// Black, white or nothing at all.
+bool pure(const QColor& color) {
+  return color.alpha() == 0 ||
+         (color.alpha() == 255 && (color.rgb() == qRgb(0, 0, 0) || color.rgb() == qRgb(255, 255, 255)));
+}
+
+bool allBlackAndWhite(const Elements& children) {
+  return std::all_of(children.begin(), children.end(),
+                     [](const ElementPtr& child) { return !child || child->blackAndWhite(); });
+}
+
 }  // namespace
 
 QSizeF Element::measure(qreal width) {
@@ -113,6 +124,8 @@ QSizeF Text::layout(qreal width) {
   return {width, lineHeight_ * layout_->lineCount()};
 }
 
+bool Text::blackAndWhite() const { return pure(options_.color); }
+
 int Text::lineCount() const { return layout_ ? layout_->lineCount() : 0; }
 
 qreal Text::naturalWidth() const {
@@ -170,6 +183,8 @@ QSizeF Spacer::layout(qreal width) { return {std::min(width_, width), height_}; 
 
 QSizeF Rule::layout(qreal width) { return {width, thickness_}; }
 
+bool Rule::blackAndWhite() const { return pure(color_); }
+
 void Rule::paintArea(QPainter& painter, const QRectF&) const {
   const qreal w = size().width();
   if (dash_ <= 0) {
@@ -190,6 +205,11 @@ QSizeF Box::layout(qreal width) {
   const qreal inner = width - style_.padding.left() - style_.padding.right() - 2 * style_.border;
   const QSizeF child = child_->measure(inner);
   return {width, child.height() + style_.padding.top() + style_.padding.bottom() + 2 * style_.border};
+}
+
+bool Box::blackAndWhite() const {
+  return (style_.border <= 0 || pure(style_.borderColor)) && (!style_.background || pure(*style_.background)) &&
+         child_->blackAndWhite();
 }
 
 void Box::paintArea(QPainter& painter, const QRectF& area) const {
@@ -225,6 +245,8 @@ QSizeF Image::layout(qreal width) {
   return {w, h};
 }
 
+bool Image::blackAndWhite() const { return image_.depth() == 1; }
+
 void Image::paintArea(QPainter& painter, const QRectF&) const {
   if (image_.isNull()) return;
   painter.save();
@@ -253,6 +275,8 @@ QSizeF Column::layout(qreal width) {
   return {width, y};
 }
 
+bool Column::blackAndWhite() const { return allBlackAndWhite(children_); }
+
 void Column::paintArea(QPainter& painter, const QRectF& area) const {
   for (size_t i = 0; i < children_.size(); ++i) {
     // Children are in order from the top: nothing past the area's bottom can meet it.
@@ -264,6 +288,8 @@ void Column::paintArea(QPainter& painter, const QRectF& area) const {
 // ---- Flexible, Row
 
 QSizeF Flexible::layout(qreal width) { return {width, child_->measure(width).height()}; }
+
+bool Flexible::blackAndWhite() const { return child_->blackAndWhite(); }
 
 void Flexible::paintArea(QPainter& painter, const QRectF& area) const { paintChild(painter, area, *child_, {0, 0}); }
 
@@ -307,6 +333,8 @@ QSizeF Row::layout(qreal width) {
   }
   return {width, height};
 }
+
+bool Row::blackAndWhite() const { return allBlackAndWhite(children_); }
 
 void Row::paintArea(QPainter& painter, const QRectF& area) const {
   for (size_t i = 0; i < children_.size(); ++i) paintChild(painter, area, *children_[i], offsets_[i]);
@@ -382,6 +410,10 @@ QSizeF Table::layout(qreal width) {
   return {width, y};
 }
 
+bool Table::blackAndWhite() const {
+  return std::all_of(rows_.begin(), rows_.end(), [](const Elements& cells) { return allBlackAndWhite(cells); });
+}
+
 void Table::paintArea(QPainter& painter, const QRectF& area) const {
   for (size_t r = 0; r < rows_.size(); ++r) {
     if (rowTops_[r] >= area.bottom()) break;
@@ -423,6 +455,11 @@ QSizeF Stack::layout(qreal width) {
     offsets_.emplace_back(x, y);
   }
   return {width, height};
+}
+
+bool Stack::blackAndWhite() const {
+  return std::all_of(children_.begin(), children_.end(),
+                     [](const StackChild& child) { return child.element->blackAndWhite(); });
 }
 
 void Stack::paintArea(QPainter& painter, const QRectF& area) const {

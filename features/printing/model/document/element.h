@@ -43,6 +43,10 @@ class Element {
   // children of a centred column get it); kFill for one that takes all the room given.
   virtual qreal naturalWidth() const = 0;
 
+  // True when the element draws nothing but black and white (text, rules, codes), so that a
+  // 1-bit bitmap of it loses nothing but the edges' anti-aliasing; a picture or a gray says no.
+  virtual bool blackAndWhite() const { return true; }
+
   void paint(QPainter& painter) const;
   // Paints only what meets `area` (in the element's coordinates): containers skip the children
   // outside it, so a tall document can be painted band by band without one huge bitmap.
@@ -80,6 +84,7 @@ class Text final : public Element {
   Text(std::vector<TextRun> runs, TextOptions options);
   ~Text() override;
   qreal naturalWidth() const override;
+  bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
   int lineCount() const;
 
@@ -118,6 +123,7 @@ class Rule final : public Element {
   Rule(qreal thickness, qreal dash, qreal gap, QColor color)
       : thickness_(thickness), dash_(dash), gap_(gap), color_(color) {}
   qreal naturalWidth() const override { return kFill; }
+  bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
 
  protected:
@@ -143,6 +149,7 @@ class Box final : public Element {
  public:
   Box(ElementPtr child, BoxStyle style) : child_(std::move(child)), style_(style) {}
   qreal naturalWidth() const override;
+  bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
 
  protected:
@@ -159,6 +166,7 @@ class Image final : public Element {
  public:
   Image(QImage image, qreal width, qreal height) : image_(std::move(image)), width_(width), height_(height) {}
   qreal naturalWidth() const override;
+  bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
 
  protected:
@@ -176,6 +184,7 @@ class Column final : public Element {
   Column(Elements children, qreal spacing, Qt::Alignment align)
       : children_(std::move(children)), spacing_(spacing), align_(align) {}
   qreal naturalWidth() const override;
+  bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
 
  protected:
@@ -194,6 +203,7 @@ class Flexible final : public Element {
   Flexible(ElementPtr child, qreal flex) : child_(std::move(child)), flex_(flex) {}
   qreal flex() const { return flex_; }
   qreal naturalWidth() const override { return child_->naturalWidth(); }
+  bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
 
  protected:
@@ -210,6 +220,7 @@ class Row final : public Element {
   Row(Elements children, qreal spacing, Qt::Alignment align)
       : children_(std::move(children)), spacing_(spacing), align_(align) {}
   qreal naturalWidth() const override;
+  bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
 
  protected:
@@ -235,6 +246,7 @@ class Table final : public Element {
   Table(std::vector<TableColumn> columns, std::vector<Elements> rows, qreal columnGap, qreal rowGap)
       : columns_(std::move(columns)), rows_(std::move(rows)), columnGap_(columnGap), rowGap_(rowGap) {}
   qreal naturalWidth() const override;
+  bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
 
  protected:
@@ -270,6 +282,7 @@ class Stack final : public Element {
  public:
   explicit Stack(std::vector<StackChild> children) : children_(std::move(children)) {}
   qreal naturalWidth() const override;
+  bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
 
  protected:

@@ -15,15 +15,21 @@ namespace ivrelt::doc {
 
 namespace {
 
-QImage blankImage(qreal width, qreal height, qreal pixelRatio, Tone tone) {
-  const int w = static_cast<int>(std::ceil(width * pixelRatio - 1e-6));
-  const int h = static_cast<int>(std::ceil(height * pixelRatio - 1e-6));
-  if (w <= 0 || h <= 0) return {};
-  // Receipts are black on white: gray levels are all the printer gets, at a quarter of ARGB's memory.
-  QImage out(w, h, tone == Tone::color ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
-  out.fill(Qt::white);
-  out.setDevicePixelRatio(pixelRatio);
-  return out;
+QImage::Format formatOf(Tone tone) { return tone == Tone::color ? QImage::Format_RGB32 : QImage::Format_Grayscale8; }
+
+int physical(qreal logical, qreal pixelRatio) { return static_cast<int>(std::ceil(logical * pixelRatio - 1e-6)); }
+
+// Paints the element's logical rows from `top` on into `target` (white first), whose device
+// pixel ratio scales them.
+void paintInto(QImage& target, const Element& element, qreal top) {
+  target.fill(Qt::white);
+  const qreal ratio = target.devicePixelRatio();
+  QPainter painter(&target);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.translate(0, -top);
+  // The bitmap's own edges clip; the area only tells containers which children to skip.
+  element.paintArea(painter, QRectF(0, top, element.size().width(), target.height() / ratio));
 }
 
 QImage toned(QImage image, Tone tone) {
@@ -35,16 +41,13 @@ QImage toned(QImage image, Tone tone) {
 }
 
 QImage paintBand(const Element& element, qreal top, qreal height, qreal pixelRatio, Tone tone) {
-  QImage out = blankImage(element.size().width(), height, pixelRatio, tone);
-  if (out.isNull()) return out;
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.translate(0, -top);
-  const QRectF area(0, top, element.size().width(), height);
-  painter.setClipRect(area);
-  element.paintArea(painter, area);
-  painter.end();
+  const int w = physical(element.size().width(), pixelRatio);
+  const int h = physical(height, pixelRatio);
+  if (w <= 0 || h <= 0) return {};
+  // Receipts are black on white: gray levels are all the printer gets, at a quarter of ARGB's memory.
+  QImage out(w, h, formatOf(tone));
+  out.setDevicePixelRatio(pixelRatio);
+  paintInto(out, element, top);
   return toned(std::move(out), tone);
 }
 
@@ -71,6 +74,31 @@ QImage renderBand(const Element& element, qreal top, qreal height, qreal pixelRa
   const qreal from = std::clamp<qreal>(top, 0, element.size().height());
   const qreal to = std::clamp<qreal>(top + height, from, element.size().height());
   return paintBand(element, from, to - from, pixelRatio, tone);
+}
+
+int renderedRows(const Element& element, qreal pixelRatio) {
+  return std::max(0, physical(element.size().height(), pixelRatio));
+}
+
+void renderRows(const Element& element, qreal pixelRatio, int firstRow, int endRow, int bandRows, Tone tone,
+                const std::function<void(const QImage& band)>& sink) {
+  const int w = physical(element.size().width(), pixelRatio);
+  endRow = std::min(endRow, renderedRows(element, pixelRatio));
+  if (w <= 0 || endRow <= firstRow || bandRows <= 0) return;
+  // One buffer for every band, each band a view of its first rows: a copy of the buffer itself
+  // would be detached, pixels and all, by the first stroke.
+  QImage buffer(w, std::min(bandRows, endRow - firstRow), formatOf(tone));
+  for (int row = firstRow; row < endRow; row += bandRows) {
+    const int rows = std::min(bandRows, endRow - row);
+    QImage band(buffer.bits(), w, rows, buffer.bytesPerLine(), buffer.format());
+    band.setDevicePixelRatio(pixelRatio);
+    paintInto(band, element, row / pixelRatio);
+    if (tone == Tone::monochrome) {
+      sink(toned(band, tone));
+    } else {
+      sink(band);
+    }
+  }
 }
 
 QStringList drawnRuns(Element& element, qreal width) {

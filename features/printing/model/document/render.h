@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QStringList>
 
+#include <functional>
+
 #include "features/printing/model/document/element.h"
 
 namespace ivrelt::doc {
@@ -28,6 +30,16 @@ QImage renderToImage(Element& element, qreal width, qreal pixelRatio = 3, Tone t
 // One band of an element already measured: logical rows [top, top + height) (clamped to the
 // element), painted on their own. Painting a tall document this way needs one band's memory.
 QImage renderBand(const Element& element, qreal top, qreal height, qreal pixelRatio = 3, Tone tone = Tone::gray);
+
+// The physical rows an element already measured takes at `pixelRatio`.
+int renderedRows(const Element& element, qreal pixelRatio);
+
+// Paints physical rows [firstRow, endRow) of an element already measured, top to bottom, in
+// bands of at most `bandRows` rows, and hands each band to `sink` in turn. One band's bitmap is
+// alive at a time, so a receipt of any length costs one band of memory; a band is valid only
+// during its call.
+void renderRows(const Element& element, qreal pixelRatio, int firstRow, int endRow, int bandRows, Tone tone,
+                const std::function<void(const QImage& band)>& sink);
 
 // Lays `element` out at `width`, paints it nowhere and returns what it drew, one line per text
 // run and code: "text <x>,<y> <size>[ bold]: <text>", "code128: <data>", "qr <modules>: <data>".
