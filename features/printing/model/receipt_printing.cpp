@@ -77,26 +77,6 @@ QString localNumberOf(QStringView idempotencyKey) {
 
 QString receiptAmount(const Decimal& amount) { return amount.roundMoney().toStringFixed(2); }
 
-api::InvoiceSettingsDto plainInvoiceSettings(const QString& storeName, const std::optional<QString>& storePhone) {
-  api::InvoiceSettingsDto plain;
-  plain.layout = api::InvoiceSettingsDtoLayout::plain;
-  plain.watermark = true;
-  plain.marginTopMm = 45;
-  plain.marginBottomMm = 40;
-  plain.marginLeftMm = 12;
-  plain.marginRightMm = 12;
-  plain.showAmountInWords = true;
-  plain.showDueSummary = true;
-  plain.showSignatures = true;
-  plain.policyEnabled = false;
-  plain.policyPlacement = api::InvoiceSettingsDtoPolicyPlacement::everySheet;
-  plain.applyToPos = true;
-  plain.applyToOnline = true;
-  plain.store.name = storeName;
-  plain.store.phone = storePhone;
-  return plain;
-}
-
 api::ReceiptDto testReceipt(const PosContext& context, const PosStrings& texts, const Instant& now) {
   api::ReceiptDto receipt;
   receipt.store.name = context.store.name;

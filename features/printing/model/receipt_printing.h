@@ -13,6 +13,7 @@
 #include "core/api/generated/models/pos_sales.h"
 #include "core/time/instant.h"
 #include "features/pos/model/pos_context.h"
+#include "features/printing/model/invoice/invoice_settings.h"
 #include "features/printing/model/receipt_view.h"
 #include "l10n/strings.h"
 
@@ -54,9 +55,6 @@ QString localNumberOf(QStringView idempotencyKey);
 
 // Money in a receipt made here: rounded to 2 places, written with exactly two decimals.
 QString receiptAmount(const Decimal& amount);
-
-// The built-in plain invoice design with only the shop's name and phone.
-api::InvoiceSettingsDto plainInvoiceSettings(const QString& storeName, const std::optional<QString>& storePhone);
 
 // The fixed sample of a test print, in the language of texts.
 api::ReceiptDto testReceipt(const PosContext& context, const PosStrings& texts, const Instant& now = Instant::nowUtc());

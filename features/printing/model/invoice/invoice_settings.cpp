@@ -17,7 +17,29 @@
 #include "core/providers.h"
 #include "features/printing/model/receipt_logo.h"
 
-namespace ivrelt::invoice {
+namespace ivrelt {
+
+api::InvoiceSettingsDto plainInvoiceSettings(const QString& storeName, const std::optional<QString>& storePhone) {
+  api::InvoiceSettingsDto plain;
+  plain.layout = api::InvoiceSettingsDtoLayout::plain;
+  plain.watermark = true;
+  plain.marginTopMm = 45;
+  plain.marginBottomMm = 40;
+  plain.marginLeftMm = 12;
+  plain.marginRightMm = 12;
+  plain.showAmountInWords = true;
+  plain.showDueSummary = true;
+  plain.showSignatures = true;
+  plain.policyEnabled = false;
+  plain.policyPlacement = api::InvoiceSettingsDtoPolicyPlacement::everySheet;
+  plain.applyToPos = true;
+  plain.applyToOnline = true;
+  plain.store.name = storeName;
+  plain.store.phone = storePhone;
+  return plain;
+}
+
+namespace invoice {
 
 namespace {
 
@@ -156,4 +178,5 @@ QCoro::Task<InvoiceAssets> loadInvoiceAssets(ProviderContainer& container, api::
   co_return assets;
 }
 
-}  // namespace ivrelt::invoice
+}  // namespace invoice
+}  // namespace ivrelt

@@ -15,7 +15,13 @@
 #include "core/api/generated/models/invoice_settings.h"
 #include "core/state/provider_container.h"
 
-namespace ivrelt::invoice {
+namespace ivrelt {
+
+// The built-in plain design (test receipts, receipts of sales queued offline): only the shop's
+// name and phone.
+api::InvoiceSettingsDto plainInvoiceSettings(const QString& storeName, const std::optional<QString>& storePhone);
+
+namespace invoice {
 
 inline constexpr int kInvoiceImageWidth = 900;
 inline constexpr std::chrono::milliseconds kInvoiceImageTimeout{6000};
@@ -49,4 +55,5 @@ QCoro::Task<std::optional<api::InvoiceSettingsDto>> invoiceSettings(
 QCoro::Task<InvoiceAssets> loadInvoiceAssets(ProviderContainer& container, api::InvoiceSettingsDto settings,
                                              std::chrono::milliseconds timeout = kInvoiceImageTimeout);
 
-}  // namespace ivrelt::invoice
+}  // namespace invoice
+}  // namespace ivrelt
