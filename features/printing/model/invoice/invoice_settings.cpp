@@ -128,7 +128,13 @@ const Provider<QString> invoiceCacheRootProvider{
     }};
 
 std::optional<QString> invoiceCacheDir(ProviderContainer& container) {
-  const std::optional<QString> shop = container.read(activeShopIdProvider);
+  std::optional<QString> shop;
+  try {
+    shop = container.read(activeShopIdProvider);
+  } catch (...) {
+    // No session to say whose shop this is: nothing is cached for nobody.
+    return std::nullopt;
+  }
   if (!shop || shop->isEmpty()) return std::nullopt;
   const QString path = QDir(container.read(invoiceCacheRootProvider)).filePath(folderName(*shop));
   if (!QDir().mkpath(path)) return std::nullopt;
