@@ -64,8 +64,8 @@ void BM_InvoicePdf(benchmark::State& state) {
     pages = built.size();
   }
   state.counters["pages"] = static_cast<double>(pages);
-  state.counters["ms_per_page"] = benchmark::Counter(
-      static_cast<double>(pages) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  state.counters["ms_per_page"] = ms / static_cast<double>(state.iterations()) / static_cast<double>(pages);
   state.counters["pdf_kB"] = static_cast<double>(bytes) / 1024;
 }
 BENCHMARK(BM_InvoicePdf)
