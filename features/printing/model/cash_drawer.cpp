@@ -67,6 +67,11 @@ QCoro::Task<> kickDrawer(DrawerSettings settings, platform::Printing& printing,
     co_return;
   }
   if (settings.via == DrawerVia::network && settings.host && !settings.host->isEmpty()) {
+    // Nothing is sent to a port that does not exist (a stored 70000 is not port 4464).
+    if (!settings.portInRange())
+      throw DrawerNotConfigured(QStringLiteral("The drawer's network port %1 is not a port from 1 to 65535.")
+                                    .arg(settings.port)
+                                    .toStdString());
     co_await sendToNetwork(*settings.host, settings.port, drawerPulse(), connectTimeout);
     co_return;
   }

@@ -26,6 +26,7 @@ inline constexpr char kDrawerJobName[] = "Ivrelt";
 class DrawerNotConfigured : public std::runtime_error {
  public:
   DrawerNotConfigured() : std::runtime_error("No cash drawer is set up on this computer.") {}
+  explicit DrawerNotConfigured(const std::string& why) : std::runtime_error(why) {}
 };
 
 // A network printer that did not take the bytes; the message is the socket's.

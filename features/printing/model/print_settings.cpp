@@ -125,6 +125,8 @@ QString drawerViaName(DrawerVia via) {
   return QStringLiteral("none");
 }
 
+QString drawerViaText(DrawerVia via) { return QStringLiteral("DrawerVia.") + drawerViaName(via); }
+
 bool DrawerSettings::configured() const {
   switch (via) {
     case DrawerVia::none:
@@ -132,7 +134,7 @@ bool DrawerSettings::configured() const {
     case DrawerVia::printer:
       return printer && !printer->isEmpty();
     case DrawerVia::network:
-      return host && !host->isEmpty();
+      return host && !host->isEmpty() && portInRange();
   }
   return false;
 }
@@ -214,6 +216,9 @@ template class StoredRecord<DrawerSettings>;
 
 }  // namespace printing_detail
 
+void LastScan::seen(const QString& code) { setState(ScanRecord{QDateTime::currentDateTime(), code}); }
+
+const NotifierProvider<LastScan> lastScanProvider{"lastScanProvider"};
 const NotifierProvider<PrintSettingsController> printSettingsProvider{"printSettingsProvider"};
 const NotifierProvider<DrawerSettingsController> drawerSettingsProvider{"drawerSettingsProvider"};
 

@@ -1,6 +1,7 @@
 #pragma once
 // This computer's receipt printer and cash drawer: two small records kept in the local
 // preferences as JSON ("printer", "drawer"), each held by a notifier that loads it on first read.
+#include <QDateTime>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -45,6 +46,12 @@ enum class DrawerVia { none, printer, network };
 
 // "none", "printer", "network": the stored form.
 QString drawerViaName(DrawerVia via);
+// "DrawerVia.none" and so on: its text form.
+QString drawerViaText(DrawerVia via);
+
+inline constexpr int kDrawerPortMin = 1;
+inline constexpr int kDrawerPortMax = 65535;
+inline constexpr int kDrawerDefaultPort = 9100;
 
 struct DrawerSettingsChange {
   std::optional<DrawerVia> via = std::nullopt;
@@ -60,11 +67,14 @@ struct DrawerSettings {
   DrawerVia via = DrawerVia::none;
   std::optional<QString> printer = std::nullopt;  // installed printer (queue) the drawer hangs on
   std::optional<QString> host = std::nullopt;     // network printer
-  int port = 9100;
+  int port = kDrawerDefaultPort;
   bool autoOpen = true;
 
-  // A printer name for `printer`, a host for `network`; emptiness is length zero, nothing trimmed.
+  // A printer name for `printer`, a host and a TCP port (1 to 65535) for `network`; emptiness is
+  // length zero, nothing trimmed. A stored port outside that range is kept as read, never
+  // wrapped into another port.
   bool configured() const;
+  bool portInRange() const { return port >= kDrawerPortMin && port <= kDrawerPortMax; }
   QString encode() const;
   // An unknown "via" reads as none with the rest kept; unreadable text, a non-object or a wrongly
   // typed "printer", "host", "port" or "autoOpen" gives the whole default record.
@@ -73,6 +83,21 @@ struct DrawerSettings {
 
   friend bool operator==(const DrawerSettings&, const DrawerSettings&) = default;
 };
+
+// The barcode the till's scanner read last; none until the first, never stored.
+struct ScanRecord {
+  QDateTime at;  // local time
+  QString code;
+  friend bool operator==(const ScanRecord&, const ScanRecord&) = default;
+};
+
+class LastScan final : public Notifier<std::optional<ScanRecord>> {
+ public:
+  std::optional<ScanRecord> build() override { return std::nullopt; }
+  void seen(const QString& code);
+};
+
+extern const NotifierProvider<LastScan> lastScanProvider;
 
 namespace printing_detail {
 

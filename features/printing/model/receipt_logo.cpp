@@ -42,7 +42,7 @@ bool logoRedirectAllowed(const QUrl& from, const QUrl& to) {
            to.scheme().compare(u"http", Qt::CaseInsensitive) == 0);
 }
 
-QCoro::Task<std::optional<QImage>> loadLogo(std::optional<QString> url, std::chrono::milliseconds timeout) {
+QCoro::Task<std::optional<QByteArray>> fetchImageBytes(std::optional<QString> url, std::chrono::milliseconds timeout) {
   if (!url || url->isEmpty()) co_return std::nullopt;
   const QUrl target(*url);
   if (!logoUrlAllowed(target)) co_return std::nullopt;
@@ -70,7 +70,13 @@ QCoro::Task<std::optional<QImage>> loadLogo(std::optional<QString> url, std::chr
   if (raw->error() != QNetworkReply::NoError) co_return std::nullopt;
   const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (status < 200 || status > 299) co_return std::nullopt;
-  co_return decodeLogo(raw->readAll());
+  co_return raw->readAll();
+}
+
+QCoro::Task<std::optional<QImage>> loadLogo(std::optional<QString> url, std::chrono::milliseconds timeout) {
+  const std::optional<QByteArray> bytes = co_await fetchImageBytes(std::move(url), timeout);
+  if (!bytes) co_return std::nullopt;
+  co_return decodeLogo(*bytes);
 }
 
 }  // namespace ivrelt

@@ -7,6 +7,8 @@
 #include "core/async/async.h"
 #include "core/money/decimal.h"
 #include "core/providers.h"
+#include "features/printing/model/invoice/invoice_data.h"
+#include "features/printing/model/invoice/invoice_pages.h"
 #include "features/printing/model/print_output.h"
 #include "features/printing/model/print_settings.h"
 #include "features/printing/model/receipt_logo.h"
@@ -44,15 +46,60 @@ ReceiptView receiptViewFor(ProviderContainer& container, const PosContext& conte
   return view;
 }
 
+doc::Elements receiptInvoicePages(const api::ReceiptDto& receipt, invoice::InvoiceAssets assets,
+                                  const ReceiptPrintOptions& options, const PosStrings& texts, const Instant& now) {
+  invoice::InvoiceData data = invoice::InvoiceData::fromSale(receipt.sale);
+  if (options.provisional) {
+    // Not recorded yet: whatever the design says, this is no tax invoice.
+    assets.settings.store.bin.reset();
+    data.title = texts(u"receipt.provisional");
+    data.note = texts(u"receipt.provisionalNote");
+    if (options.localNumber) data.number = *options.localNumber;
+  } else if (options.test) {
+    data.title = texts(u"receipt.test");
+    data.note = texts(u"receipt.test");
+  }
+  return invoice::invoicePages(assets, data, now, texts);
+}
+
+namespace {
+
+// The design a receipt prints with; every failure falls back to the receipt's own.
+QCoro::Task<api::InvoiceSettingsDto> designFor(ProviderContainer& container, api::InvoiceSettingsDto own,
+                                               ReceiptPrintOptions options) {
+  std::optional<api::InvoiceSettingsDto> chosen;
+  if (options.provisional) {
+    chosen = co_await invoice::invoiceSettings(container, true);
+  } else if (options.test) {
+    chosen = co_await invoice::invoiceSettings(container);
+  } else {
+    chosen = co_await invoice::invoiceSettings(container, false, own);
+  }
+  co_return chosen ? std::move(*chosen) : std::move(own);
+}
+
+}  // namespace
+
 QCoro::Task<PrintOutcome> printReceipt(ProviderContainer& container, PosContext context, api::ReceiptDto receipt,
                                        ReceiptPrintOptions options) {
+  const int paper = paperFor(container, context);
+  QCoro::Task<api::InvoiceSettingsDto> choosing = designFor(container, receipt.invoice, options);
+  receipt.invoice = co_await std::move(choosing);
+  if (paper == 0 && receipt.invoice.applyToPos) {
+    QCoro::Task<invoice::InvoiceAssets> loading = invoice::loadInvoiceAssets(container, receipt.invoice);
+    invoice::InvoiceAssets assets = co_await std::move(loading);
+    const PosStrings texts = container.read(stringsProvider);
+    std::vector<doc::ElementPtr> pages =
+        receiptInvoicePages(receipt, std::move(assets), options, texts, Instant::nowUtc());
+    QString jobName = receipt.sale.orderNumber;
+    QCoro::Task<PrintOutcome> print = printPages(container, std::move(pages), std::move(jobName));
+    co_return co_await std::move(print);
+  }
   QImage logo;
   if (receipt.settings.receiptLogo) {
     const std::optional<QImage> loaded = co_await loadLogo(receipt.store.logoUrl);
     if (loaded) logo = *loaded;
   }
-  // The shop's A4 invoice design has no pages in this program yet, so every receipt prints as
-  // the receipt view, on A4 too.
   const ReceiptView view = receiptViewFor(container, context, std::move(receipt), options, std::move(logo));
   // Named before the await: g++ 12 may destroy temporaries of a co_await expression twice.
   doc::ElementPtr element = view.build();
@@ -76,26 +123,6 @@ QString localNumberOf(QStringView idempotencyKey) {
 }
 
 QString receiptAmount(const Decimal& amount) { return amount.roundMoney().toStringFixed(2); }
-
-api::InvoiceSettingsDto plainInvoiceSettings(const QString& storeName, const std::optional<QString>& storePhone) {
-  api::InvoiceSettingsDto plain;
-  plain.layout = api::InvoiceSettingsDtoLayout::plain;
-  plain.watermark = true;
-  plain.marginTopMm = 45;
-  plain.marginBottomMm = 40;
-  plain.marginLeftMm = 12;
-  plain.marginRightMm = 12;
-  plain.showAmountInWords = true;
-  plain.showDueSummary = true;
-  plain.showSignatures = true;
-  plain.policyEnabled = false;
-  plain.policyPlacement = api::InvoiceSettingsDtoPolicyPlacement::everySheet;
-  plain.applyToPos = true;
-  plain.applyToOnline = true;
-  plain.store.name = storeName;
-  plain.store.phone = storePhone;
-  return plain;
-}
 
 api::ReceiptDto testReceipt(const PosContext& context, const PosStrings& texts, const Instant& now) {
   api::ReceiptDto receipt;

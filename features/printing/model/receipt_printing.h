@@ -13,6 +13,7 @@
 #include "core/api/generated/models/pos_sales.h"
 #include "core/time/instant.h"
 #include "features/pos/model/pos_context.h"
+#include "features/printing/model/invoice/invoice_settings.h"
 #include "features/printing/model/receipt_view.h"
 #include "l10n/strings.h"
 
@@ -41,9 +42,16 @@ struct ReceiptPrintOptions {
 // The receipt view of this receipt as it prints now on this device, with the logo given.
 ReceiptView receiptViewFor(ProviderContainer& container, const PosContext& context, api::ReceiptDto receipt,
                            const ReceiptPrintOptions& options, QImage logo = {});
-// Prints the receipt view on this device's paper, named after the sale's number. A queued sale
-// or a test print always prints as the view, whatever the shop's A4 design says: the design has
-// no place for their marks and would print them as an ordinary (possibly tax) invoice.
+// The shop's A4 invoice of a receipt. A provisional receipt keeps its marks there too: it is
+// never a tax invoice (no BIN, no tax title, no VAT column), carries the provisional title and
+// note and its local number; a test print carries the test title.
+doc::Elements receiptInvoicePages(const api::ReceiptDto& receipt, invoice::InvoiceAssets assets,
+                                  const ReceiptPrintOptions& options, const PosStrings& texts, const Instant& now);
+
+// Prints the receipt on this device's paper, named after the sale's number: on A4 with the
+// design applied to the till as the shop's invoice pages, else as the receipt view. The design
+// is the receipt's own (kept as the shop's cached copy), the cached one for a provisional
+// receipt, a fresh one for a test print; each falls back to the receipt's own.
 QCoro::Task<PrintOutcome> printReceipt(ProviderContainer& container, PosContext context, api::ReceiptDto receipt,
                                        ReceiptPrintOptions options = {});
 // Fetches the recorded sale's receipt and prints it; fails with the request's ApiProblem.
@@ -54,9 +62,6 @@ QString localNumberOf(QStringView idempotencyKey);
 
 // Money in a receipt made here: rounded to 2 places, written with exactly two decimals.
 QString receiptAmount(const Decimal& amount);
-
-// The built-in plain invoice design with only the shop's name and phone.
-api::InvoiceSettingsDto plainInvoiceSettings(const QString& storeName, const std::optional<QString>& storePhone);
 
 // The fixed sample of a test print, in the language of texts.
 api::ReceiptDto testReceipt(const PosContext& context, const PosStrings& texts, const Instant& now = Instant::nowUtc());

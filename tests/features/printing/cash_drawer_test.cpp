@@ -134,6 +134,12 @@ TEST(CashDrawer, OnlyAUsableDrawerIsSentTo) {
       {"none",
        {.via = DrawerVia::none, .printer = QStringLiteral("till"), .host = QStringLiteral("h")},
        "No cash drawer is set up on this computer."},
+      {"network with a stored port past 65535",
+       {.via = DrawerVia::network, .host = QStringLiteral("127.0.0.1"), .port = 74636},
+       "The drawer's network port 74636 is not a port from 1 to 65535."},
+      {"network with port 0",
+       {.via = DrawerVia::network, .host = QStringLiteral("127.0.0.1"), .port = 0},
+       "The drawer's network port 0 is not a port from 1 to 65535."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -141,8 +141,16 @@ TEST(DrawerSettingsForm, DecodeAndConfigured) {
        false},
       {"autoOpen as number", R"({"via":"printer","printer":"till","autoOpen":1})", DrawerVia::none, none, none, 9100,
        true, false},
-      {"no range check on the port", R"({"via":"network","host":"h","port":-5})", DrawerVia::network, none,
-       QStringLiteral("h"), -5, true, true},
+      {"a port below 1 is kept as read but not configured", R"({"via":"network","host":"h","port":-5})",
+       DrawerVia::network, none, QStringLiteral("h"), -5, true, false},
+      {"port 0 is not configured", R"({"via":"network","host":"h","port":0})", DrawerVia::network, none,
+       QStringLiteral("h"), 0, true, false},
+      {"port 65535 is", R"({"via":"network","host":"h","port":65535})", DrawerVia::network, none, QStringLiteral("h"),
+       65535, true, true},
+      {"port 65536 is not wrapped to 0", R"({"via":"network","host":"h","port":65536})", DrawerVia::network, none,
+       QStringLiteral("h"), 65536, true, false},
+      {"the port does not matter to a printer drawer", R"({"via":"printer","printer":"till","port":0})",
+       DrawerVia::printer, till, none, 0, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,6 +162,25 @@ TEST(DrawerSettingsForm, DecodeAndConfigured) {
     EXPECT_EQ(s.autoOpen, c.autoOpen);
     EXPECT_EQ(s.configured(), c.configured);
   }
+}
+
+TEST(DrawerSettingsForm, TextFormOfVia) {
+  EXPECT_EQ(drawerViaText(DrawerVia::none), QStringLiteral("DrawerVia.none"));
+  EXPECT_EQ(drawerViaText(DrawerVia::printer), QStringLiteral("DrawerVia.printer"));
+  EXPECT_EQ(drawerViaText(DrawerVia::network), QStringLiteral("DrawerVia.network"));
+}
+
+TEST(LastScanState, NoneUntilSeenThenTheNewest) {
+  ProviderContainer container;
+  EXPECT_EQ(container.read(lastScanProvider), std::nullopt);
+  const QDateTime before = QDateTime::currentDateTime();
+  container.notifier(lastScanProvider).seen(QStringLiteral("8901234567890"));
+  container.notifier(lastScanProvider).seen(QStringLiteral("SN-42"));
+  const std::optional<ScanRecord> last = container.read(lastScanProvider);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->code, QStringLiteral("SN-42"));
+  EXPECT_GE(last->at, before);
+  EXPECT_EQ(last->at.timeSpec(), Qt::LocalTime);
 }
 
 // One run of the program over the same database file.

@@ -1,0 +1,37 @@
+#pragma once
+// An invoice as A4 page elements (794 × 1123 logical px each), in print order: its sheets and,
+// as the design places the policy, full policy pages. Orders, quotations and vouchers print
+// through the same pages: the inputs are only the data, the design with its images, the time and
+// the texts.
+#include <QString>
+
+#include "core/time/instant.h"
+#include "features/printing/model/document/element.h"
+#include "features/printing/model/invoice/invoice_data.h"
+#include "features/printing/model/invoice/invoice_layout.h"
+#include "features/printing/model/invoice/invoice_settings.h"
+#include "l10n/strings.h"
+
+namespace ivrelt::invoice {
+
+inline constexpr qreal kPageWidth = 794;
+inline constexpr qreal kPageHeight = 1123;
+inline constexpr qreal kPxPerMm = kPageWidth / 210;
+
+// What a design makes of an invoice before anything is drawn.
+struct PagePlan {
+  Layout layout = Layout::plain;
+  Placement placement = Placement::off;
+  QString footerPolicy;  // the policy printed at the foot of the last sheet, when it stays there
+  SheetSplit split;
+  std::vector<PrintPage> order;
+};
+PagePlan planPages(const api::InvoiceSettingsDto& design, const InvoiceData& data);
+
+// Money as printed on an invoice: the tolerant reading, Indian grouping, two decimals.
+QString invoiceAmount(const std::optional<QString>& text);
+
+doc::Elements invoicePages(const InvoiceAssets& assets, const InvoiceData& data, const Instant& printTime,
+                           const PosStrings& strings);
+
+}  // namespace ivrelt::invoice

@@ -1,0 +1,141 @@
+// The devices dialog offscreen: its controls save through the notifiers, and pictures of it in
+// both languages and themes, kept under the build tree for a person to look at.
+#include "features/printing/ui/devices_dialog.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "core/db/app_database.h"
+#include "core/platform/platform_services.h"
+#include "core/providers.h"
+#include "core/ui/theme.h"
+#include "core/ui/theme_fonts.h"
+#include "fake_printing.h"
+#include "features/pos/model/pos_context_controller.h"
+#include "support/coro.h"
+
+namespace ivrelt {
+namespace {
+
+using test::run;
+using test::spinUntil;
+
+class FixedContext : public PosContextController {
+ public:
+  explicit FixedContext(PosContext context) : context_(std::move(context)) {}
+  QCoro::Task<PosContext> build() override { co_return context_; }
+
+ private:
+  PosContext context_;
+};
+
+class DevicesDialogTest : public ::testing::Test {
+ protected:
+  DevicesDialogTest() : db_(std::make_shared<AppDatabase>(dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")))) {
+    auto printing = std::make_unique<test::FakePrinting>();
+    printing->installed = {{QStringLiteral("q-front"), QStringLiteral("Front desk"), true},
+                           {QStringLiteral("q-back"), QStringLiteral("Back office"), false}};
+    services_.add(std::move(printing));
+    PosContext context;
+    context.tenantId = QStringLiteral("s-1");
+    context.permissions = {QStringLiteral("pos.sell"), QStringLiteral("pos.drawer")};
+    context.store.name = QStringLiteral("Nodi Mobile");
+    run(db_->tillWrite(context.tenantId, QStringLiteral("snapshot"), QStringLiteral("{}")));
+    container_ = std::make_unique<ProviderContainer>(std::vector<Override>{
+        override(databaseProvider, db_), override(platformServicesProvider, &services_),
+        overrideWith(posContextProvider, [context] { return std::make_shared<FixedContext>(context); })});
+  }
+  template <class W>
+  W* child(QWidget& dialog, const char* name) {
+    return dialog.findChild<W*>(QString::fromLatin1(name));
+  }
+
+  QTemporaryDir dir_;
+  std::shared_ptr<AppDatabase> db_;
+  platform::PlatformServices services_;
+  std::unique_ptr<ProviderContainer> container_;
+};
+
+TEST_F(DevicesDialogTest, ControlsSaveAndFollowTheRecords) {
+  applyTheme(buildTheme(Brightness::light, false));
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  DevicesDialog dialog(*container_, &window, [](QWidget*) { return false; });
+  dialog.show();
+  ASSERT_TRUE(spinUntil([&] { return dialog.shown().printerEntries.size() == 3 && dialog.shown().offlineReady; }));
+  EXPECT_TRUE(dialog.shown().testEnabled);
+
+  auto* printer = child<QComboBox>(dialog, "printer");
+  ASSERT_NE(printer, nullptr);
+  emit printer->activated(2);
+  EXPECT_EQ(container_->read(printSettingsProvider).printerUrl, QStringLiteral("q-back")) << "in memory at once";
+  ASSERT_TRUE(
+      spinUntil([&] { return run(db_->pref(QStringLiteral("printer"))).value_or(QString()).contains("q-back"); }));
+  EXPECT_EQ(dialog.shown().printerIndex, 2);
+  EXPECT_TRUE(dialog.shown().autoPrintEnabled);
+
+  auto* via = child<QComboBox>(dialog, "via");
+  emit via->activated(2);
+  EXPECT_EQ(container_->read(drawerSettingsProvider).via, DrawerVia::network);
+  EXPECT_EQ(container_->read(drawerSettingsProvider).printer, QStringLiteral("Back office"));
+  auto* port = child<QLineEdit>(dialog, "port");
+  auto* host = child<QLineEdit>(dialog, "host");
+  EXPECT_EQ(port->text(), QStringLiteral("9100"));
+  EXPECT_EQ(host->text(), QString());
+  EXPECT_FALSE(dialog.shown().openNowEnabled) << "no host yet";
+  host->setText(QStringLiteral("127.0.0.1"));
+  emit host->textEdited(host->text());
+  EXPECT_TRUE(dialog.shown().openNowEnabled);
+  port->setText(QStringLiteral("70000"));
+  emit port->textEdited(port->text());
+  EXPECT_EQ(container_->read(drawerSettingsProvider).port, 70000);
+  EXPECT_FALSE(dialog.shown().openNowEnabled);
+  EXPECT_FALSE(dialog.shown().drawerProblem.isEmpty());
+
+  // Away and back: the fields keep what was typed.
+  emit via->activated(0);
+  emit via->activated(2);
+  EXPECT_EQ(port->text(), QStringLiteral("70000"));
+
+  // The scanner check stays in the dialog.
+  auto* scan = child<QLineEdit>(dialog, "scan");
+  scan->setText(QStringLiteral("  8901234567890 "));
+  emit scan->returnPressed();
+  EXPECT_EQ(scan->text(), QString());
+  EXPECT_EQ(container_->read(lastScanProvider), std::nullopt);
+  test::drainEvents();
+}
+
+TEST_F(DevicesDialogTest, PicturesInBothLanguagesAndThemes) {
+  ASSERT_TRUE(registerFonts());
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  run(container_->notifier(drawerSettingsProvider)
+          .save({.via = DrawerVia::network, .host = QStringLiteral("192.168.1.50"), .port = 9100}));
+  for (const char* locale : {"en", "bn"}) {
+    const PosStrings strings(QString::fromLatin1(locale));
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+      applyTheme(buildTheme(brightness, strings.isBangla()));
+      QWidget window;
+      new PosStringsScope(&window, strings);
+      DevicesDialog dialog(*container_, &window, [](QWidget*) { return false; });
+      dialog.resize(620, 1180);
+      dialog.show();
+      ASSERT_TRUE(spinUntil([&] { return dialog.shown().printerEntries.size() == 3 && dialog.shown().offlineReady; }));
+      for (int turn = 0; turn < 5; ++turn) test::drainEvents();
+      const QString name =
+          QStringLiteral("%1/devices_%2_%3.png")
+              .arg(dir, QString::fromLatin1(locale), brightness == Brightness::light ? u"light" : u"dark");
+      EXPECT_TRUE(dialog.grab().toImage().save(name)) << name.toStdString();
+    }
+  }
+  applyTheme(buildTheme(Brightness::light, false));
+}
+
+}  // namespace
+}  // namespace ivrelt
