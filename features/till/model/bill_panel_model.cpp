@@ -1,5 +1,8 @@
 #include "features/till/model/bill_panel_model.h"
 
+#include <QLocale>
+
+#include "core/format/dates.h"
 #include "features/till/model/money_input.h"
 
 namespace ivrelt {
@@ -86,6 +89,13 @@ BillView billViewOf(const TillState& till, const PosContext& context) {
   }
   v.buttons = v.pending;
   return v;
+}
+
+QString quotationDay(const QString& isoDateTime) {
+  const std::optional<Instant> at = parseInstant(isoDateTime);
+  if (!at) return isoDateTime;
+  const ShopDateTime shop = inDhaka(*at);
+  return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(shop.date, QStringLiteral("d MMM yyyy"));
 }
 
 std::optional<QString> registerNameOf(const TillState& till, const PosContext& context) {

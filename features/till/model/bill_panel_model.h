@@ -64,6 +64,9 @@ struct BillView {
 // The view holds pointers into `till`'s bill: it lives no longer than that state.
 BillView billViewOf(const TillState& till, const PosContext& context);
 
+// A quotation's valid-until day on the shop clock, "5 Mar 2025"; the text itself when unreadable.
+QString quotationDay(const QString& isoDateTime);
+
 // The register's name for the preview; none when the till's register is not in the list.
 std::optional<QString> registerNameOf(const TillState& till, const PosContext& context);
 
