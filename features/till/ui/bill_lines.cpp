@@ -146,18 +146,18 @@ void BillLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     struck.setStrikeOut(true);
     painter->setFont(struck);
     painter->setPen(c.inkMuted);
-    const QString list = QStringLiteral("  ") + money(row.line.listPrice, currency_);
-    painter->drawText(QRect(x, l.price.top(), l.price.right() - x, l.price.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      list);
-    x += metrics.horizontalAdvance(list);
+    x += metrics.horizontalAdvance(QStringLiteral("  "));
+    const QString list = money(row.line.listPrice, currency_);
+    painter->drawText(QRect(x, l.price.top(), std::max(0, l.price.right() - x), l.price.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, list);
+    x += QFontMetrics(struck).horizontalAdvance(list);
     painter->setFont(font);
   }
   if (row.line.label && !row.line.label->isEmpty()) {
     painter->setPen(c.inkSoft);
-    painter->drawText(QRect(x, l.price.top(), std::max(0, l.price.right() - x), l.price.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(QStringLiteral(" · ") + *row.line.label, Qt::ElideRight,
-                                         std::max(0, l.price.right() - x)));
+    painter->drawText(
+        QRect(x, l.price.top(), std::max(0, l.price.right() - x), l.price.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        metrics.elidedText(QStringLiteral(" · ") + *row.line.label, Qt::ElideRight, std::max(0, l.price.right() - x)));
   }
 
   const QStringList extras = extraLines(row);

@@ -67,6 +67,7 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   customerChip_ = new QToolButton(this);
   customerChip_->setObjectName(QStringLiteral("billCustomerChip"));
   customerChip_->setMaximumWidth(200);
+  customerChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   connect(customerChip_, &QToolButton::clicked, this, [this] {
     if (onCustomer_) onCustomer_();
   });
@@ -103,7 +104,8 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   auto* addToGrid = new QGridLayout(addTo_);
   addToTitle_ = plainLabel(addTo_);
   addToCancel_ = new QPushButton(addTo_);
-  connect(addToCancel_, &QPushButton::clicked, this, guarded([this] { container_.notifier(tillProvider).cancelAddTo(); }));
+  connect(addToCancel_, &QPushButton::clicked, this,
+          guarded([this] { container_.notifier(tillProvider).cancelAddTo(); }));
   addToAlready_ = plainLabel(addTo_);
   addToGrid->addWidget(addToTitle_, 0, 0);
   addToGrid->addWidget(addToCancel_, 0, 1);
@@ -133,8 +135,8 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   lines_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   lines_->setUniformItemSizes(false);
   lines_->setModel(model_);
-  delegate_ = new BillLineDelegate(model_, context_.store.currency,
-                                   [this](int row, LinePart part) { linePressed(row, int(part)); }, lines_);
+  delegate_ = new BillLineDelegate(
+      model_, context_.store.currency, [this](int row, LinePart part) { linePressed(row, int(part)); }, lines_);
   lines_->setItemDelegate(delegate_);
   outer->addWidget(lines_, 1);
 
@@ -243,18 +245,20 @@ void BillPanel::render() {
   const QColor dateInk = v.billDate ? c.warn : c.inkSoft;
   dateChip_->setText(v.billDate ? shortBillDay(*v.billDate, s.locale()) : s("date.today"));
   dateChip_->setToolTip(s("date.title"));
-  dateChip_->setIcon(glyphIcon(Glyph::refresh, dateInk));
+  dateChip_->setIcon(calendarIcon(dateInk));
   dateChip_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: 14px; "
                                           "padding: 3px 10px; }")
                                .arg(dateInk.name(), v.billDate ? c.warn.name() : c.border.name()));
   customerChip_->setVisible(v.customer.has_value());
   if (v.customer) {
     const QFontMetrics metrics(customerChip_->font());
-    customerChip_->setText(metrics.elidedText(QStringLiteral("👤 ") + *v.customer, Qt::ElideRight, 180));
+    customerChip_->setText(metrics.elidedText(*v.customer, Qt::ElideRight, 150));
+    customerChip_->setIcon(personIcon(c.inkSoft));
     customerChip_->setToolTip(*v.customer);
   }
   dateStrip_->setVisible(v.dateStrip);
-  if (v.billDate) dateStrip_->setText(s("date.billedTo", {{QStringLiteral("date"), shortBillDay(*v.billDate, s.locale())}}));
+  if (v.billDate)
+    dateStrip_->setText(s("date.billedTo", {{QStringLiteral("date"), shortBillDay(*v.billDate, s.locale())}}));
 
   const QString bannerStyle = QStringLiteral("QFrame#billBanner { background: %1; border-radius: 10px; }");
   quotation_->setVisible(v.quotation);
@@ -272,7 +276,8 @@ void BillPanel::render() {
   addTo_->setVisible(till.addTo.has_value());
   addTo_->setStyleSheet(bannerStyle.arg(c.brandTint.name()));
   if (till.addTo) {
-    addToTitle_->setText(QStringLiteral("＋ ") + s("addTo.banner", {{QStringLiteral("number"), till.addTo->orderNumber}}));
+    addToTitle_->setText(QStringLiteral("+ ") +
+                         s("addTo.banner", {{QStringLiteral("number"), till.addTo->orderNumber}}));
     addToCancel_->setText(buttonLabel(s("addTo.cancel")));
     addToAlready_->setText(s("addTo.already", {{QStringLiteral("amount"), show(till.addTo->grandTotal)}}));
     setToneInk(addToAlready_, Tone::neutral);

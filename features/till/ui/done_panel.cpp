@@ -115,10 +115,12 @@ DonePanel::DonePanel(ProviderContainer& container, PosContext context, DoneInfo 
 
   print_ = new BusyButton(QString(), std::move(print), {}, {.outlined = true}, this);
   print_->setObjectName(QStringLiteral("donePrint"));
+  print_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   outer->addWidget(print_);
   addTo_ = new BusyButton(
       QString(), [this] { return addTo(); }, {}, {.outlined = true}, this);
   addTo_->setObjectName(QStringLiteral("doneAddTo"));
+  addTo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   outer->addWidget(addTo_);
   newSale_ = new QPushButton(this);
   newSale_->setObjectName(QStringLiteral("doneNewSale"));
@@ -188,7 +190,7 @@ void DonePanel::render() {
     callouts_[i]->setText(s(c.key, args));
   }
   print_->setLabel(QStringLiteral("🖨  ") + s("done.print"));
-  addTo_->setLabel(QStringLiteral("＋  ") + s("addTo.button"));
+  addTo_->setLabel(QStringLiteral("+  ") + s("addTo.button"));
   addTo_->setVisible(v.addTo);
   newSale_->setText(buttonLabel(s("done.new") + QStringLiteral("  ·  Enter")));
 }

@@ -100,8 +100,8 @@ void InlineDiscount::render() {
                                                                    : money(discount_->value, currency_);
     appliedText_->setText(s("bill.billDiscount") + QStringLiteral(" · ") + value);
     setToneInk(appliedText_, Tone::good);
-    applied_->setStyleSheet(QStringLiteral("QFrame#discountApplied { background: %1; border-radius: 8px; }")
-                                .arg(c.goodSoft.name()));
+    applied_->setStyleSheet(
+        QStringLiteral("QFrame#discountApplied { background: %1; border-radius: 8px; }").arg(c.goodSoft.name()));
     remove_->setIcon(glyphIcon(Glyph::close, c.goodInk));
     remove_->setToolTip(s("discount.remove"));
     capped_->hide();

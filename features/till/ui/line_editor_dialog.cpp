@@ -200,8 +200,8 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
 }
 
 LineFields LineEditorDialog::fields() const {
-  return LineFields{quantity_->text(), price_->text(), discount_->text(), note_->text(), serials_->toPlainText(),
-                    type_};
+  return LineFields{quantity_->text(), price_->text(),          discount_->text(),
+                    note_->text(),     serials_->toPlainText(), type_};
 }
 
 QCoro::Task<> LineEditorDialog::loadSerials() {
@@ -259,7 +259,7 @@ void LineEditorDialog::render() {
   serialsLabel_->setText(s("line.serials"));
   serials_->setPlaceholderText(s("line.serialsPlaceholder"));
   serialsCount_->setText(s("line.serialsCount", {{QStringLiteral("count"), check.serialCount},
-                                                  {QStringLiteral("quantity"), check.quantity}}));
+                                                 {QStringLiteral("quantity"), check.quantity}}));
   setToneInk(serialsCount_, Tone::neutral);
   serialsMismatch_->setVisible(check.serialMismatch);
   serialsMismatch_->setText(s("line.serialsMismatch"));

@@ -262,6 +262,7 @@ PayPanel::PayPanel(ProviderContainer& container, PosContext context, QString reg
   pay_ = new BusyButton(QString(), [this] { return submit(); });
   pay_->setObjectName(QStringLiteral("payComplete"));
   pay_->setMinimumHeight(48);
+  pay_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   outer->addWidget(pay_);
 
   watch_ = new Watch(this, container_);

@@ -2,6 +2,9 @@
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
+
+#include "core/ui/glyphs.h"
 
 #include "core/ui/screen_elements.h"
 
@@ -59,11 +62,28 @@ void ChoiceTile::render() {
   const QColor fill = selected_ ? c.brandTint : c.surface;
   const QColor ink = lit ? c.brandInk : c.ink;
   setStyleSheet(QStringLiteral("QPushButton#choiceTile { background: %1; color: %2; border: %3px solid %4; "
-                               "border-radius: 10px; padding: 0 10px; }")
+                               "border-radius: 10px; padding: 0 10px; min-height: 40px; max-height: 40px; }")
                     .arg(fill.name(), ink.name())
                     .arg(selected_ ? 2 : 1)
                     .arg(border.name()));
   static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(isEnabled() ? 1.0 : 0.4);
+}
+
+namespace {
+
+QIcon pathIcon(const char* ops, const QColor& color) {
+  return QIcon(
+      paintedPixmap(24, 2.0, [&](QPainter& painter, const QRectF& box) { paintGlyphPath(painter, ops, box, color); }));
+}
+
+}  // namespace
+
+QIcon personIcon(const QColor& color) {
+  return pathIcon("O 12 8 4 M 4 21 C 4 16 8 14 12 14 C 16 14 20 16 20 21", color);
+}
+
+QIcon calendarIcon(const QColor& color) {
+  return pathIcon("R 3 5 18 16 2 M 3 10 L 21 10 M 8 3 L 8 7 M 16 3 L 16 7", color);
 }
 
 QLabel* plainLabel(QWidget* parent) {

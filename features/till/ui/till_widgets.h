@@ -1,6 +1,7 @@
 #pragma once
 // Small parts the till's panels share: a text box in a tone, a choice tile, and plain-text
 // labels in a tone's colour. Their colours follow the theme by themselves.
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -47,6 +48,10 @@ class ChoiceTile : public Live<QPushButton> {
   bool selected_ = false;
   bool accent_ = false;
 };
+
+// Line icons of the till that the kit's set lacks, in a colour.
+QIcon personIcon(const QColor& color);
+QIcon calendarIcon(const QColor& color);
 
 // A plain-text label; its colour is the tone's text colour, or the normal ink without one.
 QLabel* plainLabel(QWidget* parent = nullptr);
