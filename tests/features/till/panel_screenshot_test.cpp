@@ -136,12 +136,14 @@ TEST(PanelScreenshot, BillPayAndDoneInBothLanguagesAndThemes) {
         layout->setContentsMargins(0, 0, 0, 0);
         QWidget* panel = nullptr;
         if (panelName == "bill") {
-          panel = new BillPanel(*world.container, shop, {});
+          panel = new BillPanel(*world.container, shop, {}, &window);
         } else if (panelName == "pay") {
-          auto* pay = new PayPanel(*world.container, shop, QStringLiteral("reg-1"), [](const DoneInfo&, bool) {});
+          auto* pay = new PayPanel(
+              *world.container, shop, QStringLiteral("reg-1"), [](const DoneInfo&, bool) {}, &window);
           panel = pay;
         } else {
-          panel = new DonePanel(*world.container, shop, done, []() -> QCoro::Task<> { co_return; });
+          panel = new DonePanel(
+              *world.container, shop, done, []() -> QCoro::Task<> { co_return; }, &window);
         }
         layout->addWidget(panel);
         window.resize(460, 900);

@@ -64,13 +64,16 @@ class PayPanelWidgetTest : public ::testing::Test {
   std::unique_ptr<TillWorld> world;
   std::unique_ptr<QWidget> window;
   PayPanel* panel = nullptr;
+  PosContext shop;
   int paid = 0;
 
   void SetUp() override {
     service.on("GET", kCataloguePath, FakeAnswer::json(Json::array()));
     service.on("GET", kProductsPath, FakeAnswer::json(Json::array()));
     world = std::make_unique<TillWorld>(service.baseUrl(), dir.filePath(QStringLiteral("panel.sqlite")));
-    ASSERT_TRUE(world->open(contextFor(QStringLiteral("shop-a"))));
+    // A copy of our own: the rig's holder gives its context away on the first read.
+    shop = contextFor(QStringLiteral("shop-a"));
+    ASSERT_TRUE(world->open(shop));
     ASSERT_TRUE(spinUntil([&] { return !world->till().syncRunning(); }));
     world->till().setRegister(QStringLiteral("reg-1"));
     world->till().add(itemOf(QStringLiteral("v1"), QStringLiteral("1250")));
@@ -85,8 +88,8 @@ class PayPanelWidgetTest : public ::testing::Test {
     window = std::make_unique<QWidget>();
     new PosStringsScope(window.get(), PosStrings(QStringLiteral("en")));
     auto* layout = new QVBoxLayout(window.get());
-    panel = new PayPanel(*world->container, *world->holder->context, QStringLiteral("reg-1"),
-                         [this](const DoneInfo&, bool) { ++paid; });
+    panel = new PayPanel(
+        *world->container, shop, QStringLiteral("reg-1"), [this](const DoneInfo&, bool) { ++paid; }, window.get());
     layout->addWidget(panel);
     window->resize(460, 800);
     window->show();
