@@ -1,5 +1,6 @@
 #include "features/till/ui/pay_panel.h"
 
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -433,7 +434,14 @@ void PayPanel::focusActive() {
 }
 
 bool PayPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn) {
+  // Only the cashier's own move makes a row active: the panel's focusing of the active row, and
+  // a window getting its focus back, must not undo a pick made since.
+  const auto byCashier = [](const QFocusEvent* e) {
+    return e->reason() == Qt::MouseFocusReason || e->reason() == Qt::TabFocusReason ||
+           e->reason() == Qt::BacktabFocusReason;
+  };
+  const bool tapped = event->type() == QEvent::MouseButtonPress;
+  if (tapped || (event->type() == QEvent::FocusIn && byCashier(static_cast<QFocusEvent*>(event)))) {
     const QVariant id = watched->property("rowId");
     if (id.isValid() && state_.activeRow != id.toInt()) {
       state_.activeRow = id.toInt();

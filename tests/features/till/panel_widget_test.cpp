@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -113,6 +114,17 @@ TEST_F(PayPanelWidgetTest, PrefilledCashRowHasFocusAndItsTextSelected) {
   // Typing replaces the selection: the pre-filled amount is overwritten at once.
   QTest::keyClicks(field, QStringLiteral("2000"));
   EXPECT_EQ(panel->state().rows[0].amount, QStringLiteral("2000"));
+  // A picked tender takes the focus; a click on another row's field makes that row active.
+  for (QPushButton* tile : panel->findChildren<QPushButton*>())
+    if (tile->property("tender").toString() == QStringLiteral("CARD")) tile->click();
+  EXPECT_EQ(panel->state().activeRow, 2);
+  ASSERT_TRUE(spinUntil([&] { return panel->amountField(2) && panel->amountField(2)->hasFocus(); }));
+  EXPECT_EQ(panel->state().activeRow, 2) << "the panel's own focusing changes no row";
+  QTest::mouseClick(field, Qt::LeftButton);
+  EXPECT_EQ(panel->state().activeRow, 1);
+  // Escape from the field goes back to the bill when nothing is being sent.
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_EQ(world->state().panel, TillPanel::bill);
 }
 
 TEST_F(PayPanelWidgetTest, EnterTwicePostsOnce) {
