@@ -46,8 +46,12 @@ QLabel* amountLabel(QWidget* parent) {
 }  // namespace
 
 BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::function<void()> onCustomer,
-                     QWidget* parent)
-    : Live<QWidget>(parent), container_(container), context_(std::move(context)), onCustomer_(std::move(onCustomer)) {
+                     QWidget* parent, std::function<void()> onUpdateQuotation)
+    : Live<QWidget>(parent),
+      container_(container),
+      context_(std::move(context)),
+      onCustomer_(std::move(onCustomer)),
+      onUpdateQuotation_(std::move(onUpdateQuotation)) {
   setObjectName(QStringLiteral("billPanel"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(16, 16, 16, 16);
@@ -88,7 +92,9 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   quotationNote_->setWordWrap(true);
   auto* quotationButtons = new QHBoxLayout;
   quotationUpdate_ = new QPushButton(quotation_);
-  quotationUpdate_->setEnabled(false);
+  connect(quotationUpdate_, &QPushButton::clicked, this, [this] {
+    if (onUpdateQuotation_) onUpdateQuotation_();
+  });
   quotationCancel_ = new QPushButton(quotation_);
   connect(quotationCancel_, &QPushButton::clicked, this,
           guarded([this] { container_.notifier(tillProvider).dropQuotation(); }));
@@ -271,6 +277,7 @@ void BillPanel::render() {
                                    : s("quote.expired", {{QStringLiteral("day"), day}}));
     setToneInk(quotationNote_, q.held ? std::nullopt : std::optional(Tone::warn));
     quotationUpdate_->setText(buttonLabel(s("quote.update")));
+    quotationUpdate_->setEnabled(v.quotationUpdate && onUpdateQuotation_);
     quotationCancel_->setText(buttonLabel(s("quote.cancel")));
   }
   addTo_->setVisible(till.addTo.has_value());

@@ -31,8 +31,10 @@ class BillPanel : public Live<QWidget> {
   Q_OBJECT
 
  public:
+  // `onUpdateQuotation` saves the bill back into its quotation (the quotations' dialog); without
+  // it the button stays disabled.
   BillPanel(ProviderContainer& container, PosContext context, std::function<void()> onCustomer,
-            QWidget* parent = nullptr);
+            QWidget* parent = nullptr, std::function<void()> onUpdateQuotation = {});
 
   QListView* linesView() const { return lines_; }
   InlineDiscount* discountEditor() const { return discount_; }
@@ -48,6 +50,7 @@ class BillPanel : public Live<QWidget> {
   ProviderContainer& container_;
   PosContext context_;
   std::function<void()> onCustomer_;
+  std::function<void()> onUpdateQuotation_;
 
   QLabel* title_;
   StatusBadge* pending_;

@@ -165,6 +165,9 @@ TEST(PanelScreenshot, BillPayAndDoneInBothLanguagesAndThemes) {
                                       brightness == Brightness::light ? u"light" : u"dark");
         EXPECT_TRUE(image.save(name)) << name.toStdString();
         EXPECT_EQ(labelsPastTheEdge(*panel), std::vector<std::string>{}) << name.toStdString();
+        // Names, notes and the service's messages are never read as markup.
+        for (const QLabel* label : panel->findChildren<QLabel*>())
+          EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
       }
     }
   }
