@@ -1,0 +1,356 @@
+#include "features/till/ui/bill_panel.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/async/async.h"
+#include "core/money/money.h"
+#include "core/state/watch.h"
+#include "core/ui/glyphs.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
+#include "features/till/model/bill_date_model.h"
+#include "features/till/model/bill_panel_model.h"
+#include "features/till/model/till_controller.h"
+#include "features/till/ui/bill_date_dialog.h"
+#include "features/till/ui/bill_lines.h"
+#include "features/till/ui/bill_preview_dialog.h"
+#include "features/till/ui/inline_discount.h"
+#include "features/till/ui/line_editor_dialog.h"
+#include "features/till/ui/till_widgets.h"
+
+namespace ivrelt {
+
+namespace {
+
+QFrame* bannerFrame(QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(QStringLiteral("billBanner"));
+  return frame;
+}
+
+QLabel* amountLabel(QWidget* parent) {
+  QLabel* label = plainLabel(parent);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return label;
+}
+
+}  // namespace
+
+BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::function<void()> onCustomer,
+                     QWidget* parent, std::function<void()> onUpdateQuotation)
+    : Live<QWidget>(parent),
+      container_(container),
+      context_(std::move(context)),
+      onCustomer_(std::move(onCustomer)),
+      onUpdateQuotation_(std::move(onUpdateQuotation)) {
+  setObjectName(QStringLiteral("billPanel"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(16, 16, 16, 16);
+  outer->setSpacing(10);
+
+  auto* header = new QHBoxLayout;
+  title_ = plainLabel(this);
+  setTextStyle(title_, &TextTheme::titleLarge);
+  pending_ = new StatusBadge(QString(), Tone::good, this);
+  dateChip_ = new QToolButton(this);
+  dateChip_->setObjectName(QStringLiteral("billDateChip"));
+  dateChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  connect(dateChip_, &QToolButton::clicked, this, [this] {
+    pickBillDate(this, container_.read(tillProvider).cart.billDate,
+                 [this](const std::optional<QString>& day) { container_.notifier(tillProvider).setBillDate(day); });
+  });
+  customerChip_ = new QToolButton(this);
+  customerChip_->setObjectName(QStringLiteral("billCustomerChip"));
+  customerChip_->setMaximumWidth(200);
+  customerChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  connect(customerChip_, &QToolButton::clicked, this, [this] {
+    if (onCustomer_) onCustomer_();
+  });
+  header->addWidget(title_);
+  header->addWidget(pending_);
+  header->addStretch(1);
+  header->addWidget(dateChip_);
+  header->addWidget(customerChip_);
+  outer->addLayout(header);
+
+  dateStrip_ = new ToneBox(Tone::warn, this);
+  outer->addWidget(dateStrip_);
+
+  quotation_ = bannerFrame(this);
+  auto* quotationColumn = new QVBoxLayout(quotation_);
+  quotationTitle_ = plainLabel(quotation_);
+  quotationNote_ = plainLabel(quotation_);
+  quotationNote_->setWordWrap(true);
+  auto* quotationButtons = new QHBoxLayout;
+  quotationUpdate_ = new QPushButton(quotation_);
+  connect(quotationUpdate_, &QPushButton::clicked, this, [this] {
+    if (onUpdateQuotation_) onUpdateQuotation_();
+  });
+  quotationCancel_ = new QPushButton(quotation_);
+  connect(quotationCancel_, &QPushButton::clicked, this,
+          guarded([this] { container_.notifier(tillProvider).dropQuotation(); }));
+  quotationButtons->addWidget(quotationUpdate_);
+  quotationButtons->addWidget(quotationCancel_);
+  quotationButtons->addStretch(1);
+  quotationColumn->addWidget(quotationTitle_);
+  quotationColumn->addWidget(quotationNote_);
+  quotationColumn->addLayout(quotationButtons);
+  outer->addWidget(quotation_);
+
+  addTo_ = bannerFrame(this);
+  auto* addToGrid = new QGridLayout(addTo_);
+  addToTitle_ = plainLabel(addTo_);
+  addToCancel_ = new QPushButton(addTo_);
+  connect(addToCancel_, &QPushButton::clicked, this,
+          guarded([this] { container_.notifier(tillProvider).cancelAddTo(); }));
+  addToAlready_ = plainLabel(addTo_);
+  addToGrid->addWidget(addToTitle_, 0, 0);
+  addToGrid->addWidget(addToCancel_, 0, 1);
+  addToGrid->addWidget(addToAlready_, 1, 0, 1, 2);
+  outer->addWidget(addTo_);
+
+  exchange_ = bannerFrame(this);
+  auto* exchangeGrid = new QGridLayout(exchange_);
+  exchangeTitle_ = plainLabel(exchange_);
+  exchangeCancel_ = new QPushButton(exchange_);
+  connect(exchangeCancel_, &QPushButton::clicked, this,
+          guarded([this] { container_.notifier(tillProvider).cancelExchange(); }));
+  exchangeGrid->addWidget(exchangeTitle_, 0, 0);
+  exchangeGrid->addWidget(exchangeCancel_, 0, 1);
+  outer->addWidget(exchange_);
+
+  empty_ = plainLabel(this);
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setWordWrap(true);
+  outer->addWidget(empty_, 1);
+
+  model_ = new BillLinesModel(this);
+  lines_ = new QListView(this);
+  lines_->setObjectName(QStringLiteral("billLines"));
+  lines_->setFrameShape(QFrame::NoFrame);
+  lines_->setSelectionMode(QAbstractItemView::NoSelection);
+  lines_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  lines_->setUniformItemSizes(false);
+  lines_->setModel(model_);
+  delegate_ = new BillLineDelegate(
+      model_, context_.store.currency, [this](int row, LinePart part) { linePressed(row, int(part)); }, lines_);
+  lines_->setItemDelegate(delegate_);
+  outer->addWidget(lines_, 1);
+
+  discount_ = new InlineDiscount(
+      [this](const std::optional<CartDiscount>& d) { container_.notifier(tillProvider).setBillDiscount(d); }, this);
+  outer->addWidget(discount_);
+
+  auto* totals = new QGridLayout;
+  totals->setVerticalSpacing(4);
+  subtotalLabel_ = plainLabel(this);
+  subtotal_ = amountLabel(this);
+  discountLabel_ = plainLabel(this);
+  discountAmount_ = amountLabel(this);
+  creditLabel_ = plainLabel(this);
+  credit_ = amountLabel(this);
+  auto* divider = new QFrame(this);
+  divider->setFrameShape(QFrame::HLine);
+  totalLabel_ = plainLabel(this);
+  setTextStyle(totalLabel_, &TextTheme::titleMedium);
+  total_ = amountLabel(this);
+  total_->setObjectName(QStringLiteral("billTotal"));
+  setTextStyle(total_, &TextTheme::headlineSmall);
+  totals->addWidget(subtotalLabel_, 0, 0);
+  totals->addWidget(subtotal_, 0, 1);
+  totals->addWidget(discountLabel_, 1, 0);
+  totals->addWidget(discountAmount_, 1, 1);
+  totals->addWidget(creditLabel_, 2, 0);
+  totals->addWidget(credit_, 2, 1);
+  totals->addWidget(divider, 3, 0, 1, 2);
+  totals->addWidget(totalLabel_, 4, 0);
+  totals->addWidget(total_, 4, 1);
+  outer->addLayout(totals);
+
+  auto* buttons = new QHBoxLayout;
+  previewButton_ = new QPushButton(this);
+  previewButton_->setObjectName(QStringLiteral("billPreview"));
+  previewButton_->setMinimumHeight(48);
+  connect(previewButton_, &QPushButton::clicked, this, [this] { preview(); });
+  pay_ = new QPushButton(this);
+  pay_->setObjectName(QStringLiteral("billProcess"));
+  pay_->setMinimumHeight(48);
+  setUiRole(pay_, UiRole::filledButton);
+  connect(pay_, &QPushButton::clicked, this, guarded([this] { container_.notifier(tillProvider).goPay(); }));
+  buttons->addWidget(previewButton_, 1);
+  buttons->addWidget(pay_, 2);
+  outer->addLayout(buttons);
+
+  watch_ = new Watch(this, container_);
+  watch_->on(
+      tillProvider, [this](const TillState&) { render(); }, false);
+  render();
+}
+
+void BillPanel::linePressed(int row, int part) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  const CartLine line = model_->row(row).line;
+  // The till's change re-renders the list: leave the view's event first.
+  QTimer::singleShot(0, this, [this, line, part] {
+    TillController& till = container_.notifier(tillProvider);
+    switch (LinePart(part)) {
+      case LinePart::edit:
+        openEditor(line);
+        break;
+      case LinePart::remove:
+        till.removeLine(line.variantId);
+        break;
+      case LinePart::minus:
+        till.setQuantity(line.variantId, line.quantity - 1);
+        break;
+      case LinePart::plus:
+        till.setQuantity(line.variantId, line.quantity + 1);
+        break;
+      case LinePart::none:
+        break;
+    }
+  });
+}
+
+void BillPanel::openEditor(const CartLine& line) {
+  auto* dialog = new LineEditorDialog(container_, line, context_, false, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+void BillPanel::preview() {
+  const TillState& till = container_.read(tillProvider);
+  showBillPreview(this, container_, till.cart, context_, registerNameOf(till, context_), totalOf(till.cart),
+                  [this, self = QPointer<BillPanel>(this)](bool pay) {
+                    if (self && pay) container_.notifier(tillProvider).goPay();
+                  });
+}
+
+void BillPanel::render() {
+  const PosStrings s = t(this);
+  const AppColors& c = themeColorsOrLight();
+  const TillState& till = container_.read(tillProvider);
+  const BillView v = billViewOf(till, context_);
+  const QString currency = context_.store.currency;
+  const auto show = [&](const Decimal& amount) { return money(amount, currency); };
+
+  title_->setText(s("bill.title"));
+  pending_->setLabel(s("bill.pending"));
+  pending_->setVisible(v.pending);
+
+  dateChip_->setVisible(v.dateChip);
+  const QColor dateInk = v.billDate ? c.warn : c.inkSoft;
+  dateChip_->setText(v.billDate ? shortBillDay(*v.billDate, s.locale()) : s("date.today"));
+  dateChip_->setToolTip(s("date.title"));
+  dateChip_->setIcon(calendarIcon(dateInk));
+  dateChip_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: 14px; "
+                                          "padding: 3px 10px; }")
+                               .arg(dateInk.name(), v.billDate ? c.warn.name() : c.border.name()));
+  customerChip_->setVisible(v.customer.has_value());
+  if (v.customer) {
+    const QFontMetrics metrics(customerChip_->font());
+    customerChip_->setText(metrics.elidedText(*v.customer, Qt::ElideRight, 150));
+    customerChip_->setIcon(personIcon(c.inkSoft));
+    customerChip_->setToolTip(*v.customer);
+  }
+  dateStrip_->setVisible(v.dateStrip);
+  if (v.billDate)
+    dateStrip_->setText(s("date.billedTo", {{QStringLiteral("date"), shortBillDay(*v.billDate, s.locale())}}));
+
+  const QString bannerStyle = QStringLiteral("QFrame#billBanner { background: %1; border-radius: 10px; }");
+  quotation_->setVisible(v.quotation);
+  quotation_->setStyleSheet(bannerStyle.arg(c.infoSoft.name()));
+  if (till.cart.quotation) {
+    const CartQuotation& q = *till.cart.quotation;
+    quotationTitle_->setText(s("quote.banner", {{QStringLiteral("number"), q.number}}));
+    const QString day = quotationDay(q.validUntil);
+    quotationNote_->setText(q.held ? s("quote.held", {{QStringLiteral("day"), day}})
+                                   : s("quote.expired", {{QStringLiteral("day"), day}}));
+    setToneInk(quotationNote_, q.held ? std::nullopt : std::optional(Tone::warn));
+    quotationUpdate_->setText(buttonLabel(s("quote.update")));
+    quotationUpdate_->setEnabled(v.quotationUpdate && onUpdateQuotation_);
+    quotationCancel_->setText(buttonLabel(s("quote.cancel")));
+  }
+  addTo_->setVisible(till.addTo.has_value());
+  addTo_->setStyleSheet(bannerStyle.arg(c.brandTint.name()));
+  if (till.addTo) {
+    addToTitle_->setText(QStringLiteral("+ ") +
+                         s("addTo.banner", {{QStringLiteral("number"), till.addTo->orderNumber}}));
+    addToCancel_->setText(buttonLabel(s("addTo.cancel")));
+    addToAlready_->setText(s("addTo.already", {{QStringLiteral("amount"), show(till.addTo->grandTotal)}}));
+    setToneInk(addToAlready_, Tone::neutral);
+  }
+  exchange_->setVisible(till.exchange.has_value());
+  exchange_->setStyleSheet(bannerStyle.arg(c.goodSoft.name()));
+  if (till.exchange) {
+    exchangeTitle_->setText(QStringLiteral("⇄ ") +
+                            s("exchange.from", {{QStringLiteral("number"), till.exchange->orderNumber}}));
+    exchangeCancel_->setText(buttonLabel(s("exchange.cancel")));
+    auto* grid = static_cast<QGridLayout*>(exchange_->layout());
+    while (returns_.size() < till.exchange->returns.size()) {
+      auto* name = new ElidedLabel(QString(), exchange_);
+      QLabel* credit = amountLabel(exchange_);
+      grid->addWidget(name, int(returns_.size()) + 1, 0);
+      grid->addWidget(credit, int(returns_.size()) + 1, 1);
+      returns_.append({name, credit});
+    }
+    for (qsizetype i = 0; i < returns_.size(); ++i) {
+      const bool shown = i < till.exchange->returns.size();
+      returns_[i].first->setVisible(shown);
+      returns_[i].second->setVisible(shown);
+      if (!shown) continue;
+      const ExchangeReturn& r = till.exchange->returns[i];
+      static_cast<ElidedLabel*>(returns_[i].first)
+          ->setFullText(r.name + QStringLiteral(" × ") + QString::number(r.quantity));
+      returns_[i].second->setText(QStringLiteral("−") + show(r.credit));
+      setToneInk(returns_[i].second, Tone::good);
+    }
+  }
+
+  empty_->setVisible(!v.pending);
+  empty_->setText(s(v.emptyKey));
+  setToneInk(empty_, Tone::neutral);
+  lines_->setVisible(v.pending);
+  QList<BillLineRow> rows;
+  for (const BillLineView& l : v.lines)
+    rows.append({*l.line, l.unitPrice, l.overridden, l.discount, l.total, l.shortOnShelf, l.scanSerials});
+  delegate_->setCurrency(currency);
+  model_->setRows(std::move(rows));
+  lines_->viewport()->update();
+
+  discount_->setVisible(v.discountEditor);
+  discount_->setBill(currency, v.discountBase, v.cap, till.cart.discount);
+
+  subtotalLabel_->setText(s("bill.subtotal") + QStringLiteral(" (") + QString::number(v.units) + QStringLiteral(")"));
+  subtotal_->setText(show(v.subtotal));
+  setToneInk(subtotal_, Tone::neutral);
+  discountLabel_->setText(s("bill.discount"));
+  const bool discounted = v.discount > Decimal();
+  discountAmount_->setText(discounted ? QStringLiteral("−") + show(v.discount) : show(v.discount));
+  setToneInk(discountAmount_, discounted ? std::optional(Tone::good) : std::optional(Tone::neutral));
+  creditLabel_->setVisible(v.credit.has_value());
+  credit_->setVisible(v.credit.has_value());
+  if (v.credit) {
+    creditLabel_->setText(s("exchange.credit"));
+    credit_->setText(QStringLiteral("−") + show(*v.credit));
+    setToneInk(credit_, Tone::good);
+  }
+  totalLabel_->setText(s(v.totalKey));
+  total_->setText(show(v.total));
+
+  previewButton_->setText(buttonLabel(QStringLiteral("👁  ") + s("bill.preview")));
+  previewButton_->setEnabled(v.buttons);
+  pay_->setText(buttonLabel(s("bill.process") + QStringLiteral("   Enter / F4  ›")));
+  pay_->setEnabled(v.buttons);
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,308 @@
+#include "features/till/ui/line_editor_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/api/generated/clients/app_pos_client.h"
+#include "core/async/async.h"
+#include "core/money/money.h"
+#include "core/providers.h"
+#include "core/ui/glyphs.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
+#include "features/till/model/bill_math.h"
+#include "features/till/model/money_input.h"
+#include "features/till/model/till_controller.h"
+#include "features/till/ui/till_widgets.h"
+
+namespace ivrelt {
+
+LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, PosContext context, bool adding,
+                                   QWidget* parent)
+    : Live<QDialog>(parent),
+      container_(container),
+      line_(std::move(line)),
+      context_(std::move(context)),
+      adding_(adding),
+      type_(line_.discount ? line_.discount->type : DiscountType::amount) {
+  setObjectName(QStringLiteral("lineEditor"));
+  setMinimumWidth(420);
+  const LineFields start = lineFieldsOf(line_);
+  auto* column = new QVBoxLayout(this);
+  column->setSpacing(8);
+
+  title_ = plainLabel(this);
+  title_->setWordWrap(true);
+  setTextStyle(title_, &TextTheme::titleLarge);
+  column->addWidget(title_);
+  costRow_ = new QWidget(this);
+  auto* costLayout = new QHBoxLayout(costRow_);
+  costLayout->setContentsMargins(0, 0, 0, 0);
+  cost_ = plainLabel(costRow_);
+  costToggle_ = new QToolButton(costRow_);
+  costToggle_->setAutoRaise(true);
+  connect(costToggle_, &QToolButton::clicked, this, [this] {
+    costShown_ = !costShown_;
+    render();
+  });
+  costLayout->addWidget(cost_);
+  costLayout->addWidget(costToggle_);
+  costLayout->addStretch(1);
+  column->addWidget(costRow_);
+
+  quantityLabel_ = plainLabel(this);
+  quantity_ = new QLineEdit(start.quantity, this);
+  quantity_->setObjectName(QStringLiteral("lineQuantity"));
+  quantity_->setMaxLength(5);
+  quantity_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), quantity_));
+  connect(quantity_, &QLineEdit::textEdited, this, [this] { render(); });
+  column->addWidget(quantityLabel_);
+  column->addWidget(quantity_);
+
+  serialBox_ = new QWidget(this);
+  auto* serialColumn = new QVBoxLayout(serialBox_);
+  serialColumn->setContentsMargins(0, 0, 0, 0);
+  serialsLabel_ = plainLabel(serialBox_);
+  serials_ = new QPlainTextEdit(start.serials, serialBox_);
+  serials_->setObjectName(QStringLiteral("lineSerials"));
+  const int lineHeight = serials_->fontMetrics().lineSpacing();
+  serials_->setMinimumHeight(2 * lineHeight + 12);
+  serials_->setMaximumHeight(6 * lineHeight + 12);
+  connect(serials_, &QPlainTextEdit::textChanged, this, [this] { serialsEdited(); });
+  serialsCount_ = plainLabel(serialBox_);
+  serialsMismatch_ = plainLabel(serialBox_);
+  serialsMismatch_->setWordWrap(true);
+  serialColumn->addWidget(serialsLabel_);
+  serialColumn->addWidget(serials_);
+  serialColumn->addWidget(serialsCount_);
+  serialColumn->addWidget(serialsMismatch_);
+  stockBox_ = new QWidget(serialBox_);
+  auto* stockColumn = new QVBoxLayout(stockBox_);
+  stockColumn->setContentsMargins(0, 0, 0, 0);
+  auto* stockHeader = new QHBoxLayout;
+  stockLabel_ = plainLabel(stockBox_);
+  filter_ = new QLineEdit(stockBox_);
+  filter_->setObjectName(QStringLiteral("lineSerialFilter"));
+  filter_->setMaximumWidth(160);
+  connect(filter_, &QLineEdit::textEdited, this, [this] { render(); });
+  stockHeader->addWidget(stockLabel_, 1);
+  stockHeader->addWidget(filter_);
+  stockColumn->addLayout(stockHeader);
+  stockNone_ = plainLabel(stockBox_);
+  stockColumn->addWidget(stockNone_);
+  chips_ = new QListWidget(stockBox_);
+  chips_->setObjectName(QStringLiteral("lineSerialChips"));
+  chips_->setViewMode(QListView::IconMode);
+  chips_->setFlow(QListView::LeftToRight);
+  chips_->setWrapping(true);
+  chips_->setResizeMode(QListView::Adjust);
+  chips_->setMovement(QListView::Static);
+  chips_->setSpacing(4);
+  chips_->setMaximumHeight(110);
+  chips_->setSelectionMode(QAbstractItemView::NoSelection);
+  QFont mono(QStringLiteral("monospace"));
+  mono.setStyleHint(QFont::Monospace);
+  chips_->setFont(mono);
+  connect(chips_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const PickedSerials picked = pickSerial(serials_->toPlainText(), item->text());
+    serials_->setPlainText(picked.text);
+    if (picked.quantity) quantity_->setText(QString::number(*picked.quantity));
+    render();
+  });
+  stockColumn->addWidget(chips_);
+  serialColumn->addWidget(stockBox_);
+  column->addWidget(serialBox_);
+
+  discountBox_ = new QWidget(this);
+  auto* discountColumn = new QVBoxLayout(discountBox_);
+  discountColumn->setContentsMargins(0, 0, 0, 0);
+  priceLabel_ = plainLabel(discountBox_);
+  price_ = new QLineEdit(start.price, discountBox_);
+  price_->setObjectName(QStringLiteral("linePrice"));
+  price_->setValidator(moneyInput(price_));
+  connect(price_, &QLineEdit::textEdited, this, [this] { render(); });
+  listPrice_ = plainLabel(discountBox_);
+  discountHeading_ = plainLabel(discountBox_);
+  auto* discountRow = new QHBoxLayout;
+  amountType_ = new QPushButton(discountBox_);
+  percentType_ = new QPushButton(discountBox_);
+  for (QPushButton* b : {amountType_, percentType_}) {
+    b->setCheckable(true);
+    b->setAutoDefault(false);
+    discountRow->addWidget(b);
+  }
+  connect(amountType_, &QPushButton::clicked, this, [this] {
+    type_ = DiscountType::amount;
+    render();
+  });
+  connect(percentType_, &QPushButton::clicked, this, [this] {
+    type_ = DiscountType::percent;
+    render();
+  });
+  discount_ = new QLineEdit(start.discount, discountBox_);
+  discount_->setObjectName(QStringLiteral("lineDiscount"));
+  discount_->setPlaceholderText(QStringLiteral("0"));
+  discount_->setValidator(moneyInput(discount_));
+  connect(discount_, &QLineEdit::textEdited, this, [this] { render(); });
+  discountRow->addWidget(discount_, 1);
+  capped_ = plainLabel(discountBox_);
+  capped_->setWordWrap(true);
+  discountColumn->addWidget(priceLabel_);
+  discountColumn->addWidget(price_);
+  discountColumn->addWidget(listPrice_);
+  discountColumn->addWidget(discountHeading_);
+  discountColumn->addLayout(discountRow);
+  discountColumn->addWidget(capped_);
+  column->addWidget(discountBox_);
+
+  noteLabel_ = plainLabel(this);
+  note_ = new QLineEdit(start.note, this);
+  note_->setObjectName(QStringLiteral("lineNote"));
+  note_->setMaxLength(250);
+  column->addWidget(noteLabel_);
+  column->addWidget(note_);
+
+  auto* actions = new QHBoxLayout;
+  remove_ = new QPushButton(this);
+  remove_->setAutoDefault(false);
+  setDanger(remove_, true);
+  connect(remove_, &QPushButton::clicked, this, guarded([this] {
+            container_.notifier(tillProvider).removeLine(line_.variantId);
+            accept();
+          }));
+  cancel_ = new QPushButton(this);
+  cancel_->setAutoDefault(false);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  apply_ = new QPushButton(this);
+  apply_->setObjectName(QStringLiteral("lineApply"));
+  apply_->setDefault(true);
+  setUiRole(apply_, UiRole::filledButton);
+  connect(apply_, &QPushButton::clicked, this, guarded([this] { apply(); }));
+  actions->addWidget(remove_);
+  actions->addStretch(1);
+  actions->addWidget(cancel_);
+  actions->addWidget(apply_);
+  column->addLayout(actions);
+
+  render();
+  (line_.trackSerials ? static_cast<QWidget*>(serials_) : quantity_)->setFocus();
+  const TillState& till = container_.read(tillProvider);
+  if (line_.trackSerials && till.online && till.registerId) runDetached(loadSerials());
+}
+
+LineFields LineEditorDialog::fields() const {
+  return LineFields{quantity_->text(), price_->text(),          discount_->text(),
+                    note_->text(),     serials_->toPlainText(), type_};
+}
+
+QCoro::Task<> LineEditorDialog::loadSerials() {
+  QPointer<LineEditorDialog> self(this);
+  std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
+  const QString registerId = *container_.read(tillProvider).registerId;
+  std::vector<api::CounterSerialDto> found;
+  try {
+    found = co_await apiCall(client->appPosSerials(line_.variantId, registerId));
+  } catch (const ApiProblem&) {
+    // No picker then: serials can still be typed or scanned.
+    co_return;
+  }
+  if (!self) co_return;
+  QStringList serials;
+  for (const api::CounterSerialDto& s : found) serials.append(s.serial);
+  inStock_ = serials;
+  for (const QString& serial : serials) chips_->addItem(serial);
+  render();
+}
+
+void LineEditorDialog::serialsEdited() {
+  const QStringList pieces = parseSerials(serials_->toPlainText());
+  if (!pieces.isEmpty() && quantity_->text() != QString::number(pieces.size()))
+    quantity_->setText(QString::number(pieces.size()));
+  render();
+}
+
+void LineEditorDialog::apply() {
+  const LineFields f = fields();
+  if (!checkLine(line_, f, context_).valid) return;
+  container_.notifier(tillProvider).putLine(lineDraft(line_, f, context_));
+  accept();
+}
+
+void LineEditorDialog::render() {
+  const PosStrings s = t(this);
+  const AppColors& c = themeColorsOrLight();
+  const QString currency = context_.store.currency;
+  const LineFields f = fields();
+  const LineCheck check = checkLine(line_, f, context_);
+  setWindowTitle(line_.name);
+  title_->setText(line_.name);
+
+  costRow_->setVisible(context_.isManager());
+  cost_->setText(costShown_ ? (line_.costPrice ? money(parseMoney(line_.costPrice), currency) : QStringLiteral("—"))
+                            : QStringLiteral("••••"));
+  const QString costKey = costShown_ ? QStringLiteral("products.hideCost") : QStringLiteral("products.showCost");
+  costToggle_->setIcon(glyphIcon(Glyph::eyeOff, c.inkSoft));
+  costToggle_->setToolTip(s(costKey));
+  costToggle_->setAccessibleName(s(costKey));
+
+  quantityLabel_->setText(s("line.quantity"));
+  serialBox_->setVisible(line_.trackSerials);
+  serialsLabel_->setText(s("line.serials"));
+  serials_->setPlaceholderText(s("line.serialsPlaceholder"));
+  serialsCount_->setText(s("line.serialsCount", {{QStringLiteral("count"), check.serialCount},
+                                                 {QStringLiteral("quantity"), check.quantity}}));
+  setToneInk(serialsCount_, Tone::neutral);
+  serialsMismatch_->setVisible(check.serialMismatch);
+  serialsMismatch_->setText(s("line.serialsMismatch"));
+  setToneInk(serialsMismatch_, Tone::bad);
+  stockBox_->setVisible(inStock_.has_value());
+  if (inStock_) {
+    stockLabel_->setText(s("line.serialsAvailable", {{QStringLiteral("count"), int(inStock_->size())}}));
+    filter_->setVisible(serialFilterShown(inStock_->size()));
+    filter_->setPlaceholderText(s("line.serialsFilter"));
+    stockNone_->setVisible(inStock_->isEmpty());
+    stockNone_->setText(s("line.serialsNone"));
+    chips_->setVisible(!inStock_->isEmpty());
+    const QStringList shown = filteredSerials(*inStock_, filter_->isVisible() ? filter_->text() : QString());
+    const QStringList picked = parseSerials(f.serials);
+    for (int i = 0; i < chips_->count(); ++i) {
+      QListWidgetItem* item = chips_->item(i);
+      item->setHidden(!shown.contains(item->text()));
+      const bool selected = picked.contains(item->text());
+      item->setBackground(selected ? c.brandTint : c.surfaceAlt);
+      item->setForeground(selected ? c.brandInk : c.ink);
+    }
+  }
+
+  discountBox_->setVisible(context_.canDiscount());
+  priceLabel_->setText(s("line.price"));
+  listPrice_->setText(s("line.list") + QStringLiteral(": ") + money(line_.listPrice, currency));
+  setToneInk(listPrice_, Tone::neutral);
+  discountHeading_->setText(s("line.discount"));
+  amountType_->setText(s("line.amount"));
+  percentType_->setText(s("line.percent"));
+  amountType_->setChecked(type_ == DiscountType::amount);
+  percentType_->setChecked(type_ == DiscountType::percent);
+  capped_->setVisible(check.overCap);
+  if (check.cap) capped_->setText(s("line.capped", {{QStringLiteral("cap"), *check.cap}}));
+  setToneInk(capped_, Tone::bad);
+
+  noteLabel_->setText(s("line.note"));
+  note_->setPlaceholderText(s("line.notePlaceholder"));
+  remove_->setVisible(!adding_);
+  remove_->setText(buttonLabel(s("line.removeLine")));
+  cancel_->setText(buttonLabel(s("desk.cancel")));
+  apply_->setText(buttonLabel(s("line.apply")));
+  apply_->setEnabled(check.valid);
+}
+
+}  // namespace ivrelt

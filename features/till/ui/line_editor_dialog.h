@@ -1,0 +1,84 @@
+#pragma once
+// The dialog that edits one bill line: quantity, serial numbers (picked from the units in stock
+// or typed), price, discount and note. The bill changes only through Apply or Remove.
+#include <QDialog>
+#include <QStringList>
+
+#include <optional>
+
+#include "core/state/provider_container.h"
+#include "core/ui/live.h"
+#include "features/pos/model/pos_context.h"
+#include "features/till/model/cart.h"
+#include "features/till/model/line_editor_model.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace ivrelt {
+
+class LineEditorDialog : public Live<QDialog> {
+  Q_OBJECT
+
+ public:
+  // `adding`: the line is not on the bill yet; it gets there only through Apply.
+  LineEditorDialog(ProviderContainer& container, CartLine line, PosContext context, bool adding,
+                   QWidget* parent = nullptr);
+
+  LineFields fields() const;
+  QPushButton* applyButton() const { return apply_; }
+  const std::optional<QStringList>& inStock() const { return inStock_; }
+
+ protected:
+  void render() override;
+
+ private:
+  QCoro::Task<> loadSerials();
+  void apply();
+  void serialsEdited();
+
+  ProviderContainer& container_;
+  CartLine line_;
+  PosContext context_;
+  bool adding_;
+  DiscountType type_;
+  std::optional<QStringList> inStock_;
+  bool costShown_ = false;
+
+  QLabel* title_;
+  QWidget* costRow_;
+  QLabel* cost_;
+  QToolButton* costToggle_;
+  QLabel* quantityLabel_;
+  QLineEdit* quantity_;
+  QWidget* serialBox_;
+  QLabel* serialsLabel_;
+  QPlainTextEdit* serials_;
+  QLabel* serialsCount_;
+  QLabel* serialsMismatch_;
+  QWidget* stockBox_;
+  QLabel* stockLabel_;
+  QLineEdit* filter_;
+  QLabel* stockNone_;
+  QListWidget* chips_;
+  QWidget* discountBox_;
+  QLabel* priceLabel_;
+  QLineEdit* price_;
+  QLabel* listPrice_;
+  QLabel* discountHeading_;
+  QPushButton* amountType_;
+  QPushButton* percentType_;
+  QLineEdit* discount_;
+  QLabel* capped_;
+  QLabel* noteLabel_;
+  QLineEdit* note_;
+  QPushButton* remove_;
+  QPushButton* cancel_;
+  QPushButton* apply_;
+};
+
+}  // namespace ivrelt

@@ -1,0 +1,104 @@
+#pragma once
+// The till's pay column: prices the bill once, takes the tenders, and completes the payment
+// under one key per opening. A reply that comes after the panel closed changes nothing.
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "core/state/provider_container.h"
+#include "core/ui/live.h"
+#include "features/pos/model/pos_context.h"
+#include "features/till/model/pay_panel_model.h"
+#include "features/till/model/till_state.h"
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace ivrelt {
+
+class BusyButton;
+class ChoiceTile;
+class PaymentSubmission;
+class ToneBox;
+class Watch;
+
+class PayPanel : public Live<QWidget> {
+  Q_OBJECT
+
+ public:
+  using Paid = std::function<void(const DoneInfo& done, bool cash)>;
+  PayPanel(ProviderContainer& container, PosContext context, QString registerId, Paid onPaid,
+           QWidget* parent = nullptr);
+  ~PayPanel() override;
+
+  const PayPanelState& state() const { return state_; }
+  const QString& idempotencyKey() const;
+  // The amount field of a row, for tests; null before the row exists.
+  QLineEdit* amountField(int rowId) const;
+  BusyButton* payButton() const { return pay_; }
+
+ protected:
+  void render() override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct RowWidgets;
+
+  QCoro::Task<> price();
+  QCoro::Task<> submit();
+  void pick(const QString& code);
+  void setAmount(int rowId, const QString& text);
+  void syncFields();
+  void focusActive();
+  RowWidgets& rowWidgets(int rowId);
+
+  ProviderContainer& container_;
+  PosContext context_;
+  QString registerId_;
+  Paid onPaid_;
+  std::shared_ptr<PaymentSubmission> submission_;
+  PayPanelState state_;
+
+  QLabel* title_;
+  QPushButton* back_;
+  ToneBox* problem_;
+  ToneBox* offline_;
+  QLabel* totalLabel_;
+  QLabel* totalAmount_;
+  QLabel* vatLabel_;
+  QLabel* vatAmount_;
+  QWidget* exchangeBox_;
+  QLabel* creditLabel_;
+  QLabel* creditAmount_;
+  QLabel* balanceLabel_;
+  QLabel* balanceAmount_;
+  QWidget* refundBox_;
+  QLabel* refundAs_;
+  ChoiceTile* refundCash_;
+  ChoiceTile* refundDue_;
+  QWidget* tenderBox_;
+  std::map<QString, ChoiceTile*> tiles_;
+  QToolButton* more_;
+  QVBoxLayout* rowsLayout_;
+  std::map<int, std::unique_ptr<RowWidgets>> rows_;
+  QWidget* quickBox_;
+  QPushButton* exact_;
+  QList<QPushButton*> suggestions_;
+  QWidget* pad_;
+  QPushButton* showPad_;
+  QList<QLabel*> warnings_;
+  QLabel* footerLabel_;
+  QLabel* footerAmount_;
+  BusyButton* pay_;
+  Watch* watch_;
+};
+
+}  // namespace ivrelt

@@ -1,0 +1,318 @@
+// The wiring of the done and bill panels and their dialogs, offscreen over the real till: the
+// desktop's no-animation setting, Enter for a new sale, the add-to button following the
+// connection, taps on a bill line, the bill discount field, the serial picker, the bill date
+// and the preview.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include "core/money/money.h"
+#include "core/ui/busy_button.h"
+#include "core/ui/theme.h"
+#include "core/ui/theme_fonts.h"
+#include "features/till/model/bill_preview_model.h"
+#include "features/till/model/desktop_motion.h"
+#include "features/till/ui/bill_date_dialog.h"
+#include "features/till/ui/bill_lines.h"
+#include "features/till/ui/bill_panel.h"
+#include "features/till/ui/bill_preview_dialog.h"
+#include "features/till/ui/done_panel.h"
+#include "features/till/ui/inline_discount.h"
+#include "features/till/ui/line_editor_dialog.h"
+#include "l10n/strings.h"
+#include "support/fake_service.h"
+#include "till_rig.h"
+
+using namespace ivrelt;
+using namespace ivrelt::test;
+using namespace std::chrono_literals;
+using ivrelt::PosStringsScope;
+
+namespace {
+
+class TillDialogsTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  FakeService service;
+  std::unique_ptr<TillWorld> world;
+  std::unique_ptr<QWidget> window;
+
+  void SetUp() override {
+    service.on("GET", kCataloguePath, FakeAnswer::json(Json::array()));
+    service.on("GET", kProductsPath, FakeAnswer::json(Json::array()));
+    world = std::make_unique<TillWorld>(service.baseUrl(), dir.filePath(QStringLiteral("dialogs.sqlite")));
+    // A copy of our own: the rig's holder gives its context away on the first read.
+    shop_ = contextFor(QStringLiteral("shop-d"));
+    shop_.permissions = {QStringLiteral("pos.sell"), QStringLiteral("pos.discount")};
+    shop_.settings.cashierDiscountCap = api::JsonNumber(10);
+    ASSERT_TRUE(world->open(shop_));
+    ASSERT_TRUE(spinUntil([&] { return !world->till().syncRunning(); }));
+    world->till().setRegister(QStringLiteral("reg-1"));
+    window = std::make_unique<QWidget>();
+    new PosStringsScope(window.get(), PosStrings(QStringLiteral("en")));
+    new QVBoxLayout(window.get());
+    window->resize(460, 900);
+  }
+  void TearDown() override {
+    window.reset();
+    world.reset();
+  }
+  const PosContext& shop() const { return shop_; }
+  PosContext shop_;
+  void show(QWidget* panel) {
+    window->layout()->addWidget(panel);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == window.get(); }));
+    for (int i = 0; i < 3; ++i) drainEvents();
+  }
+  DoneInfo saleDone() {
+    DoneInfo d;
+    d.orderId = QStringLiteral("o-5");
+    d.orderNumber = QStringLiteral("S-5");
+    d.total = QStringLiteral("980.00");
+    d.change = QStringLiteral("20.00");
+    d.due = QStringLiteral("0");
+    return d;
+  }
+};
+
+TEST_F(TillDialogsTest, DonePanelWithoutAnimationsShowsAllAtOnceAndEnterStartsANewSale) {
+  world->till().add(itemOf(QStringLiteral("v1"), QStringLiteral("980")));
+  world->till().goPay();
+  world->till().completed(saleDone());
+  ASSERT_EQ(world->state().panel, TillPanel::done);
+  (void)world->container->read(desktopMotionProvider);
+  drainEvents();
+  world->container->notifier(desktopMotionProvider).answer(false);
+  auto* done = new DonePanel(
+      *world->container, shop(), saleDone(), []() -> QCoro::Task<> { co_return; }, window.get());
+  show(done);
+  const auto* mark = done->findChild<SuccessMark*>();
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->progress(), 1.0);
+  const auto* figure = done->findChild<QLabel*>(QStringLiteral("doneFigure"));
+  EXPECT_EQ(figure->text().toStdString(), money(*Decimal::parse("20"), QStringLiteral("BDT")).toStdString());
+  EXPECT_TRUE(done->newSaleButton()->hasFocus());
+
+  auto* addTo = done->findChild<BusyButton*>(QStringLiteral("doneAddTo"));
+  EXPECT_TRUE(addTo->isVisibleTo(done));
+  world->till().markOffline();
+  EXPECT_FALSE(addTo->isVisibleTo(done)) << "offline: no add-to";
+  world->till().markOnline();
+  EXPECT_TRUE(addTo->isVisibleTo(done));
+
+  QTest::keyClick(done->newSaleButton(), Qt::Key_Return);
+  EXPECT_EQ(world->state().panel, TillPanel::bill);
+  EXPECT_FALSE(world->state().done.has_value());
+}
+
+TEST_F(TillDialogsTest, BillLineTapsAndTheDiscountField) {
+  world->till().add(itemOf(QStringLiteral("a"), QStringLiteral("200")));
+  world->till().add(itemOf(QStringLiteral("b"), QStringLiteral("300")));
+  auto* bill = new BillPanel(*world->container, shop(), {}, window.get());
+  show(bill);
+  QListView* view = bill->linesView();
+  ASSERT_EQ(view->model()->rowCount(), 2);
+  auto* delegate = static_cast<BillLineDelegate*>(view->itemDelegate());
+  const auto tap = [&](int row, LinePart part) {
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    for (int y = rect.top(); y < rect.bottom(); y += 2)
+      for (int x = rect.left(); x < rect.right(); x += 2)
+        if (delegate->partAt(rect, row, QPoint(x, y)) == part) {
+          QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+          return true;
+        }
+    return false;
+  };
+  // The newest line is first: "b".
+  ASSERT_TRUE(tap(0, LinePart::plus));
+  ASSERT_TRUE(spinUntil([&] { return world->state().cart.lines[0].quantity == 2; }));
+  ASSERT_TRUE(tap(1, LinePart::minus));
+  ASSERT_TRUE(spinUntil([&] { return world->state().cart.lines.size() == 1; })) << "− at 1 removes the line";
+  EXPECT_EQ(world->state().cart.lines[0].variantId, QStringLiteral("b"));
+
+  // A cashier capped at 10 %: 10.01 is refused, 10 applied by Enter, and the field empties.
+  InlineDiscount* discount = bill->discountEditor();
+  ASSERT_TRUE(discount->isVisibleTo(bill));
+  QTest::keyClicks(discount->field(), QStringLiteral("10.01"));
+  EXPECT_FALSE(discount->applyButton()->isEnabled());
+  QTest::keyClick(discount->field(), Qt::Key_Return);
+  EXPECT_FALSE(world->state().cart.discount.has_value());
+  QTest::keyClick(discount->field(), Qt::Key_Backspace);
+  QTest::keyClick(discount->field(), Qt::Key_Backspace);
+  QTest::keyClick(discount->field(), Qt::Key_Backspace);
+  ASSERT_EQ(discount->field()->text(), QStringLiteral("10"));
+  EXPECT_TRUE(discount->applyButton()->isEnabled());
+  QTest::keyClick(discount->field(), Qt::Key_Return);
+  ASSERT_TRUE(world->state().cart.discount.has_value());
+  EXPECT_EQ(world->state().cart.discount->value, *Decimal::parse("10"));
+  EXPECT_EQ(discount->field()->text(), QString());
+}
+
+TEST_F(TillDialogsTest, SerialPickerOfNineInStock) {
+  Json serials = Json::array();
+  for (int i = 1; i <= 9; ++i)
+    serials.push_back(Json{{"serial", "SN-" + std::to_string(100 + i)}, {"receivedAt", "x"}});
+  service.on("GET", "/api/v1/app/pos/serials", FakeAnswer::json(serials));
+  api::CounterItemDto phone = itemOf(QStringLiteral("ph"), QStringLiteral("25000"));
+  phone.trackSerials = true;
+  world->till().add(phone);
+  const CartLine line = world->state().cart.lines[0];
+  auto* editor = new LineEditorDialog(*world->container, line, shop(), false, window.get());
+  editor->show();
+  ASSERT_TRUE(spinUntil([&] { return editor->inStock().has_value(); }));
+  auto* chips = editor->findChild<QListWidget*>(QStringLiteral("lineSerialChips"));
+  ASSERT_EQ(chips->count(), 9);
+  EXPECT_TRUE(editor->findChild<QLineEdit*>(QStringLiteral("lineSerialFilter"))->isVisibleTo(editor));
+  const auto query = service.requests().back().query;
+  EXPECT_NE(query.find("variantId=ph"), std::string::npos);
+  EXPECT_NE(query.find("registerId=reg-1"), std::string::npos);
+  // Two chips: two serials, and the quantity follows.
+  for (int i : {0, 1}) {
+    const QRect r = chips->visualItemRect(chips->item(i));
+    QTest::mouseClick(chips->viewport(), Qt::LeftButton, {}, r.center());
+  }
+  EXPECT_EQ(editor->fields().serials, QStringLiteral("SN-101\nSN-102"));
+  EXPECT_EQ(editor->fields().quantity, QStringLiteral("2"));
+  ASSERT_TRUE(editor->applyButton()->isEnabled());
+  editor->applyButton()->click();
+  EXPECT_EQ(world->state().cart.lines[0].serials, (QStringList{"SN-101", "SN-102"}));
+  EXPECT_EQ(world->state().cart.lines[0].quantity, 2);
+}
+
+TEST_F(TillDialogsTest, SerialAnswerAfterTheEditorClosedIsDropped) {
+  service.on("GET", "/api/v1/app/pos/serials", [](const FakeRequest&) {
+    FakeAnswer a = FakeAnswer::json(Json::array({Json{{"serial", "SN-1"}, {"receivedAt", "x"}}}));
+    a.delay = 150ms;
+    return a;
+  });
+  api::CounterItemDto phone = itemOf(QStringLiteral("ph"), QStringLiteral("25000"));
+  phone.trackSerials = true;
+  world->till().add(phone);
+  auto* editor = new LineEditorDialog(*world->container, world->state().cart.lines[0], shop(), false, window.get());
+  editor->show();
+  ASSERT_TRUE(spinUntil(
+      [&] { return !service.requests().empty() && service.requests().back().path == "/api/v1/app/pos/serials"; }));
+  delete editor;
+  spinUntil([] { return false; }, 400ms);
+  EXPECT_EQ(world->state().cart.lines[0].serials, QStringList{});
+}
+
+TEST_F(TillDialogsTest, BillDateChipsAndCalendar) {
+  std::optional<std::optional<QString>> got;
+  pickBillDate(window.get(), QStringLiteral("2000-01-01"), [&](const std::optional<QString>& day) { got = day; });
+  auto* dialog = window->findChild<BillDateDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  const QDate today = dialog->today();
+  dialog->findChild<QPushButton*>(QStringLiteral("billDateOther"))->click();
+  auto* calendar = window->findChild<QCalendarWidget*>();
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_EQ(calendar->minimumDate(), today.addDays(-31));
+  EXPECT_EQ(calendar->maximumDate(), today);
+  EXPECT_EQ(calendar->selectedDate(), today.addDays(-31)) << "a day older than the range opens at its start";
+  calendar->setSelectedDate(today);
+  QTest::keyClick(calendar->parentWidget(), Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return got.has_value(); }));
+  EXPECT_EQ(*got, std::nullopt) << "today is no bill date";
+
+  got.reset();
+  pickBillDate(window.get(), std::nullopt, [&](const std::optional<QString>& day) { got = day; });
+  ASSERT_TRUE(spinUntil([&] { return window->findChildren<BillDateDialog*>().size() == 1; }));
+  auto* second = window->findChild<BillDateDialog*>();
+  const QList<QPushButton*> chips = second->findChildren<QPushButton*>(QStringLiteral("choiceTile"));
+  ASSERT_EQ(chips.size(), 4);
+  chips[1]->click();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, std::optional(today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"))));
+  got.reset();
+  pickBillDate(window.get(), std::nullopt, [&](const std::optional<QString>& day) { got = day; });
+  ASSERT_TRUE(spinUntil([&] { return window->findChildren<BillDateDialog*>().size() == 1; }));
+  window->findChild<BillDateDialog*>()->reject();
+  drainEvents();
+  EXPECT_FALSE(got.has_value()) << "Cancel runs nothing";
+}
+
+// Pages that come when the test lets them.
+class HeldPages final : public BillPreviewPages {
+ public:
+  std::optional<api::ReceiptDto> asked;
+  bool release = false;
+  QCoro::Task<std::vector<doc::ElementPtr>> pages(ProviderContainer& container, api::ReceiptDto receipt,
+                                                  PosStrings texts, QDateTime now) override {
+    asked = receipt;
+    while (!release) co_await QCoro::sleepFor(5ms);
+    co_return co_await defaultPages()->pages(container, std::move(receipt), std::move(texts), now);
+  }
+  QCoro::Task<> print(ProviderContainer&, std::vector<doc::ElementPtr>) override { co_return; }
+  static std::shared_ptr<BillPreviewPages> defaultPages() {
+    ProviderContainer plain;
+    return plain.read(billPreviewPagesProvider);
+  }
+};
+
+TEST_F(TillDialogsTest, PreviewPagesAndPayingWhileTheyBuild) {
+  ASSERT_TRUE(registerFonts());
+  auto held = std::make_shared<HeldPages>();
+  ProviderContainer container({override(billPreviewPagesProvider, std::shared_ptr<BillPreviewPages>(held))});
+  world->till().add(itemOf(QStringLiteral("a"), QStringLiteral("450")));
+  CartState bill = world->state().cart;
+  bill.billDate = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+  std::optional<bool> pay;
+  showBillPreview(window.get(), container, bill, shop(), std::nullopt, *Decimal::parse("450"),
+                  [&](bool p) { pay = p; });
+  auto* dialog = window->findChild<BillPreviewDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return held->asked.has_value(); }));
+  EXPECT_EQ(held->asked->sale.orderNumber, QStringLiteral("PREVIEW"));
+  EXPECT_FALSE(dialog->printButton()->isEnabled());
+  dialog->payButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return pay.has_value(); }));
+  EXPECT_TRUE(*pay) << "taking payment does not wait for the pages";
+  held->release = true;
+  spinUntil([] { return false; }, 100ms);
+}
+
+TEST_F(TillDialogsTest, PreviewOfATwelveLineBillInBothLanguages) {
+  ASSERT_TRUE(registerFonts());
+  const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+  ASSERT_TRUE(QDir().mkpath(out));
+  for (int i = 0; i < 12; ++i) {
+    api::CounterItemDto item = itemOf(QStringLiteral("p%1").arg(i), QString::number(120 + 45 * i));
+    item.name = QStringLiteral("Handloom item no. %1").arg(i + 1);
+    world->till().add(item);
+  }
+  const CartState bill = world->state().cart;
+  ProviderContainer container;
+  for (const char* locale : {"en", "bn"}) {
+    QWidget host;
+    new PosStringsScope(&host, PosStrings(QString::fromLatin1(locale)));
+    applyTheme(buildTheme(Brightness::light, QString::fromLatin1(locale) == u"bn"));
+    auto* dialog =
+        new BillPreviewDialog(container, shop(), bill, *Decimal::parse("9999"), QStringLiteral("Front"), &host);
+    dialog->show();
+    ASSERT_TRUE(spinUntil([&] { return dialog->ready(); }));
+    EXPECT_TRUE(dialog->printButton()->isEnabled());
+    ASSERT_FALSE(dialog->pageLabels().isEmpty());
+    EXPECT_LE(dialog->pageLabels()[0]->pixmap().deviceIndependentSize().width(), dialog->width()) << "scaled to fit";
+    for (int turn = 0; turn < 3; ++turn) drainEvents();
+    const QString name = QStringLiteral("%1/till_preview_%2.png").arg(out, QString::fromLatin1(locale));
+    EXPECT_TRUE(dialog->grab().toImage().save(name));
+    delete dialog;
+  }
+  applyTheme(buildTheme(Brightness::light, false));
+}
+
+}  // namespace
