@@ -13,6 +13,9 @@
 // 2a. Nor may a co_await sit inside a larger expression that uses `this` after it (the condition
 //    of ?:, `member_ = (co_await x) ? a : b`): g++ 12 resumes it with a stale `this`. Await into
 //    a named local, then use it.
+// 2b. `co_return x;` moves from `x` whenever `x` is a non-const lvalue, a member or `*pointer`
+//    included (QCoro's return_value takes it as a forwarding reference and moves): a member or a
+//    shared value returned that way is empty afterwards. Return a copy: `co_return T(member_);`.
 // 3. A task starts at once and runs until its first suspension. The generated endpoints read
 //    their arguments before that, so a temporary body may be passed; any other coroutine that
 //    keeps a reference or `this` needs its owner alive until it ends (keep a shared_ptr in the

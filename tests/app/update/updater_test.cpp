@@ -238,7 +238,7 @@ class PromptTest : public ::testing::Test {
         *container_,
         [this](UpdateOffer o) -> QCoro::Task<std::optional<bool>> {
           asked_.push_back(o.version);
-          co_return answer_;
+          co_return std::optional<bool>(answer_);
         },
         [this](UpdateOffer o) -> QCoro::Task<> {
           started_.push_back(o.version);

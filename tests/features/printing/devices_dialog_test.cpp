@@ -28,7 +28,7 @@ using test::spinUntil;
 class FixedContext : public PosContextController {
  public:
   explicit FixedContext(PosContext context) : context_(std::move(context)) {}
-  QCoro::Task<PosContext> build() override { co_return context_; }
+  QCoro::Task<PosContext> build() override { co_return PosContext(context_); }
 
  private:
   PosContext context_;

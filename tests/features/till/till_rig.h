@@ -76,7 +76,7 @@ class FixedContextController final : public PosContextController {
   explicit FixedContextController(std::shared_ptr<ContextHolder> holder) : holder_(std::move(holder)) {}
   QCoro::Task<PosContext> build() override {
     if (!holder_->context) throw PosNotAvailable();
-    co_return *holder_->context;
+    co_return PosContext(*holder_->context);
   }
 
  private:

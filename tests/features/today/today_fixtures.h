@@ -51,7 +51,7 @@ inline Json product(const std::string& name, int units, const std::string& reven
 class FixedPosContext : public PosContextController {
  public:
   explicit FixedPosContext(PosContext context) : context_(std::move(context)) {}
-  QCoro::Task<PosContext> build() override { co_return context_; }
+  QCoro::Task<PosContext> build() override { co_return PosContext(context_); }
 
  private:
   PosContext context_;
