@@ -59,6 +59,12 @@ void paintText(QLabel* label, const QColor& color) {
   label->setPalette(palette);
 }
 
+// A device without a drawer set up says so, whatever printing service it has.
+QCoro::Task<> kickIfSetUp(ProviderContainer* container, DrawerSettings settings) {
+  if (!settings.configured()) throw DrawerNotConfigured();
+  co_await kickDrawer(*container, std::move(settings));
+}
+
 QString problemLine(QWidget* widget, const std::optional<ApiProblem>& problem) {
   if (!problem) return {};
   return describeProblem(t(widget), *problem);
@@ -534,7 +540,7 @@ QCoro::Task<> NoSaleDialog::openDrawer() {
   refresh();
   ProviderContainer* container = &container_;
   const DrawerSettings settings = container->read(drawerSettingsProvider);
-  const DrawerKick kick = [container, settings]() { return kickDrawer(*container, settings); };
+  const DrawerKick kick = [container, settings]() { return kickIfSetUp(container, settings); };
   const std::shared_ptr<api::AppPosClient> client = container->read(posApiProvider);
   const NoSaleOutcome outcome =
       co_await runNoSale(kick, client, offline_, registerId_, form_.reasonText, form_.key(), t(this));
