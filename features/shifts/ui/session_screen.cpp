@@ -54,10 +54,9 @@ QColor toneInk(Tone tone) {
   }
 }
 
+// A style sheet colour: a text style from the theme would override a palette one.
 void inkLabel(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
+  label->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
 }
 
 // A cash movement: time, kind, reason, who, and the signed amount.
@@ -77,6 +76,7 @@ class MovementRow : public QWidget {
     amount_ = plainText(this);
     amount_->setObjectName(QStringLiteral("movementAmount"));
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    amount_->setMinimumWidth(120);
     line->addWidget(time_);
     line->addWidget(kind_);
     line->addWidget(reason_, 1);

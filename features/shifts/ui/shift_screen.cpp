@@ -198,8 +198,11 @@ RegisterCard::RegisterCard(ShiftScreen* screen, QWidget* parent) : Live<QFrame>(
   shift_ = plain(this, true);
   setTextStyle(shift_, &TextTheme::bodySmall);
   column->addWidget(shift_);
-  auto* actions = new QHBoxLayout;
-  actions->setSpacing(6);
+  // Two rows: four buttons side by side do not fit the card's width in either language.
+  auto* firstRow = new QHBoxLayout;
+  firstRow->setSpacing(6);
+  auto* secondRow = new QHBoxLayout;
+  secondRow->setSpacing(6);
   const CardAction all[] = {CardAction::openShift, CardAction::sell, CardAction::cash, CardAction::closeShift,
                             CardAction::report};
   for (const CardAction action : all) {
@@ -208,7 +211,8 @@ RegisterCard::RegisterCard(ShiftScreen* screen, QWidget* parent) : Live<QFrame>(
     const bool filled = action == CardAction::openShift || action == CardAction::sell;
     setUiRole(button, filled ? UiRole::filledButton
                              : (action == CardAction::report ? UiRole::textButton : UiRole::outlinedButton));
-    actions->addWidget(button);
+    const bool first = action == CardAction::openShift || action == CardAction::sell || action == CardAction::cash;
+    (first ? firstRow : secondRow)->addWidget(button);
     buttons_.insert(int(action), button);
     connect(button, &QPushButton::clicked, this, guarded([this, action]() -> QCoro::Task<> {
               switch (action) {
@@ -230,8 +234,10 @@ RegisterCard::RegisterCard(ShiftScreen* screen, QWidget* parent) : Live<QFrame>(
               }
             }));
   }
-  actions->addStretch(1);
-  column->addLayout(actions);
+  firstRow->addStretch(1);
+  secondRow->addStretch(1);
+  column->addLayout(firstRow);
+  column->addLayout(secondRow);
 }
 
 void RegisterCard::setRegister(const api::PosRegisterDto& reg, const RegisterCardView& view, const QString& currency) {
