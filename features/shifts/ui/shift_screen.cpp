@@ -153,6 +153,28 @@ class HistoryRowWidget : public QWidget {
   QLabel* difference_;
 };
 
+// Takes everything by value: the card may go while a dialog it opened is shown.
+QCoro::Task<> runCardAction(QPointer<ShiftScreen> screen, CardAction action, api::PosRegisterDto reg) {
+  if (!screen) co_return;
+  switch (action) {
+    case CardAction::openShift:
+      co_await screen->openShift(std::move(reg));
+      break;
+    case CardAction::cash:
+      co_await screen->moveCash(std::move(reg));
+      break;
+    case CardAction::closeShift:
+      co_await screen->closeShift(std::move(reg));
+      break;
+    case CardAction::sell:
+      screen->sell(reg);
+      break;
+    case CardAction::report:
+      screen->report(reg);
+      break;
+  }
+}
+
 }  // namespace
 
 // ---- a register card ------------------------------------------------------------------------------
@@ -215,23 +237,7 @@ RegisterCard::RegisterCard(ShiftScreen* screen, QWidget* parent) : Live<QFrame>(
     (first ? firstRow : secondRow)->addWidget(button);
     buttons_.insert(int(action), button);
     connect(button, &QPushButton::clicked, this, guarded([this, action]() -> QCoro::Task<> {
-              switch (action) {
-                case CardAction::openShift:
-                  co_await screen_->openShift(register_);
-                  break;
-                case CardAction::cash:
-                  co_await screen_->moveCash(register_);
-                  break;
-                case CardAction::closeShift:
-                  co_await screen_->closeShift(register_);
-                  break;
-                case CardAction::sell:
-                  screen_->sell(register_);
-                  break;
-                case CardAction::report:
-                  screen_->report(register_);
-                  break;
-              }
+              return runCardAction(QPointer<ShiftScreen>(screen_), action, register_);
             }));
   }
   firstRow->addStretch(1);
@@ -394,11 +400,10 @@ void ShiftScreen::followHistory() {
 }
 
 QCoro::Task<> ShiftScreen::refresh() {
-  QPointer<ShiftScreen> self(this);
+  // The container outlives the screen; the history is invalidated even when the screen went.
   ProviderContainer* container = &container_;
   co_await container->notifier(posContextProvider).reloadRegisters();
   container->invalidate(sessionsPageProvider);
-  Q_UNUSED(self);
 }
 
 QCoro::Task<> ShiftScreen::addRegister() {

@@ -41,7 +41,7 @@ void typeKeys(QLineEdit* field, const QString& keys) {
   }
 }
 
-PosContext counterContext() { return test::managerContext({QStringLiteral("pos.sell"), QStringLiteral("pos.drawer")}); }
+PosContext counterContext() { return test::shiftContext({QStringLiteral("pos.sell"), QStringLiteral("pos.drawer")}); }
 
 // A window in English over a signed-in session whose counter context is fixed.
 struct DialogRig {

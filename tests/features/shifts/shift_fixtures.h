@@ -7,6 +7,7 @@
 
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/json.h"
+#include "today/today_fixtures.h"
 
 namespace ivrelt::test {
 
@@ -78,6 +79,15 @@ inline Json detailJson(Json extra = Json::object()) {
 
 inline api::SessionDetailDto detailDto(Json extra = Json::object()) {
   return api::SessionDetailDto::fromJson(detailJson(std::move(extra)));
+}
+
+// A counter context whose settings can be written to the offline snapshot, as a reload of the
+// registers does.
+inline PosContext shiftContext(const QStringList& permissions) {
+  PosContext context = managerContext(permissions);
+  context.settings.receiptPaper = api::ShopSettingsDtoReceiptPaper::value80;
+  context.settings.priceRoundTo = api::ShopSettingsDtoPriceRoundTo::value1;
+  return context;
 }
 
 }  // namespace ivrelt::test

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/access/shop_access.h"
+#include "core/ui/feedback.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "features/shifts/ui/session_screen.h"
@@ -89,7 +90,7 @@ struct ScreenRig {
                                                       {"isActive", true},
                                                       {"fulfillsOnlineOrders", true},
                                                       {"variantCount", 10}}})));
-    PosContext context = test::managerContext(permissions);
+    PosContext context = test::shiftContext(permissions);
     context.registers = threeRegisters();
     rig.startSignedIn({"s-1"}, {test::fixedPosContext(context)});
     new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
@@ -145,6 +146,56 @@ TEST(ShiftScreen, AFullPageHasNoPagerAndAManagerRouteNeedsTheRight) {
   // Without the drawer right an open register offers only selling and its report.
   EXPECT_EQ(screen->card("r1")->shownActions(), (QStringList{"cardSell", "cardReport"}));
   EXPECT_EQ(screen->card("r2")->shownActions(), QStringList{});
+}
+
+TEST(ShiftScreen, SwitchingARegisterSendsOnlyItsActiveFlag) {
+  ScreenRig s;
+  s.rig.service.on("PATCH", "/api/v1/app/pos/registers/r1", FakeAnswer::json(test::registerJson("r1", false, true)));
+  s.rig.service.on("PATCH", "/api/v1/app/pos/registers/r3", FakeAnswer::json(test::registerJson("r3", true, true)));
+  auto* screen = new ShiftScreen(*s.rig.container, true, {}, &s.window);
+  screen->show();
+  struct Case {
+    const char* name;
+    api::PosRegisterDto reg;
+    const char* path;
+    const char* body;
+    const char* toast;
+  };
+  const Case cases[] = {
+      {"switch off", test::registerDto("r1", true, true), "/api/v1/app/pos/registers/r1", R"({"isActive":false})",
+       "Till r1 is switched off."},
+      {"switch back on", test::registerDto("r3", false, true), "/api/v1/app/pos/registers/r3", R"({"isActive":true})",
+       "Till r3 is back on."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.rig.service.clearRequests();
+    QCoro::Task<> task = screen->toggleRegister(c.reg);
+    QPushButton* ok = nullptr;
+    ASSERT_TRUE(
+        spinUntil([&] { return (ok = s.window.findChild<QPushButton*>(QStringLiteral("confirmOk"))) != nullptr; }));
+    ok->click();
+    test::run(std::move(task));
+    std::vector<std::string> bodies;
+    for (const test::FakeRequest& r : s.rig.service.requests()) {
+      if (r.method == "PATCH") bodies.push_back(r.body);
+    }
+    EXPECT_EQ(bodies, std::vector<std::string>{c.body});
+    ASSERT_NE(SnackBar::current(&s.window), nullptr);
+    EXPECT_EQ(SnackBar::current(&s.window)->content().message, QString::fromUtf8(c.toast));
+    test::drainEvents();
+  }
+  {
+    SCOPED_TRACE("cancelled: nothing sent");
+    s.rig.service.clearRequests();
+    QCoro::Task<> task = screen->toggleRegister(test::registerDto("r1", true, true));
+    QPushButton* cancel = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (cancel = s.window.findChild<QPushButton*>(QStringLiteral("confirmCancel"))) != nullptr; }));
+    cancel->click();
+    test::run(std::move(task));
+    for (const test::FakeRequest& r : s.rig.service.requests()) EXPECT_NE(r.method, "PATCH");
+  }
 }
 
 TEST(SessionScreen, AClosedAndAnOpenShift) {
