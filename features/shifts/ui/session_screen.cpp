@@ -28,36 +28,11 @@
 #include "features/shifts/model/shift_providers.h"
 #include "features/shifts/model/z_report.h"
 #include "features/shifts/ui/shift_dialogs.h"
+#include "features/shifts/ui/shift_widgets.h"
 
 namespace ivrelt {
 
 namespace {
-
-QLabel* plainText(QWidget* parent, bool wrap = false) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(wrap);
-  return label;
-}
-
-QColor toneInk(Tone tone) {
-  const AppColors& colors = themeColorsOrLight();
-  switch (tone) {
-    case Tone::good:
-      return colors.good;
-    case Tone::warn:
-      return colors.warn;
-    case Tone::bad:
-      return colors.bad;
-    default:
-      return colors.ink;
-  }
-}
-
-// A style sheet colour: a text style from the theme would override a palette one.
-void inkLabel(QLabel* label, const QColor& color) {
-  label->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
-}
 
 // A cash movement: time, kind, reason, who, and the signed amount.
 class MovementRow : public QWidget {
@@ -66,14 +41,14 @@ class MovementRow : public QWidget {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(10);
-    time_ = plainText(this);
+    time_ = plainLabel(this);
     time_->setFixedWidth(70);
-    kind_ = plainText(this);
+    kind_ = plainLabel(this);
     kind_->setFixedWidth(140);
-    reason_ = plainText(this, true);
-    by_ = plainText(this);
+    reason_ = plainLabel(this, true);
+    by_ = plainLabel(this);
     by_->setFixedWidth(140);
-    amount_ = plainText(this);
+    amount_ = plainLabel(this);
     amount_->setObjectName(QStringLiteral("movementAmount"));
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount_->setMinimumWidth(120);
@@ -109,8 +84,8 @@ class MoneyLineRow : public QWidget {
   explicit MoneyLineRow(bool strong = false, QWidget* parent = nullptr) : QWidget(parent) {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 2, 0, 2);
-    label_ = plainText(this, true);
-    value_ = plainText(this);
+    label_ = plainLabel(this, true);
+    value_ = plainLabel(this);
     value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextStyle(label_, strong ? &TextTheme::titleSmall : &TextTheme::bodyMedium);
     setTextStyle(value_, strong ? &TextTheme::titleSmall : &TextTheme::bodyMedium);
@@ -120,7 +95,7 @@ class MoneyLineRow : public QWidget {
   void set(const QString& label, const QString& value, const QColor& ink) {
     label_->setText(label);
     value_->setText(value);
-    inkLabel(value_, ink);
+    setInk(value_, ink);
   }
   QString value() const { return value_->text(); }
 
@@ -158,7 +133,7 @@ SessionScreen::SessionScreen(ProviderContainer& container, QString sessionId, Op
   connect(back_, &QToolButton::clicked, this, [this] {
     if (open_) open_(QStringLiteral("/pos/shift"));
   });
-  title_ = plainText(body);
+  title_ = plainLabel(body);
   setTextStyle(title_, &TextTheme::headlineSmall);
   badge_ = new StatusBadge(QString(), Tone::good, body);
   print_ = new BusyButton(
@@ -181,7 +156,7 @@ SessionScreen::SessionScreen(ProviderContainer& container, QString sessionId, Op
   header->addWidget(cash_);
   header->addWidget(close_);
   column->addLayout(header);
-  subtitle_ = plainText(body, true);
+  subtitle_ = plainLabel(body, true);
   column->addWidget(subtitle_);
 
   auto* cardRow = new QHBoxLayout;
@@ -213,7 +188,7 @@ SessionScreen::SessionScreen(ProviderContainer& container, QString sessionId, Op
   counted_ = new MoneyLineRow(false, drawer);
   difference_ = new MoneyLineRow(false, drawer);
   difference_->setObjectName(QStringLiteral("sessionDifference"));
-  note_ = plainText(drawer, true);
+  note_ = plainLabel(drawer, true);
   QFont italic = note_->font();
   italic.setItalic(true);
   note_->setFont(italic);
@@ -228,7 +203,7 @@ SessionScreen::SessionScreen(ProviderContainer& container, QString sessionId, Op
   auto* tenderBox = new QWidget;
   auto* tenderColumn = new QVBoxLayout(tenderBox);
   tenderColumn->setContentsMargins(0, 0, 0, 0);
-  noSales_ = plainText(tenderBox, true);
+  noSales_ = plainLabel(tenderBox, true);
   tenders_ = new RowList(tenderBox);
   tenderColumn->addWidget(noSales_);
   tenderColumn->addWidget(tenders_);
@@ -239,7 +214,7 @@ SessionScreen::SessionScreen(ProviderContainer& container, QString sessionId, Op
   auto* movementBox = new QWidget;
   auto* movementColumn = new QVBoxLayout(movementBox);
   movementColumn->setContentsMargins(0, 0, 0, 0);
-  noMovements_ = plainText(movementBox, true);
+  noMovements_ = plainLabel(movementBox, true);
   movements_ = new RowList(movementBox);
   movementColumn->addWidget(noMovements_);
   movementColumn->addWidget(movements_);
@@ -356,7 +331,7 @@ void SessionScreen::render() {
                 QStringLiteral(" ") + shopTime(*shift->closedAt);
   }
   subtitle_->setText(subtitle);
-  inkLabel(subtitle_, colors.inkSoft);
+  setInk(subtitle_, colors.inkSoft);
 
   cards_[0]->setLabel(s("session.sales"));
   cards_[0]->setValue(QString::number(shift->salesCount.toInt64()));

@@ -27,37 +27,11 @@
 #include "features/printing/model/print_settings.h"
 #include "features/shifts/model/shift_figures.h"
 #include "features/shifts/model/shift_providers.h"
+#include "features/shifts/ui/shift_widgets.h"
 
 namespace ivrelt {
 
 namespace {
-
-QLabel* plainLabel(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  return label;
-}
-
-QColor toneColor(Tone tone) {
-  const AppColors& colors = themeColorsOrLight();
-  switch (tone) {
-    case Tone::good:
-      return colors.good;
-    case Tone::warn:
-      return colors.warn;
-    case Tone::bad:
-      return colors.bad;
-    default:
-      return colors.ink;
-  }
-}
-
-void paintText(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-}
 
 // A device without a drawer set up says so, whatever printing service it has.
 QCoro::Task<> kickIfSetUp(ProviderContainer* container, DrawerSettings settings) {
@@ -123,7 +97,7 @@ QString ShiftDialog::errorText() const { return error_->isHidden() ? QString() :
 void ShiftDialog::setError(const std::optional<QString>& text) {
   error_->setText(text.value_or(QString()));
   error_->setVisible(text.has_value() && !text->isEmpty());
-  paintText(error_, themeColorsOrLight().bad);
+  setInk(error_, themeColorsOrLight().bad);
 }
 
 QLineEdit* ShiftDialog::addAmountField(const QString& objectName, QLabel** caption, QLabel** prefix) {
@@ -461,7 +435,7 @@ void CloseShiftDialog::refresh() {
   check_->setVisible(check.has_value());
   if (check) {
     check_->setText(check->text);
-    paintText(check_, toneColor(check->tone));
+    setInk(check_, toneInk(check->tone));
   }
   const bool ready = shift_ && form_.canClose();
   action_->setAction(ready ? BusyButton::Action([this] { return close(); }) : BusyButton::Action());

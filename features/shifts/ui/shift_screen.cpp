@@ -31,6 +31,7 @@
 #include "features/shifts/model/shift_forms.h"
 #include "features/shifts/model/shift_providers.h"
 #include "features/shifts/ui/shift_dialogs.h"
+#include "features/shifts/ui/shift_widgets.h"
 #include "features/till/model/till_controller.h"
 
 namespace ivrelt {
@@ -40,33 +41,6 @@ namespace {
 constexpr int kCardWidth = 340;
 constexpr int kGap = 14;
 constexpr int kHistoryLimit = 20;
-
-QLabel* plain(QWidget* parent, bool wrap = false) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(wrap);
-  return label;
-}
-
-QColor colorOf(Tone tone) {
-  const AppColors& colors = themeColorsOrLight();
-  switch (tone) {
-    case Tone::good:
-      return colors.good;
-    case Tone::warn:
-      return colors.warn;
-    case Tone::bad:
-      return colors.bad;
-    default:
-      return colors.inkMuted;
-  }
-}
-
-void setColor(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-}
 
 QString actionName(CardAction action) {
   switch (action) {
@@ -106,12 +80,12 @@ class HistoryRowWidget : public QWidget {
     auto* linked = new QHBoxLayout(link_);
     linked->setContentsMargins(0, 0, 0, 0);
     linked->setSpacing(12);
-    register_ = plain(link_, true);
-    opened_ = plain(link_, true);
+    register_ = plainLabel(link_, true);
+    opened_ = plainLabel(link_, true);
     auto* closedBox = new QWidget(link_);
     auto* closedLine = new QVBoxLayout(closedBox);
     closedLine->setContentsMargins(0, 0, 0, 0);
-    closed_ = plain(closedBox, true);
+    closed_ = plainLabel(closedBox, true);
     badge_ = new StatusBadge(QString(), Tone::good, closedBox);
     closedLine->addWidget(closed_);
     closedLine->addWidget(badge_, 0, Qt::AlignLeft);
@@ -119,9 +93,9 @@ class HistoryRowWidget : public QWidget {
     linked->addWidget(opened_, 14);
     linked->addWidget(closedBox, 14);
     line->addWidget(link_, 40);
-    expected_ = plain(this);
-    counted_ = plain(this);
-    difference_ = plain(this);
+    expected_ = plainLabel(this);
+    counted_ = plainLabel(this);
+    difference_ = plainLabel(this);
     difference_->setObjectName(QStringLiteral("historyDifference"));
     line->addWidget(expected_, 10);
     line->addWidget(counted_, 10);
@@ -138,7 +112,7 @@ class HistoryRowWidget : public QWidget {
     expected_->setText(row.expected);
     counted_->setText(row.counted);
     difference_->setText(row.difference.text);
-    setColor(difference_, colorOf(row.difference.tone));
+    setInk(difference_, toneInk(row.difference.tone));
     link_->onTap = std::move(onTap);
   }
 
@@ -187,7 +161,7 @@ RegisterCard::RegisterCard(ShiftScreen* screen, QWidget* parent) : Live<QFrame>(
   column->setContentsMargins(18, 16, 18, 16);
   column->setSpacing(8);
   auto* top = new QHBoxLayout;
-  name_ = plain(this);
+  name_ = plainLabel(this);
   setTextStyle(name_, &TextTheme::titleMedium);
   menu_ = new QToolButton(this);
   menu_->setObjectName(QStringLiteral("cardMenu"));
@@ -208,16 +182,16 @@ RegisterCard::RegisterCard(ShiftScreen* screen, QWidget* parent) : Live<QFrame>(
   column->addLayout(top);
   badge_ = new StatusBadge(QString(), Tone::neutral, this);
   column->addWidget(badge_, 0, Qt::AlignLeft);
-  sellsFrom_ = plain(this, true);
+  sellsFrom_ = plainLabel(this, true);
   column->addWidget(sellsFrom_);
   auto* salesRow = new QHBoxLayout;
-  salesLabel_ = plain(this);
-  sales_ = plain(this);
+  salesLabel_ = plainLabel(this);
+  sales_ = plainLabel(this);
   sales_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   salesRow->addWidget(salesLabel_, 1);
   salesRow->addWidget(sales_);
   column->addLayout(salesRow);
-  shift_ = plain(this, true);
+  shift_ = plainLabel(this, true);
   setTextStyle(shift_, &TextTheme::bodySmall);
   column->addWidget(shift_);
   // Two rows: four buttons side by side do not fit the card's width in either language.
@@ -279,7 +253,7 @@ void RegisterCard::render() {
     shift_->setText(s("reg.shiftBy", {{QStringLiteral("name"), open->openedBy.name}}) + QStringLiteral(" ") +
                     shopTime(open->openedAt) + QStringLiteral(" · ") +
                     money(parseMoney(open->openingFloat), currency_) + QStringLiteral(" ") + s("reg.float"));
-    setColor(shift_, themeColorsOrLight().inkSoft);
+    setInk(shift_, themeColorsOrLight().inkSoft);
   }
   const QHash<int, const char*> labels{{int(CardAction::openShift), "register.open"},
                                        {int(CardAction::sell), "shell.till"},
@@ -309,7 +283,7 @@ ShiftScreen::ShiftScreen(ProviderContainer& container, bool shopManagement, Open
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
-  description_ = plain(body, true);
+  description_ = plainLabel(body, true);
   column->addWidget(description_);
   grid_ = new WrapGrid([](int width) { return std::max(1, (width + kGap) / (kCardWidth + kGap)); }, kGap, body);
   column->addWidget(grid_);
@@ -337,7 +311,7 @@ ShiftScreen::ShiftScreen(ProviderContainer& container, bool shopManagement, Open
   headerLine->setSpacing(12);
   const int stretch[] = {12, 14, 14, 10, 10, 10};
   for (int i = 0; i < 6; ++i) {
-    QLabel* label = plain(historyHeader_);
+    QLabel* label = plainLabel(historyHeader_);
     setTextStyle(label, &TextTheme::labelSmall);
     headerLine->addWidget(label, stretch[i]);
     headerLabels_ << label;
@@ -490,7 +464,7 @@ void ShiftScreen::render() {
   add_->setVisible(manage);
   add_->setText(buttonLabel(s("reg.add")));
   description_->setText(s("reg.description"));
-  setColor(description_, colors.inkMuted);
+  setInk(description_, colors.inkMuted);
 
   const CardRights rights{.manage = manage, .drawer = context->canDrawer(), .sell = context->canSell()};
   QSet<QString> present;
@@ -520,7 +494,7 @@ void ShiftScreen::render() {
   const char* headers[] = {"bar.register", "reg.opened", "reg.closed", "reg.expected", "reg.counted", "reg.difference"};
   for (int i = 0; i < headerLabels_.size(); ++i) {
     headerLabels_[i]->setText(s(headers[i]));
-    setColor(headerLabels_[i], colors.inkMuted);
+    setInk(headerLabels_[i], colors.inkMuted);
   }
   const AsyncValue<api::SessionPageDto>& page = container_.read(sessionsPageProvider(page_));
   if (page.hasError() && !page.isLoading()) {
