@@ -139,14 +139,7 @@ TEST(ShiftDialogs, ARetriedPressSendsTheSameKeyAndRecordsOnce) {
     FakeIdempotentWrites writes([answer = c.answer](const FakeIdempotentWrites::Commit&, size_t) { return answer; });
     d.rig.service.on("POST", c.path, loseTheFirstAnswer(writes));
     d.rig.service.on("GET", "/api/v1/app/pos/sessions/s-1", FakeAnswer::json(test::detailJson({{"status", "OPEN"}})));
-    d.rig.service.on("GET", "/api/v1/app/inventory/locations",
-                     FakeAnswer::json(Json::array({Json{{"id", "l1"},
-                                                        {"name", "Main shop"},
-                                                        {"code", "MAIN"},
-                                                        {"isDefault", true},
-                                                        {"isActive", true},
-                                                        {"fulfillsOnlineOrders", true},
-                                                        {"variantCount", 10}}})));
+    d.rig.service.on("GET", "/api/v1/app/inventory/locations", FakeAnswer::json(test::locationsJson()));
     QCoro::Task<bool> task = c.open(d);
     ShiftDialog* dialog = c.find(d);
     ASSERT_NE(dialog, nullptr);

@@ -81,6 +81,17 @@ inline api::SessionDetailDto detailDto(Json extra = Json::object()) {
   return api::SessionDetailDto::fromJson(detailJson(std::move(extra)));
 }
 
+// The shop's one stock location, the default.
+inline Json locationsJson() {
+  return Json::array({Json{{"id", "l1"},
+                           {"name", "Main shop"},
+                           {"code", "MAIN"},
+                           {"isDefault", true},
+                           {"isActive", true},
+                           {"fulfillsOnlineOrders", true},
+                           {"variantCount", 10}}});
+}
+
 // A counter context whose settings can be written to the offline snapshot, as a reload of the
 // registers does.
 inline PosContext shiftContext(const QStringList& permissions) {

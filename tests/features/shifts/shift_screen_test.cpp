@@ -82,14 +82,7 @@ struct ScreenRig {
                                                       {"closedBy", nullptr},
                                                       {"countedCash", nullptr},
                                                       {"variance", nullptr}})));
-    rig.service.on("GET", "/api/v1/app/inventory/locations",
-                   FakeAnswer::json(Json::array({Json{{"id", "l1"},
-                                                      {"name", "Main shop"},
-                                                      {"code", "MAIN"},
-                                                      {"isDefault", true},
-                                                      {"isActive", true},
-                                                      {"fulfillsOnlineOrders", true},
-                                                      {"variantCount", 10}}})));
+    rig.service.on("GET", "/api/v1/app/inventory/locations", FakeAnswer::json(test::locationsJson()));
     PosContext context = test::shiftContext(permissions);
     context.registers = threeRegisters();
     rig.startSignedIn({"s-1"}, {test::fixedPosContext(context)});
