@@ -1,0 +1,190 @@
+#include "features/shifts/model/shift_forms.h"
+
+#include <QUuid>
+
+#include <exception>
+#include <utility>
+
+#include "core/api/api_problem.h"
+#include "core/api/generated/clients/app_pos_client.h"
+#include "core/async/async.h"
+#include "core/format/contact.h"
+#include "core/net/http_types.h"
+#include "core/ui/problem_text.h"
+#include "features/printing/model/cash_drawer.h"
+
+namespace ivrelt {
+
+namespace {
+
+net::RequestExtras keyed(const QString& key) {
+  net::RequestExtras extras;
+  extras.idempotencyKey = key;
+  return extras;
+}
+
+api::OpenSessionDto openBody(const Decimal& amount, std::optional<QString> note) {
+  api::OpenSessionDto body;
+  body.openingFloat = amount.toString();
+  body.note = std::move(note);
+  return body;
+}
+
+}  // namespace
+
+QValidator::State ShiftAmountValidator::validate(QString& input, int& pos) const {
+  // Each Bengali digit is one UTF-16 unit, as is its Latin one: the cursor stays put.
+  input = asciiDigits(input);
+  return MoneyValidator::validate(input, pos);
+}
+
+QString newIdempotencyKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+std::optional<QString> noteOf(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return std::nullopt;
+  return trimmed;
+}
+
+OpenShiftForm::OpenShiftForm() : key_(newIdempotencyKey()) {}
+
+bool OpenShiftForm::canOpen() const { return parseInput(amountText).has_value(); }
+
+std::optional<api::OpenSessionDto> OpenShiftForm::body() const {
+  const std::optional<Decimal> amount = parseInput(amountText);
+  if (!amount) return std::nullopt;
+  return openBody(*amount, noteOf(noteText));
+}
+
+CashMovementForm::CashMovementForm() : key_(newIdempotencyKey()) {}
+
+bool CashMovementForm::ready() const {
+  const Decimal amount = parseInput(amountText).value_or(Decimal());
+  return amount > Decimal() && !reasonText.trimmed().isEmpty();
+}
+
+std::optional<api::CashMovementInputDto> CashMovementForm::body() const {
+  if (!ready()) return std::nullopt;
+  api::CashMovementInputDto body;
+  body.type = kind;
+  body.amount = parseInput(amountText)->toString();
+  body.reason = reasonText.trimmed();
+  return body;
+}
+
+CloseShiftForm::CloseShiftForm() : key_(newIdempotencyKey()) {}
+
+std::optional<Decimal> CloseShiftForm::counted() const { return parseInput(countedText); }
+
+std::optional<api::CloseSessionDto> CloseShiftForm::body() const {
+  const std::optional<Decimal> amount = counted();
+  if (!amount) return std::nullopt;
+  api::CloseSessionDto body;
+  body.countedCash = amount->toString();
+  body.note = noteOf(noteText);
+  return body;
+}
+
+NoSaleForm::NoSaleForm() : key_(newIdempotencyKey()) {}
+
+RegisterForm::RegisterForm(std::optional<api::PosRegisterDto> editing)
+    : editing_(std::move(editing)), key_(newIdempotencyKey()) {
+  if (editing_) {
+    nameText = editing_->name;
+    locationId = editing_->locationId;
+  }
+}
+
+std::vector<api::LocationDto> RegisterForm::offer(const std::vector<api::LocationDto>& all) {
+  std::vector<api::LocationDto> active;
+  for (const api::LocationDto& location : all) {
+    if (location.isActive) active.push_back(location);
+  }
+  if (!locationId && !active.empty()) {
+    const api::LocationDto* chosen = &active.front();
+    for (const api::LocationDto& location : active) {
+      if (location.isDefault) {
+        chosen = &location;
+        break;
+      }
+    }
+    locationId = chosen->id;
+  }
+  return active;
+}
+
+bool RegisterForm::canSave(bool saving) const {
+  return !saving && !nameText.trimmed().isEmpty() && locationId && !locationId->isEmpty();
+}
+
+api::CreatePosRegisterDto RegisterForm::createBody() const {
+  api::CreatePosRegisterDto body;
+  body.name = nameText.trimmed();
+  body.locationId = locationId.value_or(QString());
+  return body;
+}
+
+api::UpdatePosRegisterDto RegisterForm::updateBody() const {
+  api::UpdatePosRegisterDto body;
+  body.name = nameText.trimmed();
+  body.locationId = locationId;
+  return body;
+}
+
+QCoro::Task<api::SessionDetailDto> sendOpenShift(std::shared_ptr<api::AppPosClient> client, QString registerId,
+                                                 api::OpenSessionDto body, QString key) {
+  co_return co_await apiCall(client->appPosOpenShift(registerId, body, keyed(key)));
+}
+
+QCoro::Task<api::SessionDetailDto> sendCashMovement(std::shared_ptr<api::AppPosClient> client, QString sessionId,
+                                                    api::CashMovementInputDto body, QString key) {
+  co_return co_await apiCall(client->appPosMoveCash(sessionId, body, keyed(key)));
+}
+
+QCoro::Task<api::SessionDetailDto> sendCloseShift(std::shared_ptr<api::AppPosClient> client, QString sessionId,
+                                                  api::CloseSessionDto body, QString key) {
+  co_return co_await apiCall(client->appPosCloseShift(sessionId, body, keyed(key)));
+}
+
+QCoro::Task<api::PosRegisterDto> sendNewRegister(std::shared_ptr<api::AppPosClient> client,
+                                                 api::CreatePosRegisterDto body, QString key) {
+  co_return co_await apiCall(client->appShopCreateRegister(body, keyed(key)));
+}
+
+QCoro::Task<api::PosRegisterDto> sendRegisterChange(std::shared_ptr<api::AppPosClient> client, QString registerId,
+                                                    api::UpdatePosRegisterDto body) {
+  co_return co_await apiCall(client->appShopUpdateRegister(registerId, body));
+}
+
+QCoro::Task<NoSaleOutcome> runNoSale(DrawerKick kick, std::shared_ptr<api::AppPosClient> client, bool offline,
+                                     QString registerId, QString reason, QString key, PosStrings strings) {
+  NoSaleOutcome outcome;
+  const QString trimmed = reason.trimmed();
+  if (trimmed.isEmpty()) co_return outcome;
+  std::optional<QString> drawerError;
+  try {
+    co_await kick();
+  } catch (const DrawerNotConfigured&) {
+    drawerError = strings("drawer.err.none");
+  } catch (const std::exception& e) {
+    drawerError = strings("desk.drawer.failed", {{QStringLiteral("error"), QString::fromUtf8(e.what())}});
+  }
+  if (drawerError) {
+    outcome.error = drawerError;
+    co_return outcome;
+  }
+  if (!offline) {
+    api::NoSaleInputDto body;
+    body.reason = trimmed;
+    try {
+      co_await apiCall(client->appPosNoSale(registerId, body, keyed(key)));
+    } catch (const ApiProblem& problem) {
+      outcome.error = describeProblem(strings, problem);
+      co_return outcome;
+    }
+  }
+  outcome.done = true;
+  co_return outcome;
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,350 @@
+// The shift dialogs and the register dialog over real HTTP on 127.0.0.1: one key per opening,
+// sent again on a retried press; a dialog closed while its request runs; what the amount field
+// lets in; the no-sale's order of drawer and record.
+#include "features/shifts/ui/shift_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/api/generated/clients/app_pos_client.h"
+#include "core/providers.h"
+#include "core/ui/busy_button.h"
+#include "core/ui/feedback.h"
+#include "features/printing/model/cash_drawer.h"
+#include "features/shifts/model/shift_forms.h"
+#include "session_rig.h"
+#include "shift_fixtures.h"
+#include "today/today_fixtures.h"
+
+namespace ivrelt {
+namespace {
+
+using test::FakeAnswer;
+using test::FakeFault;
+using test::FakeIdempotentWrites;
+using test::spinUntil;
+
+void typeKeys(QLineEdit* field, const QString& keys) {
+  for (const QChar c : keys) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(field, &press);
+  }
+}
+
+PosContext counterContext() { return test::shiftContext({QStringLiteral("pos.sell"), QStringLiteral("pos.drawer")}); }
+
+// A window in English over a signed-in session whose counter context is fixed.
+struct DialogRig {
+  DialogRig() {
+    rig.startSignedIn({"s-1"}, {test::fixedPosContext(counterContext())});
+    new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+    window.resize(900, 700);
+    window.show();
+  }
+  template <class D>
+  D* dialog() {
+    D* found = nullptr;
+    EXPECT_TRUE(spinUntil([&] { return (found = window.findChild<D*>()) != nullptr; }));
+    return found;
+  }
+  test::SessionRig rig;
+  QWidget window;
+};
+
+// The first request is committed, but its answer is lost on the way back (a gateway gives up
+// on it); every later one is answered. A dropped connection would not do: the transport sends
+// the request again by itself.
+test::FakeHandler loseTheFirstAnswer(const FakeIdempotentWrites& writes) {
+  auto first = std::make_shared<std::atomic<bool>>(true);
+  return [inner = writes.handler(), first](const test::FakeRequest& request) {
+    FakeAnswer answer = inner(request);
+    if (first->exchange(false)) return FakeAnswer::text("Bad gateway", 502);
+    return answer;
+  };
+}
+
+std::vector<std::string> keysOf(const test::FakeService& service, const std::string& path) {
+  std::vector<std::string> keys;
+  for (const test::FakeRequest& r : service.requests()) {
+    if (r.path == path) keys.push_back(r.header("idempotency-key").value_or(""));
+  }
+  return keys;
+}
+
+// Presses the dialog's button twice: the first answer is lost, the second press must send the
+// same key, and the service commits once.
+struct RetryCase {
+  const char* name;
+  std::string path;
+  Json answer;
+  // Opens the dialog and fills it; returns the task that awaits it.
+  std::function<QCoro::Task<bool>(DialogRig&)> open;
+  std::function<ShiftDialog*(DialogRig&)> find;
+};
+
+QCoro::Task<bool> opened(QCoro::Task<std::optional<api::SessionDetailDto>> task) {
+  const std::optional<api::SessionDetailDto> shift = co_await std::move(task);
+  co_return shift.has_value();
+}
+
+TEST(ShiftDialogs, ARetriedPressSendsTheSameKeyAndRecordsOnce) {
+  const RetryCase cases[] = {
+      {"open shift", "/api/v1/app/pos/registers/r1/open", test::detailJson({{"status", "OPEN"}}),
+       [](DialogRig& d) {
+         return opened(showOpenShift(&d.window, *d.rig.container, test::registerDto("r1", true, false), "BDT"));
+       },
+       [](DialogRig& d) -> ShiftDialog* {
+         auto* dialog = d.dialog<OpenShiftDialog>();
+         typeKeys(dialog->amountField(), QStringLiteral("২০০০"));
+         return dialog;
+       }},
+      {"pay-out", "/api/v1/app/pos/sessions/s-1/cash", test::detailJson({{"status", "OPEN"}}),
+       [](DialogRig& d) { return showCashMovement(&d.window, *d.rig.container, "s-1", "BDT"); },
+       [](DialogRig& d) -> ShiftDialog* {
+         auto* dialog = d.dialog<CashMovementDialog>();
+         typeKeys(dialog->amountField(), QStringLiteral("350"));
+         typeKeys(dialog->reasonField(), QStringLiteral("Tea"));
+         return dialog;
+       }},
+      {"close shift", "/api/v1/app/pos/sessions/s-1/close", test::detailJson(),
+       [](DialogRig& d) { return opened(showCloseShift(&d.window, *d.rig.container, "s-1", "BDT")); },
+       [](DialogRig& d) -> ShiftDialog* {
+         auto* dialog = d.dialog<CloseShiftDialog>();
+         EXPECT_TRUE(spinUntil([&] { return dialog->loaded(); }));
+         typeKeys(dialog->countedField(), QStringLiteral("11180.5"));
+         return dialog;
+       }},
+      {"new register", "/api/v1/app/pos/registers", test::registerJson("r9", true, false),
+       [](DialogRig& d) { return showRegisterDialog(&d.window, *d.rig.container); },
+       [](DialogRig& d) -> ShiftDialog* {
+         auto* dialog = d.dialog<RegisterDialog>();
+         EXPECT_TRUE(spinUntil([&] { return dialog->locationBox()->count() == 1; }));
+         typeKeys(dialog->nameField(), QStringLiteral("Back till"));
+         return dialog;
+       }},
+  };
+  for (const RetryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogRig d;
+    FakeIdempotentWrites writes([answer = c.answer](const FakeIdempotentWrites::Commit&, size_t) { return answer; });
+    d.rig.service.on("POST", c.path, loseTheFirstAnswer(writes));
+    d.rig.service.on("GET", "/api/v1/app/pos/sessions/s-1", FakeAnswer::json(test::detailJson({{"status", "OPEN"}})));
+    d.rig.service.on("GET", "/api/v1/app/inventory/locations", FakeAnswer::json(test::locationsJson()));
+    QCoro::Task<bool> task = c.open(d);
+    ShiftDialog* dialog = c.find(d);
+    ASSERT_NE(dialog, nullptr);
+    QPointer<ShiftDialog> alive(dialog);
+    ASSERT_TRUE(dialog->actionButton()->isEnabled());
+    dialog->actionButton()->click();
+    if (c.path == "/api/v1/app/pos/registers") {
+      // The register dialog shows its failures in the message bar and stays open.
+      ASSERT_TRUE(spinUntil([&] { return writes.requests() == 1 && dialog->actionButton()->isEnabled(); }));
+    } else {
+      ASSERT_TRUE(spinUntil([&] { return !alive || !dialog->errorText().isEmpty(); }));
+      ASSERT_TRUE(alive) << "requests: " << writes.requests() << " commits: " << writes.commits().size();
+      EXPECT_EQ(writes.commits().size(), 1u);
+    }
+    ASSERT_TRUE(alive);
+    dialog->actionButton()->click();
+    EXPECT_TRUE(test::run(std::move(task)));
+    EXPECT_EQ(writes.commits().size(), 1u);
+    const std::vector<std::string> keys = keysOf(d.rig.service, c.path);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_FALSE(keys[0].empty());
+    EXPECT_EQ(keys[0], keys[1]);
+  }
+}
+
+TEST(ShiftDialogs, EveryOpeningOfADialogHasItsOwnKey) {
+  DialogRig d;
+  FakeIdempotentWrites writes([](const FakeIdempotentWrites::Commit&, size_t) { return test::detailJson(); });
+  d.rig.service.on("POST", "/api/v1/app/pos/sessions/s-1/cash", writes.handler());
+  for (int i = 0; i < 2; ++i) {
+    QCoro::Task<bool> task = showCashMovement(&d.window, *d.rig.container, "s-1", "BDT");
+    auto* dialog = d.dialog<CashMovementDialog>();
+    typeKeys(dialog->amountField(), QStringLiteral("100"));
+    typeKeys(dialog->reasonField(), QStringLiteral("Change"));
+    dialog->actionButton()->click();
+    EXPECT_TRUE(test::run(std::move(task)));
+    test::drainEvents();
+  }
+  EXPECT_EQ(writes.commits().size(), 2u);
+}
+
+TEST(ShiftDialogs, ADialogClosedWhileItsRequestRunsAppliesNothing) {
+  DialogRig d;
+  // The answer comes well after the dialog is gone.
+  d.rig.service.on("POST", "/api/v1/app/pos/registers/r1/open",
+                   FakeAnswer::json(test::detailJson({{"status", "OPEN"}})).withDelay(std::chrono::milliseconds(300)));
+  d.rig.service.on("POST", "/api/v1/app/pos/sessions/s-1/close",
+                   FakeAnswer::json(test::detailJson()).withDelay(std::chrono::milliseconds(300)));
+  d.rig.service.on("GET", "/api/v1/app/pos/sessions/s-1",
+                   FakeAnswer::json(test::detailJson({{"status", "OPEN"}})).withDelay(std::chrono::milliseconds(300)));
+
+  {
+    SCOPED_TRACE("open shift, closed mid-request");
+    QCoro::Task<std::optional<api::SessionDetailDto>> task =
+        showOpenShift(&d.window, *d.rig.container, test::registerDto("r1", true, false), "BDT");
+    auto* dialog = d.dialog<OpenShiftDialog>();
+    typeKeys(dialog->amountField(), QStringLiteral("500"));
+    dialog->actionButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return d.rig.requestsTo("/api/v1/app/pos/registers/r1/open") == 1; }));
+    dialog->reject();
+    EXPECT_EQ(test::run(std::move(task)), std::nullopt);
+    test::drainEvents();
+    EXPECT_EQ(d.window.findChild<OpenShiftDialog*>(), nullptr);
+    // The late answer arrives with nothing left to apply it to.
+    test::spinUntil([] { return false; }, std::chrono::milliseconds(600));
+    EXPECT_EQ(SnackBar::current(&d.window), nullptr);
+  }
+  {
+    SCOPED_TRACE("close shift, closed while it loads");
+    QCoro::Task<std::optional<api::SessionDetailDto>> task = showCloseShift(&d.window, *d.rig.container, "s-1", "BDT");
+    auto* dialog = d.dialog<CloseShiftDialog>();
+    dialog->reject();
+    EXPECT_EQ(test::run(std::move(task)), std::nullopt);
+    test::spinUntil([] { return false; }, std::chrono::milliseconds(600));
+  }
+  {
+    SCOPED_TRACE("close shift, closed mid-request");
+    QCoro::Task<std::optional<api::SessionDetailDto>> task = showCloseShift(&d.window, *d.rig.container, "s-1", "BDT");
+    auto* dialog = d.dialog<CloseShiftDialog>();
+    ASSERT_TRUE(spinUntil([&] { return dialog->loaded(); }));
+    typeKeys(dialog->countedField(), QStringLiteral("100"));
+    dialog->actionButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return d.rig.requestsTo("/api/v1/app/pos/sessions/s-1/close") == 1; }));
+    delete dialog;
+    EXPECT_EQ(test::run(std::move(task)), std::nullopt);
+    test::spinUntil([] { return false; }, std::chrono::milliseconds(600));
+  }
+}
+
+TEST(ShiftDialogs, AmountFieldsFoldBengaliDigitsAndKeepTwoDecimals) {
+  DialogRig d;
+  struct Case {
+    const char* name;
+    const char* typed;
+    bool paste;
+    const char* field;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"zero", "0", false, "0", true},
+      {"empty", "", false, "", false},
+      {"a comma typed is refused", "1,000", false, "1000", true},
+      {"a comma pasted cuts the rest", "1,000", true, "1", true},
+      {"a third decimal", "12.345", false, "12.34", true},
+      {"Bengali digits typed", "১২৫০.৫", false, "1250.5", true},
+      {"Bengali digits pasted", "৩০০", true, "300", true},
+      {"letters", "abc", false, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QCoro::Task<std::optional<api::SessionDetailDto>> task =
+        showOpenShift(&d.window, *d.rig.container, test::registerDto("r1", true, false), "BDT");
+    auto* dialog = d.dialog<OpenShiftDialog>();
+    if (c.paste)
+      dialog->amountField()->insert(QString::fromUtf8(c.typed));
+    else
+      typeKeys(dialog->amountField(), QString::fromUtf8(c.typed));
+    EXPECT_EQ(dialog->amountField()->text(), QString::fromUtf8(c.field));
+    EXPECT_EQ(dialog->actionButton()->isEnabled(), c.enabled);
+    dialog->reject();
+    EXPECT_EQ(test::run(std::move(task)), std::nullopt);
+    test::drainEvents();
+  }
+}
+
+TEST(ShiftDialogs, NoSaleWithoutADrawerSendsNothing) {
+  DialogRig d;
+  d.rig.service.on("POST", "/api/v1/app/pos/registers/r1/no-sale", FakeAnswer::empty());
+  QCoro::Task<> task = showNoSale(&d.window, *d.rig.container, false, "r1");
+  auto* dialog = d.dialog<NoSaleDialog>();
+  EXPECT_FALSE(dialog->actionButton()->isEnabled());
+  typeKeys(dialog->reasonField(), QStringLiteral("Change for a 1000 note"));
+  dialog->actionButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return !dialog->errorText().isEmpty(); }));
+  EXPECT_EQ(dialog->errorText(), QStringLiteral("No cash drawer is connected on this device."));
+  EXPECT_EQ(d.rig.requestsTo("/api/v1/app/pos/registers/r1/no-sale"), 0u);
+  dialog->reject();
+  test::run(std::move(task));
+}
+
+// The drawer first, then the record; `kick` stands for the drawer pulse.
+TEST(NoSale, TheDrawerOpensBeforeTheRecordAndARetryKeepsTheKey) {
+  test::SessionRig rig;
+  FakeIdempotentWrites writes([](const FakeIdempotentWrites::Commit&, size_t) { return Json::object(); });
+  rig.service.on("POST", "/api/v1/app/pos/registers/r1/no-sale", writes.handler());
+  rig.startSignedIn({"s-1"});
+  const std::shared_ptr<api::AppPosClient> client = rig.container->read(posApiProvider);
+  const PosStrings en(QStringLiteral("en"));
+
+  enum class Drawer { opens, notSetUp, fails };
+  struct Case {
+    const char* name;
+    Drawer drawer;
+    bool offline;
+    FakeFault fault;
+    bool done;
+    const char* error;
+    size_t requests;
+  };
+  const Case cases[] = {
+      {"online: pulse, then the record", Drawer::opens, false, FakeFault::none, true, "", 1},
+      {"offline: pulse, nothing sent", Drawer::opens, true, FakeFault::none, true, "", 0},
+      {"no drawer: nothing sent even online", Drawer::notSetUp, false, FakeFault::none, false,
+       "No cash drawer is connected on this device.", 0},
+      {"drawer fails: nothing sent", Drawer::fails, false, FakeFault::none, false, "The drawer did not open: paper out",
+       0},
+      {"the record fails after the drawer opened", Drawer::opens, false, FakeFault::status500, false, "Internal error",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = writes.requests();
+    writes.setFaults([fault = c.fault](const test::FakeRequest&) { return fault; });
+    int kicks = 0;
+    const Drawer drawer = c.drawer;
+    const DrawerKick kick = [&kicks, drawer]() -> QCoro::Task<> {
+      ++kicks;
+      if (drawer == Drawer::notSetUp) throw DrawerNotConfigured();
+      if (drawer == Drawer::fails) throw std::runtime_error("paper out");
+      co_return;
+    };
+    const NoSaleOutcome outcome =
+        test::run(runNoSale(kick, client, c.offline, "r1", "  change  ", QString::fromUtf8(c.name), en));
+    EXPECT_EQ(kicks, 1);
+    EXPECT_EQ(outcome.done, c.done);
+    EXPECT_EQ(outcome.error.value_or(QString()), QString::fromUtf8(c.error));
+    EXPECT_EQ(writes.requests() - before, c.requests);
+  }
+  // The failed record, pressed again: the drawer pulses again and the same key goes out.
+  writes.setFaults({});
+  int kicks = 0;
+  const DrawerKick kick = [&kicks]() -> QCoro::Task<> {
+    ++kicks;
+    co_return;
+  };
+  const QString failedKey = QString::fromUtf8(cases[std::size(cases) - 1].name);
+  const NoSaleOutcome again = test::run(runNoSale(kick, client, false, "r1", "change", failedKey, en));
+  EXPECT_TRUE(again.done);
+  EXPECT_EQ(kicks, 1);
+  const std::vector<FakeIdempotentWrites::Commit> commits = writes.commits();
+  ASSERT_EQ(commits.size(), 2u);  // the online row and the retry
+  EXPECT_EQ(commits[0].body.dump(), R"({"reason":"change"})");
+  EXPECT_EQ(commits[1].key, failedKey.toStdString());
+  EXPECT_EQ(keysOf(rig.service, "/api/v1/app/pos/registers/r1/no-sale").back(), failedKey.toStdString());
+}
+
+}  // namespace
+}  // namespace ivrelt
