@@ -59,7 +59,7 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // iterations, each of which times every stretch once in turn, so that a burst of load on a
 // shared machine moves one iteration's figures rather than the result.
 struct Figures {
-  double sum = 0, recompute = 0, ratio = 0, scan = 0, bill = 0, pay = 0, rows = 0;
+  double sum = 0, recompute = 0, ratio = 0, scan = 0, bill = 0, pay = 0, rows = 0, best = 0;
 };
 std::map<int, Figures>& figures() {
   static std::map<int, Figures> f;
@@ -148,8 +148,10 @@ void BM_ScanAndRecompute(benchmark::State& state) {
     pay.push_back(perRun * timed(repeat, [&] { payFigures(panel, scannedFigures.total); }));
     rows.push_back(perRun * timed(repeat, [&] { allRows(scannedFigures); }));
   }
+  // The fastest run of each is what the load left alone.
+  const double best = *std::min_element(recompute.begin(), recompute.end()) / *std::min_element(sum.begin(), sum.end());
   const Figures per{median(sum),  median(recompute), median(ratio), median(scan),
-                    median(bill), median(pay),       median(rows)};
+                    median(bill), median(pay),       median(rows),  best};
   figures()[lines] = per;
   state.counters["sum_us"] = per.sum;
   state.counters["recompute_us"] = per.recompute;
@@ -171,13 +173,13 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\n%7s %10s %12s %8s %8s %8s %8s %10s\n", "lines", "sum us", "recompute us", "ratio", "scan", "bill",
-              "pay", "all rows");
+  std::printf("\n%7s %10s %12s %8s %8s %8s %8s %8s %10s\n", "lines", "sum us", "recompute us", "ratio", "best", "scan",
+              "bill", "pay", "all rows");
   for (const auto& [lines, f] : figures())
-    std::printf("%7d %10.3f %12.3f %8.2f %8.3f %8.3f %8.3f %10.3f\n", lines, f.sum, f.recompute, f.ratio, f.scan,
-                f.bill, f.pay, f.rows);
+    std::printf("%7d %10.3f %12.3f %8.2f %8.2f %8.3f %8.3f %8.3f %10.3f\n", lines, f.sum, f.recompute, f.ratio, f.best,
+                f.scan, f.bill, f.pay, f.rows);
   if (const auto it = figures().find(200); it != figures().end())
-    std::printf("200 lines: recompute %.3f us = %.2fx the sum (floor: at most 2x, and well under 1000 us)\n",
-                it->second.recompute, it->second.ratio);
+    std::printf("200 lines: recompute %.3f us = %.2fx the sum (fastest runs %.2fx); floor: 2x, well under 1000 us\n",
+                it->second.recompute, it->second.ratio, it->second.best);
   return 0;
 }

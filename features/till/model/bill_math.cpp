@@ -146,20 +146,20 @@ CartState addItem(const CartState& cart, const api::CounterItemDto& item) {
     return out;
   }
 
-  CartLine line;
-  line.variantId = item.variantId;
-  line.name = item.name;
-  line.label = item.label;
-  line.sku = item.sku;
-  line.imageUrl = item.imageUrl;
-  line.tracked = item.tracked;
-  line.trackSerials = item.trackSerials;
-  line.listPrice = parseTrimmed(item.price).value_or(Decimal());
-  line.quantity = 1;
-  if (item.stockHere) line.stockHere = wholeCount(*item.stockHere);
-  if (item.matchedSerial) line.serials = QStringList{*item.matchedSerial};
-  line.costPrice = item.costPrice;
-  out.lines.prepend(std::move(line));
+  out.lines.prepend(CartLine{
+      .variantId = item.variantId,
+      .name = item.name,
+      .label = item.label,
+      .sku = item.sku,
+      .imageUrl = item.imageUrl,
+      .listPrice = parseTrimmed(item.price).value_or(Decimal()),
+      .quantity = 1,
+      .stockHere = item.stockHere ? wholeCount(*item.stockHere) : std::nullopt,
+      .tracked = item.tracked,
+      .trackSerials = item.trackSerials,
+      .serials = item.matchedSerial ? QStringList{*item.matchedSerial} : QStringList(),
+      .costPrice = item.costPrice,
+  });
   return out;
 }
 

@@ -111,7 +111,7 @@ Node& nodeOf(const NodeRef& ref) { return *static_cast<Node*>(ref.get()); }
 // The object to change: itself while no other value holds it, else a copy put in its place.
 template <class T, class R>
 T& unshare(SharedRef<R>& ref) {
-  if (!ref.unique()) ref = SharedRef<R>(new T(*static_cast<T*>(ref.get())));
+  if (!ref.unique()) ref = SharedRef<R>::adopt(new T(*static_cast<T*>(ref.get())));
   return *static_cast<T*>(ref.get());
 }
 
@@ -126,13 +126,13 @@ std::uint64_t maskOf(const Node& node, int level) {
 
 SharedRef<Slot> slotOf(CartLine line) {
   LineFigures figures = lineFiguresOf(line);
-  return SharedRef<Slot>(new Slot(std::move(line), std::move(figures)));
+  return SharedRef<Slot>::adopt(new Slot(std::move(line), std::move(figures)));
 }
 
 // A chain of new nodes from `level` down to the leaf.
 NodeRef pathTo(int level, NodeRef leaf) {
   if (level == 0) return leaf;
-  NodeRef ref(new Node);
+  NodeRef ref = NodeRef::adopt(new Node);
   Node& node = nodeOf(ref);
   node.mask = nodeOf(leaf).mask;
   node.keys[0] = node.mask;
@@ -189,14 +189,15 @@ void CartLines::count(const Slot& s, int sign) {
 
 void CartLines::push(SlotRef s) {
   count(*s, 1);
-  CellRef cell(new Cell);
+  CellRef cell = CellRef::adopt(new Cell);
+  cell->hash = s->hash;
   cell->slot = std::move(s);
   cell->next = std::move(head_);
   head_ = std::move(cell);
   ++size_;
   if (++headSize_ < kWidth) return;
   // A full chain becomes a leaf of the tree, oldest first.
-  NodeRef leaf(new Node);
+  NodeRef leaf = NodeRef::adopt(new Node);
   Node& node = nodeOf(leaf);
   const Cell* c = head_.get();
   for (int j = kWidth - 1; j >= 0; --j, c = c->next.get()) {
@@ -216,7 +217,7 @@ void CartLines::pushLeaf(NodeRef leaf) {
     shift_ = kBits;
   } else if ((treeSize() >> kBits) > (qsizetype(1) << shift_)) {
     // The root is full: a new one above it.
-    NodeRef up(new Node);
+    NodeRef up = NodeRef::adopt(new Node);
     Node& node = nodeOf(up);
     node.keys[0] = nodeOf(root_).mask;
     node.keys[1] = nodeOf(leaf).mask;
@@ -283,7 +284,9 @@ void CartLines::replace(qsizetype i, CartLine line) {
   // The cells before it are copied unless this value alone holds them.
   CellRef* at = &head_;
   for (qsizetype j = 0; j < i; ++j) at = &unshare<Cell>(*at).next;
-  unshare<Cell>(*at).slot = std::move(s);
+  Cell& cell = unshare<Cell>(*at);
+  cell.hash = s->hash;
+  cell.slot = std::move(s);
 }
 
 void CartLines::append(CartLine line) { insert(size_, std::move(line)); }

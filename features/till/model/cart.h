@@ -101,6 +101,13 @@ class SharedRef {
  public:
   SharedRef() = default;
   explicit SharedRef(T* p) : p_(p) { retain(); }
+  // A new object, held by nothing else yet: no other thread can see its count.
+  static SharedRef adopt(T* fresh) {
+    fresh->refs.store(1, std::memory_order_relaxed);
+    SharedRef out;
+    out.p_ = fresh;
+    return out;
+  }
   SharedRef(const SharedRef& other) : p_(other.p_) { retain(); }
   SharedRef(SharedRef&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
   SharedRef& operator=(SharedRef other) noexcept {
@@ -279,9 +286,11 @@ struct Node : Shared {
   const Node& node(qsizetype i) const { return *static_cast<const Node*>(items[i].get()); }
 };
 
+// One of the newest lines; keeps the slot's hash so that a search need not read the line.
 struct Cell : Shared {
   NodeRef slot;
   SharedRef<Cell> next;
+  std::size_t hash = 0;
   const Slot& line() const { return *static_cast<const Slot*>(slot.get()); }
 };
 
@@ -308,8 +317,9 @@ void CartLines::forEachOfVariant(const QString& variantId, F&& visit) const {
   const std::size_t hash = qHash(variantId);
   qsizetype i = 0;
   for (const cart_detail::Cell* c = head_.get(); c; c = c->next.get(), ++i) {
-    const cart_detail::Slot& s = c->line();
-    if (s.hash == hash && s.line.variantId == variantId && !visit(i, s.line)) return;
+    if (c->hash != hash) continue;
+    const CartLine& line = c->line().line;
+    if (line.variantId == variantId && !visit(i, line)) return;
   }
   const std::uint64_t bit = std::uint64_t(1) << (hash & 63);
   if (root_ && (static_cast<const cart_detail::Node*>(root_.get())->mask & bit)) {

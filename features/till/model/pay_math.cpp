@@ -35,47 +35,46 @@ Decimal amountOf(const QString& text) {
 }
 
 PayMath::PayMath(Decimal total, Decimal credit, QList<TenderRow> rows)
-    : total_(std::move(total)), credit_(std::move(credit)), rows_(std::move(rows)) {
-  amounts_.reserve(rows_.size());
-  for (const TenderRow& row : rows_) {
+    : total_(std::move(total)), credit_(std::move(credit)) {
+  auto read = std::make_shared<Read>();
+  read->rows = std::move(rows);
+  read->amounts.reserve(read->rows.size());
+  for (const TenderRow& row : read->rows) {
     if (row.tender == kDue) {
-      hasDue_ = true;
-      amounts_.append(Decimal());
+      read->hasDue = true;
+      read->amounts.append(Decimal());
       continue;
     }
-    amounts_.append(amountOf(row.amount));
-    (row.tender == kCash ? cash_ : wallets_) += amounts_.back();
+    read->amounts.append(amountOf(row.amount));
+    (row.tender == kCash ? read->cash : read->wallets) += read->amounts.back();
   }
+  read_ = std::move(read);
   settle();
 }
 
-PayMath::PayMath(const PayMath& rows, Decimal total)
-    : total_(std::move(total)),
-      credit_(rows.credit_),
-      rows_(rows.rows_),
-      amounts_(rows.amounts_),
-      cash_(rows.cash_),
-      wallets_(rows.wallets_),
-      hasDue_(rows.hasDue_) {
+PayMath::PayMath(std::shared_ptr<const Read> read, Decimal total, Decimal credit)
+    : total_(std::move(total)), credit_(std::move(credit)), read_(std::move(read)) {
   settle();
 }
 
-PayMath PayMath::withTotal(Decimal total) const { return PayMath(*this, std::move(total)); }
+PayMath PayMath::withTotal(Decimal total) const { return PayMath(read_, std::move(total), credit_); }
 
 // Wallets are taken as paid exactly, then cash; a due row takes whatever is left.
 void PayMath::settle() {
+  const Decimal& cash = read_->cash;
+  const Decimal& wallets = read_->wallets;
   payable_ = round2(max0(total_ - credit_));
   refund_ = round2(max0(credit_ - total_));
-  afterWallets_ = round2(max0(payable_ - wallets_));
-  const Decimal left = round2(max0(afterWallets_ - cash_));
-  dueAmount_ = hasDue_ ? left : Decimal();
-  remaining_ = hasDue_ ? Decimal() : left;
+  afterWallets_ = round2(max0(payable_ - wallets));
+  const Decimal left = round2(max0(afterWallets_ - cash));
+  dueAmount_ = read_->hasDue ? left : Decimal();
+  remaining_ = read_->hasDue ? Decimal() : left;
   cashNeeded_ = round2(max0(afterWallets_ - dueAmount_));
-  change_ = round2(max0(cash_ - cashNeeded_));
-  overpaid_ = round2(wallets_ - payable_) > Decimal();
+  change_ = round2(max0(cash - cashNeeded_));
+  overpaid_ = round2(wallets - payable_) > Decimal();
 }
 
-bool PayMath::cashNotNeeded() const { return cashNeeded_.isZero() && cash_ > Decimal(); }
+bool PayMath::cashNotNeeded() const { return cashNeeded_.isZero() && read_->cash > Decimal(); }
 
 bool PayMath::needsCustomer(bool hasCustomer) const { return dueAmount_ > Decimal() && !hasCustomer; }
 

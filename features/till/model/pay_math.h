@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -36,13 +37,13 @@ class PayMath {
 
   const Decimal& total() const { return total_; }
   const Decimal& credit() const { return credit_; }
-  const QList<TenderRow>& rows() const { return rows_; }
+  const QList<TenderRow>& rows() const { return read_->rows; }
   // Each row's amount as read, in the rows' order (0 for a due row).
-  const QList<Decimal>& amounts() const { return amounts_; }
+  const QList<Decimal>& amounts() const { return read_->amounts; }
 
-  Decimal cash() const { return cash_; }
-  Decimal wallets() const { return wallets_; }
-  bool hasDue() const { return hasDue_; }
+  Decimal cash() const { return read_->cash; }
+  Decimal wallets() const { return read_->wallets; }
+  bool hasDue() const { return read_->hasDue; }
   Decimal payable() const { return payable_; }
   // What an exchange gives back when its credit exceeds the new bill.
   Decimal refund() const { return refund_; }
@@ -56,16 +57,20 @@ class PayMath {
   bool needsCustomer(bool hasCustomer) const;
 
  private:
-  PayMath(const PayMath& rows, Decimal total);
+  // The rows as read, shared by the figures of every total.
+  struct Read {
+    QList<TenderRow> rows;
+    QList<Decimal> amounts;
+    Decimal cash;
+    Decimal wallets;
+    bool hasDue = false;
+  };
+  PayMath(std::shared_ptr<const Read> read, Decimal total, Decimal credit);
   void settle();
 
   Decimal total_;
   Decimal credit_;
-  QList<TenderRow> rows_;
-  QList<Decimal> amounts_;
-  Decimal cash_;
-  Decimal wallets_;
-  bool hasDue_ = false;
+  std::shared_ptr<const Read> read_;
   Decimal payable_;
   Decimal refund_;
   Decimal afterWallets_;
