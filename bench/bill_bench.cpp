@@ -157,7 +157,9 @@ void BM_ScanAndRecompute(benchmark::State& state) {
   state.counters["recompute_us"] = per.recompute;
   state.counters["ratio"] = per.ratio;
 }
-BENCHMARK(BM_ScanAndRecompute)->Arg(10)->Arg(200)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// 207: the bill keeps its newest 15 lines apart, and this scan folds the newest 16 into the tree
+// (one scan in 16 does).
+BENCHMARK(BM_ScanAndRecompute)->Arg(10)->Arg(200)->Arg(207)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

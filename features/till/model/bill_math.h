@@ -74,6 +74,9 @@ class LineFiguresList {
   const_iterator end() const { return {this, size()}; }
 
  private:
+  friend class cart_detail::IndexIterator<LineFiguresList, LineFigures>;
+  const LineFigures& find(qsizetype i, cart_detail::Cursor& cursor) const { return lines_.findFigures(i, cursor); }
+
   CartLines lines_;
 };
 

@@ -92,7 +92,9 @@ struct Reader {
 
 namespace cart_detail {
 
-Slot::Slot(CartLine l, LineFigures f) : line(std::move(l)), figures(std::move(f)), hash(qHash(line.variantId)) {}
+Slot::Slot(CartLine&& l) : line(std::move(l)), figures(lineFiguresOf(line)), hash(qHash(line.variantId)) {}
+
+Slot::Slot(const CartLine& l) : line(l), figures(lineFiguresOf(line)), hash(qHash(line.variantId)) {}
 
 }  // namespace cart_detail
 
@@ -124,9 +126,10 @@ std::uint64_t maskOf(const Node& node, int level) {
   return mask;
 }
 
-SharedRef<Slot> slotOf(CartLine line) {
-  LineFigures figures = lineFiguresOf(line);
-  return SharedRef<Slot>::adopt(new Slot(std::move(line), std::move(figures)));
+// The line is moved or copied once, into its slot.
+template <class L>
+SharedRef<Slot> slotOf(L&& line) {
+  return SharedRef<Slot>::adopt(new Slot(std::forward<L>(line)));
 }
 
 // A chain of new nodes from `level` down to the leaf.
@@ -169,6 +172,37 @@ const Slot& CartLines::slot(qsizetype i) const {
   const Cell* cell = head_.get();
   while (i-- > 0) cell = cell->next.get();
   return cell->line();
+}
+
+const Slot& CartLines::slot(qsizetype i, cart_detail::Cursor& cursor) const {
+  Q_ASSERT(i >= 0 && i < size_);
+  if (i < headSize_) {
+    const Cell* cell = head_.get();
+    qsizetype at = 0;
+    if (cursor.cell && cursor.cellAt >= 0 && cursor.cellAt <= i) {
+      cell = cursor.cell;
+      at = cursor.cellAt;
+    }
+    for (; at < i; ++at) cell = cell->next.get();
+    cursor.cell = cell;
+    cursor.cellAt = i;
+    return cell->line();
+  }
+  const qsizetype k = size_ - 1 - i;
+  const qsizetype base = k & ~kMask;
+  if (!cursor.leaf || cursor.leafBase != base) {
+    const Node* node = &nodeOf(root_);
+    for (int level = shift_; level > 0; level -= kBits) node = &node->node((k >> level) & kMask);
+    cursor.leaf = node;
+    cursor.leafBase = base;
+  }
+  return cursor.leaf->slot(k & kMask);
+}
+
+const CartLine& CartLines::find(qsizetype i, cart_detail::Cursor& cursor) const { return slot(i, cursor).line; }
+
+const LineFigures& CartLines::findFigures(qsizetype i, cart_detail::Cursor& cursor) const {
+  return slot(i, cursor).figures;
 }
 
 const CartLine& CartLines::operator[](qsizetype i) const { return slot(i).line; }

@@ -146,7 +146,16 @@ struct Node;
 struct Cell;
 using NodeRef = SharedRef<Shared>;
 
-// Indexes into anything with operator[] and size(), for range-for and the algorithms.
+// Where an iterator last found a line, so that the next one needs no search from the top.
+struct Cursor {
+  const Cell* cell = nullptr;
+  qsizetype cellAt = -1;
+  const Node* leaf = nullptr;
+  qsizetype leafBase = -1;
+};
+
+// Indexes into the lines (or their figures) through `find(index, cursor)`, for range-for and
+// the algorithms.
 template <class Owner, class Value>
 class IndexIterator {
  public:
@@ -158,8 +167,8 @@ class IndexIterator {
 
   IndexIterator() = default;
   IndexIterator(const Owner* owner, qsizetype index) : owner_(owner), index_(index) {}
-  reference operator*() const { return (*owner_)[index_]; }
-  pointer operator->() const { return &(*owner_)[index_]; }
+  reference operator*() const { return owner_->find(index_, cursor_); }
+  pointer operator->() const { return &owner_->find(index_, cursor_); }
   reference operator[](difference_type n) const { return (*owner_)[index_ + n]; }
   IndexIterator& operator++() { return ++index_, *this; }
   IndexIterator operator++(int) { return IndexIterator(owner_, index_++); }
@@ -177,6 +186,7 @@ class IndexIterator {
  private:
   const Owner* owner_ = nullptr;
   qsizetype index_ = 0;
+  mutable Cursor cursor_{};
 };
 
 }  // namespace cart_detail
@@ -243,6 +253,11 @@ class CartLines {
   // full leaves of a tree, oldest first.
   qsizetype treeSize() const { return size_ - headSize_; }
   const cart_detail::Slot& slot(qsizetype i) const;  // by the bill's order
+  const cart_detail::Slot& slot(qsizetype i, cart_detail::Cursor& cursor) const;
+  const CartLine& find(qsizetype i, cart_detail::Cursor& cursor) const;
+  const LineFigures& findFigures(qsizetype i, cart_detail::Cursor& cursor) const;
+  friend class cart_detail::IndexIterator<CartLines, CartLine>;
+  friend class LineFiguresList;
   const cart_detail::Slot& treeSlot(qsizetype k) const;
   void pushLeaf(cart_detail::NodeRef leaf);
   void pushLeafAt(cart_detail::NodeRef& node, int level, qsizetype last, cart_detail::NodeRef leaf);
@@ -268,7 +283,8 @@ class CartLines {
 namespace cart_detail {
 
 struct Slot : Shared {
-  Slot(CartLine l, LineFigures f);
+  explicit Slot(CartLine&& l);
+  explicit Slot(const CartLine& l);
   CartLine line;
   LineFigures figures;
   std::size_t hash;

@@ -63,13 +63,15 @@ PayMath PayMath::withTotal(Decimal total) const { return PayMath(read_, std::mov
 void PayMath::settle() {
   const Decimal& cash = read_->cash;
   const Decimal& wallets = read_->wallets;
-  payable_ = round2(max0(total_ - credit_));
-  refund_ = round2(max0(credit_ - total_));
+  // Only an exchange brings credit, and no due row means nothing is left owing: the usual
+  // bill skips those subtractions.
+  payable_ = round2(max0(credit_.isZero() ? total_ : total_ - credit_));
+  refund_ = credit_.isZero() && !total_.isNegative() ? Decimal() : round2(max0(credit_ - total_));
   afterWallets_ = round2(max0(payable_ - wallets));
   const Decimal left = round2(max0(afterWallets_ - cash));
   dueAmount_ = read_->hasDue ? left : Decimal();
   remaining_ = read_->hasDue ? Decimal() : left;
-  cashNeeded_ = round2(max0(afterWallets_ - dueAmount_));
+  cashNeeded_ = read_->hasDue ? round2(max0(afterWallets_ - dueAmount_)) : afterWallets_;
   change_ = round2(max0(cash - cashNeeded_));
   overpaid_ = round2(wallets - payable_) > Decimal();
 }
