@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "core/money/money.h"
 
@@ -23,14 +24,6 @@ double toDouble(const Decimal& value) {
 
 // A line's quantity after one more unit; a stored quantity may already sit at int's edge.
 int plusOne(int quantity) { return quantity == INT_MAX ? quantity : quantity + 1; }
-
-LineFigures figuresOf(const CartLine& line) {
-  LineFigures f;
-  f.gross = lineGrossOf(line);
-  f.discount = discountOff(line.discount, f.gross);
-  f.total = f.discount.isZero() ? f.gross : round2(f.gross - f.discount);
-  return f;
-}
 
 CartDiscount fromDto(const api::SaleDiscountInputDto& dto) {
   return CartDiscount{dto.type == api::SaleDiscountInputDtoType::percent ? DiscountType::percent : DiscountType::amount,
@@ -57,6 +50,22 @@ std::vector<api::SaleLineInputDto> requestLines(const CartState& cart, bool with
 
 }  // namespace
 
+std::optional<Decimal> parseTrimmed(QStringView text, bool dropCommas) {
+  const auto dropped = [dropCommas](QChar c) { return c.isSpace() || (dropCommas && c == QLatin1Char(',')); };
+  qsizetype from = 0, to = text.size();
+  while (from < to && dropped(text[from])) ++from;
+  while (to > from && dropped(text[to - 1])) --to;
+  char buffer[Decimal::kMaxTextLength];
+  std::size_t length = 0;
+  for (qsizetype i = from; i < to; ++i) {
+    const QChar c = text[i];
+    if (dropCommas && c == QLatin1Char(',')) continue;
+    if (c.unicode() > 0x7F || length == sizeof buffer) return std::nullopt;
+    buffer[length++] = char(c.unicode());
+  }
+  return Decimal::parse(std::string_view(buffer, length));
+}
+
 Decimal lineGrossOf(const CartLine& line) { return round2(priceOf(line) * Decimal(line.quantity)); }
 
 Decimal discountOff(const std::optional<CartDiscount>& discount, const Decimal& base) {
@@ -68,49 +77,43 @@ Decimal discountOff(const std::optional<CartDiscount>& discount, const Decimal& 
 
 Decimal lineDiscountOf(const CartLine& line) { return discountOff(line.discount, lineGrossOf(line)); }
 
-Decimal lineTotalOf(const CartLine& line) { return figuresOf(line).total; }
+LineFigures lineFiguresOf(const CartLine& line) {
+  LineFigures f;
+  f.gross = lineGrossOf(line);
+  f.discount = discountOff(line.discount, f.gross);
+  f.total = f.discount.isZero() ? f.gross : round2(f.gross - f.discount);
+  return f;
+}
+
+Decimal lineTotalOf(const CartLine& line) { return lineFiguresOf(line).total; }
 
 double linePercentOff(const CartLine& line) {
   const Decimal listTotal = line.listPrice * Decimal(line.quantity);
   if (listTotal <= Decimal()) return 0;
-  const LineFigures f = figuresOf(line);
+  const LineFigures f = lineFiguresOf(line);
   const Decimal reduction = (listTotal - (f.gross - f.discount)) * kHundred;
   return toDouble(reduction.divide(listTotal, 12, RoundingMode::halfAwayFromZero));
 }
 
 bool exceedsCap(double percent, int cap) { return percent > double(cap) + 0.001; }
 
+// Each line's gross and discount has at most 2 places, so their sums are exact whatever the
+// order of the edits that made them.
 BillFigures billFiguresOf(const CartState& cart) {
   BillFigures b;
-  b.lines.reserve(cart.lines.size());
-  Decimal gross;
-  Decimal lineDiscounts;
-  for (const CartLine& line : cart.lines) {
-    LineFigures f = figuresOf(line);
-    gross += f.gross;
-    if (!f.discount.isZero()) lineDiscounts += f.discount;
-    b.units += line.quantity;
-    b.lines.append(std::move(f));
-  }
-  b.subtotal = round2(gross);
-  b.lineDiscounts = round2(lineDiscounts);
+  b.lines = LineFiguresList(cart.lines);
+  b.subtotal = round2(cart.lines.grossSum());
+  b.lineDiscounts = round2(cart.lines.discountSum());
   b.billDiscount = discountOff(cart.discount, b.subtotal - b.lineDiscounts);
   b.discount = round2(b.lineDiscounts + b.billDiscount);
   b.total = std::max(Decimal(), round2(b.subtotal - b.discount));
+  b.units = cart.lines.units();
   return b;
 }
 
-Decimal subtotalOf(const CartState& cart) {
-  Decimal sum;
-  for (const CartLine& line : cart.lines) sum += lineGrossOf(line);
-  return round2(sum);
-}
+Decimal subtotalOf(const CartState& cart) { return round2(cart.lines.grossSum()); }
 
-Decimal lineDiscountsOf(const CartState& cart) {
-  Decimal sum;
-  for (const CartLine& line : cart.lines) sum += lineDiscountOf(line);
-  return round2(sum);
-}
+Decimal lineDiscountsOf(const CartState& cart) { return round2(cart.lines.discountSum()); }
 
 Decimal billDiscountOf(const CartState& cart) {
   return discountOff(cart.discount, subtotalOf(cart) - lineDiscountsOf(cart));
@@ -120,45 +123,43 @@ Decimal discountOf(const CartState& cart) { return round2(lineDiscountsOf(cart) 
 
 Decimal totalOf(const CartState& cart) { return std::max(Decimal(), round2(subtotalOf(cart) - discountOf(cart))); }
 
-std::int64_t unitsOf(const CartState& cart) {
-  std::int64_t units = 0;
-  for (const CartLine& line : cart.lines) units += line.quantity;
-  return units;
-}
+std::int64_t unitsOf(const CartState& cart) { return cart.lines.units(); }
 
 CartState addItem(const CartState& cart, const api::CounterItemDto& item) {
   qsizetype first = -1;
-  for (qsizetype i = 0; i < cart.lines.size(); ++i) {
-    const CartLine& line = cart.lines[i];
-    if (line.variantId != item.variantId) continue;
+  bool held = false;
+  cart.lines.forEachOfVariant(item.variantId, [&](qsizetype i, const CartLine& line) {
     if (first < 0) first = i;
     // One unit carries one serial: a serial already on the bill is not sold a second time.
-    if (item.matchedSerial && line.serials.contains(*item.matchedSerial)) return cart;
-  }
+    held = item.matchedSerial && line.serials.contains(*item.matchedSerial);
+    return !held && item.matchedSerial.has_value();
+  });
+  if (held) return cart;
 
   CartState out = cart;
   if (first >= 0) {
-    CartLine& line = out.lines[first];
+    CartLine line = cart.lines[first];
     line.quantity = plusOne(line.quantity);
     if (item.matchedSerial) line.serials.append(*item.matchedSerial);
     if (item.costPrice) line.costPrice = item.costPrice;
+    out.lines.replace(first, std::move(line));
     return out;
   }
 
-  CartLine line;
-  line.variantId = item.variantId;
-  line.name = item.name;
-  line.label = item.label;
-  line.sku = item.sku;
-  line.imageUrl = item.imageUrl;
-  line.tracked = item.tracked;
-  line.trackSerials = item.trackSerials;
-  line.listPrice = parseMoney(item.price);
-  line.quantity = 1;
-  if (item.stockHere) line.stockHere = wholeCount(*item.stockHere);
-  if (item.matchedSerial) line.serials = QStringList{*item.matchedSerial};
-  line.costPrice = item.costPrice;
-  out.lines.prepend(std::move(line));
+  out.lines.prepend(CartLine{
+      .variantId = item.variantId,
+      .name = item.name,
+      .label = item.label,
+      .sku = item.sku,
+      .imageUrl = item.imageUrl,
+      .listPrice = parseTrimmed(item.price).value_or(Decimal()),
+      .quantity = 1,
+      .stockHere = item.stockHere ? wholeCount(*item.stockHere) : std::nullopt,
+      .tracked = item.tracked,
+      .trackSerials = item.trackSerials,
+      .serials = item.matchedSerial ? QStringList{*item.matchedSerial} : QStringList(),
+      .costPrice = item.costPrice,
+  });
   return out;
 }
 
@@ -177,7 +178,8 @@ api::SaleDiscountInputDto toDto(const CartDiscount& discount) {
 CartState cartFromQuotation(const api::QuotationDto& quotation, const CatalogueLookup& lookup) {
   const bool held = quotation.status == api::QuotationStatus::open;
   CartState cart;
-  cart.lines.reserve(qsizetype(quotation.lines.size()));
+  QList<CartLine> lines;
+  lines.reserve(qsizetype(quotation.lines.size()));
   for (const api::QuotationLineDto& q : quotation.lines) {
     const std::optional<api::CounterItemDto> item = lookup ? lookup(q.variantId) : std::nullopt;
     CartLine line;
@@ -195,8 +197,9 @@ CartState cartFromQuotation(const api::QuotationDto& quotation, const CatalogueL
     if (item) line.costPrice = item->costPrice;
     line.note = q.note.value_or(QString());
     if (held && q.discount) line.discount = fromDto(*q.discount);
-    cart.lines.append(std::move(line));
+    lines.append(std::move(line));
   }
+  cart.lines = lines;
   if (held && quotation.discount) cart.discount = fromDto(*quotation.discount);
   const bool namesCustomer = quotation.customerId && !quotation.customerId->isEmpty();
   if (!namesCustomer && quotation.customerName && !quotation.customerName->isEmpty()) {

@@ -1,14 +1,17 @@
 #pragma once
-// The bill's figures and the rules that change or send it. Pure functions over the cart:
-// every figure is recomputed from the lines when asked for, so the panel, the stored bill
-// and the request always agree. Money stays decimal, rounded to 2 places at every step.
+// The bill's figures and the rules that change or send it. Pure functions over the cart: a
+// line's figures are computed when the line is made and its bill keeps their sums, so the
+// panel, the stored bill and the request always agree, and a figure costs the same however
+// long the bill. Money stays decimal, rounded to 2 places at every step.
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/api/generated/models/pos_counter.h"
@@ -21,6 +24,10 @@ namespace ivrelt {
 
 // 2 places, halves away from zero; a value with 2 places or fewer is returned unchanged.
 inline Decimal round2(const Decimal& value) { return value.round(2, RoundingMode::halfAwayFromZero); }
+
+// Decimal::parse of the text without the blanks around it (and without its commas when told),
+// read from a copy on the stack: the till reads prices and typed amounts at every scan and key.
+std::optional<Decimal> parseTrimmed(QStringView text, bool dropCommas = false);
 
 // round2(price x quantity), the typed price before the list price.
 Decimal lineGrossOf(const CartLine& line);
@@ -45,15 +52,38 @@ Decimal discountOf(const CartState& cart);
 Decimal totalOf(const CartState& cart);
 std::int64_t unitsOf(const CartState& cart);
 
-struct LineFigures {
-  Decimal gross;
-  Decimal discount;
-  Decimal total;
+// The gross, discount and total of the line, as its bill keeps them.
+LineFigures lineFiguresOf(const CartLine& line);
+
+// The figures of a bill's lines, in the bill's order; shares them with the bill.
+class LineFiguresList {
+ public:
+  using const_iterator = cart_detail::IndexIterator<LineFiguresList, LineFigures>;
+  using iterator = const_iterator;
+  using value_type = LineFigures;
+
+  LineFiguresList() = default;
+  explicit LineFiguresList(CartLines lines) : lines_(std::move(lines)) {}
+
+  qsizetype size() const { return lines_.size(); }
+  bool isEmpty() const { return lines_.isEmpty(); }
+  bool empty() const { return lines_.isEmpty(); }
+  const LineFigures& operator[](qsizetype i) const { return lines_.figuresAt(i); }
+  const LineFigures& at(qsizetype i) const { return lines_.figuresAt(i); }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+ private:
+  friend class cart_detail::IndexIterator<LineFiguresList, LineFigures>;
+  const LineFigures& find(qsizetype i, cart_detail::Cursor& cursor) const { return lines_.findFigures(i, cursor); }
+
+  CartLines lines_;
 };
 
-// Everything the bill panel shows, computed in one pass with the same rules as the functions above.
+// Everything the bill panel shows, with the same rules as the functions above, read from the
+// sums the bill keeps.
 struct BillFigures {
-  QList<LineFigures> lines;  // in the bill's order
+  LineFiguresList lines;  // in the bill's order
   Decimal subtotal;
   Decimal lineDiscounts;
   Decimal billDiscount;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/money/money.h"
+#include "features/till/model/bill_math.h"
 
 namespace ivrelt {
 
@@ -86,6 +87,257 @@ struct Reader {
 };
 
 }  // namespace
+
+// ---- CartLines ---------------------------------------------------------------------------------
+
+namespace cart_detail {
+
+Slot::Slot(CartLine&& l) : line(std::move(l)), figures(lineFiguresOf(line)), hash(qHash(line.variantId)) {}
+
+Slot::Slot(const CartLine& l) : line(l), figures(lineFiguresOf(line)), hash(qHash(line.variantId)) {}
+
+}  // namespace cart_detail
+
+namespace {
+
+using cart_detail::Cell;
+using cart_detail::kBits;
+using cart_detail::kWidth;
+using cart_detail::Node;
+using cart_detail::NodeRef;
+using cart_detail::SharedRef;
+using cart_detail::Slot;
+
+Node& nodeOf(const NodeRef& ref) { return *static_cast<Node*>(ref.get()); }
+
+// The object to change: itself while no other value holds it, else a copy put in its place.
+template <class T, class R>
+T& unshare(SharedRef<R>& ref) {
+  if (!ref.unique()) ref = SharedRef<R>::adopt(new T(*static_cast<T*>(ref.get())));
+  return *static_cast<T*>(ref.get());
+}
+
+std::uint64_t maskOf(const Node& node, int level) {
+  std::uint64_t mask = 0;
+  for (int j = 0; j < kWidth; ++j) {
+    if (!node.items[j]) continue;
+    mask |= level == 0 ? std::uint64_t(1) << (node.keys[j] & 63) : node.keys[j];
+  }
+  return mask;
+}
+
+// The line is moved or copied once, into its slot.
+template <class L>
+SharedRef<Slot> slotOf(L&& line) {
+  return SharedRef<Slot>::adopt(new Slot(std::forward<L>(line)));
+}
+
+// A chain of new nodes from `level` down to the leaf.
+NodeRef pathTo(int level, NodeRef leaf) {
+  if (level == 0) return leaf;
+  NodeRef ref = NodeRef::adopt(new Node);
+  Node& node = nodeOf(ref);
+  node.mask = nodeOf(leaf).mask;
+  node.keys[0] = node.mask;
+  node.items[0] = pathTo(level - kBits, std::move(leaf));
+  return ref;
+}
+
+}  // namespace
+
+CartLines::CartLines(std::initializer_list<CartLine> lines) {
+  for (auto it = std::rbegin(lines); it != std::rend(lines); ++it) push(slotOf(*it));
+}
+
+CartLines::CartLines(const QList<CartLine>& lines) {
+  for (auto it = lines.crbegin(); it != lines.crend(); ++it) push(slotOf(*it));
+}
+
+QList<CartLine> CartLines::toList() const {
+  QList<CartLine> out;
+  out.reserve(size_);
+  for (const CartLine& line : *this) out.append(line);
+  return out;
+}
+
+const Slot& CartLines::treeSlot(qsizetype k) const {
+  const Node* node = &nodeOf(root_);
+  for (int level = shift_; level > 0; level -= kBits) node = &node->node((k >> level) & kMask);
+  return node->slot(k & kMask);
+}
+
+const Slot& CartLines::slot(qsizetype i) const {
+  Q_ASSERT(i >= 0 && i < size_);
+  if (i >= headSize_) return treeSlot(size_ - 1 - i);
+  const Cell* cell = head_.get();
+  while (i-- > 0) cell = cell->next.get();
+  return cell->line();
+}
+
+const Slot& CartLines::slot(qsizetype i, cart_detail::Cursor& cursor) const {
+  Q_ASSERT(i >= 0 && i < size_);
+  if (i < headSize_) {
+    const Cell* cell = head_.get();
+    qsizetype at = 0;
+    if (cursor.cell && cursor.cellAt >= 0 && cursor.cellAt <= i) {
+      cell = cursor.cell;
+      at = cursor.cellAt;
+    }
+    for (; at < i; ++at) cell = cell->next.get();
+    cursor.cell = cell;
+    cursor.cellAt = i;
+    return cell->line();
+  }
+  const qsizetype k = size_ - 1 - i;
+  const qsizetype base = k & ~kMask;
+  if (!cursor.leaf || cursor.leafBase != base) {
+    const Node* node = &nodeOf(root_);
+    for (int level = shift_; level > 0; level -= kBits) node = &node->node((k >> level) & kMask);
+    cursor.leaf = node;
+    cursor.leafBase = base;
+  }
+  return cursor.leaf->slot(k & kMask);
+}
+
+const CartLine& CartLines::find(qsizetype i, cart_detail::Cursor& cursor) const { return slot(i, cursor).line; }
+
+const LineFigures& CartLines::findFigures(qsizetype i, cart_detail::Cursor& cursor) const {
+  return slot(i, cursor).figures;
+}
+
+const CartLine& CartLines::operator[](qsizetype i) const { return slot(i).line; }
+
+const LineFigures& CartLines::figuresAt(qsizetype i) const { return slot(i).figures; }
+
+void CartLines::count(const Slot& s, int sign) {
+  if (sign > 0) {
+    gross_ += s.figures.gross;
+    discounts_ += s.figures.discount;
+    units_ += s.line.quantity;
+  } else {
+    gross_ -= s.figures.gross;
+    discounts_ -= s.figures.discount;
+    units_ -= s.line.quantity;
+  }
+}
+
+void CartLines::push(SlotRef s) {
+  count(*s, 1);
+  CellRef cell = CellRef::adopt(new Cell);
+  cell->hash = s->hash;
+  cell->slot = std::move(s);
+  cell->next = std::move(head_);
+  head_ = std::move(cell);
+  ++size_;
+  if (++headSize_ < kWidth) return;
+  // A full chain becomes a leaf of the tree, oldest first.
+  NodeRef leaf = NodeRef::adopt(new Node);
+  Node& node = nodeOf(leaf);
+  const Cell* c = head_.get();
+  for (int j = kWidth - 1; j >= 0; --j, c = c->next.get()) {
+    node.items[j] = c->slot;
+    node.keys[j] = c->line().hash;
+    node.mask |= c->line().bit();
+  }
+  head_ = CellRef();
+  headSize_ = 0;
+  pushLeaf(std::move(leaf));
+}
+
+void CartLines::pushLeaf(NodeRef leaf) {
+  const qsizetype last = treeSize() - 1;  // the leaf's last line, already counted in size_
+  if (!root_) {
+    root_ = pathTo(kBits, std::move(leaf));
+    shift_ = kBits;
+  } else if ((treeSize() >> kBits) > (qsizetype(1) << shift_)) {
+    // The root is full: a new one above it.
+    NodeRef up = NodeRef::adopt(new Node);
+    Node& node = nodeOf(up);
+    node.keys[0] = nodeOf(root_).mask;
+    node.keys[1] = nodeOf(leaf).mask;
+    node.mask = node.keys[0] | node.keys[1];
+    node.items[0] = std::move(root_);
+    node.items[1] = pathTo(shift_, std::move(leaf));
+    root_ = std::move(up);
+    shift_ += kBits;
+  } else {
+    pushLeafAt(root_, shift_, last, std::move(leaf));
+  }
+}
+
+void CartLines::pushLeafAt(NodeRef& ref, int level, qsizetype last, NodeRef leaf) {
+  Node& node = unshare<Node>(ref);
+  node.mask |= nodeOf(leaf).mask;
+  const qsizetype sub = (last >> level) & kMask;
+  node.keys[sub] |= nodeOf(leaf).mask;
+  if (level == kBits)
+    node.items[sub] = std::move(leaf);
+  else if (node.items[sub])
+    pushLeafAt(node.items[sub], level - kBits, last, std::move(leaf));
+  else
+    node.items[sub] = pathTo(level - kBits, std::move(leaf));
+}
+
+void CartLines::setIn(NodeRef& ref, int level, qsizetype k, SlotRef s) {
+  Node& node = unshare<Node>(ref);
+  const qsizetype sub = (k >> level) & kMask;
+  if (level == 0) {
+    node.keys[sub] = s->hash;
+    node.items[sub] = std::move(s);
+  } else {
+    setIn(node.items[sub], level - kBits, k, std::move(s));
+    node.keys[sub] = nodeOf(node.items[sub]).mask;
+  }
+  node.mask = maskOf(node, level);
+}
+
+std::vector<CartLines::SlotRef> CartLines::slotList() const {
+  std::vector<SlotRef> out;
+  out.reserve(std::size_t(size_));
+  for (qsizetype i = 0; i < size_; ++i) out.emplace_back(const_cast<Slot*>(&slot(i)));
+  return out;
+}
+
+CartLines CartLines::of(const std::vector<SlotRef>& all) {
+  CartLines out;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) out.push(*it);
+  return out;
+}
+
+void CartLines::prepend(CartLine line) { push(slotOf(std::move(line))); }
+
+void CartLines::replace(qsizetype i, CartLine line) {
+  Q_ASSERT(i >= 0 && i < size_);
+  count(slot(i), -1);
+  SlotRef s = slotOf(std::move(line));
+  count(*s, 1);
+  if (i >= headSize_) {
+    setIn(root_, shift_, size_ - 1 - i, std::move(s));
+    return;
+  }
+  // The cells before it are copied unless this value alone holds them.
+  CellRef* at = &head_;
+  for (qsizetype j = 0; j < i; ++j) at = &unshare<Cell>(*at).next;
+  Cell& cell = unshare<Cell>(*at);
+  cell.hash = s->hash;
+  cell.slot = std::move(s);
+}
+
+void CartLines::append(CartLine line) { insert(size_, std::move(line)); }
+
+void CartLines::insert(qsizetype i, CartLine line) {
+  Q_ASSERT(i >= 0 && i <= size_);
+  std::vector<SlotRef> all = slotList();
+  all.insert(all.begin() + i, slotOf(std::move(line)));
+  *this = of(all);
+}
+
+void CartLines::removeAt(qsizetype i) {
+  Q_ASSERT(i >= 0 && i < size_);
+  std::vector<SlotRef> all = slotList();
+  all.erase(all.begin() + i);
+  *this = of(all);
+}
 
 std::optional<int> wholeCount(const api::JsonNumber& number) {
   if (number.isInteger()) return int(std::clamp<std::int64_t>(number.toInt64(), INT_MIN, INT_MAX));
@@ -266,11 +518,13 @@ CartState CartState::fromJson(const Json& json) {
   CartState cart;
   if (const Json* v = present(json, "lines")) {
     if (!v->is_array()) fail("CartState", "lines", "not a list", json);
-    cart.lines.reserve(qsizetype(v->size()));
+    QList<CartLine> lines;
+    lines.reserve(qsizetype(v->size()));
     for (const Json& line : *v) {
       if (!line.is_object()) fail("CartState", "lines", "a line is not an object", json);
-      cart.lines.append(CartLine::fromJson(line));
+      lines.append(CartLine::fromJson(line));
     }
+    cart.lines = lines;
   }
   if (const Json* v = present(json, "discount")) cart.discount = CartDiscount::fromJson(*v);
   if (const Json* v = present(json, "customer"); v && v->is_object())

@@ -30,52 +30,65 @@ void clearCash(QList<TenderRow>& rows) {
 }  // namespace
 
 Decimal amountOf(const QString& text) {
-  QString t = text;
-  t.remove(QLatin1Char(','));
-  const std::optional<Decimal> value = Decimal::parse(t.trimmed());
+  const std::optional<Decimal> value = parseTrimmed(text, true);
   return value && *value > Decimal() ? *value : Decimal();
 }
 
-Decimal PayMath::cash() const {
-  Decimal sum;
-  for (const TenderRow& row : rows_)
-    if (row.tender == kCash) sum += amountOf(row.amount);
-  return sum;
+PayMath::PayMath(Decimal total, Decimal credit, QList<TenderRow> rows)
+    : total_(std::move(total)), credit_(std::move(credit)) {
+  auto read = std::make_shared<Read>();
+  read->rows = std::move(rows);
+  read->amounts.reserve(read->rows.size());
+  for (const TenderRow& row : read->rows) {
+    if (row.tender == kDue) {
+      read->hasDue = true;
+      read->amounts.append(Decimal());
+      continue;
+    }
+    read->amounts.append(amountOf(row.amount));
+    (row.tender == kCash ? read->cash : read->wallets) += read->amounts.back();
+  }
+  read_ = std::move(read);
+  settle();
 }
 
-Decimal PayMath::wallets() const { return walletsOf(rows_); }
-
-bool PayMath::hasDue() const {
-  return std::any_of(rows_.begin(), rows_.end(), [](const TenderRow& r) { return r.tender == kDue; });
+PayMath::PayMath(std::shared_ptr<const Read> read, Decimal total, Decimal credit)
+    : total_(std::move(total)), credit_(std::move(credit)), read_(std::move(read)) {
+  settle();
 }
 
-Decimal PayMath::payable() const { return round2(max0(total_ - credit_)); }
+PayMath PayMath::withTotal(Decimal total) const { return PayMath(read_, std::move(total), credit_); }
 
-Decimal PayMath::refund() const { return round2(max0(credit_ - total_)); }
+// Wallets are taken as paid exactly, then cash; a due row takes whatever is left.
+void PayMath::settle() {
+  const Decimal& cash = read_->cash;
+  const Decimal& wallets = read_->wallets;
+  // Only an exchange brings credit, and no due row means nothing is left owing: the usual
+  // bill skips those subtractions.
+  payable_ = round2(max0(credit_.isZero() ? total_ : total_ - credit_));
+  refund_ = credit_.isZero() && !total_.isNegative() ? Decimal() : round2(max0(credit_ - total_));
+  afterWallets_ = round2(max0(payable_ - wallets));
+  const Decimal left = round2(max0(afterWallets_ - cash));
+  dueAmount_ = read_->hasDue ? left : Decimal();
+  remaining_ = read_->hasDue ? Decimal() : left;
+  cashNeeded_ = read_->hasDue ? round2(max0(afterWallets_ - dueAmount_)) : afterWallets_;
+  change_ = round2(max0(cash - cashNeeded_));
+  overpaid_ = round2(wallets - payable_) > Decimal();
+}
 
-Decimal PayMath::afterWallets() const { return round2(max0(payable() - wallets())); }
+bool PayMath::cashNotNeeded() const { return cashNeeded_.isZero() && read_->cash > Decimal(); }
 
-Decimal PayMath::dueAmount() const { return hasDue() ? round2(max0(afterWallets() - cash())) : Decimal(); }
-
-Decimal PayMath::remaining() const { return hasDue() ? Decimal() : round2(max0(afterWallets() - cash())); }
-
-Decimal PayMath::cashNeeded() const { return round2(max0(afterWallets() - dueAmount())); }
-
-Decimal PayMath::change() const { return round2(max0(cash() - cashNeeded())); }
-
-bool PayMath::cashNotNeeded() const { return cashNeeded().isZero() && cash() > Decimal(); }
-
-bool PayMath::overpaid() const { return round2(wallets() - payable()) > Decimal(); }
-
-bool PayMath::needsCustomer(bool hasCustomer) const { return dueAmount() > Decimal() && !hasCustomer; }
+bool PayMath::needsCustomer(bool hasCustomer) const { return dueAmount_ > Decimal() && !hasCustomer; }
 
 QList<TenderRecord> tenders(const PayMath& pay) {
   QList<TenderRecord> out;
+  out.reserve(std::max<qsizetype>(pay.rows().size(), 1));
   const Decimal due = pay.dueAmount();
-  for (const TenderRow& row : pay.rows()) {
-    const Decimal amount = row.tender == kDue ? due : amountOf(row.amount);
+  for (qsizetype i = 0; i < pay.rows().size(); ++i) {
+    const TenderRow& row = pay.rows()[i];
+    const Decimal& amount = row.tender == kDue ? due : pay.amounts()[i];
     if (amount.isZero()) continue;
-    const QString reference = row.reference.trimmed();
+    const QString reference = row.reference.isEmpty() ? QString() : row.reference.trimmed();
     out.append(TenderRecord{amount, reference.isEmpty() ? std::nullopt : std::optional(reference), row.tender});
   }
   if (out.isEmpty()) out.append(TenderRecord{Decimal(), std::nullopt, kCash});

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -29,32 +30,55 @@ Decimal amountOf(const QString& text);
 
 class PayMath {
  public:
-  PayMath(Decimal total, Decimal credit, QList<TenderRow> rows)
-      : total_(std::move(total)), credit_(std::move(credit)), rows_(std::move(rows)) {}
+  // The typed amounts are read here, once, and every figure is worked out.
+  PayMath(Decimal total, Decimal credit, QList<TenderRow> rows);
+  // The same rows against another total (a scan changed the bill): their amounts are not read again.
+  PayMath withTotal(Decimal total) const;
 
   const Decimal& total() const { return total_; }
   const Decimal& credit() const { return credit_; }
-  const QList<TenderRow>& rows() const { return rows_; }
+  const QList<TenderRow>& rows() const { return read_->rows; }
+  // Each row's amount as read, in the rows' order (0 for a due row).
+  const QList<Decimal>& amounts() const { return read_->amounts; }
 
-  Decimal cash() const;
-  Decimal wallets() const;
-  bool hasDue() const;
-  Decimal payable() const;
+  Decimal cash() const { return read_->cash; }
+  Decimal wallets() const { return read_->wallets; }
+  bool hasDue() const { return read_->hasDue; }
+  Decimal payable() const { return payable_; }
   // What an exchange gives back when its credit exceeds the new bill.
-  Decimal refund() const;
-  Decimal afterWallets() const;
-  Decimal dueAmount() const;
-  Decimal remaining() const;
-  Decimal cashNeeded() const;
-  Decimal change() const;
+  Decimal refund() const { return refund_; }
+  Decimal afterWallets() const { return afterWallets_; }
+  Decimal dueAmount() const { return dueAmount_; }
+  Decimal remaining() const { return remaining_; }
+  Decimal cashNeeded() const { return cashNeeded_; }
+  Decimal change() const { return change_; }
   bool cashNotNeeded() const;
-  bool overpaid() const;
+  bool overpaid() const { return overpaid_; }
   bool needsCustomer(bool hasCustomer) const;
 
  private:
+  // The rows as read, shared by the figures of every total.
+  struct Read {
+    QList<TenderRow> rows;
+    QList<Decimal> amounts;
+    Decimal cash;
+    Decimal wallets;
+    bool hasDue = false;
+  };
+  PayMath(std::shared_ptr<const Read> read, Decimal total, Decimal credit);
+  void settle();
+
   Decimal total_;
   Decimal credit_;
-  QList<TenderRow> rows_;
+  std::shared_ptr<const Read> read_;
+  Decimal payable_;
+  Decimal refund_;
+  Decimal afterWallets_;
+  Decimal dueAmount_;
+  Decimal remaining_;
+  Decimal cashNeeded_;
+  Decimal change_;
+  bool overpaid_ = false;
 };
 
 // The rows as the sale's tenders, in display order; a cash record carries the cash handed

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ivrelt {
 namespace {
@@ -277,6 +280,142 @@ TEST(BillFigures, RandomBillsKeepTheirInvariants) {
       EXPECT_TRUE(atMostTwoPlaces(l.gross) && atMostTwoPlaces(l.discount) && atMostTwoPlaces(l.total));
     }
   }
+}
+
+// The figures a bill keeps against the same figures computed afresh from its lines, digit for
+// digit (the text form as well as the value).
+void expectFresh(const CartState& cart) {
+  const BillFigures kept = billFiguresOf(cart);
+  ASSERT_EQ(kept.lines.size(), cart.lines.size());
+  Decimal gross;
+  Decimal lineDiscounts;
+  std::int64_t units = 0;
+  const auto same = [](const Decimal& got, const Decimal& want, const char* what, qsizetype line) {
+    EXPECT_EQ(got, want) << what << " of line " << line;
+    EXPECT_EQ(got.toStdString(), want.toStdString()) << what << " of line " << line;
+  };
+  for (qsizetype i = 0; i < cart.lines.size(); ++i) {
+    const CartLine& line = cart.lines[i];
+    const Decimal g = lineGrossOf(line);
+    const Decimal d = lineDiscountOf(line);
+    same(kept.lines[i].gross, g, "gross", i);
+    same(kept.lines[i].discount, d, "discount", i);
+    same(kept.lines[i].total, lineTotalOf(line), "total", i);
+    gross += g;
+    lineDiscounts += d;
+    units += line.quantity;
+  }
+  const Decimal subtotal = round2(gross);
+  const Decimal discounts = round2(lineDiscounts);
+  const Decimal billDiscount = discountOff(cart.discount, subtotal - discounts);
+  const Decimal discount = round2(discounts + billDiscount);
+  same(kept.subtotal, subtotal, "subtotal", -1);
+  same(kept.lineDiscounts, discounts, "line discounts", -1);
+  same(kept.billDiscount, billDiscount, "bill discount", -1);
+  same(kept.discount, discount, "discount", -1);
+  same(kept.total, std::max(Decimal(), round2(subtotal - discount)), "total", -1);
+  EXPECT_EQ(kept.units, units);
+  same(totalOf(cart), kept.total, "totalOf", -1);
+}
+
+// Bills made by random runs of till edits (scans, quantities, typed prices, line and bill
+// discounts, removals, clearing, a restore from storage): the kept figures stay those of a fresh
+// computation, and every bill met on the way still reads as it did when it was made.
+TEST(BillFigures, KeptFiguresEqualAFreshComputationWhateverTheEdits) {
+  std::mt19937 random(20261217);
+  const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  // Up to 3 places, now and then beyond 64 bits once multiplied by the quantity.
+  const auto money = [&]() {
+    const std::int64_t cents = pick(8) == 0 ? std::int64_t(pick(1000)) * 1'000'000'000'000'000 : pick(5'000'000);
+    return Decimal(cents).divide(Decimal(pick(3) == 0 ? 1000 : 100), 3);
+  };
+  const auto discount = [&]() -> std::optional<CartDiscount> {
+    switch (pick(4)) {
+      case 0:
+        return std::nullopt;
+      case 1:
+        return CartDiscount{DiscountType::percent, Decimal(pick(15000)).divide(Decimal(100), 2)};
+      case 2:
+        return CartDiscount{DiscountType::amount, money()};
+      default:
+        return CartDiscount{DiscountType::amount, -Decimal(pick(100))};
+    }
+  };
+  const int quantities[] = {0, 1, 2, 3, 7, 250, -1, -4, INT_MAX, INT_MIN};
+
+  for (int run = 0; run < 40; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const int variants = std::array{3, 12, 40, 400}[std::size_t(pick(4))];
+    CartState cart;
+    std::vector<std::pair<CartState, Json>> met;
+    for (int step = 0; step < 120; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      const qsizetype at = cart.lines.isEmpty() ? -1 : pick(int(cart.lines.size()));
+      const int edit = pick(20);
+      if (edit < 8 || at < 0) {  // a scan, now and then of a serial
+        api::CounterItemDto item = itemOf(("v" + std::to_string(pick(variants))).c_str());
+        item.price = money().toString();
+        if (pick(3) == 0) item.matchedSerial = QStringLiteral("S%1").arg(pick(6));
+        if (pick(2) == 0) item.costPrice = QString::number(pick(100));
+        cart = addItem(cart, item);
+      } else if (edit < 11) {  // a typed quantity, as the till rebuilds its list or in place
+        const int quantity = quantities[pick(std::size(quantities))];
+        if (pick(2) == 0) {
+          QList<CartLine> lines = cart.lines;
+          lines[at] = lines[at].copyWith(quantity);
+          cart = cart.copyWith({.lines = lines});
+        } else {
+          cart.lines.replace(at, cart.lines[at].copyWith(quantity));
+        }
+      } else if (edit < 13) {  // a typed price, or back to the list price
+        CartLine::Changes c;
+        c.unitPrice = pick(3) == 0 ? api::Tristate<Decimal>(api::null) : api::Tristate<Decimal>(money());
+        cart.lines.replace(at, cart.lines[at].copyWith(cart.lines[at].quantity, c));
+      } else if (edit < 15) {
+        CartLine::Changes c;
+        c.discount = replaceWith(discount());
+        cart.lines.replace(at, cart.lines[at].copyWith(cart.lines[at].quantity, c));
+      } else if (edit < 17) {
+        cart = cart.copyWith({.discount = replaceWith(discount())});
+      } else if (edit < 18) {
+        cart.lines.removeAt(at);
+      } else if (edit < 19) {
+        if (pick(4) == 0) cart = cart.copyWith({.lines = CartLines{}});
+      } else {
+        cart = CartState::fromJson(cart.toJson());
+      }
+      expectFresh(cart);
+      if (HasFatalFailure()) return;
+      if (pick(6) == 0) met.emplace_back(cart, cart.toJson());
+    }
+    for (const auto& [kept, json] : met) {
+      EXPECT_EQ(kept.toJson(), json) << "an earlier bill changed";
+      expectFresh(kept);
+    }
+  }
+}
+
+// A scan onto a long bill shares the lines it leaves as they were instead of copying them.
+TEST(AddItem, ScanSharesTheUnchangedLinesWithTheBillBefore) {
+  QList<CartLine> list;
+  for (int i = 0; i < 200; ++i) list.append(lineOf(("v" + std::to_string(i)).c_str(), "10", 1));
+  CartState cart;
+  cart.lines = list;
+
+  const CartState added = addItem(cart, itemOf("new"));
+  ASSERT_EQ(added.lines.size(), 201);
+  const CartState again = addItem(cart, itemOf("v150"));
+  ASSERT_EQ(again.lines.size(), 200);
+  for (qsizetype i = 0; i < 200; ++i) {
+    EXPECT_EQ(&added.lines[i + 1], &cart.lines[i]) << "line " << i;
+    if (i != 150) {
+      EXPECT_EQ(&again.lines[i], &cart.lines[i]) << "line " << i;
+    }
+  }
+  EXPECT_EQ(again.lines[150].quantity, 2);
+  EXPECT_EQ(cart.lines[150].quantity, 1);
+  EXPECT_EQ(added.lines[0].variantId, "new");
+  EXPECT_EQ(cart.lines[0].variantId, "v0");
 }
 
 TEST(AddItem, NewVariantGoesFirstWithTheCatalogueFields) {

@@ -8,9 +8,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/api/model_read_error.h"
+#include "features/till/model/bill_math.h"
 
 namespace ivrelt {
 namespace {
@@ -350,6 +354,91 @@ TEST(CartCopy, BillCopyKeepsSetsOrClearsEachField) {
   EXPECT_TRUE(replaced.customer);
   EXPECT_TRUE(replaced.quotation);
   EXPECT_EQ(cart.lines.size(), 2) << "the copied bill is left as it was";
+}
+
+// The lines of a bill given the same random edits as a plain list, past three levels of its
+// tree: the same lines in the same order, each line's figures and the sums, the search by
+// variant, and copies taken on the way that later edits (in place or not) leave as they were.
+TEST(CartLines, EditsMatchAPlainListAndLeaveEarlierCopiesAsTheyWere) {
+  std::mt19937 random(20261216);
+  const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  int made = 0;
+  const auto newLine = [&] {
+    CartLine line;
+    line.variantId = QStringLiteral("v%1").arg(pick(700));
+    line.name = QString::number(made++);  // tells the lines apart
+    line.listPrice = Decimal(pick(100'000)).divide(Decimal(100), 2);
+    line.quantity = pick(5);
+    if (pick(3) == 0) line.discount = CartDiscount{DiscountType::percent, Decimal(pick(30))};
+    return line;
+  };
+  const auto matches = [&](const CartLines& got, const QList<CartLine>& want) -> testing::AssertionResult {
+    if (got.size() != want.size()) return testing::AssertionFailure() << got.size() << " lines, not " << want.size();
+    Decimal gross, discounts;
+    std::int64_t units = 0;
+    qsizetype i = 0;
+    for (const CartLine& line : got) {
+      if (line.name != want[i].name || &line != &got[i])
+        return testing::AssertionFailure() << "line " << i << " is " << line.name.toStdString();
+      const LineFigures f = lineFiguresOf(want[i]);
+      const LineFigures& kept = got.figuresAt(i);
+      if (kept.gross != f.gross || kept.discount != f.discount || kept.total != f.total)
+        return testing::AssertionFailure() << "figures of line " << i;
+      gross += f.gross;
+      discounts += f.discount;
+      units += want[i].quantity;
+      ++i;
+    }
+    if (got.grossSum() != gross || got.discountSum() != discounts || got.units() != units)
+      return testing::AssertionFailure() << "sums";
+    const QString variant = QStringLiteral("v%1").arg(pick(700));
+    QList<qsizetype> found, all;
+    got.forEachOfVariant(variant, [&found](qsizetype at, const CartLine&) { return found.append(at), true; });
+    for (qsizetype k = 0; k < want.size(); ++k)
+      if (want[k].variantId == variant) all.append(k);
+    if (found != all) return testing::AssertionFailure() << "lines of " << variant.toStdString();
+    return testing::AssertionSuccess();
+  };
+
+  CartLines lines;
+  QList<CartLine> list;
+  std::vector<std::pair<CartLines, QList<CartLine>>> copies;
+  for (int step = 0; step < 5500; ++step) {
+    const int edit = pick(100);
+    const qsizetype at = list.isEmpty() ? 0 : pick(int(list.size()));
+    if (edit < 85 || list.isEmpty()) {
+      CartLine line = newLine();
+      list.prepend(line);
+      lines.prepend(line);
+    } else if (edit < 97) {
+      CartLine line = newLine();
+      list[at] = line;
+      lines.replace(at, line);
+    } else if (edit < 98) {
+      list.removeAt(at);
+      lines.removeAt(at);
+    } else if (edit < 99) {
+      CartLine line = newLine();
+      list.insert(at, line);
+      lines.insert(at, line);
+    } else {
+      CartLine line = newLine();
+      list.append(line);
+      lines.append(line);
+    }
+    if (pick(150) == 0) copies.emplace_back(lines, list);
+    if (step % 500 == 0) {
+      ASSERT_TRUE(matches(lines, list)) << "step " << step;
+    }
+  }
+  ASSERT_GT(lines.size(), 4352) << "the tree reaches a root three levels above its leaves";
+  EXPECT_TRUE(matches(lines, list));
+  EXPECT_TRUE(matches(CartLines(list), list)) << "built at once";
+  EXPECT_TRUE(QList<CartLine>(lines).size() == list.size());
+  for (std::size_t c = 0; c < copies.size(); ++c)
+    EXPECT_TRUE(matches(copies[c].first, copies[c].second)) << "copy " << c;
+  lines.clear();
+  EXPECT_TRUE(matches(lines, {}));
 }
 
 TEST(CartCopy, TypedCustomerContactAndShortSerials) {

@@ -207,16 +207,21 @@ TEST(PayMath, FiguresOfTheRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PayMath pay(amount(c.total), amount(c.credit), c.rows);
-    EXPECT_EQ(pay.payable(), amount(c.payable));
-    EXPECT_EQ(pay.afterWallets(), amount(c.afterWallets));
-    EXPECT_EQ(pay.dueAmount(), amount(c.due));
-    EXPECT_EQ(pay.remaining(), amount(c.remaining));
-    EXPECT_EQ(pay.cashNeeded(), amount(c.cashNeeded));
-    EXPECT_EQ(pay.change(), amount(c.change));
-    EXPECT_EQ(pay.refund(), amount(c.refund));
-    EXPECT_EQ(pay.cashNotNeeded(), c.cashNotNeeded);
-    EXPECT_EQ(pay.overpaid(), c.overpaid);
-    EXPECT_EQ(describe(tenders(pay)), c.tenders);
+    // The panel's figures for the total a scan gave, from the rows it had already read.
+    const PayMath rescanned = PayMath(amount("123456.78"), amount(c.credit), c.rows).withTotal(amount(c.total));
+    for (const PayMath* p : {&pay, &rescanned}) {
+      SCOPED_TRACE(p == &pay ? "read with the total" : "given the total later");
+      EXPECT_EQ(p->payable(), amount(c.payable));
+      EXPECT_EQ(p->afterWallets(), amount(c.afterWallets));
+      EXPECT_EQ(p->dueAmount(), amount(c.due));
+      EXPECT_EQ(p->remaining(), amount(c.remaining));
+      EXPECT_EQ(p->cashNeeded(), amount(c.cashNeeded));
+      EXPECT_EQ(p->change(), amount(c.change));
+      EXPECT_EQ(p->refund(), amount(c.refund));
+      EXPECT_EQ(p->cashNotNeeded(), c.cashNotNeeded);
+      EXPECT_EQ(p->overpaid(), c.overpaid);
+      EXPECT_EQ(describe(tenders(*p)), c.tenders);
+    }
   }
 }
 
@@ -245,6 +250,15 @@ TEST(AmountText, ReadsAsTheTillReadsIt) {
       {"empty", "", "0"},
       {"Bengali digits", "১২", "0"},
       {"exponent", "1e3", "1000"},
+      {"commas and blanks at the edges", " ,5 , ", "5"},
+      {"a blank inside", "1 000", "0"},
+      {"no-break spaces around", "\u00a075\u00a0", "75"},
+      {"100 digits once the commas are gone",
+       "1,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,"
+       "000,000,000,000,000,000",
+       "1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"},
+      {"101 digits",
+       "10000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000", "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
