@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/settings/device_settings.h"
 #include "core/async/async.h"
 #include "core/db/app_database.h"
 #include "core/providers.h"
@@ -73,6 +74,16 @@ std::optional<QList<api::CounterItemDto>> readItems(const std::optional<CachedJs
     return QList<api::CounterItemDto>{};
   }
   return out;
+}
+
+// Keeps at most kMaxParked, dropping the oldest first; a bill holding the key of a payment whose
+// outcome is unknown goes last, so that its key is not lost while plain bills can go.
+void trimHeld(QList<ParkedCart>& parked) {
+  while (parked.size() > kMaxParked) {
+    qsizetype drop = parked.size() - 1;
+    while (drop >= 0 && parked[drop].payKey) --drop;
+    parked.removeAt(drop >= 0 ? drop : parked.size() - 1);
+  }
 }
 
 QString parkedText(const QList<ParkedCart>& parked) {
@@ -344,7 +355,7 @@ void TillController::setQuantity(const QString& variantId, int quantity) {
 void TillController::clearBill() {
   TillState::Changes more;
   more.exchange = api::null;
-  dropPayment(more);
+  setAsideUnconfirmed(more);
   setCart(CartState{}, more);
 }
 
@@ -387,7 +398,24 @@ void TillController::clearCustomer() {
   setCart(state().cart.copyWith(c));
 }
 
-ParkedCart TillController::holdNow(const CartState& cart, const QString& label) const {
+std::optional<QString> TillController::billPayKey() const {
+  if (state().cart.lines.isEmpty() || state().panel == TillPanel::done) return std::nullopt;
+  return state().payKey;
+}
+
+void TillController::setAsideUnconfirmed(TillState::Changes& more) {
+  if (const std::optional<QString> key = billPayKey()) {
+    QList<ParkedCart> parked = more.parked.value_or(state().parked);
+    parked.prepend(holdNow(state().cart, ref().read(stringsProvider)("held.unconfirmed"), key));
+    trimHeld(parked);
+    writeParked(parked);
+    more.parked = parked;
+  }
+  dropPayment(more);
+}
+
+ParkedCart TillController::holdNow(const CartState& cart, const QString& label,
+                                   const std::optional<QString>& payKey) const {
   ParkedCart held;
   const QDateTime now = QDateTime::currentDateTime();
   // Two bills held within one millisecond must not share an id: resuming one would drop both.
@@ -400,6 +428,7 @@ ParkedCart TillController::holdNow(const CartState& cart, const QString& label) 
   held.parkedAt = now;
   held.label = label;
   held.cart = cart;
+  held.payKey = payKey;
   return held;
 }
 
@@ -418,8 +447,9 @@ bool TillController::park(const std::function<QString(std::int64_t)>& label) {
   }
   if (text.isEmpty()) text = label(unitsOf(cart));
   QList<ParkedCart> parked = state().parked;
-  parked.prepend(holdNow(cart, text));
-  while (parked.size() > kMaxParked) parked.removeLast();
+  // Held before the payment entry goes: a crash in between leaves the key in both places.
+  parked.prepend(holdNow(cart, text, billPayKey()));
+  trimHeld(parked);
   writeParked(parked);
   TillState::Changes more;
   more.parked = parked;
@@ -429,16 +459,24 @@ bool TillController::park(const std::function<QString(std::int64_t)>& label) {
 }
 
 void TillController::resume(const ParkedCart& held, const QString& swappedLabel) {
+  // The held list's own copy, which has the key.
+  const auto found = std::find_if(state().parked.begin(), state().parked.end(),
+                                  [&held](const ParkedCart& p) { return p.id == held.id; });
+  const ParkedCart picked = found != state().parked.end() ? *found : held;
   QList<ParkedCart> parked;
   for (const auto& p : state().parked)
-    if (p.id != held.id) parked.push_back(p);
-  if (!state().cart.lines.isEmpty()) parked.prepend(holdNow(state().cart, swappedLabel));
-  while (parked.size() > kMaxParked) parked.removeLast();
-  writeParked(parked);
+    if (p.id != picked.id) parked.push_back(p);
+  if (!state().cart.lines.isEmpty()) parked.prepend(holdNow(state().cart, swappedLabel, billPayKey()));
+  trimHeld(parked);
   TillState::Changes more;
   more.parked = parked;
-  dropPayment(more);
-  setCart(held.cart, more);
+  more.payKey = replaceWith(picked.payKey);
+  // The bill and its key are stored before the held list loses them: a crash in between leaves
+  // the bill in both places under one key, never in neither.
+  setCart(picked.cart, more);
+  write(till_keys::payment,
+        picked.payKey ? std::optional<QString>(paymentText(*picked.payKey, std::nullopt)) : std::nullopt);
+  writeParked(parked);
 }
 
 void TillController::dropParked(const ParkedCart& held) {
@@ -535,7 +573,7 @@ void TillController::sellQuotation(const api::QuotationDto& quotation,
   more.exchange = api::null;
   more.done = api::null;
   more.panel = TillPanel::bill;
-  dropPayment(more);
+  setAsideUnconfirmed(more);
   setCart(cart, more);
 }
 
@@ -592,7 +630,7 @@ void TillController::startAddTo(const AddToDraft& draft) {
   more.exchange = api::null;
   more.done = api::null;
   more.panel = TillPanel::bill;
-  dropPayment(more);
+  setAsideUnconfirmed(more);
   setCart(CartState{}, more);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
+
+#include "app/settings/device_settings.h"
 #include "core/api/json.h"
 #include "core/async/async.h"
 #include "core/db/raw_sqlite.h"
@@ -52,6 +55,8 @@ class PaymentSubmissionTest : public ::testing::Test {
   }
 
   void openWorld(std::chrono::milliseconds timeout) {
+    // A restart: what the till wrote is on file before the next run reads it.
+    if (world) run(world->db->tillRead(kPayShop, QStringLiteral("-")));
     world.reset();
     world = std::make_unique<TillWorld>(service.baseUrl(), dir.filePath(QStringLiteral("pay.sqlite")), timeout);
     ASSERT_TRUE(world->open(contextFor(kPayShop)));
@@ -230,7 +235,7 @@ TEST_F(PaymentSubmissionTest, AnAdditionSendsNoCustomerNoTimeNoDate) {
 }
 
 TEST_F(PaymentSubmissionTest, OneKeyForEveryAttemptTheQueuedRowAndItsReplay) {
-  openWorld(300ms);
+  openWorld(1500ms);  // well above a loaded machine's answer time
   till().add(itemOf("v1", "100"));
   auto panel = opening();
   // Refused first: the banner shows the service's words and the bill stays.
@@ -241,7 +246,7 @@ TEST_F(PaymentSubmissionTest, OneKeyForEveryAttemptTheQueuedRowAndItsReplay) {
   EXPECT_FALSE(state().cart.lines.isEmpty());
   // Then the answer is too slow: the sale is queued under the same key.
   service.on("POST", kSalesPath, [](const FakeRequest&) {
-    return FakeAnswer::json(resultJson("late"), 201).withDelay(std::chrono::milliseconds(900));
+    return FakeAnswer::json(resultJson("late"), 201).withDelay(std::chrono::milliseconds(3000));
   });
   PaymentOutcome second = pay(panel, cashPay("100", "100"));
   ASSERT_TRUE(second.done) << (second.problem ? second.problem->toString().toStdString() : "");
@@ -340,6 +345,99 @@ TEST_F(PaymentSubmissionTest, ARestoredBillKeepsItsKeyOrShowsItsSaleAsQueued) {
   till().newSale();
   till().add(itemOf("v2", "10"));
   EXPECT_NE(payKeyFor(state()), key) << "a new bill after the result needs its own key";
+}
+
+// A bill whose post timed out after the service committed it is held, cleared or carried over a
+// restart; paid again, it must give the sale already made, not a second one.
+TEST_F(PaymentSubmissionTest, AnUnconfirmedBillPaysAgainUnderItsKeyAfterHoldResumeOrClear) {
+  struct Case {
+    const char* name;
+    bool clear;    // cleared (and so set aside) rather than held
+    bool restart;  // the program stops and starts again while it is held
+    bool swap;     // another bill is on the till when it is resumed, and is held in its place
+  };
+  const Case cases[] = {
+      {"held, resumed", false, false, false},
+      {"held, restart, resumed", false, true, false},
+      {"held, resumed over another bill", false, false, true},
+      {"cleared, resumed from the held bills", true, false, false},
+      {"cleared, restart, resumed", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openWorld(300ms);
+    while (!state().parked.isEmpty()) till().dropParked(state().parked.front());
+    till().clearBill();
+    FakeIdempotentWrites writes(
+        [](const FakeIdempotentWrites::Commit&, size_t n) { return resultJson("o" + std::to_string(n)); }, 600ms);
+    std::atomic<int> seen{0};
+    writes.setFaults(
+        [&seen](const FakeRequest&) { return ++seen == 1 ? FakeFault::timeoutAfterCommit : FakeFault::none; });
+    service.on("POST", kSalesPath, writes.handler());
+    // A back-dated bill is not queued: after the time-out it stays on the till with its key.
+    till().add(itemOf("v1", "100"));
+    till().setBillDate(QStringLiteral("2026-12-01"));
+    auto firstPanel = opening();
+    const PaymentOutcome first = pay(firstPanel, cashPay("100", "100"));
+    ASSERT_TRUE(first.problem) << (first.done ? toString(first.done->kind).toStdString() : "nothing");
+    ASSERT_TRUE(writes.waitIdle(5s));
+    ASSERT_EQ(writes.commits().size(), 1u) << "the first post was made";
+    ASSERT_EQ(writes.requests(), 1u);
+
+    if (c.clear) {
+      till().clearBill();
+      EXPECT_TRUE(state().cart.lines.isEmpty());
+    } else {
+      ASSERT_TRUE(till().park([](std::int64_t) { return QStringLiteral("held"); }));
+    }
+    ASSERT_EQ(state().parked.size(), 1);
+    EXPECT_EQ(state().parked.front().payKey, firstPanel->key());
+    if (c.clear) {
+      EXPECT_EQ(state().parked.front().label, world->container->read(stringsProvider)("held.unconfirmed"));
+    }
+    if (c.restart) {
+      openWorld(300ms);
+      ASSERT_EQ(state().parked.size(), 1);
+    }
+    if (c.swap) till().add(itemOf("v2", "5"));
+    till().markOnline();
+    till().resume(state().parked.front(), QStringLiteral("Swapped out"));
+    ASSERT_EQ(state().cart.lines.size(), 1);
+    EXPECT_EQ(state().cart.lines[0].variantId, "v1");
+    if (c.swap) {
+      ASSERT_EQ(state().parked.size(), 1);
+      EXPECT_FALSE(state().parked.front().payKey) << "the bill held in its place was never paid";
+    }
+
+    auto again = opening();
+    EXPECT_EQ(again->key(), firstPanel->key());
+    const PaymentOutcome second = pay(again, cashPay("100", "100"));
+    ASSERT_TRUE(second.done) << (second.problem ? second.problem->toString().toStdString() : "");
+    EXPECT_EQ(second.done->orderNumber, "S-o1") << "the sale already made";
+    ASSERT_TRUE(writes.waitIdle(5s));
+    EXPECT_EQ(writes.commits().size(), 1u);
+    EXPECT_EQ(writes.requests(), 2u);
+    till().completed(*second.done);
+    till().newSale();
+    till().clearBill();
+  }
+}
+
+TEST_F(PaymentSubmissionTest, ClearingABillWithoutAStartedPaymentKeepsNothing) {
+  till().add(itemOf("v1", "100"));
+  till().clearBill();
+  EXPECT_TRUE(state().parked.isEmpty());
+  // A paid bill's key stays with its result; a bill rung up after it is cleared for good.
+  service.on("POST", kSalesPath, FakeAnswer::json(resultJson("o1"), 201));
+  till().add(itemOf("v1", "100"));
+  const PaymentOutcome out = pay(opening(), cashPay("100", "100"));
+  ASSERT_TRUE(out.done);
+  till().completed(*out.done);
+  till().clearBill();
+  till().newSale();
+  till().add(itemOf("v2", "10"));
+  till().clearBill();
+  EXPECT_TRUE(state().parked.isEmpty());
 }
 
 TEST_F(PaymentSubmissionTest, LabelsAndTheCashFlag) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/api/json.h"
 #include "core/async/async.h"
@@ -274,6 +277,39 @@ TEST_F(TillControllerTest, UnreadableEntriesCountAsAbsent) {
   EXPECT_TRUE(state().cart.lines.isEmpty());
   EXPECT_TRUE(state().parked.isEmpty());
   EXPECT_TRUE(state().favourites.isEmpty());
+}
+
+TEST_F(TillControllerTest, AHeldBillsPaymentKeyIsStoredAndOutlastsTheLimit) {
+  // A held bill stored before held bills had keys still loads, without one.
+  run(world->db->tillWrite(
+      kShopA, till_keys::parked,
+      QStringLiteral(R"([{"id":"1","parkedAt":"2026-12-01T10:00:00.000","label":"old","cart":{"lines":[]}}])")));
+  restart(contextFor(kShopA));
+  ASSERT_EQ(state().parked.size(), 1);
+  EXPECT_EQ(state().parked.front().label, "old");
+  EXPECT_FALSE(state().parked.front().payKey);
+  till().dropParked(state().parked.front());
+
+  // A bill whose payment started is held with its key and keeps it across a restart; filling
+  // the held bills past the limit drops plain bills before it.
+  till().add(itemOf("paid", "10"));
+  run(till().beginPayment(QStringLiteral("key-1")));
+  ASSERT_TRUE(till().park(held));
+  EXPECT_FALSE(state().payKey);
+  for (int i = 0; i < kMaxParked; ++i) {
+    till().add(itemOf(QStringLiteral("p%1").arg(i), "10"));
+    ASSERT_TRUE(till().park(held));
+  }
+  restart(contextFor(kShopA));
+  ASSERT_EQ(state().parked.size(), kMaxParked);
+  EXPECT_EQ(state().parked.back().cart.lines[0].variantId, "paid");
+  EXPECT_EQ(state().parked.back().payKey, "key-1");
+  EXPECT_EQ(state().parked.front().cart.lines[0].variantId, "p19");
+  EXPECT_FALSE(state().parked.front().payKey);
+  till().resume(state().parked.back(), QStringLiteral("Swapped out"));
+  EXPECT_EQ(state().payKey, "key-1");
+  restart(contextFor(kShopA));
+  EXPECT_EQ(state().payKey, "key-1") << "the resumed bill's key is stored with it";
 }
 
 TEST_F(TillControllerTest, RegisterChoiceOnRestore) {
