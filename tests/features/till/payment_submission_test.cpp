@@ -440,6 +440,43 @@ TEST_F(PaymentSubmissionTest, ClearingABillWithoutAStartedPaymentKeepsNothing) {
   EXPECT_TRUE(state().parked.isEmpty());
 }
 
+TEST_F(PaymentSubmissionTest, AQueuedSaleGivesTheReceiptMadeOnTheDevice) {
+  struct Case {
+    const char* name;
+    bool offline;  // else the post finds no service
+  };
+  const Case cases[] = {{"already offline", true}, {"the post fails to reach the service", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openWorld(300ms);
+    service.on("POST", kSalesPath, FakeAnswer::dropped());
+    till().clearBill();
+    till().add(itemOf("v1", "100"));
+    till().add(itemOf("v2", "50"));
+    if (c.offline) till().markOffline();
+    auto panel = opening();
+    const PaymentOutcome out = pay(panel, cashPay("150", "200"));
+    ASSERT_TRUE(out.done) << (out.problem ? out.problem->toString().toStdString() : "");
+    ASSERT_EQ(out.done->kind, DoneKind::queued);
+    ASSERT_TRUE(out.done->receipt) << "printing after the payment needs a receipt";
+    const api::SaleDetailDto& sale = out.done->receipt->sale;
+    EXPECT_EQ(sale.orderNumber, localNumberOf(panel->key()));
+    EXPECT_EQ(sale.orderNumber, out.done->localNumber);
+    EXPECT_EQ(sale.status, "PENDING_SYNC");
+    EXPECT_EQ(sale.registerName, "Register reg-1");
+    EXPECT_EQ(sale.grandTotal, "150.00");
+    ASSERT_EQ(sale.items.size(), 2u);
+    EXPECT_EQ(sale.items[0].variantId, "v2");  // the bill's order, newest first
+    ASSERT_EQ(sale.tenders.size(), 1u);
+    EXPECT_EQ(sale.tenders[0].amount, "150.00");
+    EXPECT_EQ(sale.tenders[0].changeGiven, "50.00");
+    EXPECT_EQ(out.done->change, "50.00");
+    till().completed(*out.done);
+    till().newSale();
+    run(till().discardQueued(panel->key()));
+  }
+}
+
 TEST_F(PaymentSubmissionTest, LabelsAndTheCashFlag) {
   CartState cart;
   CartLine line;
