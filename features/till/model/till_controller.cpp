@@ -726,8 +726,13 @@ QCoro::Task<> TillController::refreshCatalogue() {
   } catch (...) {
   }
   if (!mounted() || state().registerId != registerId) co_return;
-  if (state().catalogue) co_return;
-  const auto items = readItems(stored);
+  if (state().catalogue || !stored) co_return;
+  // Up to 50,000 items: decoded off the UI thread, as the encoding is.
+  auto decode = [stored] { return readItems(stored); };
+  QFuture<std::optional<QList<api::CounterItemDto>>> decoding = QtConcurrent::run(decode);
+  const std::optional<QList<api::CounterItemDto>> items = co_await decoding;
+  // A till rebuilt for another shop, another register or a catalogue that came meanwhile wins.
+  if (!mounted() || state().registerId != registerId || state().catalogue) co_return;
   if (items) setState(state().copyWith(catalogueChanges(*items)));
 }
 

@@ -487,6 +487,56 @@ TEST_F(TillControllerTest, ARebuildForAnotherShopDropsTheLateCatalogue) {
   EXPECT_EQ(state().tenantId, kShopB);
 }
 
+// The stored catalogue is decoded on a worker; what happened on the till meanwhile wins over it.
+TEST_F(TillControllerTest, ALateDecodeOfTheStoredCatalogueChangesNothing) {
+  struct Case {
+    const char* name;
+    bool switchShop;  // else a download lands meanwhile
+  };
+  const Case cases[] = {{"the till was rebuilt for another shop", true}, {"a download came meanwhile", false}};
+  const QString reg = QStringLiteral("reg-1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart(contextFor(kShopA));
+    ASSERT_TRUE(spinUntil([&] { return state().catalogue.has_value(); }));
+    run(world->db->tillWrite(kShopA, till_keys::catalogue(reg),
+                             itemsText({itemOf("a1", "1"), itemOf("a2", "1"), itemOf("a3", "1")})));
+    service.on("GET", kCataloguePath, FakeAnswer::json(Json::array({itemOf("fresh", "1").toJson()})));
+    till().markOffline();
+    TillState::Changes none;
+    none.catalogue = api::null;
+    till().setState(state().copyWith(none));
+
+    // The one worker is busy, so the decode waits until the test lets it run.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore hold;
+    QFuture<void> blocker = QtConcurrent::run([&hold] { hold.acquire(); });
+    runDetached(till().refreshCatalogue());
+    run(world->db->tillRead(kShopA, QStringLiteral("-")));  // the refresh has read its entry
+    EXPECT_FALSE(state().catalogue);
+
+    if (c.switchShop) {
+      world->switchTo(contextFor(kShopB));
+      ASSERT_TRUE(spinUntil([&] { return state().tenantId == kShopB && state().catalogue.has_value(); }));
+    } else {
+      till().markOnline();
+      run(till().refreshCatalogue());
+    }
+    hold.release();
+    blocker.waitForFinished();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    drainEvents();
+    drainEvents();
+    ASSERT_TRUE(state().catalogue);
+    ASSERT_EQ(state().catalogue->size(), 1);
+    EXPECT_EQ(state().catalogue->front().variantId, "fresh");
+    EXPECT_EQ(state().tenantId, c.switchShop ? kShopB : kShopA);
+  }
+}
+
 TEST_F(TillControllerTest, CatalogueRefreshRules) {
   // No open shift: nothing is fetched and the catalogue stays.
   restart(contextFor(kShopA, {registerOf("reg-1", true, false)}));
