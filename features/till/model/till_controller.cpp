@@ -319,6 +319,18 @@ void TillController::dropPayment(TillState::Changes& changes) const {
   write(till_keys::payment, std::nullopt);
 }
 
+void TillController::setBillAndKey(const CartState& cart, const std::optional<QString>& key, TillState::Changes more) {
+  // The bill and its key are two entries, written in turn: the old bill goes before the key
+  // changes and the new one is written after, so that a crash in between never pairs a bill
+  // with another bill's key (or none).
+  if (state().payKey != key) {
+    write(till_keys::current, std::nullopt);
+    write(till_keys::payment, key ? std::optional<QString>(paymentText(*key, std::nullopt)) : std::nullopt);
+  }
+  more.payKey = replaceWith(key);
+  setCart(cart, more);
+}
+
 void TillController::add(const api::CounterItemDto& item) { setCart(addItem(state().cart, item)); }
 
 void TillController::putLine(const CartLine& line) {
@@ -356,7 +368,7 @@ void TillController::clearBill() {
   TillState::Changes more;
   more.exchange = api::null;
   setAsideUnconfirmed(more);
-  setCart(CartState{}, more);
+  setBillAndKey(CartState{}, std::nullopt, more);
 }
 
 void TillController::setBillDiscount(const std::optional<CartDiscount>& discount) {
@@ -404,14 +416,13 @@ std::optional<QString> TillController::billPayKey() const {
 }
 
 void TillController::setAsideUnconfirmed(TillState::Changes& more) {
-  if (const std::optional<QString> key = billPayKey()) {
-    QList<ParkedCart> parked = more.parked.value_or(state().parked);
-    parked.prepend(holdNow(state().cart, ref().read(stringsProvider)("held.unconfirmed"), key));
-    trimHeld(parked);
-    writeParked(parked);
-    more.parked = parked;
-  }
-  dropPayment(more);
+  const std::optional<QString> key = billPayKey();
+  if (!key) return;
+  QList<ParkedCart> parked = more.parked.value_or(state().parked);
+  parked.prepend(holdNow(state().cart, ref().read(stringsProvider)("held.unconfirmed"), key));
+  trimHeld(parked);
+  writeParked(parked);
+  more.parked = parked;
 }
 
 ParkedCart TillController::holdNow(const CartState& cart, const QString& label,
@@ -453,8 +464,7 @@ bool TillController::park(const std::function<QString(std::int64_t)>& label) {
   writeParked(parked);
   TillState::Changes more;
   more.parked = parked;
-  dropPayment(more);
-  setCart(CartState{}, more);
+  setBillAndKey(CartState{}, std::nullopt, more);
   return true;
 }
 
@@ -466,16 +476,20 @@ void TillController::resume(const ParkedCart& held, const QString& swappedLabel)
   QList<ParkedCart> parked;
   for (const auto& p : state().parked)
     if (p.id != picked.id) parked.push_back(p);
-  if (!state().cart.lines.isEmpty()) parked.prepend(holdNow(state().cart, swappedLabel, billPayKey()));
+  if (!state().cart.lines.isEmpty()) {
+    const ParkedCart swapped = holdNow(state().cart, swappedLabel, billPayKey());
+    parked.prepend(swapped);
+    // The bill swapped out is held before it leaves the till, the resumed one still with it.
+    QList<ParkedCart> both = state().parked;
+    both.prepend(swapped);
+    writeParked(both);
+  }
   trimHeld(parked);
   TillState::Changes more;
   more.parked = parked;
-  more.payKey = replaceWith(picked.payKey);
-  // The bill and its key are stored before the held list loses them: a crash in between leaves
-  // the bill in both places under one key, never in neither.
-  setCart(picked.cart, more);
-  write(till_keys::payment,
-        picked.payKey ? std::optional<QString>(paymentText(*picked.payKey, std::nullopt)) : std::nullopt);
+  // The held list loses the bill only once the till has it with its key: a crash in between
+  // leaves it in both places under one key, never in neither.
+  setBillAndKey(picked.cart, picked.payKey, more);
   writeParked(parked);
 }
 
@@ -574,7 +588,7 @@ void TillController::sellQuotation(const api::QuotationDto& quotation,
   more.done = api::null;
   more.panel = TillPanel::bill;
   setAsideUnconfirmed(more);
-  setCart(cart, more);
+  setBillAndKey(cart, std::nullopt, more);
 }
 
 bool TillController::startExchange(const ExchangeDraft& draft) {
@@ -631,7 +645,7 @@ void TillController::startAddTo(const AddToDraft& draft) {
   more.done = api::null;
   more.panel = TillPanel::bill;
   setAsideUnconfirmed(more);
-  setCart(CartState{}, more);
+  setBillAndKey(CartState{}, std::nullopt, more);
 }
 
 void TillController::cancelAddTo() {

@@ -167,8 +167,10 @@ class TillController : public Notifier<TillState> {
   std::optional<QString> billPayKey() const;
   ParkedCart holdNow(const CartState& cart, const QString& label, const std::optional<QString>& payKey) const;
   // Before the bill is replaced: a bill with a started payment goes to the held bills with its
-  // key (into more.parked, written), and the payment entry is dropped.
+  // key (into more.parked, written).
   void setAsideUnconfirmed(TillState::Changes& more);
+  // Replaces the bill and the key of its payment together.
+  void setBillAndKey(const CartState& cart, const std::optional<QString>& key, TillState::Changes more);
 
   QCoro::Task<> restore();
   void startTimers();
