@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <map>
 
 #include "app/settings/device_settings.h"
 #include "core/api/json.h"
@@ -420,6 +421,78 @@ TEST_F(PaymentSubmissionTest, AnUnconfirmedBillPaysAgainUnderItsKeyAfterHoldResu
     till().completed(*second.done);
     till().newSale();
     till().clearBill();
+  }
+}
+
+// The bill and its key are separate till entries written one after the other. A crash after any
+// number of those writes must leave every copy of a bill (on the till or held) with its key, and
+// the bill somewhere: a copy without its key would be paid under a new one.
+TEST_F(PaymentSubmissionTest, ACrashBetweenTheWritesOfHoldClearOrResumeKeepsEachBillWithItsKey) {
+  struct Case {
+    const char* name;
+    bool swapIn;  // a second bill with a started payment of its own is on the till at the resume
+    std::function<void(TillController&)> act;
+  };
+  const auto hold = [](TillController& t) { t.park([](std::int64_t) { return QStringLiteral("held"); }); };
+  const Case cases[] = {
+      {"hold", false, hold},
+      {"clear", false, [](TillController& t) { t.clearBill(); }},
+      {"resume", false, [](TillController&) {}},
+      {"resume over a bill with its own key", true, [](TillController&) {}},
+  };
+  const QString key = QStringLiteral("key-held");
+  const QString otherKey = QStringLiteral("key-other");
+  for (const Case& c : cases) {
+    const bool resuming = QByteArray(c.name).startsWith("resume");
+    for (int writes = 0; writes <= 8; ++writes) {
+      SCOPED_TRACE(std::string(c.name) + ", writes before the crash: " + std::to_string(writes));
+      QTemporaryDir run;
+      const QString file = run.filePath(QStringLiteral("crash.sqlite"));
+      auto w = std::make_unique<TillWorld>(service.baseUrl(), file);
+      ASSERT_TRUE(w->open(contextFor(kPayShop)));
+      w->till().add(itemOf("v1", "100"));
+      ::run(w->till().beginPayment(key));
+      if (resuming) hold(w->till());
+      if (c.swapIn) {
+        w->till().add(itemOf("v2", "10"));
+        ::run(w->till().beginPayment(otherKey));
+      }
+      ::run(w->db->tillRead(kPayShop, QStringLiteral("-")));
+      {
+        // From here on, only `writes` changes of the till entries land.
+        RawSqlite raw(file);
+        raw.exec("CREATE TABLE budget(n INTEGER); INSERT INTO budget VALUES (" + std::to_string(writes) + ");");
+        for (const char* op : {"INSERT", "DELETE"}) {
+          raw.exec(std::string("CREATE TRIGGER crash_") + op + " BEFORE " + op +
+                   " ON till_entries BEGIN SELECT RAISE(ABORT, 'crashed') WHERE (SELECT n FROM budget) <= 0; "
+                   "UPDATE budget SET n = n - 1; END;");
+        }
+      }
+      if (resuming) {
+        w->till().resume(w->state().parked.front(), QStringLiteral("Swapped out"));
+      } else {
+        c.act(w->till());
+      }
+      ::run(w->db->tillRead(kPayShop, QStringLiteral("-")));
+      w.reset();
+      {
+        RawSqlite raw(file);
+        raw.exec("DROP TRIGGER crash_INSERT; DROP TRIGGER crash_DELETE;");
+      }
+      w = std::make_unique<TillWorld>(service.baseUrl(), file);
+      ASSERT_TRUE(w->open(contextFor(kPayShop)));
+      // Every copy of each bill, with the key it would be paid under.
+      std::map<QString, std::vector<std::optional<QString>>> copies;
+      const TillState& s = w->state();
+      if (!s.cart.lines.isEmpty()) copies[s.cart.lines.front().variantId].push_back(s.payKey);
+      for (const ParkedCart& p : s.parked) copies[p.cart.lines.front().variantId].push_back(p.payKey);
+      ASSERT_EQ(copies.count(QStringLiteral("v1")), 1u) << "the bill was lost";
+      for (const auto& k : copies[QStringLiteral("v1")]) EXPECT_EQ(k, key);
+      if (c.swapIn) {
+        ASSERT_EQ(copies.count(QStringLiteral("v2")), 1u) << "the swapped-out bill was lost";
+        for (const auto& k : copies[QStringLiteral("v2")]) EXPECT_EQ(k, otherKey);
+      }
+    }
   }
 }
 
