@@ -319,7 +319,7 @@ long envLong(const char* name, long fallback) {
 class ExactlyOnce : public ::testing::TestWithParam<int> {};
 
 TEST_P(ExactlyOnce, SeededTrials) {
-  const long perShard = envLong("IVRELT_TRIALS_PER_SHARD", 30);
+  const long perShard = envLong("IVRELT_TRIALS_PER_SHARD", 15);
   const Figures f = runTrials(std::uint64_t(GetParam()) * 100000 + 1, perShard, 2);
   f.print();
   for (const auto& failure : f.failures) ADD_FAILURE() << failure;
@@ -333,7 +333,8 @@ TEST_P(ExactlyOnce, SeededTrials) {
   EXPECT_GT(f.crashes, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, ExactlyOnce, ::testing::Range(0, 8));
+// Small shards: each stays well inside the test time-out on a loaded machine.
+INSTANTIATE_TEST_SUITE_P(Shards, ExactlyOnce, ::testing::Range(0, 16));
 
 // The long run: IVRELT_TRIALS trials (10,000 by default) over IVRELT_WORKERS workers.
 TEST(ExactlyOnceSoak, DISABLED_ManyTrials) {
