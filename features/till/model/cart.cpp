@@ -544,6 +544,7 @@ Json ParkedCart::toJson() const {
   j["parkedAt"] = parkedAt.toLocalTime().toString(kIsoLocalMs).toStdString();
   j["label"] = label.toStdString();
   j["cart"] = cart.toJson();
+  if (payKey) j["payKey"] = payKey->toStdString();
   return j;
 }
 
@@ -559,6 +560,7 @@ ParkedCart ParkedCart::fromJson(const Json& json, const QDateTime& readAt) {
   if (!cart) fail("ParkedCart", "cart", "missing", json);
   if (!cart->is_object()) fail("ParkedCart", "cart", "not an object", json);
   p.cart = CartState::fromJson(*cart);
+  p.payKey = r.optionalText("payKey");
   return p;
 }
 

@@ -415,10 +415,13 @@ struct ParkedCart {
   QDateTime parkedAt{};  // local time
   QString label{};
   CartState cart{};
+  // The key of a payment of this bill that went out without a known outcome: paying the bill
+  // again must use it, or a sale the service already made would be made twice.
+  std::optional<QString> payKey{};
 
   Json toJson() const;
-  // An absent or unreadable "parkedAt" reads as `readAt`. Throws api::ModelReadError on a
-  // missing "id" or "cart".
+  // An absent or unreadable "parkedAt" reads as `readAt`; an absent or null "payKey" as none.
+  // Throws api::ModelReadError on a missing "id" or "cart".
   static ParkedCart fromJson(const Json& json, const QDateTime& readAt = QDateTime::currentDateTime());
 };
 

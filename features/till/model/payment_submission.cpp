@@ -7,7 +7,9 @@
 #include "core/api/interceptors/request_id_interceptor.h"
 #include "core/async/async.h"
 #include "core/providers.h"
+#include "features/pos/model/pos_context_controller.h"
 #include "features/till/model/bill_math.h"
+#include "features/till/model/provisional_receipt.h"
 #include "features/till/model/sale_queue.h"
 #include "features/till/model/till_controller.h"
 
@@ -77,13 +79,25 @@ DoneInfo exchangeDoneOf(const api::ExchangeResultDto& r) {
   return done;
 }
 
-DoneInfo queuedDoneOf(const PayMath& pay, const QString& key) {
+std::optional<QString> registerNameOf(const PosContext& context, const QString& registerId) {
+  for (const auto& r : context.registers)
+    if (r.id == registerId) return r.name;
+  return std::nullopt;
+}
+
+// The done panel prints the receipt it is given: for a queued sale, the one made here.
+DoneInfo queuedDoneOf(const PayMath& pay, const QString& key, const CartState& cart, const QDateTime& soldAt,
+                      const PosContext* context, const QString& registerId) {
   DoneInfo done;
   done.kind = DoneKind::queued;
   done.total = fixed2(pay.total());
   done.change = fixed2(pay.change());
   done.due = QStringLiteral("0");
   done.localNumber = localNumberOf(key);
+  if (context) {
+    done.receipt = provisionalReceipt(cart, pay.change(), soldAt, *context, key, registerNameOf(*context, registerId),
+                                      tenders(pay), pay.total());
+  }
   return done;
 }
 
@@ -229,7 +243,7 @@ QCoro::Task<PaymentOutcome> PaymentSubmission::submit(PayMath pay, QString regis
       if (!state.online && backDated) {
         out = withProblem(bannerProblem(strings_("date.offline")));
       } else if (!state.online) {
-        out = co_await queue(sale, state.cart, pay, cash);
+        out = co_await queue(sale, state.cart, pay, cash, soldAt);
       } else {
         const TillTrace trace = container_.read(tillTraceProvider);
         if (trace) trace("sale:posting");
@@ -242,7 +256,7 @@ QCoro::Task<PaymentOutcome> PaymentSubmission::submit(PayMath pay, QString regis
           if (backDated) {
             out = withProblem(bannerProblem(strings_("date.offline")));
           } else {
-            out = co_await queue(sale, state.cart, pay, cash);
+            out = co_await queue(sale, state.cart, pay, cash, soldAt);
           }
         } else {
           out = withProblem(*post.problem);
@@ -259,7 +273,8 @@ QCoro::Task<PaymentOutcome> PaymentSubmission::submit(PayMath pay, QString regis
   co_return out;
 }
 
-QCoro::Task<PaymentOutcome> PaymentSubmission::queue(api::SaleInputDto sale, CartState cart, PayMath pay, bool cash) {
+QCoro::Task<PaymentOutcome> PaymentSubmission::queue(api::SaleInputDto sale, CartState cart, PayMath pay, bool cash,
+                                                     QDateTime soldAt) {
   auto self = shared_from_this();
   TillController& till = container_.notifier(tillProvider);
   bool stored = false;
@@ -270,7 +285,9 @@ QCoro::Task<PaymentOutcome> PaymentSubmission::queue(api::SaleInputDto sale, Car
     // Passed on below as a banner: the bill stays and nothing may say it was queued.
   }
   if (!stored) co_return withProblem(bannerProblem(strings_("pay.notSaved")));
-  co_return withDone(queuedDoneOf(pay, key_), cash);
+  const AsyncValue<PosContext>& context = container_.read(posContextProvider);
+  const PosContext* ctx = context.hasError() ? nullptr : context.valueOrPrevious();
+  co_return withDone(queuedDoneOf(pay, key_, cart, soldAt, ctx, sale.registerId), cash);
 }
 
 }  // namespace ivrelt

@@ -61,7 +61,7 @@ class PaymentSubmission : public std::enable_shared_from_this<PaymentSubmission>
   QCoro::Task<PaymentOutcome> submit(PayMath pay, QString registerId, QString refundTender = QStringLiteral("CASH"));
 
  private:
-  QCoro::Task<PaymentOutcome> queue(api::SaleInputDto sale, CartState cart, PayMath pay, bool cash);
+  QCoro::Task<PaymentOutcome> queue(api::SaleInputDto sale, CartState cart, PayMath pay, bool cash, QDateTime soldAt);
 
   ProviderContainer& container_;
   QString key_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/settings/device_settings.h"
 #include "core/async/async.h"
 #include "core/db/app_database.h"
 #include "core/providers.h"
@@ -73,6 +74,16 @@ std::optional<QList<api::CounterItemDto>> readItems(const std::optional<CachedJs
     return QList<api::CounterItemDto>{};
   }
   return out;
+}
+
+// Keeps at most kMaxParked, dropping the oldest first; a bill holding the key of a payment whose
+// outcome is unknown goes last, so that its key is not lost while plain bills can go.
+void trimHeld(QList<ParkedCart>& parked) {
+  while (parked.size() > kMaxParked) {
+    qsizetype drop = parked.size() - 1;
+    while (drop >= 0 && parked[drop].payKey) --drop;
+    parked.removeAt(drop >= 0 ? drop : parked.size() - 1);
+  }
 }
 
 QString parkedText(const QList<ParkedCart>& parked) {
@@ -308,6 +319,18 @@ void TillController::dropPayment(TillState::Changes& changes) const {
   write(till_keys::payment, std::nullopt);
 }
 
+void TillController::setBillAndKey(const CartState& cart, const std::optional<QString>& key, TillState::Changes more) {
+  // The bill and its key are two entries, written in turn: the old bill goes before the key
+  // changes and the new one is written after, so that a crash in between never pairs a bill
+  // with another bill's key (or none).
+  if (state().payKey != key) {
+    write(till_keys::current, std::nullopt);
+    write(till_keys::payment, key ? std::optional<QString>(paymentText(*key, std::nullopt)) : std::nullopt);
+  }
+  more.payKey = replaceWith(key);
+  setCart(cart, more);
+}
+
 void TillController::add(const api::CounterItemDto& item) { setCart(addItem(state().cart, item)); }
 
 void TillController::putLine(const CartLine& line) {
@@ -344,8 +367,8 @@ void TillController::setQuantity(const QString& variantId, int quantity) {
 void TillController::clearBill() {
   TillState::Changes more;
   more.exchange = api::null;
-  dropPayment(more);
-  setCart(CartState{}, more);
+  setAsideUnconfirmed(more);
+  setBillAndKey(CartState{}, std::nullopt, more);
 }
 
 void TillController::setBillDiscount(const std::optional<CartDiscount>& discount) {
@@ -387,7 +410,23 @@ void TillController::clearCustomer() {
   setCart(state().cart.copyWith(c));
 }
 
-ParkedCart TillController::holdNow(const CartState& cart, const QString& label) const {
+std::optional<QString> TillController::billPayKey() const {
+  if (state().cart.lines.isEmpty() || state().panel == TillPanel::done) return std::nullopt;
+  return state().payKey;
+}
+
+void TillController::setAsideUnconfirmed(TillState::Changes& more) {
+  const std::optional<QString> key = billPayKey();
+  if (!key) return;
+  QList<ParkedCart> parked = more.parked.value_or(state().parked);
+  parked.prepend(holdNow(state().cart, ref().read(stringsProvider)("held.unconfirmed"), key));
+  trimHeld(parked);
+  writeParked(parked);
+  more.parked = parked;
+}
+
+ParkedCart TillController::holdNow(const CartState& cart, const QString& label,
+                                   const std::optional<QString>& payKey) const {
   ParkedCart held;
   const QDateTime now = QDateTime::currentDateTime();
   // Two bills held within one millisecond must not share an id: resuming one would drop both.
@@ -400,6 +439,7 @@ ParkedCart TillController::holdNow(const CartState& cart, const QString& label) 
   held.parkedAt = now;
   held.label = label;
   held.cart = cart;
+  held.payKey = payKey;
   return held;
 }
 
@@ -418,27 +458,39 @@ bool TillController::park(const std::function<QString(std::int64_t)>& label) {
   }
   if (text.isEmpty()) text = label(unitsOf(cart));
   QList<ParkedCart> parked = state().parked;
-  parked.prepend(holdNow(cart, text));
-  while (parked.size() > kMaxParked) parked.removeLast();
+  // Held before the payment entry goes: a crash in between leaves the key in both places.
+  parked.prepend(holdNow(cart, text, billPayKey()));
+  trimHeld(parked);
   writeParked(parked);
   TillState::Changes more;
   more.parked = parked;
-  dropPayment(more);
-  setCart(CartState{}, more);
+  setBillAndKey(CartState{}, std::nullopt, more);
   return true;
 }
 
 void TillController::resume(const ParkedCart& held, const QString& swappedLabel) {
+  // The held list's own copy, which has the key.
+  const auto found = std::find_if(state().parked.begin(), state().parked.end(),
+                                  [&held](const ParkedCart& p) { return p.id == held.id; });
+  const ParkedCart picked = found != state().parked.end() ? *found : held;
   QList<ParkedCart> parked;
   for (const auto& p : state().parked)
-    if (p.id != held.id) parked.push_back(p);
-  if (!state().cart.lines.isEmpty()) parked.prepend(holdNow(state().cart, swappedLabel));
-  while (parked.size() > kMaxParked) parked.removeLast();
-  writeParked(parked);
+    if (p.id != picked.id) parked.push_back(p);
+  if (!state().cart.lines.isEmpty()) {
+    const ParkedCart swapped = holdNow(state().cart, swappedLabel, billPayKey());
+    parked.prepend(swapped);
+    // The bill swapped out is held before it leaves the till, the resumed one still with it.
+    QList<ParkedCart> both = state().parked;
+    both.prepend(swapped);
+    writeParked(both);
+  }
+  trimHeld(parked);
   TillState::Changes more;
   more.parked = parked;
-  dropPayment(more);
-  setCart(held.cart, more);
+  // The held list loses the bill only once the till has it with its key: a crash in between
+  // leaves it in both places under one key, never in neither.
+  setBillAndKey(picked.cart, picked.payKey, more);
+  writeParked(parked);
 }
 
 void TillController::dropParked(const ParkedCart& held) {
@@ -535,8 +587,8 @@ void TillController::sellQuotation(const api::QuotationDto& quotation,
   more.exchange = api::null;
   more.done = api::null;
   more.panel = TillPanel::bill;
-  dropPayment(more);
-  setCart(cart, more);
+  setAsideUnconfirmed(more);
+  setBillAndKey(cart, std::nullopt, more);
 }
 
 bool TillController::startExchange(const ExchangeDraft& draft) {
@@ -592,8 +644,8 @@ void TillController::startAddTo(const AddToDraft& draft) {
   more.exchange = api::null;
   more.done = api::null;
   more.panel = TillPanel::bill;
-  dropPayment(more);
-  setCart(CartState{}, more);
+  setAsideUnconfirmed(more);
+  setBillAndKey(CartState{}, std::nullopt, more);
 }
 
 void TillController::cancelAddTo() {
@@ -688,8 +740,13 @@ QCoro::Task<> TillController::refreshCatalogue() {
   } catch (...) {
   }
   if (!mounted() || state().registerId != registerId) co_return;
-  if (state().catalogue) co_return;
-  const auto items = readItems(stored);
+  if (state().catalogue || !stored) co_return;
+  // Up to 50,000 items: decoded off the UI thread, as the encoding is.
+  auto decode = [stored] { return readItems(stored); };
+  QFuture<std::optional<QList<api::CounterItemDto>>> decoding = QtConcurrent::run(decode);
+  const std::optional<QList<api::CounterItemDto>> items = co_await decoding;
+  // A till rebuilt for another shop, another register or a catalogue that came meanwhile wins.
+  if (!mounted() || state().registerId != registerId || state().catalogue) co_return;
   if (items) setState(state().copyWith(catalogueChanges(*items)));
 }
 

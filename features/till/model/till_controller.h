@@ -96,6 +96,8 @@ class TillController : public Notifier<TillState> {
   void putLine(const CartLine& line);
   void setQuantity(const QString& variantId, int quantity);
   void removeLine(const QString& variantId) { setQuantity(variantId, 0); }
+  // A bill whose payment went out without a known outcome is not thrown away: it goes to the
+  // held bills with its key, so that paying it again cannot make the sale twice.
   void clearBill();
   void setBillDiscount(const std::optional<CartDiscount>& discount);
   void setBillDate(const std::optional<QString>& day);
@@ -105,6 +107,7 @@ class TillController : public Notifier<TillState> {
   void clearCustomer();
 
   // ---- held bills ----
+  // A held bill takes the key of its payment along, and a resumed one pays under it again.
   // False (and nothing changes) for a bill without lines.
   bool park(const std::function<QString(std::int64_t units)>& label);
   void resume(const ParkedCart& held, const QString& swappedLabel);
@@ -160,7 +163,14 @@ class TillController : public Notifier<TillState> {
   void setCart(const CartState& cart, TillState::Changes more = {});
   void writeParked(const QList<ParkedCart>& parked) const;
   void dropPayment(TillState::Changes& changes) const;
-  ParkedCart holdNow(const CartState& cart, const QString& label) const;
+  // The bill's key when a payment of it started, else none.
+  std::optional<QString> billPayKey() const;
+  ParkedCart holdNow(const CartState& cart, const QString& label, const std::optional<QString>& payKey) const;
+  // Before the bill is replaced: a bill with a started payment goes to the held bills with its
+  // key (into more.parked, written).
+  void setAsideUnconfirmed(TillState::Changes& more);
+  // Replaces the bill and the key of its payment together.
+  void setBillAndKey(const CartState& cart, const std::optional<QString>& key, TillState::Changes more);
 
   QCoro::Task<> restore();
   void startTimers();

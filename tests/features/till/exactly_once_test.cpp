@@ -37,8 +37,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* const kKillPoints[] = {"sale:posting",   "sale:answered",  "commit",          "enqueue:writing",
-                                   "enqueue:during", "replay:posting", "replay:answered", "replay:deleting"};
+const char* const kKillPoints[] = {"sale:posting",    "sale:answered",   "commit",
+                                   "enqueue:writing", "enqueue:during",  "replay:posting",
+                                   "replay:answered", "replay:deleting", "till:aside"};
 
 struct Figures {
   long trials = 0;
@@ -83,9 +84,21 @@ struct Figures {
                 phantom, unfinished, pendingLeft, wrongTenant, overlaps);
     std::printf("crashes: %ld\ncrashes at exit after finishing: %ld\ncrash points hit:\n", crashes, exitCrashes);
     for (const auto& [k, v] : pointsHit) std::printf("  %s: %ld\n", k.c_str(), v);
+    std::printf(
+        "summary: %ld trials, %ld sales, %ld committed, %ld lost, %ld doubled, %ld unseen, %ld unfinished, %ld pending "
+        "left, %ld wrong shop, %ld overlaps, %ld crashes, %ld exit crashes\n",
+        trials, sales, committed, lost, doubled, phantom, unfinished, pendingLeft, wrongTenant, overlaps, crashes,
+        exitCrashes);
     std::fflush(stdout);
   }
 };
+
+// The child built beside this test, or a copy of it named by IVRELT_TILL_CRASH_CHILD (a long run
+// goes on from copies while the build tree is rebuilt).
+std::string childPath() {
+  const char* path = std::getenv("IVRELT_TILL_CRASH_CHILD");
+  return path && *path ? std::string(path) : std::string(TILL_CRASH_CHILD);
+}
 
 std::string saleOfBody(const Json& body) {
   if (!body.is_object() || !body.contains("lines") || !body["lines"].is_array() || body["lines"].empty()) return "?";
@@ -204,7 +217,7 @@ Figures runTrial(std::uint64_t seed, const QString& root) {
       else
         killArg = "kill=" + point + ":" + std::to_string(at);
     }
-    std::vector<std::string> args{TILL_CRASH_CHILD,    "base=" + service.baseUrl().toStdString(),
+    std::vector<std::string> args{childPath(),         "base=" + service.baseUrl().toStdString(),
                                   "db=" + db,          "journal=" + journal,
                                   "sales=" + salesArg, "seed=" + std::to_string(seed * 31 + run)};
     if (!killArg.empty()) args.push_back(killArg);
@@ -306,7 +319,7 @@ long envLong(const char* name, long fallback) {
 class ExactlyOnce : public ::testing::TestWithParam<int> {};
 
 TEST_P(ExactlyOnce, SeededTrials) {
-  const long perShard = envLong("IVRELT_TRIALS_PER_SHARD", 30);
+  const long perShard = envLong("IVRELT_TRIALS_PER_SHARD", 15);
   const Figures f = runTrials(std::uint64_t(GetParam()) * 100000 + 1, perShard, 2);
   f.print();
   for (const auto& failure : f.failures) ADD_FAILURE() << failure;
@@ -320,7 +333,8 @@ TEST_P(ExactlyOnce, SeededTrials) {
   EXPECT_GT(f.crashes, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, ExactlyOnce, ::testing::Range(0, 8));
+// Small shards: each stays well inside the test time-out on a loaded machine.
+INSTANTIATE_TEST_SUITE_P(Shards, ExactlyOnce, ::testing::Range(0, 16));
 
 // The long run: IVRELT_TRIALS trials (10,000 by default) over IVRELT_WORKERS workers.
 TEST(ExactlyOnceSoak, DISABLED_ManyTrials) {

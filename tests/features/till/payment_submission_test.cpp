@@ -2,6 +2,10 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <map>
+
+#include "app/settings/device_settings.h"
 #include "core/api/json.h"
 #include "core/async/async.h"
 #include "core/db/raw_sqlite.h"
@@ -52,6 +56,8 @@ class PaymentSubmissionTest : public ::testing::Test {
   }
 
   void openWorld(std::chrono::milliseconds timeout) {
+    // A restart: what the till wrote is on file before the next run reads it.
+    if (world) run(world->db->tillRead(kPayShop, QStringLiteral("-")));
     world.reset();
     world = std::make_unique<TillWorld>(service.baseUrl(), dir.filePath(QStringLiteral("pay.sqlite")), timeout);
     ASSERT_TRUE(world->open(contextFor(kPayShop)));
@@ -230,7 +236,7 @@ TEST_F(PaymentSubmissionTest, AnAdditionSendsNoCustomerNoTimeNoDate) {
 }
 
 TEST_F(PaymentSubmissionTest, OneKeyForEveryAttemptTheQueuedRowAndItsReplay) {
-  openWorld(300ms);
+  openWorld(1500ms);  // well above a loaded machine's answer time
   till().add(itemOf("v1", "100"));
   auto panel = opening();
   // Refused first: the banner shows the service's words and the bill stays.
@@ -241,7 +247,7 @@ TEST_F(PaymentSubmissionTest, OneKeyForEveryAttemptTheQueuedRowAndItsReplay) {
   EXPECT_FALSE(state().cart.lines.isEmpty());
   // Then the answer is too slow: the sale is queued under the same key.
   service.on("POST", kSalesPath, [](const FakeRequest&) {
-    return FakeAnswer::json(resultJson("late"), 201).withDelay(std::chrono::milliseconds(900));
+    return FakeAnswer::json(resultJson("late"), 201).withDelay(std::chrono::milliseconds(3000));
   });
   PaymentOutcome second = pay(panel, cashPay("100", "100"));
   ASSERT_TRUE(second.done) << (second.problem ? second.problem->toString().toStdString() : "");
@@ -340,6 +346,208 @@ TEST_F(PaymentSubmissionTest, ARestoredBillKeepsItsKeyOrShowsItsSaleAsQueued) {
   till().newSale();
   till().add(itemOf("v2", "10"));
   EXPECT_NE(payKeyFor(state()), key) << "a new bill after the result needs its own key";
+}
+
+// A bill whose post timed out after the service committed it is held, cleared or carried over a
+// restart; paid again, it must give the sale already made, not a second one.
+TEST_F(PaymentSubmissionTest, AnUnconfirmedBillPaysAgainUnderItsKeyAfterHoldResumeOrClear) {
+  struct Case {
+    const char* name;
+    bool clear;    // cleared (and so set aside) rather than held
+    bool restart;  // the program stops and starts again while it is held
+    bool swap;     // another bill is on the till when it is resumed, and is held in its place
+  };
+  const Case cases[] = {
+      {"held, resumed", false, false, false},
+      {"held, restart, resumed", false, true, false},
+      {"held, resumed over another bill", false, false, true},
+      {"cleared, resumed from the held bills", true, false, false},
+      {"cleared, restart, resumed", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openWorld(300ms);
+    while (!state().parked.isEmpty()) till().dropParked(state().parked.front());
+    till().clearBill();
+    FakeIdempotentWrites writes(
+        [](const FakeIdempotentWrites::Commit&, size_t n) { return resultJson("o" + std::to_string(n)); }, 600ms);
+    std::atomic<int> seen{0};
+    writes.setFaults(
+        [&seen](const FakeRequest&) { return ++seen == 1 ? FakeFault::timeoutAfterCommit : FakeFault::none; });
+    service.on("POST", kSalesPath, writes.handler());
+    // A back-dated bill is not queued: after the time-out it stays on the till with its key.
+    till().add(itemOf("v1", "100"));
+    till().setBillDate(QStringLiteral("2026-12-01"));
+    auto firstPanel = opening();
+    const PaymentOutcome first = pay(firstPanel, cashPay("100", "100"));
+    ASSERT_TRUE(first.problem) << (first.done ? toString(first.done->kind).toStdString() : "nothing");
+    ASSERT_TRUE(writes.waitIdle(5s));
+    ASSERT_EQ(writes.commits().size(), 1u) << "the first post was made";
+    ASSERT_EQ(writes.requests(), 1u);
+
+    if (c.clear) {
+      till().clearBill();
+      EXPECT_TRUE(state().cart.lines.isEmpty());
+    } else {
+      ASSERT_TRUE(till().park([](std::int64_t) { return QStringLiteral("held"); }));
+    }
+    ASSERT_EQ(state().parked.size(), 1);
+    EXPECT_EQ(state().parked.front().payKey, firstPanel->key());
+    if (c.clear) {
+      EXPECT_EQ(state().parked.front().label, world->container->read(stringsProvider)("held.unconfirmed"));
+    }
+    if (c.restart) {
+      openWorld(300ms);
+      ASSERT_EQ(state().parked.size(), 1);
+    }
+    if (c.swap) till().add(itemOf("v2", "5"));
+    till().markOnline();
+    till().resume(state().parked.front(), QStringLiteral("Swapped out"));
+    ASSERT_EQ(state().cart.lines.size(), 1);
+    EXPECT_EQ(state().cart.lines[0].variantId, "v1");
+    if (c.swap) {
+      ASSERT_EQ(state().parked.size(), 1);
+      EXPECT_FALSE(state().parked.front().payKey) << "the bill held in its place was never paid";
+    }
+
+    auto again = opening();
+    EXPECT_EQ(again->key(), firstPanel->key());
+    const PaymentOutcome second = pay(again, cashPay("100", "100"));
+    ASSERT_TRUE(second.done) << (second.problem ? second.problem->toString().toStdString() : "");
+    EXPECT_EQ(second.done->orderNumber, "S-o1") << "the sale already made";
+    ASSERT_TRUE(writes.waitIdle(5s));
+    EXPECT_EQ(writes.commits().size(), 1u);
+    EXPECT_EQ(writes.requests(), 2u);
+    till().completed(*second.done);
+    till().newSale();
+    till().clearBill();
+  }
+}
+
+// The bill and its key are separate till entries written one after the other. A crash after any
+// number of those writes must leave every copy of a bill (on the till or held) with its key, and
+// the bill somewhere: a copy without its key would be paid under a new one.
+TEST_F(PaymentSubmissionTest, ACrashBetweenTheWritesOfHoldClearOrResumeKeepsEachBillWithItsKey) {
+  struct Case {
+    const char* name;
+    bool swapIn;  // a second bill with a started payment of its own is on the till at the resume
+    std::function<void(TillController&)> act;
+  };
+  const auto hold = [](TillController& t) { t.park([](std::int64_t) { return QStringLiteral("held"); }); };
+  const Case cases[] = {
+      {"hold", false, hold},
+      {"clear", false, [](TillController& t) { t.clearBill(); }},
+      {"resume", false, [](TillController&) {}},
+      {"resume over a bill with its own key", true, [](TillController&) {}},
+  };
+  const QString key = QStringLiteral("key-held");
+  const QString otherKey = QStringLiteral("key-other");
+  for (const Case& c : cases) {
+    const bool resuming = QByteArray(c.name).startsWith("resume");
+    for (int writes = 0; writes <= 8; ++writes) {
+      SCOPED_TRACE(std::string(c.name) + ", writes before the crash: " + std::to_string(writes));
+      QTemporaryDir run;
+      const QString file = run.filePath(QStringLiteral("crash.sqlite"));
+      auto w = std::make_unique<TillWorld>(service.baseUrl(), file);
+      ASSERT_TRUE(w->open(contextFor(kPayShop)));
+      w->till().add(itemOf("v1", "100"));
+      ::run(w->till().beginPayment(key));
+      if (resuming) hold(w->till());
+      if (c.swapIn) {
+        w->till().add(itemOf("v2", "10"));
+        ::run(w->till().beginPayment(otherKey));
+      }
+      ::run(w->db->tillRead(kPayShop, QStringLiteral("-")));
+      {
+        // From here on, only `writes` changes of the till entries land.
+        RawSqlite raw(file);
+        raw.exec("CREATE TABLE budget(n INTEGER); INSERT INTO budget VALUES (" + std::to_string(writes) + ");");
+        for (const char* op : {"INSERT", "DELETE"}) {
+          raw.exec(std::string("CREATE TRIGGER crash_") + op + " BEFORE " + op +
+                   " ON till_entries BEGIN SELECT RAISE(ABORT, 'crashed') WHERE (SELECT n FROM budget) <= 0; "
+                   "UPDATE budget SET n = n - 1; END;");
+        }
+      }
+      if (resuming) {
+        w->till().resume(w->state().parked.front(), QStringLiteral("Swapped out"));
+      } else {
+        c.act(w->till());
+      }
+      ::run(w->db->tillRead(kPayShop, QStringLiteral("-")));
+      w.reset();
+      {
+        RawSqlite raw(file);
+        raw.exec("DROP TRIGGER crash_INSERT; DROP TRIGGER crash_DELETE;");
+      }
+      w = std::make_unique<TillWorld>(service.baseUrl(), file);
+      ASSERT_TRUE(w->open(contextFor(kPayShop)));
+      // Every copy of each bill, with the key it would be paid under.
+      std::map<QString, std::vector<std::optional<QString>>> copies;
+      const TillState& s = w->state();
+      if (!s.cart.lines.isEmpty()) copies[s.cart.lines.front().variantId].push_back(s.payKey);
+      for (const ParkedCart& p : s.parked) copies[p.cart.lines.front().variantId].push_back(p.payKey);
+      ASSERT_EQ(copies.count(QStringLiteral("v1")), 1u) << "the bill was lost";
+      for (const auto& k : copies[QStringLiteral("v1")]) EXPECT_EQ(k, key);
+      if (c.swapIn) {
+        ASSERT_EQ(copies.count(QStringLiteral("v2")), 1u) << "the swapped-out bill was lost";
+        for (const auto& k : copies[QStringLiteral("v2")]) EXPECT_EQ(k, otherKey);
+      }
+    }
+  }
+}
+
+TEST_F(PaymentSubmissionTest, ClearingABillWithoutAStartedPaymentKeepsNothing) {
+  till().add(itemOf("v1", "100"));
+  till().clearBill();
+  EXPECT_TRUE(state().parked.isEmpty());
+  // A paid bill's key stays with its result; a bill rung up after it is cleared for good.
+  service.on("POST", kSalesPath, FakeAnswer::json(resultJson("o1"), 201));
+  till().add(itemOf("v1", "100"));
+  const PaymentOutcome out = pay(opening(), cashPay("100", "100"));
+  ASSERT_TRUE(out.done);
+  till().completed(*out.done);
+  till().clearBill();
+  till().newSale();
+  till().add(itemOf("v2", "10"));
+  till().clearBill();
+  EXPECT_TRUE(state().parked.isEmpty());
+}
+
+TEST_F(PaymentSubmissionTest, AQueuedSaleGivesTheReceiptMadeOnTheDevice) {
+  struct Case {
+    const char* name;
+    bool offline;  // else the post finds no service
+  };
+  const Case cases[] = {{"already offline", true}, {"the post fails to reach the service", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openWorld(300ms);
+    service.on("POST", kSalesPath, FakeAnswer::dropped());
+    till().clearBill();
+    till().add(itemOf("v1", "100"));
+    till().add(itemOf("v2", "50"));
+    if (c.offline) till().markOffline();
+    auto panel = opening();
+    const PaymentOutcome out = pay(panel, cashPay("150", "200"));
+    ASSERT_TRUE(out.done) << (out.problem ? out.problem->toString().toStdString() : "");
+    ASSERT_EQ(out.done->kind, DoneKind::queued);
+    ASSERT_TRUE(out.done->receipt) << "printing after the payment needs a receipt";
+    const api::SaleDetailDto& sale = out.done->receipt->sale;
+    EXPECT_EQ(sale.orderNumber, localNumberOf(panel->key()));
+    EXPECT_EQ(sale.orderNumber, out.done->localNumber);
+    EXPECT_EQ(sale.status, "PENDING_SYNC");
+    EXPECT_EQ(sale.registerName, "Register reg-1");
+    EXPECT_EQ(sale.grandTotal, "150.00");
+    ASSERT_EQ(sale.items.size(), 2u);
+    EXPECT_EQ(sale.items[0].variantId, "v2");  // the bill's order, newest first
+    ASSERT_EQ(sale.tenders.size(), 1u);
+    EXPECT_EQ(sale.tenders[0].amount, "150.00");
+    EXPECT_EQ(sale.tenders[0].changeGiven, "50.00");
+    EXPECT_EQ(out.done->change, "50.00");
+    till().completed(*out.done);
+    till().newSale();
+    run(till().discardQueued(panel->key()));
+  }
 }
 
 TEST_F(PaymentSubmissionTest, LabelsAndTheCashFlag) {

@@ -4,7 +4,9 @@
 
 #include <atomic>
 
+#include "app/gate/app_gate.h"
 #include "core/api/api_problem.h"
+#include "core/api/generated/models/config.h"
 #include "core/api/json.h"
 #include "core/async/async.h"
 #include "features/till/model/sale_queue.h"
@@ -289,6 +291,82 @@ TEST(Unreachable, WhichProblemsMeanTheServiceIsOutOfReach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(unreachable(c.problem), c.want);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The sale time sent is the service's clock, from the configuration's serverTime.
+TEST(ClockSkew, IsTheServiceClockMinusThisOne) {
+  struct Case {
+    const char* name;
+    std::optional<qint64> serviceAheadMs;  // none: no configuration yet
+  };
+  const Case cases[] = {
+      {"service ahead by 90 minutes", 90LL * 60 * 1000},
+      {"service behind by 2 minutes", -2LL * 60 * 1000},
+      {"same clock", 0},
+      {"no configuration yet", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<qint64> ahead = c.serviceAheadMs;
+    ProviderContainer container(std::vector<Override>{
+        overrideWith(appConfigProvider, [ahead](Ref&) -> QCoro::Task<std::optional<api::AppConfigDto>> {
+          if (!ahead) co_return std::nullopt;
+          api::AppConfigDto config;
+          config.serverTime = *Instant::fromQDateTime(QDateTime::currentDateTimeUtc().addMSecs(*ahead));
+          co_return config;
+        })});
+    auto sub = container.listen(appConfigProvider, [](const auto&) {});
+    ASSERT_TRUE(spinUntil([&] { return !container.read(appConfigProvider).isLoading(); }));
+    const qint64 skew = container.read(clockSkewProvider).count();
+    // The answer and the reading are a few milliseconds apart.
+    EXPECT_NEAR(double(skew), double(ahead.value_or(0)), 2000.0);
+    sub.close();
+  }
+}
+
+// A till that started from the offline snapshot reloads the counter context once the service
+// answers again; one whose context came from the service does not.
+TEST(OfflineSnapshot, MarkOnlineReloadsAContextThatCameFromTheSnapshot) {
+  struct Case {
+    const char* name;
+    bool fromSnapshot;
+  };
+  const Case cases[] = {{"from the snapshot", true}, {"from the service", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    FakeService service;
+    service.on("GET", kCataloguePath, FakeAnswer::json(Json::array()));
+    service.on("GET", kProductsPath, FakeAnswer::json(Json::array()));
+    TillWorld world(service.baseUrl(), dir.filePath(QStringLiteral("s.sqlite")));
+    PosContext start = contextFor(kQueueShopA);
+    if (c.fromSnapshot) start.snapshotAt = QDateTime::currentDateTime().addSecs(-3600);
+    ASSERT_TRUE(world.open(start));
+    EXPECT_EQ(world.state().online, !c.fromSnapshot);
+    world.till().add(itemOf("v1", "10"));
+    if (!c.fromSnapshot) world.till().markOffline();
+
+    // What the service gives now.
+    PosContext live = contextFor(kQueueShopA);
+    live.memberName = QStringLiteral("From the service");
+    world.holder->context = live;
+    world.till().markOnline();
+    drainEvents();
+    ASSERT_TRUE(spinUntil([&] { return !world.container->read(posContextProvider).isLoading(); }));
+    drainEvents();
+    const PosContext* now = world.container->read(posContextProvider).valueOrPrevious();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->memberName, c.fromSnapshot ? "From the service" : "Rina");
+    EXPECT_FALSE(now->snapshotAt.has_value());
+    // Same shop: the till is not rebuilt, its bill stays and it stays online.
+    EXPECT_TRUE(world.state().online);
+    EXPECT_EQ(world.state().cart.lines.size(), 1);
+    ASSERT_TRUE(spinUntil([&] { return !world.till().syncRunning(); }));
   }
 }
 

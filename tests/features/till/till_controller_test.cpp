@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/api/json.h"
 #include "core/async/async.h"
@@ -276,6 +279,39 @@ TEST_F(TillControllerTest, UnreadableEntriesCountAsAbsent) {
   EXPECT_TRUE(state().favourites.isEmpty());
 }
 
+TEST_F(TillControllerTest, AHeldBillsPaymentKeyIsStoredAndOutlastsTheLimit) {
+  // A held bill stored before held bills had keys still loads, without one.
+  run(world->db->tillWrite(
+      kShopA, till_keys::parked,
+      QStringLiteral(R"([{"id":"1","parkedAt":"2026-12-01T10:00:00.000","label":"old","cart":{"lines":[]}}])")));
+  restart(contextFor(kShopA));
+  ASSERT_EQ(state().parked.size(), 1);
+  EXPECT_EQ(state().parked.front().label, "old");
+  EXPECT_FALSE(state().parked.front().payKey);
+  till().dropParked(state().parked.front());
+
+  // A bill whose payment started is held with its key and keeps it across a restart; filling
+  // the held bills past the limit drops plain bills before it.
+  till().add(itemOf("paid", "10"));
+  run(till().beginPayment(QStringLiteral("key-1")));
+  ASSERT_TRUE(till().park(held));
+  EXPECT_FALSE(state().payKey);
+  for (int i = 0; i < kMaxParked; ++i) {
+    till().add(itemOf(QStringLiteral("p%1").arg(i), "10"));
+    ASSERT_TRUE(till().park(held));
+  }
+  restart(contextFor(kShopA));
+  ASSERT_EQ(state().parked.size(), kMaxParked);
+  EXPECT_EQ(state().parked.back().cart.lines[0].variantId, "paid");
+  EXPECT_EQ(state().parked.back().payKey, "key-1");
+  EXPECT_EQ(state().parked.front().cart.lines[0].variantId, "p19");
+  EXPECT_FALSE(state().parked.front().payKey);
+  till().resume(state().parked.back(), QStringLiteral("Swapped out"));
+  EXPECT_EQ(state().payKey, "key-1");
+  restart(contextFor(kShopA));
+  EXPECT_EQ(state().payKey, "key-1") << "the resumed bill's key is stored with it";
+}
+
 TEST_F(TillControllerTest, RegisterChoiceOnRestore) {
   struct Case {
     const char* name;
@@ -449,6 +485,56 @@ TEST_F(TillControllerTest, ARebuildForAnotherShopDropsTheLateCatalogue) {
   const auto stored = run(world->db->tillRead(kShopA, till_keys::catalogue(QStringLiteral("reg-1"))));
   EXPECT_FALSE(stored) << "shop A's catalogue arrived after the switch and was kept";
   EXPECT_EQ(state().tenantId, kShopB);
+}
+
+// The stored catalogue is decoded on a worker; what happened on the till meanwhile wins over it.
+TEST_F(TillControllerTest, ALateDecodeOfTheStoredCatalogueChangesNothing) {
+  struct Case {
+    const char* name;
+    bool switchShop;  // else a download lands meanwhile
+  };
+  const Case cases[] = {{"the till was rebuilt for another shop", true}, {"a download came meanwhile", false}};
+  const QString reg = QStringLiteral("reg-1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart(contextFor(kShopA));
+    ASSERT_TRUE(spinUntil([&] { return state().catalogue.has_value(); }));
+    run(world->db->tillWrite(kShopA, till_keys::catalogue(reg),
+                             itemsText({itemOf("a1", "1"), itemOf("a2", "1"), itemOf("a3", "1")})));
+    service.on("GET", kCataloguePath, FakeAnswer::json(Json::array({itemOf("fresh", "1").toJson()})));
+    till().markOffline();
+    TillState::Changes none;
+    none.catalogue = api::null;
+    till().setState(state().copyWith(none));
+
+    // The one worker is busy, so the decode waits until the test lets it run.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore hold;
+    QFuture<void> blocker = QtConcurrent::run([&hold] { hold.acquire(); });
+    runDetached(till().refreshCatalogue());
+    run(world->db->tillRead(kShopA, QStringLiteral("-")));  // the refresh has read its entry
+    EXPECT_FALSE(state().catalogue);
+
+    if (c.switchShop) {
+      world->switchTo(contextFor(kShopB));
+      ASSERT_TRUE(spinUntil([&] { return state().tenantId == kShopB && state().catalogue.has_value(); }));
+    } else {
+      till().markOnline();
+      run(till().refreshCatalogue());
+    }
+    hold.release();
+    blocker.waitForFinished();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    drainEvents();
+    drainEvents();
+    ASSERT_TRUE(state().catalogue);
+    ASSERT_EQ(state().catalogue->size(), 1);
+    EXPECT_EQ(state().catalogue->front().variantId, "fresh");
+    EXPECT_EQ(state().tenantId, c.switchShop ? kShopB : kShopA);
+  }
 }
 
 TEST_F(TillControllerTest, CatalogueRefreshRules) {

@@ -1,5 +1,6 @@
 // One run of the till for the exactly-once check: rings up the sales it is given (those not yet
-// done), pays each, and at the end drains every shop's queue. It writes what the cashier saw to
+// done), pays each (holding or clearing a bill between failed attempts and picking it up again),
+// and at the end drains every shop's queue. It writes what the cashier saw to
 // a journal and stops itself with SIGKILL at the named point it is told, as a crash would.
 //
 //   till_crash_child base=URL db=FILE journal=FILE sales=A-1,A-2,B-1 seed=N [kill=POINT:COUNT]
@@ -81,7 +82,8 @@ PayMath cashFor100() {
 
 class Cashier {
  public:
-  Cashier(TillWorld& world, Journal& journal, std::mt19937_64& rng) : world_(world), journal_(journal), rng_(rng) {}
+  Cashier(TillWorld& world, Journal& journal, std::mt19937_64& rng, TillTrace trace)
+      : world_(world), journal_(journal), rng_(rng), trace_(std::move(trace)) {}
 
   bool open(const QString& tenant) {
     current_ = tenant;
@@ -98,16 +100,22 @@ class Cashier {
     return settle();
   }
 
-  // A restored result is what the cashier sees first; a restored bill is paid again.
+  // A restored result is what the cashier sees first; a restored bill is paid again, and so is
+  // every held bill.
   bool settle() {
     const TillState& s = world_.state();
     if (s.panel == TillPanel::done && s.done && s.payKey) journal_.seen(*s.payKey, s.done->kind);
     world_.till().newSale();
-    if (!world_.state().cart.lines.isEmpty()) {
+    for (int bill = 0; bill <= kMaxParked + 1; ++bill) {
+      if (world_.state().cart.lines.isEmpty() && !world_.state().parked.isEmpty())
+        world_.till().resume(world_.state().parked.front(), QStringLiteral("Swapped out"));
+      if (world_.state().cart.lines.isEmpty()) return true;
       const QString sale = world_.state().cart.lines.front().variantId;
-      return pay(sale);
+      // A restored bill may be one whose post went out: the cashier may hold or clear it first.
+      putAside(sale);
+      if (!pay(sale)) return false;
     }
-    return true;
+    return false;
   }
 
   bool sell(const QString& sale) {
@@ -119,10 +127,7 @@ class Cashier {
   }
 
   bool pay(const QString& sale) {
-    auto panel = std::make_shared<PaymentSubmission>(*world_.container, payKeyFor(world_.state()),
-                                                     PosStrings(QStringLiteral("en")));
-    journal_.attempt(sale, panel->key());
-    world_.till().goPay();
+    auto panel = openPanel(sale);
     for (int attempt = 0; attempt < 30; ++attempt) {
       const PaymentOutcome out = run(panel->submit(cashFor100(), QStringLiteral("reg-1")));
       if (out.done) {
@@ -132,8 +137,36 @@ class Cashier {
         return true;
       }
       wander();
+      if (putAside(sale)) panel = openPanel(sale);
     }
     return false;
+  }
+
+  // The pay panel opens on the bill; each opening is one attempt in the journal.
+  std::shared_ptr<PaymentSubmission> openPanel(const QString& sale) {
+    auto panel = std::make_shared<PaymentSubmission>(*world_.container, payKeyFor(world_.state()),
+                                                     PosStrings(QStringLiteral("en")));
+    journal_.attempt(sale, panel->key());
+    world_.till().goPay();
+    return panel;
+  }
+
+  // After a failed payment the cashier may hold the bill or clear it, and then picks it up from
+  // the held bills again; true when the bill went away and came back.
+  bool putAside(const QString& sale) {
+    const int roll = int(rng_() % 4);
+    if (roll > 1) return false;
+    if (roll == 0) {
+      world_.till().park([](std::int64_t) { return QStringLiteral("held"); });
+    } else {
+      world_.till().clearBill();
+    }
+    trace_("till:aside");
+    if (!world_.state().parked.isEmpty())
+      world_.till().resume(world_.state().parked.front(), QStringLiteral("Swapped out"));
+    // A bill whose payment never started is gone once cleared: ring it up again.
+    if (world_.state().cart.lines.isEmpty()) world_.till().add(itemOf(sale, QStringLiteral("100"), std::nullopt));
+    return true;
   }
 
   // Between sales: the probe finds the service, a scan fails, the replay timer ticks.
@@ -164,6 +197,7 @@ class Cashier {
   TillWorld& world_;
   Journal& journal_;
   std::mt19937_64& rng_;
+  TillTrace trace_;
   QString current_;
 };
 
@@ -195,7 +229,7 @@ int main(int argc, char** argv) {
     }
   };
   TillWorld world(args["base"], args["db"], std::chrono::milliseconds(150), trace);
-  Cashier cashier(world, journal, rng);
+  Cashier cashier(world, journal, rng, trace);
   if (sales.isEmpty() || !cashier.open(tenantOf(sales.front()))) return 2;
   for (const QString& sale : sales)
     if (!cashier.sell(sale)) return 3;

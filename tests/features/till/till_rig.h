@@ -151,10 +151,19 @@ class TillWorld {
         overrideWith(posContextProvider, [h = holder] { return std::make_shared<FixedContextController>(h); })};
     container = std::make_unique<ProviderContainer>(std::move(overrides));
   }
+  // Detached work of this run (the till's writes) holds the database; it ends before the world
+  // does, so that the last holder closes the database and its thread. A database left open runs
+  // the queued writes on its thread while the process exits, over tables already destroyed.
   ~TillWorld() {
     tillSub.close();
     contextSub.close();
     container.reset();
+    std::weak_ptr<AppDatabase> open = db;
+    db.reset();
+    app.reset();
+    pos.reset();
+    http.reset();
+    spinUntil([&open] { return open.expired(); }, std::chrono::seconds(10));
   }
 
   // Loads the context and the till, and waits for the restore.
