@@ -1,5 +1,6 @@
 // The app library's entry point. The host program calls it once, before its event loop runs,
 // with its arguments, the platform services and the still hidden main window.
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QMainWindow>
@@ -124,6 +125,10 @@ QCoro::Task<> start(platform::HostContext host) {
       if (platform::testHooksEnabled()) platform::testHookLine("fonts " + fontFamiliesInUse().join(u", ").toUtf8());
     });
   };
+  // The root outlives the event loop on purpose, so its database is closed as the loop ends:
+  // what detached work still has queued reaches the file before the process exits, and its
+  // thread stops before the program's static objects go.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [database = root->database] { database->close(); });
   co_await showWindow(*host.services, *root->database, reveal);
 }
 

@@ -138,6 +138,8 @@ AppDatabase::AppDatabase(const QString& path)
 
 AppDatabase::~AppDatabase() = default;
 
+void AppDatabase::close() { db_->close(); }
+
 QCoro::Task<std::optional<QString>> AppDatabase::pref(const QString& key) {
   return db_->read([key](Connection& c) -> std::optional<QString> {
     auto stmt = c.prepare("SELECT value FROM prefs WHERE pref_key = ?1");

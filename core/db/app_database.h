@@ -27,6 +27,9 @@ class AppDatabase {
   // Opens the file at `path` (tests use a temporary folder); nothing is moved.
   explicit AppDatabase(const QString& path);
   ~AppDatabase();
+  // Finishes what is queued and closes the file; later operations fail. Called as the program
+  // ends, since the program's own database is never destroyed.
+  void close();
   AppDatabase(const AppDatabase&) = delete;
   AppDatabase& operator=(const AppDatabase&) = delete;
 

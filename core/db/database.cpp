@@ -91,7 +91,9 @@ Database::Database(std::function<QString()> resolvePath, Schema schema, QObject*
   });
 }
 
-Database::~Database() {
+Database::~Database() { close(); }
+
+void Database::close() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;

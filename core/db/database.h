@@ -136,6 +136,9 @@ class Database : public QObject {
   Database(std::function<QString()> resolvePath, Schema schema, QObject* parent = nullptr);
   // Finishes the jobs already queued, closes the connection and resumes their callers.
   ~Database() override;
+  // The same, while the object stays: later jobs fail with "the database is closed". For a
+  // program that ends without destroying its database, so that nothing queued is lost at exit.
+  void close();
 
   // A job that only reads.
   template <typename F>

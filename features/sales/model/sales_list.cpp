@@ -87,7 +87,7 @@ api::AppShopExportSalesQuery exportQuery(const SalesFilter& filter) {
   return query;
 }
 
-int pageCount(std::int64_t total, std::int64_t limit) {
+int salesPageCount(std::int64_t total, std::int64_t limit) {
   if (limit <= 0 || total <= 0) return 1;
   const std::int64_t pages = total / limit + (total % limit == 0 ? 0 : 1);
   return static_cast<int>(std::clamp<std::int64_t>(pages, 1, kMaxSalesPages));

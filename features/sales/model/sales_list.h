@@ -59,7 +59,7 @@ api::AppPosSalesQuery salesQuery(const SalesFilter& filter);
 api::AppShopExportSalesQuery exportQuery(const SalesFilter& filter);
 
 // total / limit rounded up, within 1 to kMaxSalesPages.
-int pageCount(std::int64_t total, std::int64_t limit);
+int salesPageCount(std::int64_t total, std::int64_t limit);
 
 // "5 Mar 2025", or "5 Mar 2025 – 9 Mar 2025" over several days.
 QString rangeLabel(const ShopRange& range);

@@ -395,7 +395,7 @@ void SalesScreen::render() {
     rows_->sync<SaleRowWidget>(
         ids, [this](const QString&) { return new SaleRowWidget(rows_); },
         [&](SaleRowWidget* row, qsizetype i) { row->setRow(saleRowView(strings, answer->data[i]), open_); });
-    pager_->setPage(filter_.page, pageCount(answer->total.toInt64(), answer->limit.toInt64()));
+    pager_->setPage(filter_.page, salesPageCount(answer->total.toInt64(), answer->limit.toInt64()));
     list_->setCurrentWidget(listPart_);
   }
   stack_->setCurrentWidget(page_);

@@ -72,7 +72,7 @@ std::optional<CountCheck> countCheck(const PosStrings& strings, const std::optio
                                      const QString& expected, QStringView currency);
 
 // Pages of a total at `limit` a page, rounded up; 0 or 1 shows no pager.
-int pageCount(std::int64_t total, std::int64_t limit);
+int historyPageCount(std::int64_t total, std::int64_t limit);
 
 // One row of the shift history: times on the shop clock with who opened or closed the shift.
 struct HistoryRow {

@@ -524,7 +524,7 @@ void ShiftScreen::render() {
             });
           });
       const std::int64_t limit = data->limit.toInt64() > 0 ? data->limit.toInt64() : kHistoryLimit;
-      const int pages = pageCount(data->total.toInt64(), limit);
+      const int pages = historyPageCount(data->total.toInt64(), limit);
       pager_->setVisible(pages > 1);
       pager_->setPage(page_, std::max(pages, 1));
       historyStack_->setCurrentWidget(historyTable_);

@@ -167,6 +167,31 @@ TEST_F(AppDatabaseTest, TillEntriesWriteOverwriteAndDeletePerTenant) {
   EXPECT_EQ(ivrelt::test::run(db().tillRead(t2, k))->json, QStringLiteral("list"));
 }
 
+// The program never destroys its database and closes it as it ends: writes still queued then,
+// as detached work leaves them, all reach the file, and nothing runs after it.
+TEST_F(AppDatabaseTest, CloseFinishesEveryQueuedWriteAndRefusesLaterOnes) {
+  const QString tenant = QStringLiteral("t1");
+  std::vector<QCoro::Task<>> pending;  // started, never awaited
+  for (int i = 0; i < 200; ++i) {
+    pending.push_back(db().tillWrite(tenant, QStringLiteral("k%1").arg(i), QString::number(i)));
+  }
+  db().close();
+  try {
+    ivrelt::test::run(db().tillWrite(tenant, QStringLiteral("late"), QStringLiteral("x")));
+    ADD_FAILURE() << "a write after close ran";
+  } catch (const db::Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("closed"));
+  }
+  pending.clear();
+  close();
+  for (int i = 0; i < 200; ++i) {
+    const auto entry = ivrelt::test::run(db().tillRead(tenant, QStringLiteral("k%1").arg(i)));
+    ASSERT_TRUE(entry.has_value()) << i;
+    EXPECT_EQ(entry->json, QString::number(i));
+  }
+  EXPECT_EQ(ivrelt::test::run(db().tillRead(tenant, QStringLiteral("late"))), std::nullopt);
+}
+
 TEST_F(AppDatabaseTest, KeepOnlyShopKeepsTheUserAndThatShop) {
   for (const char* scope : {"_user", "shop-1", "shop-2", "shop-3"}) {
     ivrelt::test::run(db().writeJson(QString::fromLatin1(scope), QStringLiteral("k"), QStringLiteral("{}")));

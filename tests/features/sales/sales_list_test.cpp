@@ -108,7 +108,7 @@ TEST(SalesFilter, PagesAndTheRangeLabel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(pageCount(c.total, c.limit), c.want);
+    EXPECT_EQ(salesPageCount(c.total, c.limit), c.want);
   }
   EXPECT_EQ(rangeLabel({QDate(2026, 12, 15), QDate(2026, 12, 15)}), QStringLiteral("15 Dec 2026"));
   EXPECT_EQ(rangeLabel({QDate(2026, 3, 5), QDate(2026, 12, 15)}), QStringLiteral("5 Mar 2026 \u2013 15 Dec 2026"));

@@ -138,7 +138,7 @@ TEST(ShiftFigures, HistoryPages) {
       {"none", 0, 0}, {"one", 1, 1}, {"a full page: no pager", 20, 1}, {"one past", 21, 2}, {"41 at 20 a page", 41, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(pageCount(c.total, 20), c.pages);
+    EXPECT_EQ(historyPageCount(c.total, 20), c.pages);
   }
 }
 

@@ -305,10 +305,12 @@ TEST(BillPanelModel, WhatThePanelShows) {
   EXPECT_EQ(v.emptyKey, QStringLiteral("bill.empty"));
 
   TillState till;
-  till.cart.lines = {lineOf("a", "300", 2), lineOf("b", "100")};
-  till.cart.lines[0].tracked = true;
-  till.cart.lines[0].stockHere = 1;
-  till.cart.lines[1].trackSerials = true;
+  CartLine tracked = lineOf("a", "300", 2);
+  tracked.tracked = true;
+  tracked.stockHere = 1;
+  CartLine serials = lineOf("b", "100");
+  serials.trackSerials = true;
+  till.cart.lines = {tracked, serials};
   till.cart.billDate = QStringLiteral("2026-12-14");
   v = billViewOf(till, cashier);
   EXPECT_FALSE(v.dateChip || v.dateStrip) << "only a manager dates a bill";
