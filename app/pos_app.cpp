@@ -15,6 +15,7 @@
 #include "app/settings/desktop_scheme.h"
 #include "app/settings/device_settings.h"
 #include "app/shell/frame_screens.h"
+#include "app/shell/shell_model.h"
 #include "core/config/build_config.h"
 #include "core/db/app_database.h"
 #include "core/observability/error_reporter_provider.h"
@@ -74,6 +75,12 @@ std::unique_ptr<ProviderContainer> makeRootContainer(AppEnv env, std::shared_ptr
     features->addScreens(screens, **self);
     return screens;
   }));
+  // The header's devices button opens the dialog an area gave, over the window it was pressed in.
+  if (features->devicesDialog()) {
+    overrides.push_back(overrideWith(devicesDialogProvider, [self, features](Ref&) -> DevicesDialogOpener {
+      return [self, features](QWidget* parent) { features->devicesDialog()(**self, parent); };
+    }));
+  }
   // A preference that cannot be read or written is reported like any other unexpected error.
   overrides.push_back(overrideWith(settingsErrorHandlerProvider, [](Ref& ref) -> SettingsErrorHandler {
     std::shared_ptr<ErrorReporter> reporter = ref.read(errorReporterProvider);

@@ -27,6 +27,11 @@ void FeatureRegistry::addExitGuard(const QString& pattern, FeatureExitGuard guar
   exitGuards_.insert(pattern, std::move(guard));
 }
 
+void FeatureRegistry::setDevicesDialog(FeatureDialog open) {
+  if (devicesDialog_) throw std::logic_error("the devices dialog is given twice");
+  devicesDialog_ = std::move(open);
+}
+
 void FeatureRegistry::addNavCount(const QString& navPath, const Provider<int>& count) {
   for (const NavCount& c : navCounts_) {
     if (c.navPath == navPath) throw std::logic_error("navigation count registered twice: " + navPath.toStdString());

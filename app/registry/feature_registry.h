@@ -22,6 +22,8 @@ namespace ivrelt {
 using FeaturePage = std::function<QWidget*(ProviderContainer& container, const RouteMatch& match)>;
 using FeatureFrame = std::function<QWidget*(ProviderContainer& container, const RouteMatch& match, QWidget* childArea)>;
 using FeatureExitGuard = std::function<QCoro::Task<bool>(ProviderContainer& container, const RouteMatch& leaving)>;
+// Opens a dialog over `parent`; the header's devices button calls the one an area gives.
+using FeatureDialog = std::function<void(ProviderContainer& container, QWidget* parent)>;
 
 class FeatureRegistry {
  public:
@@ -44,6 +46,10 @@ class FeatureRegistry {
   };
   const std::vector<NavCount>& navCounts() const { return navCounts_; }
 
+  // The dialog of this computer's devices (printers, drawer, scanner); one area gives it.
+  void setDevicesDialog(FeatureDialog open);
+  const FeatureDialog& devicesDialog() const { return devicesDialog_; }
+
   // Adds the screens to the frame's, bound to `container`.
   void addScreens(RouteScreens& screens, ProviderContainer& container) const;
 
@@ -55,6 +61,7 @@ class FeatureRegistry {
   QHash<QString, FeatureFrame> frames_;
   QHash<QString, FeatureExitGuard> exitGuards_;
   std::vector<NavCount> navCounts_;
+  FeatureDialog devicesDialog_;
 };
 
 // The app's registry; empty unless the entry point (or a test) overrides it.

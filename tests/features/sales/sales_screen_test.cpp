@@ -3,6 +3,8 @@
 // unfiltered manager's list, failures with a retry, and the CSV export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -160,12 +162,20 @@ TEST_F(SalesListTest, EachFilterGoesOnTheWireAndOnlyAnUnfilteredManagersListAsks
   screen_->registerBox()->setCurrentIndex(0);
   screen_->tenderBox()->setCurrentIndex(0);
   clock_->advance(std::chrono::milliseconds(300));
-  ASSERT_TRUE(spinUntil([&] { return queryOf(pages().back()) == today; }));
+  // Three reloads leave at once on their own connections and may reach the service in any
+  // order: the cleared filter is among those that came after the tender's.
+  ASSERT_TRUE(spinUntil([&] {
+    const std::vector<FakeRequest> all = pages();
+    return std::any_of(all.begin() + 4, all.end(), [&](const FakeRequest& r) { return queryOf(r) == today; });
+  }));
+  const std::size_t beforeRange = pages().size();
   screen_->pickRange({QDate(2026, 12, 1), QDate(2026, 12, 3)});
   ASSERT_TRUE(spinUntil([&] {
-    return queryOf(pages().back()) == std::vector<std::string>{"from=2026-11-30T18:00:00.000Z",
-                                                               "to=2026-12-03T18:00:00.000Z", "page=1", "limit=20",
-                                                               "sortOrder=desc"};
+    const std::vector<FakeRequest> all = pages();
+    return std::any_of(all.begin() + static_cast<std::ptrdiff_t>(beforeRange), all.end(), [](const FakeRequest& r) {
+      return queryOf(r) == std::vector<std::string>{"from=2026-11-30T18:00:00.000Z", "to=2026-12-03T18:00:00.000Z",
+                                                    "page=1", "limit=20", "sortOrder=desc"};
+    });
   }));
   // The new range's profit, over the same window.
   ASSERT_TRUE(spinUntil([&] {
