@@ -219,6 +219,18 @@ QCoro::Task<> AppDatabase::tillWrite(const QString& tenantId, const QString& key
   });
 }
 
+QCoro::Task<> AppDatabase::tillWriteRendered(const QString& tenantId, const QString& key,
+                                             std::function<std::optional<QString>()> render) {
+  const QDateTime savedAt = QDateTime::currentDateTime();
+  return db_->write({tillEntries}, [tenantId, key, render = std::move(render), savedAt](Connection& c) {
+    if (const std::optional<QString> json = render()) {
+      write(c, TillEntriesCompanion{tenantId, key, *json, savedAt, std::nullopt});
+    } else {
+      c.prepare("DELETE FROM till_entries WHERE tenant_id = ?1 AND entry_key = ?2").bindAll(tenantId, key).run();
+    }
+  });
+}
+
 // The queue holds sales the cashier was told are safe: its commits are synced to the disk.
 
 QCoro::Task<> AppDatabase::enqueue(const QueuedSalesCompanion& sale) {

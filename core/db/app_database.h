@@ -8,6 +8,7 @@
 #include <qcoro/qcoroasyncgenerator.h>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,6 +56,10 @@ class AppDatabase {
   QCoro::Task<std::optional<CachedJson>> tillRead(const QString& tenantId, const QString& key);
   // With nothing, deletes the row.
   QCoro::Task<> tillWrite(const QString& tenantId, const QString& key, const std::optional<QString>& json);
+  // The same, with the text made on the database's thread when the write runs (a long bill's
+  // text need not hold up the screen); `render` must only read what it captured.
+  QCoro::Task<> tillWriteRendered(const QString& tenantId, const QString& key,
+                                  std::function<std::optional<QString>()> render);
 
   // Inserts the sale or overwrites the columns the record holds (error keeps its value unless
   // the record holds one). Committed durably: once this completes the sale survives a crash.

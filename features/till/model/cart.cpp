@@ -538,6 +538,94 @@ CartState CartState::fromJson(const Json& json) {
 
 // ---- ParkedCart --------------------------------------------------------------------------------
 
+namespace {
+
+Decimal decimalAt(const Reader& r, const char* key) {
+  const QString text = r.anyText(key);
+  if (text.isEmpty()) return Decimal();
+  const std::optional<Decimal> value = Decimal::parse(text);
+  if (!value) fail(r.model, key, "not an amount", r.json);
+  return *value;
+}
+
+}  // namespace
+
+Json AddToDraft::toJson() const {
+  Json j = Json::object();
+  j["orderId"] = orderId.toStdString();
+  j["orderNumber"] = orderNumber.toStdString();
+  j["customerId"] = textOrNull(customerId);
+  j["customerName"] = textOrNull(customerName);
+  j["grandTotal"] = decimalText(grandTotal);
+  return j;
+}
+
+AddToDraft AddToDraft::fromJson(const Json& json) {
+  const Reader r{json, "AddToDraft"};
+  r.requireObject();
+  AddToDraft d;
+  d.orderId = r.requiredText("orderId");
+  d.orderNumber = r.text("orderNumber");
+  d.customerId = r.optionalText("customerId");
+  d.customerName = r.optionalText("customerName");
+  d.grandTotal = decimalAt(r, "grandTotal");
+  return d;
+}
+
+Json ExchangeDraft::toJson() const {
+  Json j = Json::object();
+  j["fromOrderId"] = fromOrderId.toStdString();
+  j["orderNumber"] = orderNumber.toStdString();
+  j["customerId"] = textOrNull(customerId);
+  Json list = Json::array();
+  for (const ExchangeReturn& back : returns) {
+    Json serialList = Json::array();
+    for (const QString& serial : back.serials) serialList.push_back(serial.toStdString());
+    list.push_back(Json{{"orderItemId", back.orderItemId.toStdString()},
+                        {"name", back.name.toStdString()},
+                        {"quantity", back.quantity},
+                        {"credit", decimalText(back.credit)},
+                        {"serials", std::move(serialList)}});
+  }
+  j["returns"] = std::move(list);
+  j["credit"] = decimalText(credit);
+  j["restock"] = restock;
+  j["reason"] = reason.toStdString();
+  return j;
+}
+
+ExchangeDraft ExchangeDraft::fromJson(const Json& json) {
+  const Reader r{json, "ExchangeDraft"};
+  r.requireObject();
+  ExchangeDraft d;
+  d.fromOrderId = r.requiredText("fromOrderId");
+  d.orderNumber = r.text("orderNumber");
+  d.customerId = r.optionalText("customerId");
+  const Json* list = present(json, "returns");
+  if (!list || !list->is_array()) fail("ExchangeDraft", "returns", "not a list", json);
+  for (const Json& item : *list) {
+    const Reader b{item, "ExchangeReturn"};
+    b.requireObject();
+    ExchangeReturn back;
+    back.orderItemId = b.requiredText("orderItemId");
+    back.name = b.text("name");
+    back.quantity = b.count("quantity").value_or(1);
+    back.credit = decimalAt(b, "credit");
+    if (const Json* serials = present(item, "serials")) {
+      if (!serials->is_array()) fail("ExchangeReturn", "serials", "not a list", item);
+      for (const Json& serial : *serials) {
+        if (!serial.is_string()) fail("ExchangeReturn", "serials", "not a text", item);
+        back.serials.append(QString::fromStdString(serial.get<std::string>()));
+      }
+    }
+    d.returns.append(back);
+  }
+  d.credit = decimalAt(r, "credit");
+  d.restock = r.boolean("restock");
+  d.reason = r.text("reason");
+  return d;
+}
+
 Json ParkedCart::toJson() const {
   Json j = Json::object();
   j["id"] = id.toStdString();
@@ -545,6 +633,8 @@ Json ParkedCart::toJson() const {
   j["label"] = label.toStdString();
   j["cart"] = cart.toJson();
   if (payKey) j["payKey"] = payKey->toStdString();
+  if (exchange) j["exchange"] = exchange->toJson();
+  if (addTo) j["addTo"] = addTo->toJson();
   return j;
 }
 
@@ -561,6 +651,8 @@ ParkedCart ParkedCart::fromJson(const Json& json, const QDateTime& readAt) {
   if (!cart->is_object()) fail("ParkedCart", "cart", "not an object", json);
   p.cart = CartState::fromJson(*cart);
   p.payKey = r.optionalText("payKey");
+  if (const Json* v = present(json, "exchange")) p.exchange = ExchangeDraft::fromJson(*v);
+  if (const Json* v = present(json, "addTo")) p.addTo = AddToDraft::fromJson(*v);
   return p;
 }
 

@@ -409,6 +409,44 @@ struct CartState {
   static CartState fromJson(const Json& json);
 };
 
+// An addition to an earlier sale.
+struct AddToDraft {
+  QString orderId;
+  QString orderNumber;
+  std::optional<QString> customerId;
+  std::optional<QString> customerName;  // the sale's customer name, else its phone
+  Decimal grandTotal{};                 // 0 when the sale's figure cannot be read
+  friend bool operator==(const AddToDraft&, const AddToDraft&) = default;
+
+  Json toJson() const;
+  static AddToDraft fromJson(const Json& json);
+};
+
+// One line coming back in an exchange.
+struct ExchangeReturn {
+  QString orderItemId;
+  QString name;
+  int quantity = 1;
+  Decimal credit{};  // unit price times quantity, rounded to 2 places
+  QStringList serials;
+  friend bool operator==(const ExchangeReturn&, const ExchangeReturn&) = default;
+};
+
+struct ExchangeDraft {
+  QString fromOrderId;
+  QString orderNumber;
+  std::optional<QString> customerId;
+  QList<ExchangeReturn> returns;
+  Decimal credit{};
+  bool restock = false;
+  QString reason;  // trimmed
+  friend bool operator==(const ExchangeDraft&, const ExchangeDraft&) = default;
+
+  Json toJson() const;
+  // Throws api::ModelReadError on anything it cannot read whole.
+  static ExchangeDraft fromJson(const Json& json);
+};
+
 // A bill put aside under a label.
 struct ParkedCart {
   QString id{};          // milliseconds since the epoch when it was held
@@ -418,6 +456,10 @@ struct ParkedCart {
   // The key of a payment of this bill that went out without a known outcome: paying the bill
   // again must use it, or a sale the service already made would be made twice.
   std::optional<QString> payKey{};
+  // What that payment was: an exchange or an addition to an earlier sale must be paid again as
+  // the same, or the service would record a plain sale beside the one it may have made.
+  std::optional<ExchangeDraft> exchange{};
+  std::optional<AddToDraft> addTo{};
 
   Json toJson() const;
   // An absent or unreadable "parkedAt" reads as `readAt`; an absent or null "payKey" as none.

@@ -35,6 +35,14 @@ QCoro::Task<> writeEntryQuietly(std::shared_ptr<AppDatabase> db, QString tenant,
   }
 }
 
+QCoro::Task<> writeRenderedQuietly(std::shared_ptr<AppDatabase> db, QString tenant, QString key,
+                                   std::function<std::optional<QString>()> render) {
+  try {
+    co_await db->tillWriteRendered(tenant, key, std::move(render));
+  } catch (...) {
+  }
+}
+
 bool keepsBill(const CartState& cart) {
   return !cart.lines.isEmpty() || cart.customer.has_value() || cart.newCustomer.has_value();
 }
@@ -109,6 +117,9 @@ struct StoredPayment {
   QString key;
   bool done = false;
   std::optional<DoneInfo> info;
+  // What was being paid when it was not a plain sale.
+  std::optional<ExchangeDraft> exchange;
+  std::optional<AddToDraft> addTo;
 };
 
 std::optional<StoredPayment> readPayment(const std::optional<CachedJson>& entry) {
@@ -118,6 +129,14 @@ std::optional<StoredPayment> readPayment(const std::optional<CachedJson>& entry)
   StoredPayment out;
   out.key = QString::fromStdString((*json)["key"].get<std::string>());
   out.done = json->value("state", std::string()) == "done";
+  try {
+    if (const auto it = json->find("exchange"); it != json->end() && it->is_object())
+      out.exchange = ExchangeDraft::fromJson(*it);
+    if (const auto it = json->find("addTo"); it != json->end() && it->is_object())
+      out.addTo = AddToDraft::fromJson(*it);
+  } catch (...) {
+    // An unreadable draft is left out; the key is kept all the same.
+  }
   if (out.done) {
     try {
       out.info = DoneInfo::fromJson(json->value("done", Json()));
@@ -128,12 +147,23 @@ std::optional<StoredPayment> readPayment(const std::optional<CachedJson>& entry)
   return out;
 }
 
-QString paymentText(const QString& key, const std::optional<DoneInfo>& done) {
+QString paymentText(const QString& key, const std::optional<DoneInfo>& done,
+                    const std::optional<ExchangeDraft>& exchange = std::nullopt,
+                    const std::optional<AddToDraft>& addTo = std::nullopt) {
   Json j = Json::object();
   j["key"] = key.toStdString();
   j["state"] = done ? "done" : "paying";
   j["done"] = done ? done->toJson() : Json(nullptr);
+  if (exchange) j["exchange"] = exchange->toJson();
+  if (addTo) j["addTo"] = addTo->toJson();
   return dumpJson(j);
+}
+
+// A field as it will be after a change: left out keeps it, null clears it.
+template <class T>
+std::optional<T> afterChange(const std::optional<T>& now, const api::Tristate<T>& change) {
+  if (change.isAbsent()) return now;
+  return change.hasValue() ? std::optional<T>(*change) : std::nullopt;
 }
 
 DoneInfo queuedResult(const QueuedSale& row) {
@@ -176,6 +206,8 @@ TillState::Changes restoredChanges(std::optional<QString> registerId, CartState 
   } else if (payment && !cart.lines.isEmpty()) {
     c.cart = std::move(cart);
     c.payKey = payment->key;
+    if (payment->exchange) c.exchange = *payment->exchange;
+    if (payment->addTo) c.addTo = *payment->addTo;
   } else {
     c.cart = std::move(cart);
   }
@@ -310,7 +342,14 @@ QCoro::Task<> TillController::restore() {
 void TillController::setCart(const CartState& cart, TillState::Changes more) {
   more.cart = cart;
   setState(state().copyWith(more));
-  write(till_keys::current, keepsBill(cart) ? std::optional<QString>(dumpJson(cart.toJson())) : std::nullopt);
+  if (!keepsBill(cart)) {
+    write(till_keys::current, std::nullopt);
+  } else if (!state().tenantId.isEmpty()) {
+    // The bill is an immutable value sharing its lines: its text is made on the database's
+    // thread, in the order of the writes, so a scan onto a long bill costs the screen nothing.
+    std::function<std::optional<QString>()> render = [cart] { return std::optional<QString>(dumpJson(cart.toJson())); };
+    runDetached(writeRenderedQuietly(database(), state().tenantId, till_keys::current, std::move(render)));
+  }
 }
 
 void TillController::dropPayment(TillState::Changes& changes) const {
@@ -325,7 +364,10 @@ void TillController::setBillAndKey(const CartState& cart, const std::optional<QS
   // with another bill's key (or none).
   if (state().payKey != key) {
     write(till_keys::current, std::nullopt);
-    write(till_keys::payment, key ? std::optional<QString>(paymentText(*key, std::nullopt)) : std::nullopt);
+    write(till_keys::payment,
+          key ? std::optional<QString>(paymentText(*key, std::nullopt, afterChange(state().exchange, more.exchange),
+                                                   afterChange(state().addTo, more.addTo)))
+              : std::nullopt);
   }
   more.payKey = replaceWith(key);
   setCart(cart, more);
@@ -440,6 +482,10 @@ ParkedCart TillController::holdNow(const CartState& cart, const QString& label,
   held.label = label;
   held.cart = cart;
   held.payKey = payKey;
+  if (payKey) {
+    held.exchange = state().exchange;
+    held.addTo = state().addTo;
+  }
   return held;
 }
 
@@ -464,6 +510,10 @@ bool TillController::park(const std::function<QString(std::int64_t)>& label) {
   writeParked(parked);
   TillState::Changes more;
   more.parked = parked;
+  if (parked.front().exchange || parked.front().addTo) {
+    more.exchange = api::null;
+    more.addTo = api::null;
+  }
   setBillAndKey(CartState{}, std::nullopt, more);
   return true;
 }
@@ -473,20 +523,28 @@ void TillController::resume(const ParkedCart& held, const QString& swappedLabel)
   const auto found = std::find_if(state().parked.begin(), state().parked.end(),
                                   [&held](const ParkedCart& p) { return p.id == held.id; });
   const ParkedCart picked = found != state().parked.end() ? *found : held;
+  TillState::Changes more;
   QList<ParkedCart> parked;
   for (const auto& p : state().parked)
     if (p.id != picked.id) parked.push_back(p);
   if (!state().cart.lines.isEmpty()) {
     const ParkedCart swapped = holdNow(state().cart, swappedLabel, billPayKey());
     parked.prepend(swapped);
+    if (swapped.exchange || swapped.addTo) {
+      more.exchange = api::null;
+      more.addTo = api::null;
+    }
     // The bill swapped out is held before it leaves the till, the resumed one still with it.
     QList<ParkedCart> both = state().parked;
     both.prepend(swapped);
     writeParked(both);
   }
   trimHeld(parked);
-  TillState::Changes more;
   more.parked = parked;
+  if (picked.exchange || picked.addTo) {
+    more.exchange = replaceWith(picked.exchange);
+    more.addTo = replaceWith(picked.addTo);
+  }
   // The held list loses the bill only once the till has it with its key: a crash in between
   // leaves it in both places under one key, never in neither.
   setBillAndKey(picked.cart, picked.payKey, more);
@@ -775,7 +833,7 @@ QCoro::Task<> TillController::beginPayment(QString key) {
   setState(state().copyWith(c));
   std::shared_ptr<AppDatabase> db = database();
   const QString tenant = state().tenantId;
-  const QString text = paymentText(key, std::nullopt);
+  const QString text = paymentText(key, std::nullopt, state().exchange, state().addTo);
   // Awaited, and on the same connection as the bill's own write: once it is stored, so is the
   // bill it belongs to.
   co_await db->tillWrite(tenant, till_keys::payment, text);

@@ -19,37 +19,6 @@ enum class TillPanel { bill, pay, done };
 // "TillPanel.pay"
 QString toString(TillPanel panel);
 
-// An addition to an earlier sale.
-struct AddToDraft {
-  QString orderId;
-  QString orderNumber;
-  std::optional<QString> customerId;
-  std::optional<QString> customerName;  // the sale's customer name, else its phone
-  Decimal grandTotal{};                 // 0 when the sale's figure cannot be read
-  friend bool operator==(const AddToDraft&, const AddToDraft&) = default;
-};
-
-// One line coming back in an exchange.
-struct ExchangeReturn {
-  QString orderItemId;
-  QString name;
-  int quantity = 1;
-  Decimal credit{};  // unit price times quantity, rounded to 2 places
-  QStringList serials;
-  friend bool operator==(const ExchangeReturn&, const ExchangeReturn&) = default;
-};
-
-struct ExchangeDraft {
-  QString fromOrderId;
-  QString orderNumber;
-  std::optional<QString> customerId;
-  QList<ExchangeReturn> returns;
-  Decimal credit{};
-  bool restock = false;
-  QString reason;  // trimmed
-  friend bool operator==(const ExchangeDraft&, const ExchangeDraft&) = default;
-};
-
 enum class DoneKind { sale, added, exchange, queued };
 QString toString(DoneKind kind);
 

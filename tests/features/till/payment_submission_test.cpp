@@ -424,6 +424,113 @@ TEST_F(PaymentSubmissionTest, AnUnconfirmedBillPaysAgainUnderItsKeyAfterHoldResu
   }
 }
 
+// An exchange or an addition whose post timed out after the service committed it: set aside,
+// held or carried over a restart, it must be paid again as the same exchange or addition under
+// the same key, never as a plain sale beside the one already made.
+TEST_F(PaymentSubmissionTest, AnUnconfirmedExchangeOrAdditionPaysAgainAsItselfUnderItsKey) {
+  struct Case {
+    const char* name;
+    bool addition;  // an addition to an earlier sale rather than an exchange
+    enum Way { clear, hold, restart, clearRestart } way;
+  };
+  const Case cases[] = {
+      {"exchange cleared, resumed", false, Case::clear},
+      {"exchange held, resumed", false, Case::hold},
+      {"exchange over a restart", false, Case::restart},
+      {"exchange cleared, restart, resumed", false, Case::clearRestart},
+      {"addition cleared, resumed", true, Case::clear},
+      {"addition over a restart", true, Case::restart},
+  };
+  const std::string exchangePath = "/api/v1/app/pos/exchanges";
+  const std::string additionPath = "/api/v1/app/pos/sales/o-2/additions";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openWorld(300ms);
+    while (!state().parked.isEmpty()) till().dropParked(state().parked.front());
+    till().clearBill();
+    till().cancelExchange();
+    till().cancelAddTo();
+    FakeIdempotentWrites writes(
+        [](const FakeIdempotentWrites::Commit&, size_t n) {
+          Json j = resultJson("x" + std::to_string(n), "30");
+          j["credit"] = "20";
+          j["refund"] = "0";
+          j["added"] = "30";
+          return j;
+        },
+        600ms);
+    std::atomic<int> seen{0};
+    writes.setFaults(
+        [&seen](const FakeRequest&) { return ++seen == 1 ? FakeFault::timeoutAfterCommit : FakeFault::none; });
+    service.on("POST", exchangePath, writes.handler());
+    service.on("POST", additionPath, writes.handler());
+    service.on("POST", kSalesPath, FakeAnswer::json(resultJson("plain"), 201));
+    service.clearRequests();
+
+    ExchangeDraft draft;
+    draft.fromOrderId = QStringLiteral("o-7");
+    draft.orderNumber = QStringLiteral("S-7");
+    ExchangeReturn back;
+    back.orderItemId = QStringLiteral("oi-1");
+    back.name = QStringLiteral("Shirt");
+    back.credit = Decimal(20);
+    back.serials = {QStringLiteral("SN1")};
+    draft.returns = {back};
+    draft.credit = Decimal(20);
+    draft.reason = QStringLiteral("Wrong size");
+    AddToDraft addTo;
+    addTo.orderId = QStringLiteral("o-2");
+    addTo.orderNumber = QStringLiteral("S-2");
+    addTo.grandTotal = Decimal(100);
+    if (c.addition) till().startAddTo(addTo);
+    till().add(itemOf("v1", "30"));
+    if (!c.addition) {
+      ASSERT_TRUE(till().startExchange(draft));
+    }
+    const PayMath math = c.addition ? cashPay("30", "30") : PayMath(Decimal(30), Decimal(20), {});
+    auto firstPanel = opening();
+    const PaymentOutcome first = pay(firstPanel, math);
+    ASSERT_TRUE(first.problem) << (first.done ? toString(first.done->kind).toStdString() : "nothing");
+    ASSERT_TRUE(writes.waitIdle(5s));
+    ASSERT_EQ(writes.commits().size(), 1u);
+
+    if (c.way == Case::clear || c.way == Case::clearRestart) till().clearBill();
+    if (c.way == Case::hold) {
+      ASSERT_TRUE(till().park([](std::int64_t) { return QStringLiteral("held"); }));
+    }
+    if (c.way != Case::restart) {
+      ASSERT_EQ(state().parked.size(), 1);
+      EXPECT_FALSE(state().exchange) << "the draft went with the bill";
+      // Clearing keeps the addition open for another bill; the held bill has its own copy.
+      EXPECT_EQ(state().addTo.has_value(), c.addition && c.way != Case::hold);
+      EXPECT_EQ(state().parked.front().addTo.has_value(), c.addition);
+    }
+    if (c.way == Case::restart || c.way == Case::clearRestart) openWorld(300ms);
+    if (c.way != Case::restart) till().resume(state().parked.front(), QStringLiteral("Swapped out"));
+    ASSERT_EQ(state().cart.lines.size(), 1);
+    if (c.addition) {
+      ASSERT_TRUE(state().addTo);
+      EXPECT_EQ(*state().addTo, addTo);
+    } else {
+      ASSERT_TRUE(state().exchange);
+      EXPECT_EQ(*state().exchange, draft);
+    }
+
+    auto again = opening();
+    EXPECT_EQ(again->key(), firstPanel->key());
+    const PaymentOutcome second = pay(again, math);
+    ASSERT_TRUE(second.done) << (second.problem ? second.problem->toString().toStdString() : "");
+    EXPECT_EQ(second.done->kind, c.addition ? DoneKind::added : DoneKind::exchange);
+    EXPECT_EQ(second.done->orderNumber, "S-x1") << "the one already made";
+    ASSERT_TRUE(writes.waitIdle(5s));
+    EXPECT_EQ(writes.commits().size(), 1u);
+    EXPECT_EQ(writes.requests(), 2u);
+    EXPECT_TRUE(postsTo(service, kSalesPath).empty()) << "no plain sale";
+    till().completed(*second.done);
+    till().newSale();
+  }
+}
+
 // The bill and its key are separate till entries written one after the other. A crash after any
 // number of those writes must leave every copy of a bill (on the till or held) with its key, and
 // the bill somewhere: a copy without its key would be paid under a new one.
