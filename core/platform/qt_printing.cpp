@@ -7,6 +7,8 @@
 #include <QPrinterInfo>
 #include <QtConcurrent>
 
+#include <optional>
+
 #include <qcoro/qcorofuture.h>
 
 #include <cups/cups.h>
@@ -19,14 +21,41 @@ namespace {
 
 enum class JobResult { done, refused, partial };
 
-// One job of one document to a queue of the current thread's CUPS connection.
+// The size in points of the document's first page, from its first "/MediaBox [x0 y0 x1 y1]".
+std::optional<QSizeF> firstPagePoints(const QByteArray& pdf) {
+  const qsizetype at = pdf.indexOf("/MediaBox");
+  if (at < 0) return std::nullopt;
+  const qsizetype open = pdf.indexOf('[', at);
+  const qsizetype close = open < 0 ? -1 : pdf.indexOf(']', open);
+  if (open < 0 || close < 0 || close - open > 200) return std::nullopt;
+  const QList<QByteArray> parts = pdf.mid(open + 1, close - open - 1).simplified().split(' ');
+  if (parts.size() != 4) return std::nullopt;
+  double box[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    box[i] = parts[i].toDouble(&ok);
+    if (!ok) return std::nullopt;
+  }
+  const QSizeF size(box[2] - box[0], box[3] - box[1]);
+  if (!(size.width() > 0 && size.height() > 0)) return std::nullopt;
+  return size;
+}
+
+// One job of one document to a queue of the current thread's CUPS connection. With a page size
+// the queue is asked for that paper as it is, not its own default scaled to fit.
 JobResult sendJob(const QString& queue, const QString& title, const char* format, const QByteArray& bytes,
-                  int copies = 1) {
+                  int copies = 1, std::optional<QSizeF> pagePoints = std::nullopt) {
   const QByteArray name = queue.toUtf8();
   const QByteArray titleUtf8 = title.toUtf8();
   int numOptions = 0;
   cups_option_t* options = nullptr;
   if (copies > 1) numOptions = cupsAddOption("copies", QByteArray::number(copies).constData(), numOptions, &options);
+  if (pagePoints) {
+    const QByteArray media = "Custom." + QByteArray::number(pagePoints->width(), 'f', 2) + 'x' +
+                             QByteArray::number(pagePoints->height(), 'f', 2);
+    numOptions = cupsAddOption("media", media.constData(), numOptions, &options);
+    numOptions = cupsAddOption("print-scaling", "none", numOptions, &options);
+  }
   const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), titleUtf8.constData(), numOptions, options);
   cupsFreeOptions(numOptions, options);
   if (job == 0) return JobResult::refused;
@@ -88,9 +117,10 @@ QCoro::Task<bool> QtPrinting::printDirect(PrinterEntry printer, PrintRequest req
   const QByteArray bytes = pdf();
   const QString queue = printer.id;
   const QString title = request.jobName;
+  const std::optional<QSizeF> pagePoints = request.useOwnSettings ? std::nullopt : firstPagePoints(bytes);
   // Named before the wait: g++ 12 destroys an owning lambda made inside a co_await twice.
-  QFuture<JobResult> job =
-      QtConcurrent::run([queue, title, bytes] { return sendJob(queue, title, CUPS_FORMAT_PDF, bytes); });
+  QFuture<JobResult> job = QtConcurrent::run(
+      [queue, title, bytes, pagePoints] { return sendJob(queue, title, CUPS_FORMAT_PDF, bytes, 1, pagePoints); });
   const JobResult result = co_await job;
   co_return result == JobResult::done;
 }

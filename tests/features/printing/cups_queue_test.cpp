@@ -255,6 +255,47 @@ TEST_F(CupsQueueTest, AnA4ReceiptPrintedToThePdfQueueComesOutWithItsPages) {
                                          {.jobName = QStringLiteral("x")}, source)));
 }
 
+// A direct job asks the queue for the document's own paper unless the printer's own settings
+// are to apply; with them, the queue puts the page on its default paper.
+TEST_F(CupsQueueTest, ADirectJobGetsItsOwnPaperUnlessThePrintersSettingsApply) {
+  doc::Elements rows;
+  for (int i = 0; i < 30; ++i) rows.push_back(doc::text(QStringLiteral("Line %1 of the receipt").arg(i), 14));
+  const doc::ElementPtr receipt = doc::column(std::move(rows), 8);
+  const QByteArray pdf = receiptPdf(*receipt, 80);
+  const QSizeF own = ReadPdf(pdf).pagePoints(0);
+  ASSERT_NEAR(own.width(), 226.77, 0.01);
+  struct Case {
+    const char* name;
+    bool ownSettings;
+  };
+  for (const Case& c : {Case{"the document's paper", false}, Case{"the printer's own settings", true}}) {
+    SCOPED_TRACE(c.name);
+    const QStringList known = outputs();
+    const PrintSettings settings{.printerUrl = pdfQueue_, .copies = 1};
+    const PrintOutcome outcome =
+        run(sendPdf(printing_, settings, pdf, QStringLiteral("Receipt S-2"), false, c.ownSettings));
+    ASSERT_TRUE(outcome.printed);
+    QByteArray bytes;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+          for (const QString& path : outputs()) {
+            if (known.contains(path)) continue;
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+          }
+          return bytes.contains("%%EOF");
+        },
+        std::chrono::seconds(60)));
+    const QSizeF printed = ReadPdf(bytes).pagePoints(0);
+    if (c.ownSettings) {
+      EXPECT_GT(printed.width(), 500) << "the queue's default paper";
+    } else {
+      EXPECT_NEAR(printed.width(), own.width(), 1.5);
+      EXPECT_NEAR(printed.height(), own.height(), 1.5);
+    }
+  }
+}
+
 // What the print dialog of a test answers, and what it was shown.
 struct DialogScript {
   bool accept = false;
