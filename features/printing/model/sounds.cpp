@@ -1,11 +1,10 @@
 #include "features/printing/model/sounds.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QtEndian>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,21 +28,46 @@ void putU16(QByteArray& out, quint16 value) {
   out.append(bytes, 2);
 }
 
-// Keeps the PCM bytes and the sink reading them alive together; the sink stops when destroyed.
-class AudioSinkSound final : public PlayingSound {
+// The audio module's two entry points, once loaded.
+struct AudioModule {
+  void* (*start)(const char* pcm, std::size_t size, int rate) = nullptr;
+  void (*stop)(void* sound) = nullptr;
+};
+
+AudioModule loadAudioModule(const QString& path) {
+  AudioModule m;
+  QLibrary library(path);
+  if (!library.load()) return m;
+  m.start = reinterpret_cast<decltype(m.start)>(library.resolve("ivrelt_sound_start"));
+  m.stop = reinterpret_cast<decltype(m.stop)>(library.resolve("ivrelt_sound_stop"));
+  if (!m.start || !m.stop) m = {};
+  // Kept loaded for the rest of the run (QLibrary does not unload on destruction).
+  return m;
+}
+
+// The module lies beside the library this code is linked into (data/ for the program).
+QString audioModuleBesideUs() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&loadAudioModule), &info) == 0 || info.dli_fname == nullptr) return {};
+  return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/sound.so");
+}
+
+class ModulePlayingSound final : public PlayingSound {
  public:
-  AudioSinkSound(const QAudioDevice& device, const QAudioFormat& format, const QByteArray& wav)
-      : pcm_(wav.mid(kWavHeader)), buffer_(&pcm_), sink_(device, format) {
-    buffer_.open(QIODevice::ReadOnly);
-    sink_.start(&buffer_);
-  }
-  ~AudioSinkSound() override { sink_.stop(); }
+  ModulePlayingSound(const AudioModule& module, void* sound) : module_(module), sound_(sound) {}
+  ~ModulePlayingSound() override { module_.stop(sound_); }
 
  private:
-  QByteArray pcm_;
-  QBuffer buffer_;
-  QAudioSink sink_;
+  AudioModule module_;
+  void* sound_;
 };
+
+std::unique_ptr<PlayingSound> startWith(const AudioModule& module, const QByteArray& wav) {
+  if (!module.start || wav.size() < kWavHeader) return nullptr;
+  void* sound = module.start(wav.constData() + kWavHeader, std::size_t(wav.size() - kWavHeader), kSoundRate);
+  if (!sound) return nullptr;
+  return std::make_unique<ModulePlayingSound>(module, sound);
+}
 
 }  // namespace
 
@@ -102,14 +126,14 @@ QByteArray wavImage(const std::vector<double>& samples) {
 }
 
 std::unique_ptr<PlayingSound> startOnAudioOutput(const QByteArray& wav) {
-  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  if (device.isNull()) return nullptr;
-  QAudioFormat format;
-  format.setSampleRate(kSoundRate);
-  format.setChannelCount(1);
-  format.setSampleFormat(QAudioFormat::Int16);
-  if (!device.isFormatSupported(format)) return nullptr;
-  return std::make_unique<AudioSinkSound>(device, format, wav);
+  static const AudioModule module = loadAudioModule(audioModuleBesideUs());
+  return startWith(module, wav);
+}
+
+SoundStarter audioModuleAt(const QString& path) {
+  const AudioModule module = loadAudioModule(path);
+  if (!module.start) return {};
+  return [module](const QByteArray& wav) { return startWith(module, wav); };
 }
 
 Sounds::Sounds(SoundStarter starter) : starter_(std::move(starter)) {}

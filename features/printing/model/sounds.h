@@ -1,6 +1,7 @@
 #pragma once
 // The till's short tones, synthesised once as 16-bit mono WAV images and played from memory.
 #include <QByteArray>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -27,8 +28,11 @@ class PlayingSound {
 // Starts a WAV image; none when it cannot be played (no audio device here, say).
 using SoundStarter = std::function<std::unique_ptr<PlayingSound>(const QByteArray& wav)>;
 
-// Plays through the default audio output of Qt Multimedia.
+// Plays through the default audio output, by the audio module beside the program's library
+// (loaded with the first sound); none without the module or an output.
 std::unique_ptr<PlayingSound> startOnAudioOutput(const QByteArray& wav);
+// A starter over the audio module at `path`; empty when it does not load.
+SoundStarter audioModuleAt(const QString& path);
 
 class Sounds {
  public:

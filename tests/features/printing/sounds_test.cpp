@@ -175,5 +175,15 @@ TEST(SoundPlayer, TheRealOutputNeverFails) {
   EXPECT_NO_THROW(startOnAudioOutput(sounds.okWav()));
 }
 
+TEST(SoundPlayer, TheAudioModuleLoadsAndItsSoundsStartOrStaySilent) {
+  const SoundStarter start = audioModuleAt(QStringLiteral(IVRELT_SOUND_MODULE));
+  ASSERT_TRUE(start) << "the module and both entry points";
+  Sounds sounds(start);
+  EXPECT_NO_THROW(sounds.saleDone());
+  EXPECT_NO_THROW(sounds.scanOk());            // cuts the chime, whether or not one played
+  EXPECT_NO_THROW(start(QByteArray("RIFF")));  // shorter than a header: nothing
+  EXPECT_FALSE(audioModuleAt(QStringLiteral("/nonexistent/sound.so")));
+}
+
 }  // namespace
 }  // namespace ivrelt
