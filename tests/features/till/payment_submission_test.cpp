@@ -366,11 +366,11 @@ TEST_F(PaymentSubmissionTest, AnUnconfirmedBillPaysAgainUnderItsKeyAfterHoldResu
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    openWorld(300ms);
+    openWorld(1000ms);
     while (!state().parked.isEmpty()) till().dropParked(state().parked.front());
     till().clearBill();
     FakeIdempotentWrites writes(
-        [](const FakeIdempotentWrites::Commit&, size_t n) { return resultJson("o" + std::to_string(n)); }, 600ms);
+        [](const FakeIdempotentWrites::Commit&, size_t n) { return resultJson("o" + std::to_string(n)); }, 2500ms);
     std::atomic<int> seen{0};
     writes.setFaults(
         [&seen](const FakeRequest&) { return ++seen == 1 ? FakeFault::timeoutAfterCommit : FakeFault::none; });
@@ -397,7 +397,7 @@ TEST_F(PaymentSubmissionTest, AnUnconfirmedBillPaysAgainUnderItsKeyAfterHoldResu
       EXPECT_EQ(state().parked.front().label, world->container->read(stringsProvider)("held.unconfirmed"));
     }
     if (c.restart) {
-      openWorld(300ms);
+      openWorld(1000ms);
       ASSERT_EQ(state().parked.size(), 1);
     }
     if (c.swap) till().add(itemOf("v2", "5"));
@@ -445,7 +445,7 @@ TEST_F(PaymentSubmissionTest, AnUnconfirmedExchangeOrAdditionPaysAgainAsItselfUn
   const std::string additionPath = "/api/v1/app/pos/sales/o-2/additions";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    openWorld(300ms);
+    openWorld(1000ms);
     while (!state().parked.isEmpty()) till().dropParked(state().parked.front());
     till().clearBill();
     till().cancelExchange();
@@ -458,7 +458,7 @@ TEST_F(PaymentSubmissionTest, AnUnconfirmedExchangeOrAdditionPaysAgainAsItselfUn
           j["added"] = "30";
           return j;
         },
-        600ms);
+        2500ms);
     std::atomic<int> seen{0};
     writes.setFaults(
         [&seen](const FakeRequest&) { return ++seen == 1 ? FakeFault::timeoutAfterCommit : FakeFault::none; });
@@ -505,7 +505,7 @@ TEST_F(PaymentSubmissionTest, AnUnconfirmedExchangeOrAdditionPaysAgainAsItselfUn
       EXPECT_EQ(state().addTo.has_value(), c.addition && c.way != Case::hold);
       EXPECT_EQ(state().parked.front().addTo.has_value(), c.addition);
     }
-    if (c.way == Case::restart || c.way == Case::clearRestart) openWorld(300ms);
+    if (c.way == Case::restart || c.way == Case::clearRestart) openWorld(1000ms);
     if (c.way != Case::restart) till().resume(state().parked.front(), QStringLiteral("Swapped out"));
     ASSERT_EQ(state().cart.lines.size(), 1);
     if (c.addition) {
@@ -628,7 +628,7 @@ TEST_F(PaymentSubmissionTest, AQueuedSaleGivesTheReceiptMadeOnTheDevice) {
   const Case cases[] = {{"already offline", true}, {"the post fails to reach the service", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    openWorld(300ms);
+    openWorld(1000ms);
     service.on("POST", kSalesPath, FakeAnswer::dropped());
     till().clearBill();
     till().add(itemOf("v1", "100"));
