@@ -20,6 +20,9 @@ const PosStrings kEn(QStringLiteral("en"));
 // 10:00 on 15 Dec 2026 at the shop.
 const ShopDateTime kNow{QDate(2026, 12, 15), QTime(10, 0)};
 
+// Objects compared without regard to the order of their keys.
+nlohmann::json unordered(const Json& json) { return nlohmann::json::parse(json.dump()); }
+
 CartQuotation linkUntil(const char* validUntil) {
   CartQuotation link;
   link.id = QStringLiteral("q-1");
@@ -105,7 +108,7 @@ TEST(QuotationSaveBody, CustomerNoteValidityAndPricesAsTheBillHasThem) {
     const Json lines = body["lines"];
     body.erase("lines");
     body.erase("validUntil");
-    EXPECT_EQ(body, c.want);
+    EXPECT_EQ(unordered(body), unordered(c.want));
     // Newest first, as the bill shows them; only the typed price goes along.
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], (Json{{"variantId", "v-2"}, {"quantity", 1}}));
@@ -163,7 +166,7 @@ TEST(QuotationEditBody, ValidityDiscountsCustomerAndPricesOfAnEdit) {
     Json body = editBody(quotation, draftLinesOf(quotation), kNow).toJson();
     const Json lines = body["lines"];
     body.erase("lines");
-    EXPECT_EQ(body, c.want);
+    EXPECT_EQ(unordered(body), unordered(c.want));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], (Json{{"variantId", "v-1"}, {"quantity", 2}}));
     EXPECT_EQ(lines[1]["unitPrice"].get<double>(), 700.0);
