@@ -69,8 +69,8 @@ TEST(QuotationsListScreen, SearchAndChipsGoBackToPageOneAndAPageKeepsThem) {
   // Pages shown one right after the other may be asked for in either order.
   std::sort(queries.begin(), queries.end());
   EXPECT_EQ(queries, (std::vector<std::string>{"page=1&limit=20", "page=1&limit=20&q=Nasrin",
-                                               "page=1&limit=20&q=Nasrin&status=CONVERTED",
-                                               "page=2&limit=20&q=Nasrin", "page=3&limit=20"}));
+                                               "page=1&limit=20&q=Nasrin&status=CONVERTED", "page=2&limit=20&q=Nasrin",
+                                               "page=3&limit=20"}));
   delete screen;
 }
 
@@ -116,7 +116,8 @@ TEST(QuotationDetailScreen, EachStatusOffersItsActions) {
 
 ConfirmDialog* confirmShown(QWidget& window) {
   ConfirmDialog* dialog = nullptr;
-  EXPECT_TRUE(spinUntil([&] { return (dialog = window.findChild<ConfirmDialog*>()) != nullptr && dialog->isVisible(); }));
+  EXPECT_TRUE(
+      spinUntil([&] { return (dialog = window.findChild<ConfirmDialog*>()) != nullptr && dialog->isVisible(); }));
   return dialog;
 }
 
@@ -158,9 +159,9 @@ TEST(QuotationDetailScreen, CancellingAsksFirstAndReloadsTheQuotation) {
 TEST(QuotationItemEditor, MinusAtOneRemovesTheLineAndTheSavedQuotationReloadsTheDetail) {
   DetailRig d;
   d.q.rig.service.on("PATCH", kQuotationPath, FakeAnswer::json(test::quotationJson({{"number", "Q-1001"}})));
-  d.q.rig.service.on("GET", "/api/v1/app/pos/products",
-                     FakeAnswer::json(Json::array({test::itemOf(QStringLiteral("v-7"), QStringLiteral("80.00"))
-                                                       .toJson()})));
+  d.q.rig.service.on(
+      "GET", "/api/v1/app/pos/products",
+      FakeAnswer::json(Json::array({test::itemOf(QStringLiteral("v-7"), QStringLiteral("80.00")).toJson()})));
   QuotationScreen& screen = d.open();
   screen.editButton()->click();
   QPointer<EditItemsDialog> editor;

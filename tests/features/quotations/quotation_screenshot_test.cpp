@@ -48,11 +48,10 @@ Json busyQuotation() {
        {"discountTotal", "400.00"},
        {"taxTotal", "120.00"},
        {"grandTotal", "18720.00"},
-       {"lines",
-        Json::array({test::quotationLineJson("v-1", "Jamdani saree, red and gold", 1, "13500.00",
-                                             {{"variantLabel", "Red"}, {"total", "13500.00"}}),
-                     test::quotationLineJson("v-2", "Cotton panjabi (L)", 2, "2750.00",
-                                             {{"note", "Hem shortened"}, {"total", "5500.00"}})})}});
+       {"lines", Json::array({test::quotationLineJson("v-1", "Jamdani saree, red and gold", 1, "13500.00",
+                                                      {{"variantLabel", "Red"}, {"total", "13500.00"}}),
+                              test::quotationLineJson("v-2", "Cotton panjabi (L)", 2, "2750.00",
+                                                      {{"note", "Hem shortened"}, {"total", "5500.00"}})})}});
 }
 
 std::vector<std::string> cutOff(const QWidget& page) {
@@ -84,9 +83,10 @@ TEST(QuotationScreenshot, TheScreensAndDialogsInBothLanguagesAndThemes) {
     return FakeAnswer::json(test::quotationPageJson(busyQuotations(), 4));
   });
   q.rig.service.on("GET", "/api/v1/app/pos/quotations/q-1", FakeAnswer::json(busyQuotation()));
-  q.rig.service.on("GET", "/api/v1/app/pos/products",
-                   FakeAnswer::json(Json::array({test::itemOf(QStringLiteral("v-7"), QStringLiteral("1200.00")).toJson(),
-                                                 test::itemOf(QStringLiteral("v-8"), QStringLiteral("850.00")).toJson()})));
+  q.rig.service.on(
+      "GET", "/api/v1/app/pos/products",
+      FakeAnswer::json(Json::array({test::itemOf(QStringLiteral("v-7"), QStringLiteral("1200.00")).toJson(),
+                                    test::itemOf(QStringLiteral("v-8"), QStringLiteral("850.00")).toJson()})));
   q.tillController().add(test::itemOf(QStringLiteral("v-1"), QStringLiteral("1500.00")));
 
   for (const char* locale : {"en", "bn"}) {
@@ -136,8 +136,8 @@ TEST(QuotationScreenshot, TheScreensAndDialogsInBothLanguagesAndThemes) {
       EXPECT_EQ(cutOff(*save), std::vector<std::string>{});
       delete save;
 
-      auto* picker = new QuotationPicker(&window, q.container(), nullptr,
-                                         std::make_shared<std::optional<api::QuotationDto>>());
+      auto* picker =
+          new QuotationPicker(&window, q.container(), nullptr, std::make_shared<std::optional<api::QuotationDto>>());
       picker->show();
       ASSERT_TRUE(spinUntil([&] { return picker->rows()->count() == 2; }));
       settleQuotationLayouts();
