@@ -17,6 +17,8 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
+#include "features/printing/model/document/render.h"
+#include "features/quotations/model/quotation_print.h"
 #include "features/quotations/model/quotation_till.h"
 #include "features/quotations/ui/quotation_picker.h"
 #include "features/quotations/ui/save_quotation_dialog.h"
@@ -188,7 +190,7 @@ TEST(QuotationSell, OnlyOpenAndExpiredQuotationsGoOnTheBill) {
     ASSERT_EQ(q.till().cart.lines.size(), 1);
     EXPECT_EQ(q.till().cart.lines[0].variantId, QStringLiteral("v-9"));
   }
-  EXPECT_TRUE(q.rig.service.requests().empty() || q.requests("GET", "/api/v1/app/pos/customers").empty());
+  EXPECT_TRUE(q.requests("GET", "/api/v1/app/pos/customers").empty());
 }
 
 TEST(QuotationSell, TheQuotationsCustomerIsFoundByPhoneOrLeftToTheTill) {
@@ -212,6 +214,36 @@ TEST(QuotationSell, TheQuotationsCustomerIsFoundByPhoneOrLeftToTheTill) {
   ASSERT_TRUE(test::run(putQuotationOnBill(q.container(), named)));
   EXPECT_FALSE(q.till().cart.customer.has_value());
   EXPECT_EQ(q.till().cart.lines.size(), 2);
+}
+
+TEST(QuotationPrint, AQuotationIsTitledWithItsValidityAndCustomerOnTheShopsDesign) {
+  invoice::InvoiceAssets assets;
+  assets.settings = plainInvoiceSettings(QStringLiteral("Rupa Fashion House"), QStringLiteral("01711-000000"));
+  const PosStrings en(QStringLiteral("en"));
+  struct Case {
+    const char* name;
+    Json quotation;
+    QString customer;
+  };
+  const Case cases[] = {
+      {"a walk-in", Json::object(), QStringLiteral("Walk-in customer")},
+      {"a named customer", Json{{"customerName", "Nasrin Akter"}, {"phone", "01711-223344"}},
+       QStringLiteral("Nasrin Akter")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const doc::Elements pages = quotationPages(assets, test::quotation(c.quotation), en,
+                                               Instant::parseIso8601(u"2026-12-15T04:00:00Z").value());
+    ASSERT_EQ(pages.size(), 1u);
+    const QString text = doc::drawnRuns(*pages[0], 794).join(u' ');
+    EXPECT_TRUE(text.contains(QStringLiteral("Quotation"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Q-1001")));
+    // The remarks column wraps the line.
+    EXPECT_TRUE(text.contains(QStringLiteral("Prices held until 22")) && text.contains(QStringLiteral("Dec 2026")));
+    EXPECT_TRUE(text.contains(c.customer));
+    EXPECT_TRUE(text.contains(QStringLiteral("Cotton panjabi")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Rupa Fashion House")));
+  }
 }
 
 }  // namespace
