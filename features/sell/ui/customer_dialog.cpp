@@ -68,6 +68,8 @@ class CustomerRowButton : public QPushButton {
   explicit CustomerRowButton(QWidget* parent) : QPushButton(parent) {
     setObjectName(QStringLiteral("customerRow"));
     setFlat(true);
+    // Enter in the search field is the field's own, never a row's.
+    setAutoDefault(false);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
@@ -332,8 +334,15 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
   fill(cart.newCustomer);
   if (!cart.customer && !cart.newCustomer) runDetached(loadRecent());
   watch_ = new Watch(this, container_);
+  // A bill that loses its customer by other means (a new sale) shows the search view, which
+  // needs the recent customers too.
   watch_->on(
-      tillProvider, [this](const TillState&) { render(); }, false);
+      tillProvider,
+      [this](const TillState& state) {
+        if (!state.cart.customer && !state.cart.newCustomer && !recentAsked_) runDetached(loadRecent());
+        render();
+      },
+      false);
   render();
   if (showsCustomer()) {
     name_->setFocus(Qt::OtherFocusReason);
@@ -464,7 +473,6 @@ void CustomerDialog::update(const NewCustomer::Changes& change) {
 void CustomerDialog::removeCustomer() {
   container_.notifier(tillProvider).clearCustomer();
   fill(std::nullopt);
-  if (!search_.recentLoaded() && !recentAsked_) runDetached(loadRecent());
   render();
   query_->setFocus(Qt::OtherFocusReason);
 }

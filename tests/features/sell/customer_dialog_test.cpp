@@ -37,6 +37,12 @@ void customerTypes(QLineEdit* field, const QString& keys) {
   }
 }
 
+// Holds a request on the service's thread until the test lets it go; at most 10 s, so that a
+// failed test still stops.
+void customerWaitFor(const std::atomic<bool>& release) {
+  for (int i = 0; i < 2000 && !release.load(); ++i) std::this_thread::sleep_for(5ms);
+}
+
 void customerEnter(QLineEdit* field) { QTest::keyClick(field, Qt::Key_Return); }
 
 Json customerJson(const std::string& id, const std::string& name, const std::string& phone,
@@ -94,13 +100,16 @@ class CustomerDialogTest : public ::testing::Test {
 };
 
 TEST_F(CustomerDialogTest, RecentCustomersLoadOnceAndShowUntilThreeCharactersAreTyped) {
-  service.on("GET", kCustomersPath, [](const FakeRequest& r) {
-    if (r.query.empty()) return FakeAnswer::json(customersJson(2));
-    return FakeAnswer::json(customersJson(8));
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  service.on("GET", kCustomersPath, [release](const FakeRequest& r) {
+    if (!r.query.empty()) return FakeAnswer::json(customersJson(8));
+    customerWaitFor(*release);
+    return FakeAnswer::json(customersJson(2));
   });
   CustomerDialog* dialog = open();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->messageText(), QStringLiteral("Searching…")) << "until the recent customers arrive";
+  release->store(true);
   ASSERT_TRUE(spinUntil([&] { return dialog->rowCount() == 2; }));
   EXPECT_EQ(dialog->messageText(), QString());
   EXPECT_TRUE(dialog->queryField()->hasFocus());
@@ -156,7 +165,7 @@ TEST_F(CustomerDialogTest, EnterPicksTheOnlyResultAndCloses) {
 TEST_F(CustomerDialogTest, ANameWithoutResultsBecomesATypedInCustomerWhoseChecksGuardTheBill) {
   auto release = std::make_shared<std::atomic<bool>>(false);
   service.on("GET", kCustomersPath, [release](const FakeRequest& r) {
-    while (!r.query.empty() && !release->load()) std::this_thread::sleep_for(5ms);
+    if (!r.query.empty()) customerWaitFor(*release);
     return FakeAnswer::json(Json::array());
   });
   CustomerDialog* dialog = open();
@@ -260,11 +269,23 @@ TEST_F(CustomerDialogTest, RemovingTheBillsCustomerLoadsTheRecentOnesOnce) {
   EXPECT_EQ(searches().size(), 2u) << "once per opening, however often removed";
 }
 
+TEST_F(CustomerDialogTest, ABillEmptiedElsewhereShowsTheRecentCustomers) {
+  service.on("GET", kCustomersPath, FakeAnswer::json(customersJson(3)));
+  world->till().add(itemOf(QStringLiteral("v1"), QStringLiteral("100")));
+  world->till().newCustomer(customerFromText(QStringLiteral("01712345678")));
+  CustomerDialog* dialog = open();
+  EXPECT_TRUE(dialog->showsCustomer());
+  EXPECT_EQ(dialog->phoneField()->text(), QStringLiteral("01712345678")) << "filled from the bill";
+  world->till().clearBill();
+  EXPECT_FALSE(dialog->showsCustomer()) << "the dialog follows the bill";
+  ASSERT_TRUE(spinUntil([&] { return dialog->rowCount() == 3; }));
+}
+
 TEST_F(CustomerDialogTest, AnswersAfterTheDialogClosedChangeNothing) {
   auto release = std::make_shared<std::atomic<bool>>(false);
   auto answered = std::make_shared<std::atomic<int>>(0);
   service.on("GET", kCustomersPath, [release, answered](const FakeRequest&) {
-    while (!release->load()) std::this_thread::sleep_for(5ms);
+    customerWaitFor(*release);
     ++*answered;
     return FakeAnswer::json(customersJson(2));
   });

@@ -39,6 +39,12 @@ void exchangeTypes(QLineEdit* field, const QString& keys) {
   }
 }
 
+// Holds a request on the service's thread until the test lets it go; at most 10 s, so that a
+// failed test still stops.
+void exchangeWaitFor(const std::atomic<bool>& release) {
+  for (int i = 0; i < 2000 && !release.load(); ++i) std::this_thread::sleep_for(5ms);
+}
+
 Json exchangeLines() {
   return Json::array({exchangeItem("l1", "Cotton panjabi", "100.00", 3, 1),
                       exchangeItem("l2", "Phone X2", "60000.00", 3, 1,
@@ -214,7 +220,7 @@ TEST_F(ExchangeDialogTest, AnswersAfterTheDialogClosedChangeNothing) {
              FakeAnswer::json(exchangePage(Json::array({exchangeListItem("o-1", "R-1001", "DELIVERED")}))));
   Json sale = exchangeSaleJson("o-1", "R-1001", exchangeLines());
   service.on("GET", kExchangeSalePath, [release, answered, sale](const FakeRequest&) {
-    while (!release->load()) std::this_thread::sleep_for(5ms);
+    exchangeWaitFor(*release);
     ++*answered;
     return FakeAnswer::json(sale);
   });
