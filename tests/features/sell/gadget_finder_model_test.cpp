@@ -9,8 +9,6 @@
 #include <QBuffer>
 #include <QImage>
 
-#include <algorithm>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,44 +148,6 @@ TEST(GadgetNotFoundText, TheReasonLineOnlyWhenTheTableKnowsIt) {
             QStringLiteral("gadget.reason.NOT_OFFICIAL"));
 }
 
-// One-shot timers that fire only when the test moves the clock; the armed ones can be counted.
-class GadgetClock final : public Scheduler {
- public:
-  TimerId start(std::chrono::milliseconds delay, std::function<void()> fn) override {
-    timers_[next_] = Timer{now_ + delay, delay, std::move(fn)};
-    return next_++;
-  }
-  void stop(TimerId id) override { timers_.erase(id); }
-  int armed(std::chrono::milliseconds delay) const {
-    return int(std::count_if(timers_.begin(), timers_.end(), [&](const auto& t) { return t.second.delay == delay; }));
-  }
-  int armed() const { return int(timers_.size()); }
-  std::chrono::milliseconds now() const { return now_; }
-  void advance(std::chrono::milliseconds d) {
-    const auto target = now_ + d;
-    for (;;) {
-      auto it = std::min_element(timers_.begin(), timers_.end(),
-                                 [](const auto& a, const auto& b) { return a.second.due < b.second.due; });
-      if (it == timers_.end() || it->second.due > target) break;
-      now_ = it->second.due;
-      auto fn = std::move(it->second.fn);
-      timers_.erase(it);
-      fn();
-    }
-    now_ = target;
-  }
-
- private:
-  struct Timer {
-    std::chrono::milliseconds due;
-    std::chrono::milliseconds delay;
-    std::function<void()> fn;
-  };
-  std::chrono::milliseconds now_{0};
-  TimerId next_ = 1;
-  std::map<TimerId, Timer> timers_;
-};
-
 // A finder over the fake service, its choices recorded.
 struct FinderRig {
   FinderRig() {
@@ -228,7 +188,7 @@ struct FinderRig {
 
   test::FakeService service;
   std::shared_ptr<net::QtHttpClient> http;
-  std::shared_ptr<GadgetClock> clock = std::make_shared<GadgetClock>();
+  std::shared_ptr<test::GadgetClock> clock = std::make_shared<test::GadgetClock>();
   std::unique_ptr<GadgetFinderModel> model;
   std::vector<std::optional<GadgetChoice>> choices;
   std::vector<std::string> notFound;

@@ -2,11 +2,17 @@
 // Gadget lookups and counter items as the service sends them, for the quick product tests.
 #include <QString>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+
 #include <string>
 #include <vector>
 
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/json.h"
+#include "core/sse/scheduler.h"
 
 namespace ivrelt::test {
 
@@ -77,5 +83,43 @@ inline Json quickItemJson(const std::string& name = "Galaxy A55 5G") {
               {"trackSerials", false},
               {"barcode", "8806095467528"}};
 }
+
+// One-shot timers that fire only when the test moves the clock; the armed ones can be counted.
+class GadgetClock final : public Scheduler {
+ public:
+  TimerId start(std::chrono::milliseconds delay, std::function<void()> fn) override {
+    timers_[next_] = Timer{now_ + delay, delay, std::move(fn)};
+    return next_++;
+  }
+  void stop(TimerId id) override { timers_.erase(id); }
+  int armed(std::chrono::milliseconds delay) const {
+    return int(std::count_if(timers_.begin(), timers_.end(), [&](const auto& t) { return t.second.delay == delay; }));
+  }
+  int armed() const { return int(timers_.size()); }
+  std::chrono::milliseconds now() const { return now_; }
+  void advance(std::chrono::milliseconds d) {
+    const auto target = now_ + d;
+    for (;;) {
+      auto it = std::min_element(timers_.begin(), timers_.end(),
+                                 [](const auto& a, const auto& b) { return a.second.due < b.second.due; });
+      if (it == timers_.end() || it->second.due > target) break;
+      now_ = it->second.due;
+      auto fn = std::move(it->second.fn);
+      timers_.erase(it);
+      fn();
+    }
+    now_ = target;
+  }
+
+ private:
+  struct Timer {
+    std::chrono::milliseconds due;
+    std::chrono::milliseconds delay;
+    std::function<void()> fn;
+  };
+  std::chrono::milliseconds now_{0};
+  TimerId next_ = 1;
+  std::map<TimerId, Timer> timers_;
+};
 
 }  // namespace ivrelt::test
