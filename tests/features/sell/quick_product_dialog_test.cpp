@@ -121,9 +121,11 @@ TEST(QuickProductDialog, ARetriedPressSendsTheSameKeyAndMakesTheProductOnce) {
   const std::string first = sent[0].header("idempotency-key").value_or("");
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(sent[1].header("idempotency-key").value_or(""), first);
-  EXPECT_EQ(Json::parse(sent[1].body),
-            (Json{{"registerId", "reg-1"}, {"barcode", "8806095467528"}, {"name", "Galaxy A55 5G"}, {"price", 42999},
-                  {"quantity", 1}}));
+  EXPECT_EQ(Json::parse(sent[1].body), (Json{{"registerId", "reg-1"},
+                                             {"barcode", "8806095467528"},
+                                             {"name", "Galaxy A55 5G"},
+                                             {"price", 42999},
+                                             {"quantity", 1}}));
 }
 
 TEST(QuickProductDialog, EveryOpeningHasItsOwnKey) {
@@ -237,7 +239,10 @@ TEST(QuickProductDialog, TheFinderChoiceNamesTheProductAndGoesInTheRequest) {
     ASSERT_TRUE(test::run(std::move(task)).has_value());
     const std::vector<test::FakeRequest> sent = q.sent(kQuickPath);
     ASSERT_EQ(sent.size(), 1u);
-    Json want{{"registerId", "reg-1"}, {"barcode", "8806095467528"}, {"name", c.want["name"]}, {"price", 42999},
+    Json want{{"registerId", "reg-1"},
+              {"barcode", "8806095467528"},
+              {"name", c.want["name"]},
+              {"price", 42999},
               {"quantity", 1}};
     if (c.want.contains("lookupId")) {
       want["lookupId"] = c.want["lookupId"];
@@ -324,7 +329,8 @@ TEST(GadgetFinderPanel, ThePhotosOfTheResultOnShowAreLoaded) {
   // The photo without an address is never asked for: it stays a plain square.
   EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("http://127.0.0.1:1/a.png")});
   int squares = 0;
-  for (QLabel* label : finder->findChildren<QLabel*>(QStringLiteral("gadgetPhoto"))) squares += label->isVisibleTo(finder);
+  for (QLabel* label : finder->findChildren<QLabel*>(QStringLiteral("gadgetPhoto")))
+    squares += label->isVisibleTo(finder);
   EXPECT_EQ(squares, 2);
   q.dialog()->reject();
   test::run(std::move(task));

@@ -78,13 +78,12 @@ TEST(QuickProductScreenshot, EachStateInBothLanguagesAndThemes) {
       test::SessionRig rig;
       rig.startSignedIn({"s-1"}, {test::fixedPosContext(test::managerContext({QStringLiteral("products.create")})),
                                   override(screenSchedulerProvider, std::shared_ptr<Scheduler>(clock))});
-      rig.service.on("POST", "/api/v1/app/pos/quick-product",
-                     FakeAnswer::json(Json{{"statusCode", 409}, {"message", "A product already has this barcode."}},
-                                      409));
-      rig.service.onSequence(
-          "POST", "/api/v1/app/pos/gadget-lookup",
-          {FakeAnswer::json(test::gadgetJson("RUNNING", {{"jobId", "j1"}})), FakeAnswer::json(found),
-           FakeAnswer::json(test::gadgetJson("NOT_FOUND", {{"reason", "NOT_OFFICIAL"}}))});
+      rig.service.on(
+          "POST", "/api/v1/app/pos/quick-product",
+          FakeAnswer::json(Json{{"statusCode", 409}, {"message", "A product already has this barcode."}}, 409));
+      rig.service.onSequence("POST", "/api/v1/app/pos/gadget-lookup",
+                             {FakeAnswer::json(test::gadgetJson("RUNNING", {{"jobId", "j1"}})), FakeAnswer::json(found),
+                              FakeAnswer::json(test::gadgetJson("NOT_FOUND", {{"reason", "NOT_OFFICIAL"}}))});
       rig.service.on("GET", "/api/v1/app/pos/gadget-lookup/j1", FakeAnswer::json(test::gadgetJson("RUNNING")));
       QWidget window;
       new PosStringsScope(&window, strings);
@@ -97,16 +96,18 @@ TEST(QuickProductScreenshot, EachStateInBothLanguagesAndThemes) {
       ASSERT_TRUE(spinUntil([&] { return (dialog = window.findChild<QuickProductDialog*>()) != nullptr; }));
       GadgetFinder* finder = dialog->finder();
       int seed = 0;
-      finder->setPhotoLoader([&seed](QString) -> QCoro::Task<std::optional<QImage>> {
-        co_return quickShotPhoto(++seed);
-      });
+      finder->setPhotoLoader(
+          [&seed](QString) -> QCoro::Task<std::optional<QImage>> { co_return quickShotPhoto(++seed); });
       QWidget* content = dialog->findChild<QScrollArea*>()->widget();
       const QString theme = brightness == Brightness::light ? QStringLiteral("light") : QStringLiteral("dark");
       auto shoot = [&](const char* state, QWidget* what, QWidget* checked) {
         for (int turn = 0; turn < 5; ++turn) test::drainEvents();
-        const QImage image = what->grab().toImage();
-        const QString name =
-            QStringLiteral("%1/quick_%2_%3_%4.png").arg(dir, QString::fromLatin1(state), QString::fromLatin1(locale), theme);
+        // Drawn over the dialog's background: the scrolled content has none of its own.
+        QImage image(what->size(), QImage::Format_ARGB32);
+        image.fill(dialog->palette().color(QPalette::Window));
+        what->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QString name = QStringLiteral("%1/quick_%2_%3_%4.png")
+                                 .arg(dir, QString::fromLatin1(state), QString::fromLatin1(locale), theme);
         EXPECT_TRUE(image.save(name)) << name.toStdString();
         EXPECT_EQ(quickShotCutLabels(*checked), std::vector<std::string>{}) << name.toStdString();
         for (const QLabel* label : checked->findChildren<QLabel*>())
@@ -133,7 +134,8 @@ TEST(QuickProductScreenshot, EachStateInBothLanguagesAndThemes) {
       // The found view, the whole content drawn.
       finder->findButton()->click();
       ASSERT_TRUE(spinUntil([&] { return finder->photosLoaded() == 5; }));
-      shoot("found", content, content);
+      shoot("found", dialog, content);
+      shoot("found_full", content, content);
 
       // Not found.
       finder->removeButton()->click();
