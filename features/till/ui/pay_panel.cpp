@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <set>
+
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/money/money.h"
@@ -524,14 +526,24 @@ void PayPanel::render() {
   more_->setStyleSheet(QStringLiteral("QToolButton#payMore { color: %1; border: 1px solid %2; border-radius: 10px; }")
                            .arg(moreInk.name(), v.moreAccent ? colors.brand.name() : colors.border.name()));
 
+  // Only rows that are gone are hidden: hiding a shown row, even for a moment, would take the
+  // focus out of the amount the cashier is typing.
+  std::set<int> shown;
+  for (const PayRowView& row : v.rows) shown.insert(row.id);
   for (const auto& [id, w] : rows_) {
+    if (shown.count(id) != 0) continue;
     rowsLayout_->removeWidget(w->frame);
     w->frame->hide();
   }
+  int place = 0;
   for (const PayRowView& row : v.rows) {
     RowWidgets& w = rowWidgets(row.id);
-    rowsLayout_->addWidget(w.frame);
-    w.frame->show();
+    if (rowsLayout_->indexOf(w.frame) != place) {
+      rowsLayout_->removeWidget(w.frame);
+      rowsLayout_->insertWidget(place, w.frame);
+    }
+    ++place;
+    if (w.frame->isHidden()) w.frame->show();
     w.frame->setStyleSheet(QStringLiteral("QFrame#payRow { border: %1px solid %2; border-radius: 10px; }")
                                .arg(row.active ? 2 : 1)
                                .arg(row.active ? colors.brand.name() : colors.border.name()));

@@ -114,6 +114,11 @@ TEST_F(PayPanelWidgetTest, PrefilledCashRowHasFocusAndItsTextSelected) {
   // Typing replaces the selection: the pre-filled amount is overwritten at once.
   QTest::keyClicks(field, QStringLiteral("2000"));
   EXPECT_EQ(panel->state().rows[0].amount, QStringLiteral("2000"));
+  // Each keystroke renders the panel again; the amount being typed keeps the focus.
+  EXPECT_TRUE(field->hasFocus()) << "focus went to "
+                                 << (QApplication::focusWidget()
+                                         ? QApplication::focusWidget()->objectName().toStdString()
+                                         : "nothing");
   // A picked tender takes the focus; a click on another row's field makes that row active.
   for (QPushButton* tile : panel->findChildren<QPushButton*>())
     if (tile->property("tender").toString() == QStringLiteral("CARD")) tile->click();
