@@ -13,7 +13,7 @@ api::AppPosProductsQuery productsQuery(const QString& text, const std::optional<
   const QString q = text.trimmed();
   if (!q.isEmpty()) query.q = q;
   if (category) query.categoryId = *category;
-  if (brand && *brand == kTillNoBrandKey) {
+  if (brand && *brand == kNoBrandKey) {
     query.unbranded = true;
   } else if (brand) {
     query.brand = *brand;
@@ -51,7 +51,7 @@ QCoro::Task<> ProductSearch::load() {
   const std::optional<Till> till = hooks_.till ? hooks_.till() : std::nullopt;
   if (!till || till->registerId.isEmpty()) co_return;
   // The favourites are listed from the till itself, never searched.
-  if (category_ == kTillFavouritesKey) co_return;
+  if (category_ == kFavouritesKey) co_return;
   const int number = ++requests_;
   const QString text = text_.trimmed();
   if (!till->online) {

@@ -15,19 +15,16 @@
 
 #include "core/api/generated/models/pos_counter.h"
 #include "core/sse/scheduler.h"
+#include "features/sell/model/category_paths.h"
+#include "features/sell/model/offline_search.h"
 
 namespace ivrelt {
 
-// The pseudo keys of the till's product filter; neither is ever sent to the service as such.
-inline const QString kTillFavouritesKey = QStringLiteral("__favourites");
-inline const QString kTillNoBrandKey = QStringLiteral("__no_brand");
-
 inline constexpr int kOnlineSearchLimit = 60;
-inline constexpr int kOfflineSearchLimit = 40;
 inline constexpr std::chrono::milliseconds kSearchDebounce{200};
 
 // The optional query values of one online search: q only when the text is not blank, the brand
-// or "unbranded" for the no-brand key.
+// or "unbranded" for the no-brand key (neither pseudo key is ever sent as such).
 api::AppPosProductsQuery productsQuery(const QString& text, const std::optional<QString>& category,
                                        const std::optional<QString>& brand);
 

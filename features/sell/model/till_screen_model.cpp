@@ -132,7 +132,7 @@ ProductAreaView productAreaView(const ProductAreaInput& input, const PosStrings&
   if (till.online) view.categories = input.categories;
   view.chips = !view.categories.isEmpty() || !till.favourites.isEmpty();
   view.tree = view.chips && input.width >= kTreeFromWidth;
-  const bool favourites = input.category == kTillFavouritesKey;
+  const bool favourites = input.category == kFavouritesKey;
   view.list = favourites ? favouritesView(till, input.searchText) : input.results;
   if (view.list.isEmpty() && input.loading && !favourites) {
     view.shows = ProductsShow::progress;
@@ -152,18 +152,18 @@ bool isLeafCategory(const QList<api::CounterCategoryDto>& categories, const QStr
                       [&id](const api::CounterCategoryDto& c) { return c.parentId == id; });
 }
 
-QList<ChipRow> categoryChipRows(const ChipInput& input, const PosStrings& s) {
+QList<ChipRow> categoryChipRows(const CategoryChoice& input, const PosStrings& s) {
   const QList<api::CounterCategoryDto>& all = input.categories;
-  const bool favourites = input.category == kTillFavouritesKey;
+  const bool favourites = input.category == input.favouritesKey;
   const QList<api::CounterCategoryDto> path =
-      input.category && !favourites ? pathTo(all, *input.category) : QList<api::CounterCategoryDto>();
+      !favourites ? pathTo(all, input.category) : QList<api::CounterCategoryDto>();
   const auto hasChildren = [&all](const QString& id) { return !isLeafCategory(all, id); };
 
   QList<ChipRow> rows;
   ChipRow top;
   top << Chip{s("products.all"), Chip::Icon::all, !input.category, false, std::nullopt};
   if (input.hasFavourites) {
-    top << Chip{s("products.favourites"), Chip::Icon::favourites, favourites, false, kTillFavouritesKey};
+    top << Chip{s("products.favourites"), Chip::Icon::favourites, favourites, false, input.favouritesKey};
   }
   for (const api::CounterCategoryDto& c : all) {
     if (c.parentId) continue;
@@ -189,7 +189,7 @@ QList<ChipRow> categoryChipRows(const ChipInput& input, const PosStrings& s) {
     ChipRow row;
     row << Chip{s("products.allBrands"), Chip::Icon::none, !input.brand, false, std::nullopt, true};
     for (const api::CounterBrandDto& b : input.brands) {
-      const QString key = b.unbranded ? kTillNoBrandKey : b.name;
+      const QString key = brandKey(b);
       const QString name = b.unbranded ? s("products.noBrand") : b.name;
       const bool selected = input.brand == key;
       row << Chip{name + QStringLiteral("  ") + QString::number(b.count.toInt64()), Chip::Icon::none, selected,

@@ -15,6 +15,7 @@
 #include "core/db/records.h"
 #include "core/ui/tone.h"
 #include "features/pos/model/pos_context.h"
+#include "features/sell/model/category_paths.h"
 #include "features/till/model/till_controller.h"
 #include "features/till/model/till_state.h"
 #include "l10n/strings.h"
@@ -118,15 +119,8 @@ struct Chip {
 };
 using ChipRow = QList<Chip>;
 
-struct ChipInput {
-  QList<api::CounterCategoryDto> categories;
-  std::optional<QString> category;
-  bool hasFavourites = false;
-  QList<api::CounterBrandDto> brands;
-  std::optional<QString> brand;
-};
 // The rows top to bottom: the top level, one row per chosen category with children, the brands.
-QList<ChipRow> categoryChipRows(const ChipInput& input, const PosStrings& strings);
+QList<ChipRow> categoryChipRows(const CategoryChoice& choice, const PosStrings& strings);
 // A category that is no category's parent; brands are asked only for such.
 bool isLeafCategory(const QList<api::CounterCategoryDto>& categories, const QString& id);
 

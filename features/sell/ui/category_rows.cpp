@@ -41,8 +41,9 @@ CategoryRows::CategoryRows(QWidget* parent) : Live<QWidget>(parent) {
   render();
 }
 
-void CategoryRows::setChips(const ChipInput& input) {
-  input_ = input;
+void CategoryRows::setChoice(const CategoryChoice& choice) {
+  if (choice == choice_ && !rows_.isEmpty()) return;
+  choice_ = choice;
   render();
 }
 
@@ -97,7 +98,7 @@ QToolButton* CategoryRows::chipAt(RowWidgets& row, int index, int rowIndex) {
 void CategoryRows::render() {
   const PosStrings s = t(this);
   const AppColors& colors = themeColorsOrLight();
-  rows_ = categoryChipRows(input_, s);
+  rows_ = categoryChipRows(choice_, s);
   for (int r = 0; r < rows_.size(); ++r) {
     RowWidgets& row = rowAt(r);
     row.scroll->show();

@@ -25,7 +25,7 @@ class CategoryRows : public Live<QWidget> {
  public:
   explicit CategoryRows(QWidget* parent = nullptr);
 
-  void setChips(const ChipInput& input);
+  void setChoice(const CategoryChoice& choice);
   // The rows as shown, for tests.
   const QList<ChipRow>& rows() const { return rows_; }
 
@@ -45,7 +45,7 @@ class CategoryRows : public Live<QWidget> {
   RowWidgets& rowAt(int index);
   QToolButton* chipAt(RowWidgets& row, int index, int rowIndex);
 
-  ChipInput input_;
+  CategoryChoice choice_;
   QList<ChipRow> rows_;
   QVBoxLayout* column_;
   std::vector<RowWidgets> rowWidgets_;

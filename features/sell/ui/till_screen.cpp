@@ -32,7 +32,18 @@
 #include "features/sell/model/offline_search.h"
 #include "features/sell/model/product_search.h"
 #include "features/sell/model/scan_add.h"
+#include "app/shell/sidebar.h"
+#include "features/sell/model/till_keys.h"
+#include "features/sell/ui/after_payment.h"
 #include "features/sell/ui/category_rows.h"
+#include "features/sell/ui/category_tree.h"
+#include "features/sell/ui/first_run_card.h"
+#include "features/sell/ui/held_bills_dialog.h"
+#include "features/sell/ui/more_menu.h"
+#include "features/sell/ui/product_grid.h"
+#include "features/sell/ui/shortcuts_dialog.h"
+#include "features/sell/ui/sync_dialog.h"
+#include "features/sell/ui/till_key_filter.h"
 #include "features/shifts/ui/shift_dialogs.h"
 #include "features/till/model/bill_math.h"
 #include "features/till/model/sale_queue.h"
@@ -115,6 +126,13 @@ class TillBarFlow : public QLayout {
   int gap_;
 };
 
+// A scan from the key filter: nobody waits for it.
+QCoro::Task<> tillScanDetached(QCoro::Task<bool> scan) { co_await std::move(scan); }
+
+QCoro::Task<> tillPrintDone(QPointer<AfterPayment> after, DoneInfo done) {
+  if (after) co_await after->printDone(std::move(done));
+}
+
 QPushButton* tillBarButton(QWidget* parent, const char* name) {
   auto* button = new QPushButton(parent);
   button->setObjectName(QString::fromLatin1(name));
@@ -142,8 +160,9 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
     return apiCall(client->appPosProducts(registerId, kOnlineSearchLimit, query));
   };
   searchHooks.offline = [c](const QString& text, int limit) {
-    const TillState& till = c->read(tillProvider);
-    return till.catalogue ? searchOffline(*till.catalogue, text, limit) : QList<api::CounterItemDto>();
+    // The index is built once per catalogue, not per keystroke.
+    const std::shared_ptr<const OfflineIndex> index = c->read(offlineIndexProvider);
+    return index ? searchOffline(*index, text, limit) : QList<api::CounterItemDto>();
   };
   searchHooks.markOffline = [c] { c->notifier(tillProvider).markOffline(); };
   searchHooks.changed = [this] { render(); };
@@ -183,6 +202,19 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
     productSearch_->reload(true);
   };
   scanAdd_ = std::make_unique<ScanAdd>(std::move(scanHooks));
+  afterPayment_ = new AfterPayment(container_, this, [this] { productSearch_->reload(true); });
+
+  TillKeyHooks keyHooks;
+  keyHooks.isCurrent = [this] { return isCurrent(); };
+  keyHooks.facts = [c] { return tillFactsOf(c->read(tillProvider), c->read(posContextProvider).valueOrPrevious()); };
+  keyHooks.scan = [this](const QString& code) { runDetached(tillScanDetached(scanAdd_->scan(code))); };
+  keyHooks.focusSearch = [this] { focusSearch(); };
+  keyHooks.goPay = [c] { c->notifier(tillProvider).goPay(); };
+  keyHooks.hold = [this] { hold(); };
+  keyHooks.toggleFullscreen = [this, c] { runDetached(toggleFullscreen(this, *c)); };
+  keyHooks.toggleRail = [c] { c->notifier(sidebarProvider).toggleHidden(); };
+  keyHooks.showShortcuts = [this] { runDetached(showShortcuts(this)); };
+  keys_ = new TillKeyFilter(this, container_, std::move(keyHooks));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -267,7 +299,7 @@ void TillScreen::buildTopBar(QWidget* parent, QVBoxLayout* column) {
   flow->addWidget(shiftBadge_);
 
   sync_ = tillBarButton(bar, "tillSync");
-  connect(sync_, &QPushButton::clicked, this, [] {});
+  connect(sync_, &QPushButton::clicked, this, guarded([this]() -> QCoro::Task<> { return openSync(); }));
   flow->addWidget(sync_);
   customer_ = tillBarButton(bar, "tillCustomer");
   connect(customer_, &QPushButton::clicked, this, guarded([this]() -> QCoro::Task<> { return openCustomer(); }));
@@ -277,12 +309,17 @@ void TillScreen::buildTopBar(QWidget* parent, QVBoxLayout* column) {
           guarded([this]() -> QCoro::Task<> { return openQuotations(); }));
   flow->addWidget(quotations_);
   bills_ = tillBarButton(bar, "tillBills");
+  connect(bills_, &QPushButton::clicked, this, guarded([this]() -> QCoro::Task<> { return openHeldBills(); }));
   flow->addWidget(bills_);
   newBill_ = tillBarButton(bar, "tillNewBill");
   connect(newBill_, &QPushButton::clicked, this, [this] { hold(); });
   flow->addWidget(newBill_);
-  auto* more = tillBarButton(bar, "tillMore");
-  more_ = more;
+  MoreMenu::Actions actions;
+  actions.hold = [this] { hold(); };
+  actions.openExchange = [this](std::optional<QString> code) { runDetached(openExchange(std::move(code))); };
+  actions.toggleFullscreen = [this] { runDetached(toggleFullscreen(this, container_)); };
+  more_ = new MoreMenu(container_, std::move(actions), bar);
+  more_->setObjectName(QStringLiteral("tillMore"));
   flow->addWidget(more_);
   column->addWidget(bar);
 }
@@ -297,7 +334,7 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   auto* leftColumn = new QVBoxLayout(left);
   leftColumn->setContentsMargins(0, 0, 0, 0);
   leftColumn->setSpacing(10);
-  firstRun_ = new QWidget(left);
+  firstRun_ = new FirstRunCard(container_, left);
   firstRun_->setObjectName(QStringLiteral("tillFirstRun"));
   firstRun_->hide();
   leftColumn->addWidget(firstRun_);
@@ -332,9 +369,12 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   auto* areaRow = new QHBoxLayout(productArea_);
   areaRow->setContentsMargins(0, 0, 0, 0);
   areaRow->setSpacing(10);
-  tree_ = new QWidget(productArea_);
+  tree_ = new CategoryTree(productArea_);
   tree_->setObjectName(QStringLiteral("tillTree"));
   tree_->setFixedWidth(kTillTreeWidth);
+  connect(tree_, &CategoryTree::categoryChosen, this,
+          [this](const std::optional<QString>& category) { selectCategory(category); });
+  connect(tree_, &CategoryTree::brandChosen, this, [this](const std::optional<QString>& brand) { selectBrand(brand); });
   areaRow->addWidget(tree_);
   auto* listColumn = new QVBoxLayout;
   listColumn->setSpacing(10);
@@ -353,8 +393,11 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   empty_->setObjectName(QStringLiteral("tillNoProducts"));
   emptyCard_ = new Panel(empty_, {}, listStack_);
   listStack_->addWidget(emptyCard_);
-  grid_ = new QWidget(listStack_);
+  grid_ = new ProductGrid(listStack_);
   grid_->setObjectName(QStringLiteral("tillGrid"));
+  connect(grid_, &ProductGrid::tapped, this, [this](const api::CounterItemDto& item) { add(item, true); });
+  connect(grid_, &ProductGrid::pinToggled, this,
+          [this](const QList<api::CounterItemDto>& group) { pinGroup(group); });
   listStack_->addWidget(grid_);
   listColumn->addWidget(listStack_, 1);
   areaRow->addLayout(listColumn, 1);
@@ -432,16 +475,34 @@ void TillScreen::pinGroup(const QList<api::CounterItemDto>& group) {
   TillController& till = container_.notifier(tillProvider);
   till.pinGroup(group);
   // With the last favourite gone the favourites are no choice any more; back to all products.
-  if (till.state().favourites.isEmpty() && category_ == kTillFavouritesKey) selectCategory(std::nullopt);
+  if (till.state().favourites.isEmpty() && category_ == kFavouritesKey) selectCategory(std::nullopt);
 }
 
 void TillScreen::hold() {
-  const PosStrings s = t(this);
-  const bool held = container_.notifier(tillProvider).park([s](std::int64_t units) {
-    return units == 1 ? s("bill.item") : s("bill.items", {{QStringLiteral("count"), qlonglong(units)}});
-  });
-  if (held) showToast(this, s("bill.held"), ToastTone::good);
+  holdCurrentBill(this, container_);
   focusSearch();
+}
+
+QCoro::Task<> TillScreen::openHeldBills() {
+  QPointer<TillScreen> self(this);
+  co_await showHeldBills(this, container_);
+  if (self) focusSearch();
+}
+
+QCoro::Task<> TillScreen::openSync() {
+  QPointer<TillScreen> self(this);
+  co_await showSyncDialog(this, container_);
+  if (self) focusSearch();
+}
+
+CategoryChoice TillScreen::choice() const {
+  CategoryChoice out;
+  out.categories = area_.categories;
+  out.category = category_;
+  out.hasFavourites = !container_.read(tillProvider).favourites.isEmpty();
+  out.brands = brands_;
+  out.brand = brand_;
+  return out;
 }
 
 void TillScreen::afterShiftKey() {
@@ -474,7 +535,7 @@ QCoro::Task<> TillScreen::loadBrands() {
   const int number = ++brandRequests_;
   brands_.clear();
   const bool online = container_.read(tillProvider).online;
-  if (!category || *category == kTillFavouritesKey || !isLeafCategory(categories_, *category) || !online) co_return;
+  if (!category || *category == kFavouritesKey || !isLeafCategory(categories_, *category) || !online) co_return;
   const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
   try {
     const std::vector<api::CounterBrandDto> answer = co_await apiCall(client->appPosBrands(*category));
@@ -517,19 +578,6 @@ QCoro::Task<> TillScreen::openExchange(std::optional<QString> code) {
   co_return;
 }
 
-QCoro::Task<> TillScreen::printDone(DoneInfo done) {
-  Q_UNUSED(done);
-  co_return;
-}
-
-void TillScreen::onPaid(const DoneInfo& done, bool cash) {
-  Q_UNUSED(cash);
-  Sounds::instance().saleDone();
-  container_.notifier(tillProvider).completed(done);
-  runDetached(container_.notifier(posContextProvider).reloadRegisters());
-  productSearch_->reload(true);
-}
-
 void TillScreen::showPanel() {
   const PosContext* context = container_.read(posContextProvider).valueOrPrevious();
   const TillState& till = container_.read(tillProvider);
@@ -547,8 +595,8 @@ void TillScreen::showPanel() {
     case TillPanel::pay:
       made = new PayPanel(
           container_, *context, registerId,
-          [self = QPointer<TillScreen>(this)](const DoneInfo& done, bool cash) {
-            if (self) self->onPaid(done, cash);
+          [after = QPointer<AfterPayment>(afterPayment_)](const DoneInfo& done, bool cash) {
+            if (after) after->onPaid(done, cash);
           },
           rightCard_);
       break;
@@ -556,9 +604,7 @@ void TillScreen::showPanel() {
       const DoneInfo done = *till.done;
       made = new DonePanel(
           container_, *context, done,
-          [self = QPointer<TillScreen>(this), done]() -> QCoro::Task<> {
-            if (self) co_await self->printDone(done);
-          },
+          [after = QPointer<AfterPayment>(afterPayment_), done] { return tillPrintDone(after, done); },
           rightCard_);
       break;
     }
@@ -618,7 +664,9 @@ void TillScreen::renderTopBar(const PosStrings& s) {
   newBill_->setText(buttonLabel(QStringLiteral("+ ") + view_.newBill.label));
   newBill_->setToolTip(s("bar.newHint"));
   newBill_->setEnabled(view_.newBill.enabled);
-  if (auto* more = qobject_cast<QPushButton*>(more_)) more->setText(buttonLabel(view_.more.label));
+  const PosContext* context = container_.read(posContextProvider).valueOrPrevious();
+  more_->setValues(context ? std::optional<PosContext>(*context) : std::nullopt, container_.read(tillProvider),
+                   view_.current);
 }
 
 void TillScreen::renderProductArea(const PosStrings& s) {
@@ -634,7 +682,9 @@ void TillScreen::renderProductArea(const PosStrings& s) {
   area_ = productAreaView(input, s);
   tree_->setVisible(area_.tree);
   rows_->setVisible(area_.chips && !area_.tree);
-  rows_->setChips(ChipInput{area_.categories, category_, !till.favourites.isEmpty(), brands_, brand_});
+  const CategoryChoice chosen = choice();
+  if (area_.tree) tree_->setChoice(chosen);
+  if (area_.chips && !area_.tree) rows_->setChoice(chosen);
   switch (area_.shows) {
     case ProductsShow::progress:
       listStack_->setCurrentWidget(listProgress_);
@@ -645,9 +695,19 @@ void TillScreen::renderProductArea(const PosStrings& s) {
       empty_->setIcon(glyphIcon(Glyph::eyeOff, themeColorsOrLight().brandInk));
       listStack_->setCurrentWidget(emptyCard_);
       break;
-    case ProductsShow::grid:
+    case ProductsShow::grid: {
+      const PosContext* context = container_.read(posContextProvider).valueOrPrevious();
+      QSet<QString> favouriteIds;
+      for (const api::CounterItemDto& f : till.favourites) favouriteIds.insert(f.variantId);
+      grid_->setCurrency(context ? context->store.currency : QStringLiteral("BDT"));
+      grid_->setCanManage(context && context->isManager());
+      grid_->setListView(till.listView);
+      grid_->setFavouriteIds(favouriteIds);
+      grid_->setBillQuantities(billQuantitiesOf(till.cart));
+      grid_->setItems(area_.list);
       listStack_->setCurrentWidget(grid_);
       break;
+    }
   }
 }
 
@@ -701,7 +761,7 @@ void TillScreen::render() {
   openShift_->setVisible(view_.openShiftShown);
   body_->setCurrentWidget(view_.shows == TillShows::selling ? selling_ : static_cast<QWidget*>(closedCard_));
 
-  firstRun_->setVisible(view_.firstRunCard && firstRun_->layout() != nullptr);
+  firstRun_->setVisible(view_.firstRunCard);
   search_->setPlaceholderText(view_.searchHint);
   viewToggle_->setToolTip(view_.viewToggleTip);
   viewToggle_->setText(view_.listView ? QStringLiteral("▦") : QStringLiteral("☰"));

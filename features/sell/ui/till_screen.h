@@ -33,8 +33,13 @@ class QVBoxLayout;
 
 namespace ivrelt {
 
+class AfterPayment;
 class CategoryRows;
+class CategoryTree;
 class EmptyState;
+class MoreMenu;
+class ProductGrid;
+class TillKeyFilter;
 class Panel;
 class ProductSearch;
 class ScanAdd;
@@ -57,6 +62,10 @@ class TillScreen : public Live<QWidget> {
   const QList<api::CounterCategoryDto>& categories() const { return categories_; }
   const std::optional<QString>& selectedCategory() const { return category_; }
   const std::optional<QString>& selectedBrand() const { return brand_; }
+  ProductGrid* grid() const { return grid_; }
+  CategoryTree* tree() const { return tree_; }
+  CategoryRows* chipRows() const { return rows_; }
+  TillKeyFilter* keyFilter() const { return keys_; }
 
   // A code from the scanner or the search field; true when it was dealt with.
   QCoro::Task<bool> scan(QString code, bool quiet = false);
@@ -88,9 +97,10 @@ class TillScreen : public Live<QWidget> {
   QCoro::Task<> openCustomer();
   QCoro::Task<> openQuotations();
   QCoro::Task<> openExchange(std::optional<QString> code);
-  QCoro::Task<> printDone(DoneInfo done);
-  void onPaid(const DoneInfo& done, bool cash);
+  QCoro::Task<> openHeldBills();
+  QCoro::Task<> openSync();
   void hold();
+  CategoryChoice choice() const;
   void chooseRegister(int index);
   void pinGroup(const QList<api::CounterItemDto>& group);
 
@@ -109,6 +119,8 @@ class TillScreen : public Live<QWidget> {
   QString panelRegister_;
   std::unique_ptr<ProductSearch> productSearch_;
   std::unique_ptr<ScanAdd> scanAdd_;
+  AfterPayment* afterPayment_;
+  TillKeyFilter* keys_;
 
   QStackedWidget* stack_;
   QWidget* progress_;
@@ -127,24 +139,24 @@ class TillScreen : public Live<QWidget> {
   QPushButton* quotations_;
   QPushButton* bills_;
   QPushButton* newBill_;
-  QWidget* more_;
+  MoreMenu* more_;
 
   QStackedWidget* body_;
   Panel* closedCard_;
   EmptyState* closed_;
   QPushButton* openShift_;
   QWidget* selling_;
-  QWidget* firstRun_;
+  QWidget* firstRun_;  // the first-run card, for managers
   QLineEdit* search_;
   QToolButton* viewToggle_;
   QWidget* productArea_;
-  QWidget* tree_;
+  CategoryTree* tree_;
   CategoryRows* rows_;
   QStackedWidget* listStack_;
   QWidget* listProgress_;
   Panel* emptyCard_;
   EmptyState* empty_;
-  QWidget* grid_;
+  ProductGrid* grid_;
   QFrame* rightCard_;
   QVBoxLayout* rightColumn_;
   QPointer<QWidget> panel_;

@@ -145,7 +145,7 @@ TEST(ProductSearch, TheQueryCarriesTheCategoryAndTheBrand) {
       {"nothing chosen", std::nullopt, std::nullopt, "  ", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
       {"a category and a brand", QStringLiteral("c1"), QStringLiteral("Walton"), " fan ", QStringLiteral("c1"),
        QStringLiteral("Walton"), std::nullopt, QStringLiteral("fan")},
-      {"no brand", QStringLiteral("c1"), kTillNoBrandKey, "", QStringLiteral("c1"), std::nullopt, true, std::nullopt},
+      {"no brand", QStringLiteral("c1"), kNoBrandKey, "", QStringLiteral("c1"), std::nullopt, true, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,7 +202,7 @@ TEST(ProductSearch, TimeOutsAndOfflineSearchTheCatalogue) {
   EXPECT_EQ(rig.sent.size(), 1u) << "offline, nothing is sent";
   EXPECT_EQ(rig.search->results().size(), 6) << "c4 and c40 to c44";
 
-  rig.search->setCategory(kTillFavouritesKey);
+  rig.search->setCategory(kFavouritesKey);
   const int before = rig.search->requests();
   rig.search->reload(true);
   rig.clock->advance(0ms);

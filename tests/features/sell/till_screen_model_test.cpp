@@ -283,8 +283,8 @@ TEST(TillScreenModel, ProductAreaShowsTreeChipsProgressEmptyOrGrid) {
       {"empty without a text", &online, 1200, {}, {}, {}, false, true, true, ProductsShow::empty,
        QStringLiteral("No products to sell")},
       {"favourites while loading: the favourites, never progress", &offlineFavourites, 1200, {},
-       kTillFavouritesKey, {}, true, true, true, ProductsShow::grid, {}},
-      {"favourites filtered to nothing", &offlineFavourites, 1200, QStringLiteral("phone"), kTillFavouritesKey,
+       kFavouritesKey, {}, true, true, true, ProductsShow::grid, {}},
+      {"favourites filtered to nothing", &offlineFavourites, 1200, QStringLiteral("phone"), kFavouritesKey,
        results, true, true, true, ProductsShow::empty, QStringLiteral("Nothing matches")},
   };
   for (const Case& c : cases) {
@@ -361,7 +361,7 @@ TEST(TillScreenModel, CategoryRows) {
   const Case cases[] = {
       {"nothing chosen", std::nullopt, false, {}, std::nullopt, {"All*=- | Phones>=phones | Cups=cups"}},
       {"favourites chosen",
-       kTillFavouritesKey,
+       kFavouritesKey,
        true,
        {},
        std::nullopt,
@@ -376,7 +376,7 @@ TEST(TillScreenModel, CategoryRows) {
        QStringLiteral("budget"),
        false,
        {walton, none},
-       kTillNoBrandKey,
+       kNoBrandKey,
        {"All=- | Phones*>=phones | Cups=cups", "All Phones=phones | Android*>=android | iPhone=iphone",
         "All Android=android | Budget*=budget", "All brands=- | Walton  12=Walton | No brand  3*=-"}},
       {"brands are not shown for a category with children",
@@ -395,7 +395,12 @@ TEST(TillScreenModel, CategoryRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ChipInput input{cats, c.selected, c.favourites, c.brands, c.brand};
+    CategoryChoice input;
+    input.categories = cats;
+    input.category = c.selected;
+    input.hasFavourites = c.favourites;
+    input.brands = c.brands;
+    input.brand = c.brand;
     EXPECT_EQ(text(categoryChipRows(input, kEn)), c.want);
   }
   EXPECT_TRUE(isLeafCategory(cats, QStringLiteral("budget")));
