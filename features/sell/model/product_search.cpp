@@ -30,8 +30,7 @@ ProductSearch::~ProductSearch() {
 
 void ProductSearch::reload(bool immediate) {
   if (timer_ != 0) scheduler_->stop(timer_);
-  const std::chrono::milliseconds delay =
-      immediate || text_.isEmpty() ? std::chrono::milliseconds(0) : kSearchDebounce;
+  const std::chrono::milliseconds delay = immediate || text_.isEmpty() ? std::chrono::milliseconds(0) : kSearchDebounce;
   timer_ = scheduler_->start(delay, [this] {
     timer_ = 0;
     runDetached(load());

@@ -68,8 +68,7 @@ void ScanAdd::add(const api::CounterItemDto& item, bool tapped) {
   }
 }
 
-bool ScanAdd::offlineHit(const std::optional<QList<api::CounterItemDto>>& catalogue, const QString& code,
-                         bool quiet) {
+bool ScanAdd::offlineHit(const std::optional<QList<api::CounterItemDto>>& catalogue, const QString& code, bool quiet) {
   const std::optional<api::CounterItemDto> hit =
       catalogue ? findOffline(*catalogue, code) : std::optional<api::CounterItemDto>();
   if (hit) {

@@ -76,7 +76,7 @@ TillScreenView tillScreenView(const PosContext* context, const TillState& till, 
   view.shows = shift ? TillShows::selling : TillShows::closedShift;
   view.switchRegister = till.registerId != current.id;
   if (shift) {
-    view.shiftKey = current.id + u':' + shift->id + u':' + (till.online ? u"true" : u"false");
+    view.shiftKey = current.id + u':' + shift->id + u':' + (till.online ? QStringLiteral("true") : QStringLiteral("false"));
   }
 
   for (const api::PosRegisterDto& reg : context->activeRegisters()) {
@@ -192,8 +192,12 @@ QList<ChipRow> categoryChipRows(const CategoryChoice& input, const PosStrings& s
       const QString key = brandKey(b);
       const QString name = b.unbranded ? s("products.noBrand") : b.name;
       const bool selected = input.brand == key;
-      row << Chip{name + QStringLiteral("  ") + QString::number(b.count.toInt64()), Chip::Icon::none, selected,
-                  false, selected ? std::nullopt : std::optional<QString>(key), true};
+      row << Chip{name + QStringLiteral("  ") + QString::number(b.count.toInt64()),
+                  Chip::Icon::none,
+                  selected,
+                  false,
+                  selected ? std::nullopt : std::optional<QString>(key),
+                  true};
     }
     rows << row;
   }

@@ -84,8 +84,8 @@ QList<api::CounterItemDto> favouritesView(const TillState& till, const QString& 
 enum class ProductsShow { progress, empty, grid };
 
 struct ProductAreaView {
-  bool chips = false;  // the categories or the favourites can be chosen
-  bool tree = false;   // as the tree beside the list; else as chip rows above it
+  bool chips = false;                         // the categories or the favourites can be chosen
+  bool tree = false;                          // as the tree beside the list; else as chip rows above it
   QList<api::CounterCategoryDto> categories;  // none offline
   QList<api::CounterItemDto> list;
   ProductsShow shows = ProductsShow::progress;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/nav/nav_icons.h"
+#include "app/shell/sidebar.h"
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/providers.h"
@@ -29,10 +30,10 @@
 #include "features/pos/model/pos_context_controller.h"
 #include "features/printing/model/invoice/invoice_settings.h"
 #include "features/printing/model/sounds.h"
+#include "features/quotations/ui/quotation_picker.h"
 #include "features/sell/model/offline_search.h"
 #include "features/sell/model/product_search.h"
 #include "features/sell/model/scan_add.h"
-#include "app/shell/sidebar.h"
 #include "features/sell/model/till_keys.h"
 #include "features/sell/ui/after_payment.h"
 #include "features/sell/ui/category_rows.h"
@@ -52,6 +53,7 @@
 #include "features/till/ui/done_panel.h"
 #include "features/till/ui/line_editor_dialog.h"
 #include "features/till/ui/pay_panel.h"
+#include "features/till/ui/till_widgets.h"
 
 namespace ivrelt {
 
@@ -305,8 +307,7 @@ void TillScreen::buildTopBar(QWidget* parent, QVBoxLayout* column) {
   connect(customer_, &QPushButton::clicked, this, guarded([this]() -> QCoro::Task<> { return openCustomer(); }));
   flow->addWidget(customer_);
   quotations_ = tillBarButton(bar, "tillQuotations");
-  connect(quotations_, &QPushButton::clicked, this,
-          guarded([this]() -> QCoro::Task<> { return openQuotations(); }));
+  connect(quotations_, &QPushButton::clicked, this, guarded([this]() -> QCoro::Task<> { return openQuotations(); }));
   flow->addWidget(quotations_);
   bills_ = tillBarButton(bar, "tillBills");
   connect(bills_, &QPushButton::clicked, this, guarded([this]() -> QCoro::Task<> { return openHeldBills(); }));
@@ -357,9 +358,8 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   searchRow->addWidget(search_, 1);
   viewToggle_ = new QToolButton(left);
   viewToggle_->setObjectName(QStringLiteral("tillViewToggle"));
-  connect(viewToggle_, &QToolButton::clicked, this, [this] {
-    container_.notifier(tillProvider).setListView(!container_.read(tillProvider).listView);
-  });
+  connect(viewToggle_, &QToolButton::clicked, this,
+          [this] { container_.notifier(tillProvider).setListView(!container_.read(tillProvider).listView); });
   searchRow->addWidget(viewToggle_);
   leftColumn->addLayout(searchRow);
 
@@ -381,8 +381,7 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   rows_ = new CategoryRows(productArea_);
   connect(rows_, &CategoryRows::categoryChosen, this,
           [this](const std::optional<QString>& category) { selectCategory(category); });
-  connect(rows_, &CategoryRows::brandChosen, this,
-          [this](const std::optional<QString>& brand) { selectBrand(brand); });
+  connect(rows_, &CategoryRows::brandChosen, this, [this](const std::optional<QString>& brand) { selectBrand(brand); });
   listColumn->addWidget(rows_);
   listStack_ = new QStackedWidget(productArea_);
   listProgress_ = new QWidget(listStack_);
@@ -396,8 +395,7 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   grid_ = new ProductGrid(listStack_);
   grid_->setObjectName(QStringLiteral("tillGrid"));
   connect(grid_, &ProductGrid::tapped, this, [this](const api::CounterItemDto& item) { add(item, true); });
-  connect(grid_, &ProductGrid::pinToggled, this,
-          [this](const QList<api::CounterItemDto>& group) { pinGroup(group); });
+  connect(grid_, &ProductGrid::pinToggled, this, [this](const QList<api::CounterItemDto>& group) { pinGroup(group); });
   listStack_->addWidget(grid_);
   listColumn->addWidget(listStack_, 1);
   areaRow->addLayout(listColumn, 1);
@@ -560,7 +558,8 @@ QCoro::Task<> TillScreen::openShift() {
   const QString currency = context ? context->store.currency : QStringLiteral("BDT");
   QPointer<TillScreen> self(this);
   ProviderContainer* container = &container_;
-  const std::optional<api::SessionDetailDto> opened = co_await showOpenShift(this, *container, *view_.current, currency);
+  const std::optional<api::SessionDetailDto> opened =
+      co_await showOpenShift(this, *container, *view_.current, currency);
   if (opened) co_await container->notifier(posContextProvider).reloadRegisters();
   if (self) focusSearch();
 }
@@ -570,7 +569,11 @@ QCoro::Task<> TillScreen::openCustomer() {
   co_return;
 }
 
-QCoro::Task<> TillScreen::openQuotations() { co_return; }
+QCoro::Task<> TillScreen::openQuotations() {
+  QPointer<TillScreen> self(this);
+  co_await showQuotationPicker(this, container_);
+  if (self) focusSearch();
+}
 
 QCoro::Task<> TillScreen::openExchange(std::optional<QString> code) {
   Q_UNUSED(code);
@@ -604,8 +607,7 @@ void TillScreen::showPanel() {
       const DoneInfo done = *till.done;
       made = new DonePanel(
           container_, *context, done,
-          [after = QPointer<AfterPayment>(afterPayment_), done] { return tillPrintDone(after, done); },
-          rightCard_);
+          [after = QPointer<AfterPayment>(afterPayment_), done] { return tillPrintDone(after, done); }, rightCard_);
       break;
     }
     case TillPanel::bill:
@@ -646,8 +648,8 @@ void TillScreen::renderTopBar(const PosStrings& s) {
 
   sync_->setVisible(view_.sync.shown);
   sync_->setText(buttonLabel(view_.sync.label));
-  sync_->setIcon(glyphIcon(view_.offline ? Glyph::cloudOff : Glyph::refresh,
-                           view_.sync.danger ? colors.bad : colors.inkSoft, 18));
+  sync_->setIcon(
+      glyphIcon(view_.offline ? Glyph::cloudOff : Glyph::refresh, view_.sync.danger ? colors.bad : colors.inkSoft, 18));
   setDanger(sync_, false);
   sync_->setStyleSheet(view_.sync.danger
                            ? QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(colors.bad.name())

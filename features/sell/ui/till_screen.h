@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/ui/charts/chart_inputs.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "core/state/provider_container.h"
+#include "core/ui/charts/chart_inputs.h"
 #include "core/ui/live.h"
 #include "features/sell/model/till_screen_model.h"
 #include "features/till/model/till_state.h"

@@ -81,7 +81,9 @@ struct ScanRig {
     h.scanOk = [this] { events << QStringLiteral("ok"); };
     h.scanBad = [this] { events << QStringLiteral("bad"); };
     h.toast = [this](const QString& text, ToastTone) { toasts << text; };
-    h.showProblem = [this](const ApiProblem& p) { events << QStringLiteral("problem:") + apiProblemKindName(p.kind()); };
+    h.showProblem = [this](const ApiProblem& p) {
+      events << QStringLiteral("problem:") + apiProblemKindName(p.kind());
+    };
     h.strings = [] { return PosStrings(QStringLiteral("en")); };
     h.tillAdd = [this](const api::CounterItemDto& item) {
       till.cart = addItem(till.cart, item);
@@ -113,14 +115,10 @@ TEST(ScanAdd, CodesAreFoldedAndTrimmedAndReceiptNumbersRecognised) {
     bool receipt;
   };
   const Case cases[] = {
-      {"digits only", "123456", true},
-      {"prefix and hyphen", "INV-00412", true},
-      {"prefix without hyphen", "S00412", true},
-      {"three digits", "123", false},
-      {"eight digits", "INV-12345678", false},
-      {"seven letters", "INVOICE-1234", false},
-      {"two hyphens", "IN--1234", false},
-      {"trailing letter", "1234A", false},
+      {"digits only", "123456", true},           {"prefix and hyphen", "INV-00412", true},
+      {"prefix without hyphen", "S00412", true}, {"three digits", "123", false},
+      {"eight digits", "INV-12345678", false},   {"seven letters", "INVOICE-1234", false},
+      {"two hyphens", "IN--1234", false},        {"trailing letter", "1234A", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,10 +222,28 @@ TEST(ScanAdd, OutcomesOfAScan) {
        false,
        {"bad"},
        {"Nothing in the shop has the code INV-12345678. Ask a manager to add it."}},
-      {"quiet: nothing found stays silent", "ZX-1", {sell, create}, false, ApiProblemKind::notFound, true, false,
-       false, false, {}, {}},
-      {"quiet still opens the exchange", "INV-00412", {sell, refund}, false, ApiProblemKind::notFound, true, false,
-       false, true, {"exchange:INV-00412"}, {}},
+      {"quiet: nothing found stays silent",
+       "ZX-1",
+       {sell, create},
+       false,
+       ApiProblemKind::notFound,
+       true,
+       false,
+       false,
+       false,
+       {},
+       {}},
+      {"quiet still opens the exchange",
+       "INV-00412",
+       {sell, refund},
+       false,
+       ApiProblemKind::notFound,
+       true,
+       false,
+       false,
+       true,
+       {"exchange:INV-00412"},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,7 +252,11 @@ TEST(ScanAdd, OutcomesOfAScan) {
     if (c.found) rig.answer = scanItem(QStringLiteral("v1"), QStringLiteral("8901234"), QStringLiteral("A-1"));
     rig.failure = c.failure;
     if (c.createdItem) rig.created = scanItem(QStringLiteral("v9"), QStringLiteral("ZX-1"), QStringLiteral("Q-9"));
-    if (c.addTo) rig.till.addTo = AddToDraft{QStringLiteral("o1"), QStringLiteral("S-1")};
+    if (c.addTo) {
+      AddToDraft draft;
+      draft.orderId = QStringLiteral("o1");
+      rig.till.addTo = draft;
+    }
     const bool dealt = run(rig.scan->scan(QString::fromUtf8(c.code), c.quiet));
     EXPECT_EQ(dealt, c.want);
     EXPECT_EQ(rig.lookedUp, QStringList{QString::fromUtf8(c.code).trimmed() + QStringLiteral("@reg-1")});
@@ -285,14 +305,38 @@ TEST(ScanAdd, OfflineAndTimedOutScansAreAnsweredFromTheCatalogue) {
   };
   const Case cases[] = {
       {"offline, by barcode", false, ApiProblemKind::notFound, true, "222", true, {"ok", "add:v2", "focus"}, {}},
-      {"time-out, by SKU in another case", true, ApiProblemKind::timeout, true, "shirt-l", true,
-       {"offline", "ok", "add:v1", "focus"}, {}},
-      {"network failure, nothing matches", true, ApiProblemKind::network, true, "999", false,
-       {"offline", "bad"}, {"Nothing on this device has the code 999"}},
-      {"offline without a catalogue", false, ApiProblemKind::notFound, false, "222", false, {"bad"},
+      {"time-out, by SKU in another case",
+       true,
+       ApiProblemKind::timeout,
+       true,
+       "shirt-l",
+       true,
+       {"offline", "ok", "add:v1", "focus"},
+       {}},
+      {"network failure, nothing matches",
+       true,
+       ApiProblemKind::network,
+       true,
+       "999",
+       false,
+       {"offline", "bad"},
+       {"Nothing on this device has the code 999"}},
+      {"offline without a catalogue",
+       false,
+       ApiProblemKind::notFound,
+       false,
+       "222",
+       false,
+       {"bad"},
        {"Offline, and this device has no copy of the catalogue yet."}},
-      {"offline, receipt numbers are not recognised", false, ApiProblemKind::notFound, true, "INV-00412", false,
-       {"bad"}, {"Nothing on this device has the code INV-00412"}},
+      {"offline, receipt numbers are not recognised",
+       false,
+       ApiProblemKind::notFound,
+       true,
+       "INV-00412",
+       false,
+       {"bad"},
+       {"Nothing on this device has the code INV-00412"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,11 +362,14 @@ TEST(ScanAdd, TheLineEditorOpensForEditOnAddAndForSerials) {
     QStringList events;
   };
   const Case cases[] = {
-      {"tapped, edit on add: the editor with one more, nothing added", true, true, false, false,
-       {"editor:v1:2:new"}},
+      {"tapped, edit on add: the editor with one more, nothing added", true, true, false, false, {"editor:v1:2:new"}},
       {"scanned, edit on add: added", true, false, false, false, {"add:v1", "focus"}},
       {"tapped, no edit on add: added", false, true, false, false, {"add:v1", "focus"}},
-      {"serial product by barcode: the editor for the serial", false, false, true, false,
+      {"serial product by barcode: the editor for the serial",
+       false,
+       false,
+       true,
+       false,
        {"add:v1", "editor:v1:2:old"}},
       {"serial product by its serial: no editor", false, false, true, true, {"add:v1", "focus"}},
   };
@@ -353,11 +400,15 @@ TEST(ScanAdd, EnterInTheSearchField) {
   const Case cases[] = {
       {"empty text goes to payment", "  ", 0, false, TillPanel::bill, {"pay"}, {}},
       {"a code adds and empties the field", "111", 3, true, TillPanel::bill, {"ok", "add:v1", "focus", "clear"}, {}},
-      {"no code, one result: it is added quietly", "cup", 1, false, TillPanel::bill,
-       {"add:r0", "focus", "clear"}, {}},
+      {"no code, one result: it is added quietly", "cup", 1, false, TillPanel::bill, {"add:r0", "focus", "clear"}, {}},
       {"no code, several results: the text stays, silently", "cup", 2, false, TillPanel::bill, {}, {}},
       {"no code, one result, not on the bill panel", "cup", 1, false, TillPanel::pay, {}, {}},
-      {"no code, no results: the unknown-code path", "cup", 0, false, TillPanel::bill, {"bad"},
+      {"no code, no results: the unknown-code path",
+       "cup",
+       0,
+       false,
+       TillPanel::bill,
+       {"bad"},
        {"Nothing in the shop has the code cup. Ask a manager to add it."}},
   };
   for (const Case& c : cases) {

@@ -105,9 +105,9 @@ TEST(TillScreenModel, WhatTheScreenShowsInOrder) {
 }
 
 TEST(TillScreenModel, RegisterChoiceAndShiftKey) {
-  const PosContext shop = screenShop({QStringLiteral("pos.sell")},
-                                     {screenRegister("off", false, true), screenRegister("a", true, false),
-                                      screenRegister("b", true, true)});
+  const PosContext shop = screenShop(
+      {QStringLiteral("pos.sell")},
+      {screenRegister("off", false, true), screenRegister("a", true, false), screenRegister("b", true, true)});
   struct Case {
     const char* name;
     std::optional<QString> tillRegister;
@@ -119,8 +119,7 @@ TEST(TillScreenModel, RegisterChoiceAndShiftKey) {
   const Case cases[] = {
       {"the till's own register", QStringLiteral("b"), true, "b", false, QStringLiteral("b:shift-b:true")},
       {"offline changes the key", QStringLiteral("b"), false, "b", false, QStringLiteral("b:shift-b:false")},
-      {"a switched-off register gives way to the first active", QStringLiteral("off"), true, "a", true,
-       std::nullopt},
+      {"a switched-off register gives way to the first active", QStringLiteral("off"), true, "a", true, std::nullopt},
       {"no register yet", std::nullopt, true, "a", true, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -160,23 +159,105 @@ TEST(TillScreenModel, TopBarShownEnabledAndLabelled) {
     QString billsLabel = QStringLiteral("Bills");
   };
   const Case cases[] = {
-      {"an empty bill, online, nothing queued", &open, true, false, 0, TillPanel::bill, false, {},
-       {true, QStringLiteral("Shift open · Rina")}, {false, QStringLiteral("Sync")}, true, true, false, false},
-      {"lines and held bills", &open, true, true, 2, TillPanel::bill, false, {},
-       {true, QStringLiteral("Shift open · Rina")}, {false, QStringLiteral("Sync")}, true, true, true, true,
+      {"an empty bill, online, nothing queued",
+       &open,
+       true,
+       false,
+       0,
+       TillPanel::bill,
+       false,
+       {},
+       {true, QStringLiteral("Shift open · Rina")},
+       {false, QStringLiteral("Sync")},
+       true,
+       true,
+       false,
+       false},
+      {"lines and held bills",
+       &open,
+       true,
+       true,
+       2,
+       TillPanel::bill,
+       false,
+       {},
+       {true, QStringLiteral("Shift open · Rina")},
+       {false, QStringLiteral("Sync")},
+       true,
+       true,
+       true,
+       true,
        QStringLiteral("Bills · 2")},
-      {"paying: no quotations, no new bill", &open, true, true, 0, TillPanel::pay, false, {},
-       {true, QStringLiteral("Shift open · Rina")}, {false, QStringLiteral("Sync")}, true, false, false, false},
-      {"an exchange: no quotations, no new bill", &open, true, true, 0, TillPanel::bill, true, {},
-       {true, QStringLiteral("Shift open · Rina")}, {false, QStringLiteral("Sync")}, true, false, false, false},
-      {"offline: the sync button, no quotations", &open, false, true, 0, TillPanel::bill, false, {},
-       {true, QStringLiteral("Shift open · Rina")}, {true, QStringLiteral("Offline")}, true, false, false, true},
-      {"queued and refused sales, online", &open, true, false, 0, TillPanel::bill, false,
+      {"paying: no quotations, no new bill",
+       &open,
+       true,
+       true,
+       0,
+       TillPanel::pay,
+       false,
+       {},
+       {true, QStringLiteral("Shift open · Rina")},
+       {false, QStringLiteral("Sync")},
+       true,
+       false,
+       false,
+       false},
+      {"an exchange: no quotations, no new bill",
+       &open,
+       true,
+       true,
+       0,
+       TillPanel::bill,
+       true,
+       {},
+       {true, QStringLiteral("Shift open · Rina")},
+       {false, QStringLiteral("Sync")},
+       true,
+       false,
+       false,
+       false},
+      {"offline: the sync button, no quotations",
+       &open,
+       false,
+       true,
+       0,
+       TillPanel::bill,
+       false,
+       {},
+       {true, QStringLiteral("Shift open · Rina")},
+       {true, QStringLiteral("Offline")},
+       true,
+       false,
+       false,
+       true},
+      {"queued and refused sales, online",
+       &open,
+       true,
+       false,
+       0,
+       TillPanel::bill,
+       false,
        {queuedSale("pending"), queuedSale("pending"), queuedSale("failed")},
        {true, QStringLiteral("Shift open · Rina")},
-       {true, QStringLiteral("Sync · 2 waiting · 1 refused"), true, true}, true, true, false, false},
-      {"closed shift: no badge, no customer; quotations and bills still work", &closed, true, false, 1,
-       TillPanel::bill, false, {}, {false, QString()}, {false, QStringLiteral("Sync")}, false, true, true, false,
+       {true, QStringLiteral("Sync · 2 waiting · 1 refused"), true, true},
+       true,
+       true,
+       false,
+       false},
+      {"closed shift: no badge, no customer; quotations and bills still work",
+       &closed,
+       true,
+       false,
+       1,
+       TillPanel::bill,
+       false,
+       {},
+       {false, QString()},
+       {false, QStringLiteral("Sync")},
+       false,
+       true,
+       true,
+       false,
        QStringLiteral("Bills · 1")},
   };
   for (const Case& c : cases) {
@@ -189,7 +270,9 @@ TEST(TillScreenModel, TopBarShownEnabledAndLabelled) {
     if (c.exchange) till.exchange = ExchangeDraft{};
     const TillScreenView view = tillScreenView(c.context, till, c.queued, kEn);
     EXPECT_EQ(view.shiftBadge.shown, c.badge.shown);
-    if (c.badge.shown) EXPECT_EQ(view.shiftBadge.label, c.badge.label);
+    if (c.badge.shown) {
+      EXPECT_EQ(view.shiftBadge.label, c.badge.label);
+    }
     EXPECT_EQ(view.sync.shown, c.sync.shown);
     EXPECT_EQ(view.sync.label, c.sync.label);
     EXPECT_EQ(view.sync.danger, c.sync.danger);
@@ -232,7 +315,11 @@ TEST(TillScreenModel, ClosedCardPanelAndCustomerLabel) {
       {"picked, by name", QStringLiteral("Rahima"), QStringLiteral("017"), {}, {}, QStringLiteral("Rahima")},
       {"picked, phone only", QString(), QStringLiteral("01711"), {}, {}, QStringLiteral("01711")},
       {"typed in, phone only", {}, {}, {}, NewCustomer{QStringLiteral("01800"), {}, {}}, QStringLiteral("01800")},
-      {"typed in, name", {}, {}, {}, NewCustomer{QStringLiteral("01800"), {}, QStringLiteral("Karim")},
+      {"typed in, name",
+       {},
+       {},
+       {},
+       NewCustomer{QStringLiteral("01800"), {}, QStringLiteral("Karim")},
        QStringLiteral("Karim")},
   };
   for (const Case& c : cases) {
@@ -273,19 +360,64 @@ TEST(TillScreenModel, ProductAreaShowsTreeChipsProgressEmptyOrGrid) {
   const Case cases[] = {
       {"wide: the tree", &online, 900, {}, {}, results, false, true, true, ProductsShow::grid, {}},
       {"narrow: chip rows", &online, 899, {}, {}, results, false, true, false, ProductsShow::grid, {}},
-      {"offline without favourites: no chips", &offline, 1200, {}, {}, results, false, false, false,
-       ProductsShow::grid, {}},
-      {"offline with favourites: chips stay", &offlineFavourites, 1200, {}, {}, results, false, true, true,
-       ProductsShow::grid, {}},
+      {"offline without favourites: no chips",
+       &offline,
+       1200,
+       {},
+       {},
+       results,
+       false,
+       false,
+       false,
+       ProductsShow::grid,
+       {}},
+      {"offline with favourites: chips stay",
+       &offlineFavourites,
+       1200,
+       {},
+       {},
+       results,
+       false,
+       true,
+       true,
+       ProductsShow::grid,
+       {}},
       {"loading and empty: progress", &online, 1200, {}, {}, {}, true, true, true, ProductsShow::progress, {}},
-      {"empty with a text", &online, 1200, QStringLiteral("zz"), {}, {}, false, true, true, ProductsShow::empty,
+      {"empty with a text",
+       &online,
+       1200,
+       QStringLiteral("zz"),
+       {},
+       {},
+       false,
+       true,
+       true,
+       ProductsShow::empty,
        QStringLiteral("Nothing matches")},
-      {"empty without a text", &online, 1200, {}, {}, {}, false, true, true, ProductsShow::empty,
+      {"empty without a text",
+       &online,
+       1200,
+       {},
+       {},
+       {},
+       false,
+       true,
+       true,
+       ProductsShow::empty,
        QStringLiteral("No products to sell")},
-      {"favourites while loading: the favourites, never progress", &offlineFavourites, 1200, {},
-       kFavouritesKey, {}, true, true, true, ProductsShow::grid, {}},
-      {"favourites filtered to nothing", &offlineFavourites, 1200, QStringLiteral("phone"), kFavouritesKey,
-       results, true, true, true, ProductsShow::empty, QStringLiteral("Nothing matches")},
+      {"favourites while loading: the favourites, never progress",
+       &offlineFavourites,
+       1200,
+       {},
+       kFavouritesKey,
+       {},
+       true,
+       true,
+       true,
+       ProductsShow::grid,
+       {}},
+      {"favourites filtered to nothing", &offlineFavourites, 1200, QStringLiteral("phone"), kFavouritesKey, results,
+       true, true, true, ProductsShow::empty, QStringLiteral("Nothing matches")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,8 +476,8 @@ TEST(TillScreenModel, CategoryRows) {
     for (const ChipRow& row : rows) {
       QStringList chips;
       for (const Chip& chip : row)
-        chips << chip.label + (chip.selected ? u"*" : u"") + (chip.expands ? u">" : u"") + u'=' +
-                     chip.choice.value_or(QStringLiteral("-"));
+        chips << chip.label + QString::fromLatin1(chip.selected ? "*" : "") +
+                     QString::fromLatin1(chip.expands ? ">" : "") + u'=' + chip.choice.value_or(QStringLiteral("-"));
       out << chips.join(u" | ");
     }
     return out;
