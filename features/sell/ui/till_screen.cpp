@@ -31,6 +31,7 @@
 #include "features/printing/model/invoice/invoice_settings.h"
 #include "features/printing/model/sounds.h"
 #include "features/quotations/ui/quotation_picker.h"
+#include "features/quotations/ui/save_quotation_dialog.h"
 #include "features/sell/model/offline_search.h"
 #include "features/sell/model/product_search.h"
 #include "features/sell/model/scan_add.h"
@@ -38,10 +39,13 @@
 #include "features/sell/ui/after_payment.h"
 #include "features/sell/ui/category_rows.h"
 #include "features/sell/ui/category_tree.h"
+#include "features/sell/ui/customer_dialog.h"
+#include "features/sell/ui/exchange_dialog.h"
 #include "features/sell/ui/first_run_card.h"
 #include "features/sell/ui/held_bills_dialog.h"
 #include "features/sell/ui/more_menu.h"
 #include "features/sell/ui/product_grid.h"
+#include "features/sell/ui/quick_product_dialog.h"
 #include "features/sell/ui/shortcuts_dialog.h"
 #include "features/sell/ui/sync_dialog.h"
 #include "features/sell/ui/till_key_filter.h"
@@ -135,6 +139,12 @@ QCoro::Task<> tillPrintDone(QPointer<AfterPayment> after, DoneInfo done) {
   if (after) co_await after->printDone(std::move(done));
 }
 
+QCoro::Task<> tillSaveQuotation(QPointer<TillScreen> screen, ProviderContainer* container) {
+  if (!screen) co_return;
+  const bool saved = co_await showSaveQuotation(screen, *container);
+  if (saved && screen) screen->focusSearch();
+}
+
 QPushButton* tillBarButton(QWidget* parent, const char* name) {
   auto* button = new QPushButton(parent);
   button->setObjectName(QString::fromLatin1(name));
@@ -177,8 +187,8 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
     const std::shared_ptr<api::AppPosClient> client = c->read(posApiProvider);
     return apiCall(client->appPosLookup(code, registerId));
   };
-  scanHooks.quickProduct = [](QString, QString) -> QCoro::Task<std::optional<api::CounterItemDto>> {
-    co_return std::nullopt;
+  scanHooks.quickProduct = [this, c](QString registerId, QString code) {
+    return showQuickProduct(this, *c, std::move(registerId), std::move(code));
   };
   scanHooks.openExchange = [this](const QString& code) { runDetached(openExchange(code)); };
   scanHooks.scanOk = [] { Sounds::instance().scanOk(); };
@@ -565,8 +575,9 @@ QCoro::Task<> TillScreen::openShift() {
 }
 
 QCoro::Task<> TillScreen::openCustomer() {
-  focusSearch();
-  co_return;
+  QPointer<TillScreen> self(this);
+  co_await showCustomerDialog(this, container_);
+  if (self) focusSearch();
 }
 
 QCoro::Task<> TillScreen::openQuotations() {
@@ -576,9 +587,10 @@ QCoro::Task<> TillScreen::openQuotations() {
 }
 
 QCoro::Task<> TillScreen::openExchange(std::optional<QString> code) {
-  Q_UNUSED(code);
-  focusSearch();
-  co_return;
+  if (!container_.read(posContextProvider).valueOrPrevious()) co_return;
+  QPointer<TillScreen> self(this);
+  co_await showExchangeDialog(this, container_, std::move(code));
+  if (self) focusSearch();
 }
 
 void TillScreen::showPanel() {
@@ -616,7 +628,11 @@ void TillScreen::showPanel() {
           [self = QPointer<TillScreen>(this)] {
             if (self) runDetached(self->openCustomer());
           },
-          rightCard_);
+          rightCard_,
+          [self = QPointer<TillScreen>(this), c = &container_] {
+            // The dialog knows the bill's quotation and saves into it.
+            if (self) runDetached(tillSaveQuotation(self, c));
+          });
       break;
   }
   panel_ = made;
