@@ -158,7 +158,7 @@ OfflineIndex::OfflineIndex(QList<api::CounterItemDto> items) : items_(std::move(
     text_.push_back(kOfflineSeparator);
   };
   for (qsizetype i = 0; i < items_.size(); ++i) {
-    const api::CounterItemDto& item = items_[i];
+    const api::CounterItemDto& item = items_.at(i);
     starts_.push_back(std::uint32_t(text_.size()));
     const QString sku = item.sku.toLower();
     put(item.name.toLower());

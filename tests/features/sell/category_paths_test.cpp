@@ -6,12 +6,20 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 #include "core/api/generated/models/pos_counter.h"
 #include "features/sell/model/category_paths.h"
 
 namespace ivrelt {
 namespace {
+
+// A brace list of two C strings would make a QStringList from an iterator pair.
+QStringList pathNames(const std::vector<const char*>& list) {
+  QStringList out;
+  for (const char* s : list) out.append(QString::fromUtf8(s));
+  return out;
+}
 
 api::CounterCategoryDto category(const char* id, const char* parent = nullptr, const char* name = nullptr) {
   api::CounterCategoryDto c;
@@ -53,7 +61,7 @@ TEST(PathToTest, Table) {
     const char* name;
     QList<api::CounterCategoryDto> categories;
     std::optional<QString> id;
-    QStringList want;
+    std::vector<const char*> want;
   };
   const Case cases[] = {
       {"three levels down", kShop, QStringLiteral("android"), {"electronics", "phones", "android"}},
@@ -71,7 +79,7 @@ TEST(PathToTest, Table) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ids(pathTo(c.categories, c.id)), c.want);
+    EXPECT_EQ(ids(pathTo(c.categories, c.id)), pathNames(c.want));
   }
   // A chain deeper than the cap ends at the cap, nearest the asked category kept.
   const QStringList path = ids(pathTo(deep, QStringLiteral("d99")));

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "core/api/generated/models/pos_counter.h"
 #include "features/sell/model/offline_search.h"
@@ -15,6 +16,13 @@
 
 namespace ivrelt {
 namespace {
+
+// A brace list of two C strings would make a QStringList from an iterator pair.
+QStringList strings(const std::vector<const char*>& list) {
+  QStringList out;
+  for (const char* s : list) out.append(QString::fromUtf8(s));
+  return out;
+}
 
 struct ItemSpec {
   const char* variant;
@@ -58,7 +66,11 @@ QStringList variantIds(const QList<api::CounterItemDto>& list) {
 }
 
 TEST(GroupByProductTest, GroupsByFirstOccurrenceAndKeepsVariantOrder) {
-  const auto groups = groupByProduct(items({{"a1", "A"}, {"b1", "B"}, {"a2", "A"}, {"c1", "C"}, {"b2", "B"}}));
+  const auto groups = groupByProduct(items({{.variant = "a1", .product = "A"},
+                                            {.variant = "b1", .product = "B"},
+                                            {.variant = "a2", .product = "A"},
+                                            {.variant = "c1", .product = "C"},
+                                            {.variant = "b2", .product = "B"}}));
   ASSERT_EQ(groups.size(), 3);
   EXPECT_EQ(groups[0].productId, "A");
   EXPECT_EQ(variantIds(groups[0].variants), QStringList({"a1", "a2"}));
@@ -76,24 +88,29 @@ TEST(StockOfTest, Table) {
     StockSummary want;
   };
   const Case cases[] = {
-      {"nothing tracked shows nothing", items({{"v", "p", .stock = 5}}), {}},
+      {"nothing tracked shows nothing", items({{.variant = "v", .product = "p", .stock = 5}}), {}},
       {"negative counts as 0 in the sum",
-       items({{"v1", "p", .tracked = true, .stock = -2}, {"v2", "p", .tracked = true, .stock = 3}}),
+       items({{.variant = "v1", .product = "p", .tracked = true, .stock = -2},
+              {.variant = "v2", .product = "p", .tracked = true, .stock = 3}}),
        {.count = 3, .notHere = false, .out = false, .tracked = true}},
       {"all tracked at or below 0 is out",
-       items({{"v1", "p", .tracked = true, .stock = 0}, {"v2", "p", .tracked = true, .stock = -1}}),
+       items({{.variant = "v1", .product = "p", .tracked = true, .stock = 0},
+              {.variant = "v2", .product = "p", .tracked = true, .stock = -1}}),
        {.count = 0, .notHere = false, .out = true, .tracked = true}},
       {"an untracked variant keeps the product in",
-       items({{"v1", "p", .tracked = true, .stock = 0}, {"v2", "p", .tracked = false}}),
+       items({{.variant = "v1", .product = "p", .tracked = true, .stock = 0},
+              {.variant = "v2", .product = "p", .tracked = false}}),
        {.count = 0, .notHere = false, .out = false, .tracked = true}},
       {"no stock figure anywhere is not here, not out",
-       items({{"v1", "p", .tracked = true}, {"v2", "p", .tracked = true}}),
+       items({{.variant = "v1", .product = "p", .tracked = true}, {.variant = "v2", .product = "p", .tracked = true}}),
        {.count = 0, .notHere = true, .out = false, .tracked = true}},
       {"one figure missing counts as 0",
-       items({{"v1", "p", .tracked = true}, {"v2", "p", .tracked = true, .stock = 0}}),
+       items({{.variant = "v1", .product = "p", .tracked = true},
+              {.variant = "v2", .product = "p", .tracked = true, .stock = 0}}),
        {.count = 0, .notHere = false, .out = true, .tracked = true}},
       {"a missing figure beside stock is not out",
-       items({{"v1", "p", .tracked = true}, {"v2", "p", .tracked = true, .stock = 4}}),
+       items({{.variant = "v1", .product = "p", .tracked = true},
+              {.variant = "v2", .product = "p", .tracked = true, .stock = 4}}),
        {.count = 4, .notHere = false, .out = false, .tracked = true}},
   };
   for (const Case& c : cases) {
@@ -103,7 +120,7 @@ TEST(StockOfTest, Table) {
 }
 
 TEST(StockOfTest, WholePartOfAFractionalFigure) {
-  auto v = item({"v", "p", .tracked = true});
+  auto v = item({.variant = "v", .product = "p", .tracked = true});
   v.stockHere = api::JsonNumber(2.7);
   EXPECT_EQ(stockOf(ProductGroup{QStringLiteral("p"), {v}}).count, 2);
 }
@@ -118,12 +135,17 @@ TEST(PriceTextTest, FromOnlyWhenPricesDiffer) {
     QString bn;
   };
   const Case cases[] = {
-      {"one price", items({{"v1", "p", .price = "120"}, {"v2", "p", .price = "120.00"}}), "৳120.00", "৳120.00"},
-      {"a cheaper variant", items({{"v1", "p", .price = "150"}, {"v2", "p", .price = "99.5"}}), "from ৳99.50",
-       "থেকে ৳99.50"},
-      {"unreadable counts as 0", items({{"v1", "p", .price = "12"}, {"v2", "p", .price = "abc"}}), "from ৳0.00",
-       "থেকে ৳0.00"},
-      {"Indian grouping", items({{"v1", "p", .price = "125000"}}), "৳1,25,000.00", "৳1,25,000.00"},
+      {"one price",
+       items({{.variant = "v1", .product = "p", .price = "120"}, {.variant = "v2", .product = "p", .price = "120.00"}}),
+       "৳120.00", "৳120.00"},
+      {"a cheaper variant",
+       items({{.variant = "v1", .product = "p", .price = "150"}, {.variant = "v2", .product = "p", .price = "99.5"}}),
+       "from ৳99.50", "থেকে ৳99.50"},
+      {"unreadable counts as 0",
+       items({{.variant = "v1", .product = "p", .price = "12"}, {.variant = "v2", .product = "p", .price = "abc"}}),
+       "from ৳0.00", "থেকে ৳0.00"},
+      {"Indian grouping", items({{.variant = "v1", .product = "p", .price = "125000"}}), "৳1,25,000.00",
+       "৳1,25,000.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,17 +162,24 @@ TEST(CostTextTest, Table) {
     QString want;
   };
   const Case cases[] = {
-      {"no buy price anywhere", items({{"v1", "p"}, {"v2", "p"}}), "—"},
-      {"one price", items({{"v1", "p", .cost = "12.5"}, {"v2", "p"}}), "৳12.50"},
-      {"equal prices", items({{"v1", "p", .cost = "12.5"}, {"v2", "p", .cost = " 12.50 "}}), "৳12.50"},
-      {"unreadable counts as 0", items({{"v1", "p", .cost = "12.5"}, {"v2", "p", .cost = "n/a"}}), "৳0.00 – ৳12.50"},
-      {"range", items({{"v1", "p", .cost = "300"}, {"v2", "p", .cost = "1200"}}), "৳300.00 – ৳1,200.00"},
+      {"no buy price anywhere", items({{.variant = "v1", .product = "p"}, {.variant = "v2", .product = "p"}}), "—"},
+      {"one price", items({{.variant = "v1", .product = "p", .cost = "12.5"}, {.variant = "v2", .product = "p"}}),
+       "৳12.50"},
+      {"equal prices",
+       items({{.variant = "v1", .product = "p", .cost = "12.5"}, {.variant = "v2", .product = "p", .cost = " 12.50 "}}),
+       "৳12.50"},
+      {"unreadable counts as 0",
+       items({{.variant = "v1", .product = "p", .cost = "12.5"}, {.variant = "v2", .product = "p", .cost = "n/a"}}),
+       "৳0.00 – ৳12.50"},
+      {"range",
+       items({{.variant = "v1", .product = "p", .cost = "300"}, {.variant = "v2", .product = "p", .cost = "1200"}}),
+       "৳300.00 – ৳1,200.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(costText(c.variants, u"BDT"), c.want);
   }
-  EXPECT_FALSE(costRange(items({{"v1", "p"}})).has_value());
+  EXPECT_FALSE(costRange(items({{.variant = "v1", .product = "p"}})).has_value());
 }
 
 // The lookups run over the plain list and over the index; both must give the same answers.
@@ -175,16 +204,16 @@ class OfflineLookupTest : public ::testing::Test {
 
 TEST_F(OfflineLookupTest, FindOfflineTable) {
   const auto list = items({
-      {"sku123", "p1", .sku = "123"},
-      {"bc123", "p2", .sku = "X-1", .barcode = "123"},
-      {"cable", "p3", .sku = "CBL-USB", .barcode = "8901234567890"},
-      {"upper", "p4", .sku = "ABC", .barcode = "AbC9"},
-      {"bengali", "p5", .name = "চাল", .sku = "চাল-৫", .barcode = "৫৫৫"},
+      {.variant = "sku123", .product = "p1", .sku = "123"},
+      {.variant = "bc123", .product = "p2", .sku = "X-1", .barcode = "123"},
+      {.variant = "cable", .product = "p3", .sku = "CBL-USB", .barcode = "8901234567890"},
+      {.variant = "upper", .product = "p4", .sku = "ABC", .barcode = "AbC9"},
+      {.variant = "bengali", .product = "p5", .name = "চাল", .sku = "চাল-৫", .barcode = "৫৫৫"},
   });
   struct Case {
     const char* name;
     QString code;
-    QStringList want;
+    std::vector<const char*> want;
   };
   const Case cases[] = {
       {"blanks around the digits", QStringLiteral("  123 "), {"bc123"}},
@@ -201,31 +230,33 @@ TEST_F(OfflineLookupTest, FindOfflineTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(variantIds(find(list, c.code)), c.want);
+    EXPECT_EQ(variantIds(find(list, c.code)), strings(c.want));
   }
 }
 
 TEST_F(OfflineLookupTest, FindOfflineTakesTheFirstOfEqualCodes) {
-  const auto list = items(
-      {{"s1", "p", .sku = "dup"}, {"b1", "p", .barcode = "7"}, {"b2", "p", .barcode = "7"}, {"s2", "p", .sku = "DUP"}});
+  const auto list = items({{.variant = "s1", .product = "p", .sku = "dup"},
+                           {.variant = "b1", .product = "p", .barcode = "7"},
+                           {.variant = "b2", .product = "p", .barcode = "7"},
+                           {.variant = "s2", .product = "p", .sku = "DUP"}});
   EXPECT_EQ(variantIds(find(list, "7")), QStringList({"b1"}));
   EXPECT_EQ(variantIds(find(list, "Dup")), QStringList({"s1"}));
 }
 
 TEST_F(OfflineLookupTest, SearchOfflineTable) {
   const auto list = items({
-      {"lower-bc", "p1", .name = "Widget", .sku = "W1", .barcode = "ab12"},
-      {"upper-bc", "p2", .name = "Gadget", .sku = "G1", .barcode = "AB12"},
-      {"cable", "p3", .name = "Cable", .sku = "CB-2", .barcode = "9900"},
-      {"shirt-m", "p4", .name = "Shirt", .sku = "SH", .label = "Medium Blue"},
-      {"rice", "p5", .name = "মিনিকেট চাল ৫ কেজি", .sku = "RICE-5"},
-      {"rice-en", "p6", .name = "Miniket Rice", .sku = "চাল-১০"},
-      {"sku-ab", "p7", .name = "Other", .sku = "xAByz"},
+      {.variant = "lower-bc", .product = "p1", .name = "Widget", .sku = "W1", .barcode = "ab12"},
+      {.variant = "upper-bc", .product = "p2", .name = "Gadget", .sku = "G1", .barcode = "AB12"},
+      {.variant = "cable", .product = "p3", .name = "Cable", .sku = "CB-2", .barcode = "9900"},
+      {.variant = "shirt-m", .product = "p4", .name = "Shirt", .sku = "SH", .label = "Medium Blue"},
+      {.variant = "rice", .product = "p5", .name = "মিনিকেট চাল ৫ কেজি", .sku = "RICE-5"},
+      {.variant = "rice-en", .product = "p6", .name = "Miniket Rice", .sku = "চাল-১০"},
+      {.variant = "sku-ab", .product = "p7", .name = "Other", .sku = "xAByz"},
   });
   struct Case {
     const char* name;
     QString query;
-    QStringList want;
+    std::vector<const char*> want;
   };
   const Case cases[] = {
       {"barcode prefix as stored, name and SKU containing", QStringLiteral("AB"), {"lower-bc", "cable", "sku-ab"}},
@@ -242,14 +273,14 @@ TEST_F(OfflineLookupTest, SearchOfflineTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(search(list, c.query), c.want);
+    EXPECT_EQ(search(list, c.query), strings(c.want));
   }
 }
 
 TEST_F(OfflineLookupTest, SearchOfflineLimitAndEmptyQuery) {
   QList<api::CounterItemDto> list;
   for (int i = 0; i < 100; ++i) {
-    list.append(item({"", "p", .name = "Item", .sku = "S"}));
+    list.append(item({.variant = "", .product = "p", .name = "Item", .sku = "S"}));
     list.back().variantId = QString::number(i);
     list.back().sku = QStringLiteral("S%1").arg(i);
   }
@@ -266,12 +297,12 @@ TEST_F(OfflineLookupTest, SearchOfflineLimitAndEmptyQuery) {
 // Barcode matches and text matches interleave in stored order under the limit.
 TEST_F(OfflineLookupTest, SearchOfflineMergesBarcodeAndTextMatchesInOrder) {
   const auto list = items({
-      {"t0", "p", .name = "x12 text"},
-      {"b1", "p", .name = "a", .barcode = "12345"},
-      {"t2", "p", .name = "a", .sku = "sku-12"},
-      {"b3", "p", .name = "a", .barcode = "120"},
-      {"both", "p", .name = "12 both", .barcode = "12"},
-      {"n5", "p", .name = "nothing", .barcode = "312"},
+      {.variant = "t0", .product = "p", .name = "x12 text"},
+      {.variant = "b1", .product = "p", .name = "a", .barcode = "12345"},
+      {.variant = "t2", .product = "p", .name = "a", .sku = "sku-12"},
+      {.variant = "b3", .product = "p", .name = "a", .barcode = "120"},
+      {.variant = "both", .product = "p", .name = "12 both", .barcode = "12"},
+      {.variant = "n5", .product = "p", .name = "nothing", .barcode = "312"},
   });
   EXPECT_EQ(search(list, QStringLiteral("12")), QStringList({"t0", "b1", "t2", "b3", "both"}));
   EXPECT_EQ(search(list, QStringLiteral("12"), 3), QStringList({"t0", "b1", "t2"}));
@@ -283,7 +314,7 @@ TEST_F(OfflineLookupTest, IndexAgreesWithThePlainScanOnAGeneratedCatalogue) {
   const QStringList words = {"cable", "চাল", "ডাল", "USB", "shirt", "Shirt", "তেল", "ab", "AB", "12", "৫"};
   QList<api::CounterItemDto> list;
   for (int i = 0; i < 3000; ++i) {
-    api::CounterItemDto it = item({"", "p"});
+    api::CounterItemDto it = item({.variant = "", .product = "p"});
     it.variantId = QString::number(i);
     it.name = words[int(random() % words.size())] + u' ' + words[int(random() % words.size())];
     it.sku = words[int(random() % words.size())] + QString::number(random() % 50);
@@ -303,7 +334,7 @@ TEST_F(OfflineLookupTest, IndexAgreesWithThePlainScanOnAGeneratedCatalogue) {
 }
 
 TEST(OfflineIndexTest, KnowsTheListItWasBuiltOver) {
-  const auto list = items({{"a", "p"}, {"b", "p"}});
+  const auto list = items({{.variant = "a", .product = "p"}, {.variant = "b", .product = "p"}});
   const OfflineIndex index(list);
   const QList<api::CounterItemDto> copy = list;
   EXPECT_TRUE(index.isOf(copy));
