@@ -268,8 +268,9 @@ DemoCatalogue makeCatalogue(std::uint32_t seed, int products) {
       ++productNo;
       const Words& stem = shelf.stems[n % shelf.stems.size()];
       const Words* brand = shelf.brands.empty() ? nullptr : &shelf.brands[(n / shelf.stems.size() + below(2)) % brands];
-      // A third of the goods carry their Bengali name, a third their English one, a third both.
-      const int script = productNo % 3;
+      // A third of the goods carry their Bengali name, a third their English one, a third both;
+      // each round over the stems moves on, so every kind of good comes in each script.
+      const int script = (productNo + n / static_cast<int>(shelf.stems.size())) % 3;
       std::string name;
       if (script == 0) {
         name = brand ? std::string(brand->bn) + " " + stem.bn : stem.bn;

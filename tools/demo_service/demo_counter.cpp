@@ -97,8 +97,11 @@ Json bodyOf(const FakeRequest& request) {
   return body.is_object() ? body : Json::object();
 }
 
+// A "+" in a query is a blank (the client writes a "+" itself as "%2B").
 std::optional<std::string> queryValue(const FakeRequest& request, const char* key) {
-  const QUrlQuery query(qs(request.query));
+  std::string raw = request.query;
+  std::replace(raw.begin(), raw.end(), '+', ' ');
+  const QUrlQuery query(qs(raw));
   if (!query.hasQueryItem(QString::fromLatin1(key))) return std::nullopt;
   return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).toStdString();
 }
