@@ -277,7 +277,7 @@ ShiftFigures figuresOf(const DemoCounter& c, const DemoSession& s) {
     f.discountTotal += moneyAt(sale.detail, "discountTotal");
     for (const Json& t : sale.detail["tenders"]) {
       const std::string tender = text(t, "tender");
-      const Paisa net = moneyAt(t, "amount") - moneyAt(t, "changeGiven");
+      const Paisa net = moneyAt(t, "amount");
       auto& [count, amount] = f.tenders[tender];
       ++count;
       amount += net;
@@ -576,10 +576,12 @@ SaleOutcome recordSale(DemoCounter& c, const Json& body, const std::string& key,
     bool changeGiven = false;
     for (const Json& t : *tenders) {
       const std::string tender = text(t, "tender");
-      Json j = {{"tender", tender}, {"amount", moneyText(paisaAt(t, "amount").value_or(0))}};
-      // The change comes out of the first cash row.
-      j["changeGiven"] = moneyText(tender == "CASH" && !changeGiven ? change : 0);
+      // A row's amount is what the shop keeps; the change comes out of the first cash row.
+      const Paisa rowChange = tender == "CASH" && !changeGiven ? change : 0;
       if (tender == "CASH") changeGiven = true;
+      Json j = {{"tender", tender},
+                {"amount", moneyText(paisaAt(t, "amount").value_or(0) - rowChange)},
+                {"changeGiven", moneyText(rowChange)}};
       if (const auto reference = optionalText(t, "reference")) j["reference"] = *reference;
       saleTenders.push_back(j);
     }
@@ -716,7 +718,7 @@ Json reportJson(const DemoCounter& c, const FakeRequest& r) {
     for (const Json& t : (*sale)["tenders"]) {
       auto& bucket = byTender[text(t, "tender")];
       ++bucket.first;
-      bucket.second += moneyAt(t, "amount") - moneyAt(t, "changeGiven");
+      bucket.second += moneyAt(t, "amount");
     }
     for (const Json& line : (*sale)["items"]) {
       auto& product = byProduct[text(line, "variantId")];

@@ -225,6 +225,10 @@ TEST(DemoService, EveryCounterAnswerReadsAsTheProgramsModels) {
        [&]() -> QCoro::Task<> {
          const api::SaleDetailDto sale = co_await apiCall(pos.appPosSale(saleId));
          EXPECT_EQ(sale.sessionId, sessionId);
+         // The cash row holds what the shop keeps; the change beside it.
+         require(sale.tenders.size() == 1, "one tender");
+         EXPECT_EQ(sale.tenders[0].amount, QString::fromStdString(demo::moneyText(plain.price)));
+         EXPECT_EQ(sale.tenders[0].changeGiven, QString::fromStdString(demo::moneyText(100000 - plain.price)));
          const api::ReceiptDto receipt = co_await apiCall(pos.appPosReceipt(saleId));
          EXPECT_EQ(receipt.sale.id, saleId);
        }},
