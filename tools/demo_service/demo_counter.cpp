@@ -179,6 +179,17 @@ Json customerJson(const DemoCustomer& c) {
   return j;
 }
 
+// A customer's dues: the balance carried in when the demo opened, then each sale left on due.
+Json dueCustomerJson(const DemoCustomer& customer) {
+  Json j = {{"id", customer.id},
+            {"kind", customer.wholesale ? "WHOLESALE" : "RETAIL"},
+            {"dueBalance", moneyText(customer.dueBalance)},
+            {"phone", customer.phone},
+            {"name", customer.name}};
+  if (customer.email) j["email"] = *customer.email;
+  return j;
+}
+
 Json settingsJson() {
   return {{"receiptPaper", 80},
           {"receiptLogo", false},
@@ -923,6 +934,7 @@ struct Later {
   std::vector<std::string> sessions;
   std::vector<std::string> sales;
   std::vector<std::string> registers;
+  std::vector<std::string> customers;
 };
 
 struct DemoRoutes {
@@ -943,6 +955,7 @@ struct DemoRoutes {
       for (const auto& id : later.sessions) routeSession(*at, held, id);
       for (const auto& id : later.sales) routeSale(*at, held, id);
       for (const auto& id : later.registers) routeRegister(*at, held, id);
+      for (const auto& id : later.customers) routeCustomer(*at, held, id);
       return answer;
     });
   }
@@ -1048,6 +1061,56 @@ struct DemoRoutes {
         }));
   }
 
+  static void routeCustomer(FakeService& service, const std::shared_ptr<DemoShop>& shop, const std::string& id) {
+    add(service, shop, "GET", "/api/v1/app/pos/dues/" + id,
+        [id](DemoShop&, DemoCounter& c, const FakeRequest&, Later&) {
+          const DemoCustomer* customer = customerOf(c, id);
+          if (!customer) return refused(404, "NOT_FOUND", "No such customer.");
+          Paisa fromSales = 0;
+          Json openSales = Json::array();
+          Json charges = Json::array();
+          for (const DemoSale& sale : c.sales) {
+            if (text(sale.detail, "customerId") != id || moneyAt(sale.detail, "amountDue") <= 0) continue;
+            const Paisa due = moneyAt(sale.detail, "amountDue");
+            fromSales += due;
+            openSales.push_back({{"orderId", sale.id},
+                                 {"orderNumber", text(sale.detail, "orderNumber")},
+                                 {"placedAt", text(sale.detail, "placedAt")},
+                                 {"due", moneyText(due)}});
+            charges.push_back({{"id", sale.id + "-due"},
+                               {"type", "CHARGE"},
+                               {"amount", moneyText(due)},
+                               {"by", kCashier},
+                               {"createdAt", text(sale.detail, "placedAt")},
+                               {"orderId", sale.id}});
+          }
+          // Newest first; the balance after each entry counts back from today's.
+          Json data = Json::array();
+          Paisa balance = customer->dueBalance;
+          for (auto it = charges.rbegin(); it != charges.rend(); ++it) {
+            Json entry = *it;
+            entry["balanceAfter"] = moneyText(balance);
+            balance -= moneyAt(entry, "amount");
+            data.push_back(entry);
+          }
+          if (customer->dueBalance - fromSales > 0) {
+            data.push_back({{"id", id + "-opening"},
+                            {"type", "ADJUST"},
+                            {"amount", moneyText(customer->dueBalance - fromSales)},
+                            {"balanceAfter", moneyText(customer->dueBalance - fromSales)},
+                            {"by", kCashier},
+                            {"createdAt", "2026-11-01T04:00:00.000Z"},
+                            {"note", "Carried over from the old ledger book"}});
+          }
+          return FakeAnswer::json({{"customer", dueCustomerJson(*customer)},
+                                   {"data", data},
+                                   {"openSales", openSales},
+                                   {"total", data.size()},
+                                   {"page", 1},
+                                   {"limit", std::max<size_t>(20, data.size())}});
+        });
+  }
+
   static void routeSale(FakeService& service, const std::shared_ptr<DemoShop>& shop, const std::string& id) {
     const std::string base = "/api/v1/app/pos/sales/" + id;
     add(service, shop, "GET", base, [id](DemoShop&, DemoCounter& c, const FakeRequest&, Later&) {
@@ -1080,7 +1143,9 @@ struct DemoRoutes {
       ++shop.refused_;
       return refused(400, "INVALID_BODY", "The sale could not be read.");
     }
+    const size_t customersBefore = c.customers.size();
     SaleOutcome out = recordSale(c, body, *key);
+    for (size_t i = customersBefore; i < c.customers.size(); ++i) later.customers.push_back(c.customers[i].id);
     if (!out.sale) {
       ++shop.refused_;
       return refused(out.status, out.code.c_str(), out.message);
@@ -1256,15 +1321,7 @@ struct DemoRoutes {
         bool all = true;
         for (const QString& w : words) all = all && hay.contains(w);
         if (!all) continue;
-        if (total >= (page - 1) * limit && total < page * limit) {
-          Json j = {{"id", customer.id},
-                    {"kind", customer.wholesale ? "WHOLESALE" : "RETAIL"},
-                    {"dueBalance", moneyText(customer.dueBalance)},
-                    {"phone", customer.phone},
-                    {"name", customer.name}};
-          if (customer.email) j["email"] = *customer.email;
-          data.push_back(j);
-        }
+        if (total >= (page - 1) * limit && total < page * limit) data.push_back(dueCustomerJson(customer));
         ++total;
       }
       return FakeAnswer::json({{"data", data},
@@ -1282,16 +1339,22 @@ struct DemoRoutes {
       return bill ? FakeAnswer::json(quoteJson(*bill)) : refused(422, "INVALID_SALE", problem);
     });
     add(service, shop, "POST", pos + "/sales", sell);
+    // Quotations are saved by the quotations area; the demo starts without any.
+    add(service, shop, "GET", pos + "/quotations", [](DemoShop&, DemoCounter&, const FakeRequest& r, Later&) {
+      return FakeAnswer::json(
+          {{"data", Json::array()}, {"total", 0}, {"page", std::max(1, queryInt(r, "page", 1))}, {"limit", 20}});
+    });
     add(service, shop, "GET", pos + "/sales",
         [](DemoShop&, DemoCounter& c, const FakeRequest& r, Later&) { return FakeAnswer::json(salesPageJson(c, r)); });
     add(service, shop, "GET", pos + "/reports/sales",
         [](DemoShop&, DemoCounter& c, const FakeRequest& r, Later&) { return FakeAnswer::json(reportJson(c, r)); });
 
     // What exists already: after a restart of the service too.
-    std::vector<std::string> registers, sessions, sales;
+    std::vector<std::string> registers, sessions, sales, customers;
     {
       std::lock_guard lock(shop->mutex_);
       for (const auto& c : shop->counters_) {
+        for (const auto& customer : c->customers) customers.push_back(customer.id);
         for (const auto& r : c->registers) registers.push_back(r.id);
         for (const auto& s : c->sessions) sessions.push_back(s.id);
         for (const auto& s : c->sales) sales.push_back(s.id);
@@ -1300,6 +1363,10 @@ struct DemoRoutes {
     for (const auto& id : registers) routeRegister(service, shop, id);
     for (const auto& id : sessions) routeSession(service, shop, id);
     for (const auto& id : sales) routeSale(service, shop, id);
+    // Both shops share the seeded customers' ids: one route each.
+    std::sort(customers.begin(), customers.end());
+    customers.erase(std::unique(customers.begin(), customers.end()), customers.end());
+    for (const auto& id : customers) routeCustomer(service, shop, id);
   }
 };
 

@@ -18,6 +18,7 @@
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/invoice_settings.h"
 #include "core/api/generated/models/pos_counter.h"
+#include "core/api/generated/models/pos_quotations.h"
 #include "core/api/generated/models/pos_sales.h"
 #include "core/api/generated/models/store.h"
 #include "core/api/interceptors/idempotency_interceptor.h"
@@ -206,6 +207,11 @@ TEST(DemoService, EveryCounterAnswerReadsAsTheProgramsModels) {
          EXPECT_FALSE(customers.empty());
          const api::DuePageDto dues = co_await apiCall(pos.appPosDueList(20));
          EXPECT_GT(dues.customersOwing.toInt64(), 0);
+         require(!dues.data.empty(), "someone owes");
+         const api::DueLedgerDto ledger = co_await apiCall(pos.appPosDueLedger(dues.data[0].id, QStringLiteral("1")));
+         EXPECT_EQ(ledger.customer.dueBalance, dues.data[0].dueBalance);
+         require(!ledger.data.empty(), "a ledger entry");
+         EXPECT_EQ(ledger.data[0].balanceAfter, dues.data[0].dueBalance);
        }},
       {"quote",
        [&]() -> QCoro::Task<> {
@@ -231,6 +237,11 @@ TEST(DemoService, EveryCounterAnswerReadsAsTheProgramsModels) {
          EXPECT_EQ(sale.tenders[0].changeGiven, QString::fromStdString(demo::moneyText(100000 - plain.price)));
          const api::ReceiptDto receipt = co_await apiCall(pos.appPosReceipt(saleId));
          EXPECT_EQ(receipt.sale.id, saleId);
+       }},
+      {"quotations",
+       [&]() -> QCoro::Task<> {
+         const api::QuotationPageDto page = co_await apiCall(pos.appPosQuotationList({}));
+         EXPECT_TRUE(page.data.empty());
        }},
       {"sales list and report",
        [&]() -> QCoro::Task<> {
