@@ -1,0 +1,301 @@
+#include "features/quotations/ui/quotation_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
+
+#include "core/api/generated/clients/app_pos_client.h"
+#include "core/async/async.h"
+#include "core/providers.h"
+#include "core/state/watch.h"
+#include "core/ui/busy_button.h"
+#include "core/ui/feedback.h"
+#include "core/ui/glyphs.h"
+#include "core/ui/row_list.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
+#include "features/quotations/model/quotation_print.h"
+#include "features/quotations/model/quotation_providers.h"
+#include "features/quotations/ui/edit_items_dialog.h"
+#include "features/quotations/ui/quotation_feedback.h"
+
+namespace ivrelt {
+
+namespace {
+
+QLabel* quotationDetailLabel(QWidget* parent, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(align);
+  return label;
+}
+
+QStringList quotationIndexKeys(std::size_t count) {
+  QStringList keys;
+  for (std::size_t i = 0; i < count; ++i) keys << QString::number(i);
+  return keys;
+}
+
+constexpr Qt::Alignment kQuotationRight = Qt::AlignRight | Qt::AlignVCenter;
+
+class QuotationLineRow : public QWidget {
+ public:
+  explicit QuotationLineRow(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 6, 0, 6);
+    auto* first = new QVBoxLayout;
+    first->setSpacing(2);
+    name_ = quotationDetailLabel(this);
+    name_->setWordWrap(true);
+    sub_ = quotationDetailLabel(this);
+    first->addWidget(name_);
+    first->addWidget(sub_);
+    row->addLayout(first, 1);
+    quantity_ = quotationDetailLabel(this, kQuotationRight);
+    quantity_->setFixedWidth(120);
+    row->addWidget(quantity_);
+    total_ = quotationDetailLabel(this, kQuotationRight);
+    total_->setFixedWidth(120);
+    row->addWidget(total_);
+  }
+
+  void set(const QuotationLineView& view) {
+    setTextStyle(name_, &TextTheme::titleSmall);
+    name_->setText(view.name);
+    sub_->setText(view.sub);
+    sub_->setVisible(!view.sub.isEmpty());
+    setTextStyle(sub_, &TextTheme::bodySmall);
+    setInk(sub_, &AppColors::inkMuted);
+    quantity_->setText(view.quantityPrice);
+    total_->setText(view.total);
+    setTextStyle(total_, &TextTheme::titleSmall);
+  }
+
+ private:
+  QLabel* name_;
+  QLabel* sub_;
+  QLabel* quantity_;
+  QLabel* total_;
+};
+
+}  // namespace
+
+QuotationScreen::QuotationScreen(ProviderContainer& container, QString id, OpenRoute open, QWidget* parent)
+    : Live<QWidget>(parent), container_(container), id_(std::move(id)), open_(std::move(open)) {
+  setObjectName(QStringLiteral("quotationScreen"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  stack_ = new QStackedWidget(this);
+  outer->addWidget(stack_);
+  spinner_ = new QWidget(stack_);
+  auto* spinnerBox = new QVBoxLayout(spinner_);
+  spinnerBox->addWidget(new Spinner(spinner_, 28), 0, Qt::AlignCenter);
+  stack_->addWidget(spinner_);
+  error_ = new ErrorState(
+      nullptr, [this] { container_.invalidate(quotationProvider(id_)); }, stack_);
+  stack_->addWidget(error_);
+
+  auto* scroll = new QWidget;
+  auto* column = new QVBoxLayout(scroll);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(16);
+
+  auto* header = new QHBoxLayout;
+  header->setSpacing(10);
+  back_ = new QToolButton(scroll);
+  back_->setAutoRaise(true);
+  connect(back_, &QToolButton::clicked, this, [this] {
+    if (open_) open_(QStringLiteral("/pos/quotations"));
+  });
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(2);
+  title_ = quotationDetailLabel(scroll);
+  subtitle_ = quotationDetailLabel(scroll);
+  titles->addWidget(title_);
+  titles->addWidget(subtitle_);
+  header->addWidget(back_, 0, Qt::AlignTop);
+  header->addLayout(titles);
+  header->addStretch(1);
+  print_ = new BusyButton(
+      {}, [this] { return print(); }, {}, {.outlined = true}, scroll);
+  print_->setObjectName(QStringLiteral("quotationPrint"));
+  cancel_ = new BusyButton(
+      {}, [this] { return cancelQuotation(); }, {}, {.outlined = true}, scroll);
+  cancel_->setObjectName(QStringLiteral("quotationCancel"));
+  edit_ = new BusyButton(
+      {}, [this] { return editItems(); }, {}, {.outlined = true}, scroll);
+  edit_->setObjectName(QStringLiteral("quotationEdit"));
+  sell_ = new BusyButton(
+      {}, [this] { return sell(); }, {}, {}, scroll);
+  sell_->setObjectName(QStringLiteral("quotationSell"));
+  setUiRole(sell_, UiRole::filledButton);
+  for (QWidget* action : std::initializer_list<QWidget*>{print_, cancel_, edit_, sell_}) header->addWidget(action);
+  column->addLayout(header);
+
+  expired_ = quotationDetailLabel(scroll);
+  expired_->setObjectName(QStringLiteral("quotationExpired"));
+  expired_->setWordWrap(true);
+  column->addWidget(expired_);
+
+  lines_ = new RowList;
+  column->addWidget(new Panel(lines_, {}, scroll));
+
+  auto* money = new QWidget;
+  auto* moneyColumn = new QVBoxLayout(money);
+  moneyColumn->setContentsMargins(0, 0, 0, 0);
+  moneyColumn->setSpacing(6);
+  badge_ = new StatusBadge({}, Tone::info, money);
+  moneyColumn->addWidget(badge_, 0, Qt::AlignLeft);
+  info_ = new RowList(money);
+  moneyColumn->addWidget(info_);
+  column->addWidget(new Panel(money, {}, scroll));
+  column->addStretch(1);
+
+  auto* scrolling = new QScrollArea(stack_);
+  scrolling->setWidgetResizable(true);
+  scrolling->setFrameShape(QFrame::NoFrame);
+  scrolling->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scrolling->viewport()->setAutoFillBackground(false);
+  scroll->setAutoFillBackground(false);
+  scrolling->setWidget(scroll);
+  page_ = scrolling;
+  stack_->addWidget(page_);
+
+  watch_ = new Watch(this, container_);
+  watch_->on(
+      quotationProvider(id_), [this](const AsyncValue<api::QuotationDto>&) { render(); }, false);
+  render();
+}
+
+QWidget* QuotationScreen::shownPart() const { return stack_->currentWidget(); }
+
+QString QuotationScreen::expiredText() const { return expired_->isHidden() ? QString() : expired_->text(); }
+
+QString QuotationScreen::subtitleText() const { return subtitle_->text(); }
+
+const api::QuotationDto* QuotationScreen::quotation() const {
+  const AsyncValue<api::QuotationDto>& loaded = container_.read(quotationProvider(id_));
+  return loaded.hasError() ? nullptr : loaded.valueOrPrevious();
+}
+
+QCoro::Task<> QuotationScreen::print() {
+  const api::QuotationDto* loaded = quotation();
+  if (loaded == nullptr) co_return;
+  // Not awaited by the button: the print dialog is the system's and the screen may go meanwhile.
+  runDetached([](ProviderContainer* container, api::QuotationDto quotation) -> QCoro::Task<> {
+    co_await printQuotation(*container, std::move(quotation));
+  }(&container_, *loaded));
+}
+
+QCoro::Task<> QuotationScreen::cancelQuotation() {
+  QPointer<QuotationScreen> self(this);
+  const PosStrings strings = t(this);
+  const QString id = id_;
+  ProviderContainer* container = &container_;
+  ConfirmRequest request;
+  request.confirmLabel = strings("quote.cancelQuote");
+  request.title = strings("quote.cancelQuote");
+  request.body = strings("quote.cancelBody");
+  request.danger = true;
+  const bool confirmed = co_await confirm(this, request);
+  if (!self || !confirmed) co_return;
+  const std::shared_ptr<api::AppPosClient> client = container->read(posApiProvider);
+  try {
+    co_await apiCall(client->appPosCancelQuotation(id));
+    invalidateQuotation(*container, id);
+    if (self) showSnack(self, strings("quote.cancelled"));
+  } catch (const ApiProblem& problem) {
+    if (self) showSnack(self, cancelFailureText(strings, problem));
+  }
+}
+
+QCoro::Task<> QuotationScreen::editItems() {
+  const api::QuotationDto* loaded = quotation();
+  if (loaded == nullptr) co_return;
+  QPointer<QuotationScreen> self(this);
+  ProviderContainer* container = &container_;
+  const QString id = id_;
+  QCoro::Task<std::optional<api::QuotationDto>> editing = showEditItems(this, container_, *loaded);
+  const std::optional<api::QuotationDto> updated = co_await std::move(editing);
+  if (!updated) co_return;
+  invalidateQuotation(*container, id);
+  if (self) showSnack(self, t(self)("quote.updated", {{QStringLiteral("number"), updated->number}}));
+}
+
+QCoro::Task<> QuotationScreen::sell() {
+  const api::QuotationDto* loaded = quotation();
+  if (loaded == nullptr) co_return;
+  runDetached(sellQuotationAtTill(this, container_, *loaded));
+  co_return;
+}
+
+void QuotationScreen::render() {
+  const PosStrings strings = t(this);
+  const AsyncValue<api::QuotationDto>& loaded = container_.read(quotationProvider(id_));
+  if (loaded.hasError()) {
+    actions_.reset();
+    error_->setError(loaded.error());
+    stack_->setCurrentWidget(error_);
+    return;
+  }
+  if (loaded.valueOrPrevious() == nullptr) {
+    actions_.reset();
+    stack_->setCurrentWidget(spinner_);
+    return;
+  }
+  fill(strings, *loaded.valueOrPrevious());
+  stack_->setCurrentWidget(page_);
+}
+
+void QuotationScreen::fill(const PosStrings& strings, const api::QuotationDto& quotation) {
+  const AppColors& colors = themeColorsOrLight();
+  const QuotationDetailView view = quotationDetailView(strings, quotation);
+  back_->setIcon(glyphIcon(Glyph::chevronLeft, colors.ink));
+  back_->setToolTip(strings("desk.back"));
+  title_->setText(view.title);
+  setTextStyle(title_, &TextTheme::headlineSmall);
+  subtitle_->setText(view.subtitle);
+  setTextStyle(subtitle_, &TextTheme::bodyMedium);
+  setInk(subtitle_, &AppColors::inkMuted);
+
+  actions_ = view.actions;
+  print_->setLabel(strings("quote.print"));
+  cancel_->setLabel(strings("quote.cancelQuote"));
+  cancel_->setVisible(actions_->cancel);
+  edit_->setLabel(strings("quote.editItems"));
+  edit_->setVisible(actions_->edit);
+  sell_->setLabel(strings("quote.sell"));
+  sell_->setVisible(actions_->sell);
+
+  expired_->setText(view.expired.value_or(QString()));
+  expired_->setVisible(view.expired.has_value());
+  setInk(expired_, &AppColors::warn);
+
+  lines_->sync<QuotationLineRow>(
+      quotationIndexKeys(view.lines.size()), [this](const QString&) { return new QuotationLineRow(lines_); },
+      [&view](QuotationLineRow* row, qsizetype i) { row->set(view.lines[static_cast<std::size_t>(i)]); });
+
+  badge_->setLabel(view.status.label);
+  badge_->setTone(view.status.tone);
+  QStringList keys;
+  for (const QuotationInfoLine& line : view.info)
+    keys << line.label + (line.emphasised ? QStringLiteral("!") : QString());
+  info_->sync<InfoRow>(
+      keys,
+      [this, &view, &keys](const QString& key) {
+        const std::size_t i = static_cast<std::size_t>(keys.indexOf(key));
+        return new InfoRow(view.info[i].label, view.info[i].value, view.info[i].emphasised, info_);
+      },
+      [&view](InfoRow* row, qsizetype i) {
+        row->setLabel(view.info[static_cast<std::size_t>(i)].label);
+        row->setValue(view.info[static_cast<std::size_t>(i)].value);
+      });
+}
+
+}  // namespace ivrelt

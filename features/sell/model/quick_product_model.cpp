@@ -1,0 +1,59 @@
+#include "features/sell/model/quick_product_model.h"
+
+#include <QUuid>
+
+#include <utility>
+
+#include "core/api/generated/clients/app_pos_client.h"
+#include "core/async/async.h"
+#include "core/format/contact.h"
+#include "core/net/http_types.h"
+#include "features/till/model/money_input.h"
+
+namespace ivrelt {
+
+std::optional<int> readQuickQuantity(const QString& text) {
+  const QString digits = asciiDigits(text.trimmed());
+  if (digits.isEmpty() || digits.size() > 7) return std::nullopt;
+  for (const QChar c : digits)
+    if (c < u'0' || c > u'9') return std::nullopt;
+  const int value = digits.toInt();
+  if (value > kQuickQuantityMax) return std::nullopt;
+  return value;
+}
+
+QuickProductForm::QuickProductForm() : key_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+bool QuickProductForm::ready() const {
+  return name.trimmed().size() >= 2 && parseInput(price).has_value() && readQuickQuantity(quantity).has_value();
+}
+
+std::optional<api::QuickProductDto> QuickProductForm::body(const QString& registerId, const QString& code) const {
+  if (!ready()) return std::nullopt;
+  api::QuickProductDto dto;
+  dto.registerId = registerId;
+  dto.barcode = code;
+  dto.name = name.trimmed();
+  dto.price = parseInput(price)->toString();
+  if (const std::optional<Decimal> costPrice = parseInput(cost)) dto.costPrice = costPrice->toString();
+  dto.quantity = readQuickQuantity(quantity);
+  if (gadget) {
+    dto.lookupId = gadget->lookupId;
+    dto.configuration = gadget->configuration;
+  }
+  return dto;
+}
+
+void QuickProductForm::choose(std::optional<GadgetChoice> choice) {
+  if (choice) name = choice->name;
+  gadget = std::move(choice);
+}
+
+QCoro::Task<api::CounterItemDto> sendQuickProduct(std::shared_ptr<api::AppPosClient> client, api::QuickProductDto body,
+                                                  QString key) {
+  net::RequestExtras extras;
+  extras.idempotencyKey = std::move(key);
+  co_return co_await apiCall(client->appPosQuickProduct(body, extras));
+}
+
+}  // namespace ivrelt

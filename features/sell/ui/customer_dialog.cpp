@@ -1,0 +1,577 @@
+#include "features/sell/ui/customer_dialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+#include <utility>
+
+#include "core/api/generated/clients/app_pos_client.h"
+#include "core/async/async.h"
+#include "core/money/money.h"
+#include "core/providers.h"
+#include "core/state/watch.h"
+#include "core/ui/feedback.h"
+#include "core/ui/glyphs.h"
+#include "core/ui/row_list.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
+#include "features/pos/model/pos_context_controller.h"
+#include "features/till/model/till_controller.h"
+#include "l10n/strings.h"
+
+namespace ivrelt {
+
+namespace {
+
+constexpr int kCustomerContentWidth = 440;
+constexpr int kCustomerListHeight = 320;
+constexpr char kCustomerAddGlyph[] =
+    "O 9 8 4 M 2 21 C 2 16 5 14 9 14 C 12 14 15 15.5 16 18 M 19 8 L 19 14 M 16 11 L 22 11";
+constexpr char kCustomerSearchGlyph[] = "O 9 8 4 M 2 21 C 2 16 5 14 9 14 M 17 17 O 17 15 3 M 19.2 17.2 L 22 20";
+
+QIcon customerGlyph(const char* ops, const QColor& color) {
+  return QIcon(
+      paintedPixmap(24, 2.0, [&](QPainter& painter, const QRectF& box) { paintGlyphPath(painter, ops, box, color); }));
+}
+
+QLabel* customerLabel(QWidget* parent, bool wrap = true) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(wrap);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return label;
+}
+
+QLineEdit* customerField(QWidget* parent, const QString& objectName, int maxLength) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(objectName);
+  field->setMaxLength(maxLength);
+  return field;
+}
+
+// One customer of the list: name, contacts and what they owe; a tap picks them.
+class CustomerRowButton : public QPushButton {
+ public:
+  explicit CustomerRowButton(QWidget* parent) : QPushButton(parent) {
+    setObjectName(QStringLiteral("customerRow"));
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    title_ = customerLabel(this, false);
+    subtitle_ = customerLabel(this, false);
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+    row->addLayout(texts, 1);
+    owes_ = customerLabel(this, false);
+    row->addWidget(owes_);
+  }
+  void setCustomer(const api::CounterCustomerDto& customer) { customer_ = customer; }
+  const api::CounterCustomerDto& customer() const { return customer_; }
+  void present(const CustomerLine& line, const std::optional<QString>& owes) {
+    title_->setText(line.title);
+    setTextStyle(title_, &TextTheme::bodyMedium);
+    subtitle_->setText(line.subtitle);
+    subtitle_->setVisible(!line.subtitle.isEmpty());
+    setTextStyle(subtitle_, &TextTheme::bodySmall);
+    setInk(subtitle_, &AppColors::inkMuted);
+    owes_->setText(owes.value_or(QString()));
+    owes_->setVisible(owes.has_value());
+    setTextStyle(owes_, &TextTheme::labelMedium);
+    setInk(owes_, &AppColors::warn);
+    setMinimumHeight(line.subtitle.isEmpty() ? 40 : 52);
+  }
+  QSize sizeHint() const override { return layout()->sizeHint(); }
+
+ private:
+  api::CounterCustomerDto customer_;
+  QLabel* title_;
+  QLabel* subtitle_;
+  QLabel* owes_;
+};
+
+std::optional<QString> customerOwesText(const PosStrings& strings, const std::optional<Decimal>& owes,
+                                        const QString& currency) {
+  if (!owes) return std::nullopt;
+  return strings("bill.owes", {{QStringLiteral("amount"), money(*owes, currency)}});
+}
+
+QString customerCurrency(ProviderContainer& container) {
+  const PosContext* context = container.read(posContextProvider).valueOrPrevious();
+  return context ? context->store.currency : QStringLiteral("BDT");
+}
+
+}  // namespace
+
+QCoro::Task<> showCustomerDialog(QWidget* context, ProviderContainer& container) {
+  if (context == nullptr) co_return;
+  // Outlives the dialog, so that a dialog taken down with its window still answers.
+  auto answer = std::make_unique<DialogAnswer>();
+  auto* dialog = new CustomerDialog(context->window(), container, customerCurrency(container), answer.get());
+  dialog->open();
+  co_await qCoro(answer.get(), &DialogAnswer::answered);
+}
+
+CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QString currency, DialogAnswer* answer)
+    : Live<QDialog>(parent),
+      container_(container),
+      currency_(std::move(currency)),
+      answer_(answer),
+      scheduler_(container.read(tillSchedulerProvider)) {
+  setObjectName(QStringLiteral("customerDialog"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setModal(true);
+  setFixedWidth(kCustomerContentWidth + 48);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  title_ = customerLabel(this);
+  title_->setContentsMargins(24, 24, 24, 8);
+  outer->addWidget(title_);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* content = new QWidget;
+  content->setFixedWidth(kCustomerContentWidth + 48);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(24, 8, 24, 8);
+  column->setSpacing(0);
+  scroll->setWidget(content);
+  outer->addWidget(scroll, 1);
+
+  // ---- the search view ----
+  searchPart_ = new QWidget(content);
+  auto* search = new QVBoxLayout(searchPart_);
+  search->setContentsMargins(0, 0, 0, 0);
+  search->setSpacing(0);
+  addBlank_ = new QPushButton(searchPart_);
+  addBlank_->setObjectName(QStringLiteral("customerAddBlank"));
+  addBlank_->setAutoDefault(false);
+  setUiRole(addBlank_, UiRole::outlinedButton);
+  search->addWidget(addBlank_);
+  search->addSpacing(10);
+  queryCaption_ = customerLabel(searchPart_);
+  search->addWidget(queryCaption_);
+  search->addSpacing(4);
+  query_ = customerField(searchPart_, QStringLiteral("customerQuery"), 320);
+  search->addWidget(query_);
+  search->addSpacing(10);
+  recentLabel_ = customerLabel(searchPart_);
+  recentLabel_->setObjectName(QStringLiteral("customerRecentLabel"));
+  search->addWidget(recentLabel_);
+  auto* listScroll = new QScrollArea(searchPart_);
+  listScroll->setWidgetResizable(true);
+  listScroll->setFrameShape(QFrame::NoFrame);
+  listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  listScroll->setMaximumHeight(kCustomerListHeight);
+  listScroll->viewport()->setAutoFillBackground(false);
+  auto* list = new QWidget;
+  auto* listColumn = new QVBoxLayout(list);
+  listColumn->setContentsMargins(0, 4, 0, 4);
+  listColumn->setSpacing(0);
+  message_ = customerLabel(list);
+  message_->setObjectName(QStringLiteral("customerMessage"));
+  message_->setContentsMargins(0, 8, 0, 8);
+  listColumn->addWidget(message_);
+  rows_ = new RowList(list);
+  rows_->setSpacing(0);
+  listColumn->addWidget(rows_);
+  addRow_ = new QPushButton(list);
+  addRow_->setObjectName(QStringLiteral("customerAddRow"));
+  addRow_->setFlat(true);
+  addRow_->setAutoDefault(false);
+  addRow_->setMinimumHeight(40);
+  addRow_->setCursor(Qt::PointingHandCursor);
+  auto* addLine = new QHBoxLayout(addRow_);
+  addLine->setContentsMargins(10, 6, 10, 6);
+  addLine->setSpacing(8);
+  addIcon_ = customerLabel(addRow_, false);
+  addText_ = customerLabel(addRow_, true);
+  addText_->setObjectName(QStringLiteral("customerAddRowText"));
+  addLine->addWidget(addIcon_);
+  addLine->addWidget(addText_, 1);
+  listColumn->addWidget(addRow_);
+  listColumn->addStretch(1);
+  listScroll->setWidget(list);
+  search->addWidget(listScroll);
+  column->addWidget(searchPart_);
+
+  // ---- the customer view ----
+  customerPart_ = new QWidget(content);
+  auto* customer = new QVBoxLayout(customerPart_);
+  customer->setContentsMargins(0, 0, 0, 0);
+  customer->setSpacing(0);
+  auto* headRow = new QHBoxLayout;
+  auto* details = new QVBoxLayout;
+  details->setSpacing(2);
+  heading_ = customerLabel(customerPart_);
+  heading_->setObjectName(QStringLiteral("customerHeading"));
+  contact_ = customerLabel(customerPart_);
+  owes_ = customerLabel(customerPart_);
+  owes_->setObjectName(QStringLiteral("customerOwes"));
+  details->addWidget(heading_);
+  details->addWidget(contact_);
+  details->addWidget(owes_);
+  headRow->addLayout(details, 1);
+  remove_ = new QToolButton(customerPart_);
+  remove_->setObjectName(QStringLiteral("customerRemove"));
+  remove_->setAutoRaise(true);
+  remove_->setIconSize(QSize(18, 18));
+  headRow->addWidget(remove_, 0, Qt::AlignTop);
+  customer->addLayout(headRow);
+
+  editor_ = new QWidget(customerPart_);
+  auto* edit = new QVBoxLayout(editor_);
+  edit->setContentsMargins(0, 10, 0, 0);
+  edit->setSpacing(4);
+  nameCaption_ = customerLabel(editor_);
+  name_ = customerField(editor_, QStringLiteral("customerName"), kCustomerNameLength);
+  nameError_ = customerLabel(editor_);
+  nameError_->setObjectName(QStringLiteral("customerNameError"));
+  edit->addWidget(nameCaption_);
+  edit->addWidget(name_);
+  edit->addWidget(nameError_);
+  phonePart_ = new QWidget(editor_);
+  auto* phoneColumn = new QVBoxLayout(phonePart_);
+  phoneColumn->setContentsMargins(0, 6, 0, 0);
+  phoneColumn->setSpacing(4);
+  phoneCaption_ = customerLabel(phonePart_);
+  phone_ = customerField(phonePart_, QStringLiteral("customerPhone"), kCustomerPhoneLength);
+  phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  phoneError_ = customerLabel(phonePart_);
+  phoneError_->setObjectName(QStringLiteral("customerPhoneError"));
+  phoneColumn->addWidget(phoneCaption_);
+  phoneColumn->addWidget(phone_);
+  phoneColumn->addWidget(phoneError_);
+  edit->addWidget(phonePart_);
+  emailPart_ = new QWidget(editor_);
+  auto* emailColumn = new QVBoxLayout(emailPart_);
+  emailColumn->setContentsMargins(0, 6, 0, 0);
+  emailColumn->setSpacing(4);
+  emailCaption_ = customerLabel(emailPart_);
+  email_ = customerField(emailPart_, QStringLiteral("customerEmail"), kCustomerEmailLength);
+  email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+  emailError_ = customerLabel(emailPart_);
+  emailError_->setObjectName(QStringLiteral("customerEmailError"));
+  emailColumn->addWidget(emailCaption_);
+  emailColumn->addWidget(email_);
+  emailColumn->addWidget(emailError_);
+  edit->addWidget(emailPart_);
+  note_ = customerLabel(editor_);
+  note_->setContentsMargins(0, 6, 0, 6);
+  edit->addWidget(note_);
+  addToBill_ = new QPushButton(editor_);
+  addToBill_->setObjectName(QStringLiteral("customerAddToBill"));
+  addToBill_->setAutoDefault(false);
+  addToBill_->setMinimumHeight(40);
+  setUiRole(addToBill_, UiRole::filledButton);
+  edit->addWidget(addToBill_);
+  customer->addWidget(editor_);
+  column->addWidget(customerPart_);
+  column->addStretch(1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(24, 8, 24, 20);
+  buttons->addStretch(1);
+  close_ = new QPushButton(this);
+  close_->setObjectName(QStringLiteral("customerClose"));
+  close_->setAutoDefault(false);
+  setUiRole(close_, UiRole::textButton);
+  buttons->addWidget(close_);
+  outer->addLayout(buttons);
+
+  connect(addBlank_, &QPushButton::clicked, this, guarded([this] { setCustomer(blankCustomerFrom(search_.query())); }));
+  connect(query_, &QLineEdit::textChanged, this, guarded([this](const QString& text) { onQuery(text); }));
+  connect(query_, &QLineEdit::returnPressed, this, guarded([this] { submit(); }));
+  connect(addRow_, &QPushButton::clicked, this, guarded([this] { setCustomer(customerFromText(search_.query())); }));
+  connect(remove_, &QToolButton::clicked, this, guarded([this] { removeCustomer(); }));
+  connect(name_, &QLineEdit::textChanged, this,
+          guarded([this](const QString& text) { update(NewCustomer::Changes{.name = text}); }));
+  connect(phone_, &QLineEdit::textChanged, this,
+          guarded([this](const QString& text) { update(NewCustomer::Changes{.phone = customerPhoneInput(text)}); }));
+  connect(email_, &QLineEdit::textChanged, this,
+          guarded([this](const QString& text) { update(NewCustomer::Changes{.email = customerEmailInput(text)}); }));
+  for (QLineEdit* field : {name_, phone_, email_}) {
+    connect(field, &QLineEdit::returnPressed, this, guarded([this] { done(); }));
+  }
+  connect(addToBill_, &QPushButton::clicked, this, guarded([this] { done(); }));
+  connect(close_, &QPushButton::clicked, this, guarded([this] {
+            if (container_.read(tillProvider).cart.newCustomer) {
+              done();
+            } else {
+              accept();
+            }
+          }));
+  connect(this, &QDialog::finished, this, [this] { finish(); });
+
+  const CartState& cart = container_.read(tillProvider).cart;
+  fill(cart.newCustomer);
+  if (!cart.customer && !cart.newCustomer) runDetached(loadRecent());
+  watch_ = new Watch(this, container_);
+  watch_->on(
+      tillProvider, [this](const TillState&) { render(); }, false);
+  render();
+  if (showsCustomer()) {
+    name_->setFocus(Qt::OtherFocusReason);
+  } else {
+    query_->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+CustomerDialog::~CustomerDialog() {
+  cancelDebounce();
+  finish();
+}
+
+void CustomerDialog::finish() {
+  if (answered_) return;
+  answered_ = true;
+  if (answer_) emit answer_->answered(false);
+}
+
+int CustomerDialog::rowCount() const { return static_cast<int>(rows_->count()); }
+
+QPushButton* CustomerDialog::rowAt(int index) const { return qobject_cast<QPushButton*>(rows_->rowAt(index)); }
+
+QString CustomerDialog::addRowText() const { return addRow_->isHidden() ? QString() : addText_->text(); }
+
+QString CustomerDialog::messageText() const { return message_->isHidden() ? QString() : message_->text(); }
+
+bool CustomerDialog::showsCustomer() const {
+  const CartState& cart = container_.read(tillProvider).cart;
+  return cart.customer.has_value() || cart.newCustomer.has_value();
+}
+
+QCoro::Task<> CustomerDialog::loadRecent() {
+  recentAsked_ = true;
+  QPointer<CustomerDialog> self(this);
+  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
+  try {
+    std::vector<api::CounterCustomerDto> recent = co_await apiCall(client->appPosCustomerSearch());
+    if (!self) co_return;
+    search_.setRecent(std::move(recent));
+  } catch (const ApiProblem&) {
+    if (!self) co_return;
+    search_.setRecent({});
+  }
+  render();
+}
+
+QCoro::Task<> CustomerDialog::runSearch(QString text) {
+  QPointer<CustomerDialog> self(this);
+  const int request = search_.begin();
+  render();
+  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
+  api::AppPosCustomerSearchQuery params;
+  params.q = text;
+  try {
+    const std::vector<api::CounterCustomerDto> answer = co_await apiCall(client->appPosCustomerSearch(params));
+    if (!self) co_return;
+    search_.answered(request, answer);
+  } catch (const ApiProblem&) {
+    // A failed search shows nothing: the list keeps the previous answer.
+    if (!self) co_return;
+  }
+  search_.ended(request);
+  render();
+}
+
+void CustomerDialog::cancelDebounce() {
+  if (debounce_) scheduler_->stop(*debounce_);
+  debounce_.reset();
+}
+
+void CustomerDialog::onQuery(const QString& text) {
+  if (filling_) return;
+  cancelDebounce();
+  const std::optional<QString> searchFor = search_.queryChanged(text);
+  render();
+  if (!searchFor) return;
+  QPointer<CustomerDialog> self(this);
+  const QString wanted = *searchFor;
+  debounce_ = scheduler_->start(kCustomerDebounce, [self, wanted] {
+    if (!self) return;
+    self->debounce_.reset();
+    runDetached(self->runSearch(wanted));
+  });
+}
+
+void CustomerDialog::submit() {
+  const CustomerSubmit what = search_.submit();
+  if (what.kind == CustomerSubmit::Kind::pick) {
+    pick(*what.pick);
+  } else if (what.kind == CustomerSubmit::Kind::addNew) {
+    setCustomer(customerFromText(what.text));
+  }
+}
+
+void CustomerDialog::pick(const api::CounterCustomerDto& customer) {
+  container_.notifier(tillProvider).pickCustomer(customer);
+  accept();
+}
+
+void CustomerDialog::setCustomer(const NewCustomer& customer) {
+  container_.notifier(tillProvider).newCustomer(customer);
+  cancelDebounce();
+  fill(customer);
+  filling_ = true;
+  query_->clear();
+  filling_ = false;
+  search_.clear();
+  render();
+  name_->setFocus(Qt::OtherFocusReason);
+}
+
+void CustomerDialog::fill(const std::optional<NewCustomer>& customer) {
+  filling_ = true;
+  name_->setText(customer ? customer->name : QString());
+  phone_->setText(customer ? customer->phone : QString());
+  email_->setText(customer ? customer->email : QString());
+  filling_ = false;
+}
+
+void CustomerDialog::update(const NewCustomer::Changes& change) {
+  if (filling_) return;
+  const std::optional<NewCustomer>& typed = container_.read(tillProvider).cart.newCustomer;
+  if (typed) container_.notifier(tillProvider).newCustomer(typed->copyWith(change));
+  render();
+}
+
+void CustomerDialog::removeCustomer() {
+  container_.notifier(tillProvider).clearCustomer();
+  fill(std::nullopt);
+  if (!search_.recentLoaded() && !recentAsked_) runDetached(loadRecent());
+  render();
+  query_->setFocus(Qt::OtherFocusReason);
+}
+
+CustomerChecks CustomerDialog::checks() const {
+  return customerChecks(container_.read(tillProvider).cart.newCustomer, name_->text(), phone_->text(), email_->text());
+}
+
+void CustomerDialog::done() {
+  if (checks().ok()) {
+    accept();
+    return;
+  }
+  render();
+}
+
+void CustomerDialog::render() {
+  const PosStrings strings = t(this);
+  const AppColors& colors = themeColorsOrLight();
+  setWindowTitle(strings("bill.customerTitle"));
+  title_->setText(strings("bill.customerTitle"));
+  setTextStyle(title_, &TextTheme::titleLarge);
+  close_->setText(buttonLabel(strings("desk.close")));
+
+  const CartState& cart = container_.read(tillProvider).cart;
+  const std::optional<CustomerCard> card = customerCard(cart);
+  searchPart_->setVisible(!card.has_value());
+  customerPart_->setVisible(card.has_value());
+
+  // ---- the search view ----
+  addBlank_->setText(buttonLabel(strings("bill.addNewCustomer")));
+  addBlank_->setIcon(customerGlyph(kCustomerAddGlyph, colors.brandInk));
+  queryCaption_->setText(strings("bill.phone"));
+  setTextStyle(queryCaption_, &TextTheme::labelMedium);
+  query_->setPlaceholderText(strings("bill.phoneHint"));
+  if (query_->actions().isEmpty()) {
+    query_->addAction(customerGlyph(kCustomerSearchGlyph, colors.inkMuted), QLineEdit::LeadingPosition);
+  } else {
+    query_->actions().front()->setIcon(customerGlyph(kCustomerSearchGlyph, colors.inkMuted));
+  }
+  recentLabel_->setText(strings("customer.recent"));
+  recentLabel_->setVisible(!search_.searchMode());
+  setTextStyle(recentLabel_, &TextTheme::labelMedium);
+  setInk(recentLabel_, &AppColors::inkMuted);
+
+  const bool loading = search_.loading();
+  const bool offer = search_.addOffer();
+  const std::vector<api::CounterCustomerDto>& list = loading ? std::vector<api::CounterCustomerDto>{} : search_.list();
+  const bool any = !list.empty() || offer;
+  message_->setVisible(loading || !any);
+  message_->setText(loading ? strings("customer.searching") : strings("customer.noneYet"));
+  setInk(message_, &AppColors::inkMuted);
+  QStringList keys;
+  for (const api::CounterCustomerDto& customer : list) keys << customer.id;
+  rows_->sync<CustomerRowButton>(
+      keys,
+      [this](const QString&) {
+        auto* row = new CustomerRowButton(rows_);
+        connect(row, &QPushButton::clicked, this, guarded([this, row] { pick(row->customer()); }));
+        return row;
+      },
+      [&](CustomerRowButton* row, qsizetype i) {
+        const api::CounterCustomerDto& customer = list[static_cast<std::size_t>(i)];
+        row->setCustomer(customer);
+        const CustomerLine line = customerLine(customer);
+        row->present(line, customerOwesText(strings, line.owes, currency_));
+      });
+  addRow_->setVisible(!loading && offer);
+  addText_->setText(strings("bill.add", {{QStringLiteral("phone"), search_.query()}}));
+  setInk(addText_, &AppColors::brand);
+  addIcon_->setPixmap(customerGlyph(kCustomerAddGlyph, colors.brand).pixmap(20, 20));
+  addRow_->setMinimumHeight(addRow_->layout()->sizeHint().height());
+
+  // ---- the customer view ----
+  if (!card) return;
+  heading_->setText(card->heading.value_or(strings("bill.newCustomer")));
+  setTextStyle(heading_, &TextTheme::titleMedium);
+  contact_->setText(card->contact);
+  contact_->setVisible(!card->contact.isEmpty());
+  setTextStyle(contact_, &TextTheme::bodySmall);
+  setInk(contact_, &AppColors::inkMuted);
+  const std::optional<QString> owes = customerOwesText(strings, card->owes, currency_);
+  owes_->setText(owes.value_or(QString()));
+  owes_->setVisible(owes.has_value());
+  setInk(owes_, &AppColors::warn);
+  remove_->setToolTip(strings("bill.remove"));
+  remove_->setIcon(glyphIcon(Glyph::close, colors.inkMuted, 18));
+
+  editor_->setVisible(card->typedIn);
+  if (!card->typedIn) return;
+  const CustomerChecks check = checks();
+  nameCaption_->setText(strings("bill.name") + QStringLiteral(" *"));
+  setTextStyle(nameCaption_, &TextTheme::labelMedium);
+  nameError_->setText(strings("bill.nameNeeded"));
+  nameError_->setVisible(check.nameMissing);
+  setInk(nameError_, &AppColors::bad);
+  setInputError(name_, check.nameMissing);
+  phonePart_->setVisible(card->showPhone);
+  phoneCaption_->setText(strings("bill.phoneOptional"));
+  setTextStyle(phoneCaption_, &TextTheme::labelMedium);
+  phoneError_->setText(strings("m.phoneInvalid"));
+  phoneError_->setVisible(check.phoneBad);
+  setInk(phoneError_, &AppColors::bad);
+  setInputError(phone_, check.phoneBad);
+  emailPart_->setVisible(card->showEmail);
+  emailCaption_->setText(strings("bill.emailOptional"));
+  setTextStyle(emailCaption_, &TextTheme::labelMedium);
+  emailError_->setText(strings("bill.emailInvalid"));
+  emailError_->setVisible(check.emailBad);
+  setInk(emailError_, &AppColors::bad);
+  setInputError(email_, check.emailBad);
+  note_->setText(strings("bill.newCustomerNote"));
+  setTextStyle(note_, &TextTheme::bodySmall);
+  setInk(note_, &AppColors::inkMuted);
+  addToBill_->setText(buttonLabel(strings("bill.addToBill")));
+  addToBill_->setEnabled(check.ok());
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,122 @@
+#pragma once
+// The bill's customer: pick a known one (recent or searched) or type in a new one. Modal; every
+// pick, edit and removal reaches the bill through the till at once, so a dialog dismissed by
+// Escape leaves the bill as it stands.
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+#include "core/api/generated/models/pos_counter.h"
+#include "core/sse/scheduler.h"
+#include "core/ui/live.h"
+#include "features/sell/model/customer_dialog_model.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace ivrelt {
+
+class DialogAnswer;
+class ProviderContainer;
+class RowList;
+class Watch;
+
+// Completes when the dialog closes.
+QCoro::Task<> showCustomerDialog(QWidget* context, ProviderContainer& container);
+
+class CustomerDialog : public Live<QDialog> {
+  Q_OBJECT
+
+ public:
+  CustomerDialog(QWidget* parent, ProviderContainer& container, QString currency, DialogAnswer* answer);
+  ~CustomerDialog() override;
+
+  const CustomerSearch& search() const { return search_; }
+  QLineEdit* queryField() const { return query_; }
+  QLineEdit* nameField() const { return name_; }
+  QLineEdit* phoneField() const { return phone_; }
+  QLineEdit* emailField() const { return email_; }
+  QPushButton* addBlankButton() const { return addBlank_; }
+  QPushButton* addRow() const { return addRow_; }
+  QString addRowText() const;
+  QPushButton* addToBillButton() const { return addToBill_; }
+  QPushButton* closeButton() const { return close_; }
+  QToolButton* removeButton() const { return remove_; }
+  // The customer rows as listed, in order.
+  int rowCount() const;
+  QPushButton* rowAt(int index) const;
+  // The line shown instead of the rows ("Searching…", "No customers yet"), empty when hidden.
+  QString messageText() const;
+  bool showsCustomer() const;
+
+ protected:
+  void render() override;
+
+ private:
+  QCoro::Task<> loadRecent();
+  QCoro::Task<> runSearch(QString text);
+  void onQuery(const QString& text);
+  void submit();
+  void pick(const api::CounterCustomerDto& customer);
+  void setCustomer(const NewCustomer& customer);
+  void fill(const std::optional<NewCustomer>& customer);
+  void update(const NewCustomer::Changes& change);
+  void removeCustomer();
+  void done();
+  void cancelDebounce();
+  CustomerChecks checks() const;
+  void finish();
+
+  ProviderContainer& container_;
+  QString currency_;
+  QPointer<DialogAnswer> answer_;
+  bool answered_ = false;
+  std::shared_ptr<Scheduler> scheduler_;
+  std::optional<Scheduler::TimerId> debounce_;
+  CustomerSearch search_;
+  bool recentAsked_ = false;
+  bool filling_ = false;
+
+  QLabel* title_;
+  QWidget* searchPart_;
+  QPushButton* addBlank_;
+  QLabel* queryCaption_;
+  QLineEdit* query_;
+  QLabel* recentLabel_;
+  QLabel* message_;
+  RowList* rows_;
+  QPushButton* addRow_;
+  QLabel* addIcon_;
+  QLabel* addText_;
+  QWidget* customerPart_;
+  QLabel* heading_;
+  QLabel* contact_;
+  QLabel* owes_;
+  QToolButton* remove_;
+  QWidget* editor_;
+  QLabel* nameCaption_;
+  QLineEdit* name_;
+  QLabel* nameError_;
+  QWidget* phonePart_;
+  QLabel* phoneCaption_;
+  QLineEdit* phone_;
+  QLabel* phoneError_;
+  QWidget* emailPart_;
+  QLabel* emailCaption_;
+  QLineEdit* email_;
+  QLabel* emailError_;
+  QLabel* note_;
+  QPushButton* addToBill_;
+  QPushButton* close_;
+  Watch* watch_;
+};
+
+}  // namespace ivrelt

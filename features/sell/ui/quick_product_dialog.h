@@ -1,0 +1,90 @@
+#pragma once
+// The dialog that makes a product at the till for a code the shop does not know yet: name,
+// prices, how many are on the shelf, or the details the gadget finder found. Modal; its result
+// is the new product's sellable variant, or none when it was cancelled or dismissed. A press
+// repeated after a failure sends the same idempotency key, so the product is made once.
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+#include "core/api/api_problem.h"
+#include "core/api/generated/models/pos_counter.h"
+#include "core/state/provider_container.h"
+#include "core/ui/live.h"
+#include "features/sell/model/quick_product_model.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ivrelt {
+
+class BusyButton;
+class DialogAnswer;
+class GadgetFinder;
+
+QCoro::Task<std::optional<api::CounterItemDto>> showQuickProduct(QWidget* context, ProviderContainer& container,
+                                                                 QString registerId, QString code);
+
+class QuickProductDialog : public Live<QDialog> {
+  Q_OBJECT
+
+ public:
+  QuickProductDialog(QWidget* parent, ProviderContainer& container, QString registerId, QString code,
+                     DialogAnswer* answer, std::shared_ptr<std::optional<api::CounterItemDto>> result);
+  ~QuickProductDialog() override;
+
+  const QuickProductForm& form() const { return form_; }
+  GadgetFinder* finder() const { return finder_; }
+  QLineEdit* nameField() const { return name_; }
+  QLineEdit* priceField() const { return price_; }
+  QLineEdit* costField() const { return cost_; }
+  QLineEdit* quantityField() const { return quantity_; }
+  BusyButton* saveButton() const { return save_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  // The problem line as shown; empty when none.
+  QString problemText() const;
+
+ protected:
+  void render() override;
+
+ private:
+  QCoro::Task<> save();
+  void chooseGadget(std::optional<GadgetChoice> choice);
+  void refresh();
+  void finish();
+
+  ProviderContainer& container_;
+  QString registerId_;
+  QString code_;
+  QPointer<DialogAnswer> answer_;
+  bool answered_ = false;
+  std::shared_ptr<std::optional<api::CounterItemDto>> result_;
+  QuickProductForm form_;
+  std::optional<ApiProblem> problem_;
+
+  QLabel* title_;
+  QLabel* body_;
+  GadgetFinder* finder_;
+  QLabel* nameCaption_;
+  QLineEdit* name_;
+  QLabel* priceCaption_;
+  QLineEdit* price_;
+  QLabel* costCaption_;
+  QLineEdit* cost_;
+  QLabel* costHint_;
+  QLabel* quantityCaption_;
+  QLineEdit* quantity_;
+  QLabel* quantityHint_;
+  QLabel* problemLine_;
+  QPushButton* cancel_;
+  BusyButton* save_;
+};
+
+}  // namespace ivrelt
