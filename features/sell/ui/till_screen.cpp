@@ -300,7 +300,12 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
   QTimer::singleShot(0, this, [this] { focusSearch(); });
 }
 
-TillScreen::~TillScreen() = default;
+TillScreen::~TillScreen() {
+  // The panels go with the children, after this; a change of the till they make then must not
+  // reach a screen that is half gone.
+  delete watch_;
+  syncListen_.reset();
+}
 
 void TillScreen::buildTopBar(QWidget* parent, QVBoxLayout* column) {
   auto* bar = new QWidget(parent);
@@ -452,15 +457,7 @@ bool TillScreen::isCurrent() const {
   return true;
 }
 
-bool TillScreen::isEditing() const {
-  const QWidget* focus = QApplication::focusWidget();
-  for (const QWidget* w = focus; w; w = w->parentWidget()) {
-    if (w->inherits("QLineEdit") || w->inherits("QTextEdit") || w->inherits("QPlainTextEdit") ||
-        w->inherits("QAbstractSpinBox"))
-      return true;
-  }
-  return false;
-}
+bool TillScreen::isEditing() const { return focusIsEditable(QApplication::focusWidget()); }
 
 void TillScreen::focusSearch() {
   if (search_->isVisible()) search_->setFocus(Qt::OtherFocusReason);
@@ -737,7 +734,11 @@ void TillScreen::renderProductArea(const PosStrings& s) {
       grid_->setListView(till.listView);
       grid_->setFavouriteIds(favouriteIds);
       grid_->setBillQuantities(billQuantitiesOf(till.cart));
-      grid_->setItems(area_.list);
+      // A new list resets the grid's model (and its scroll); the bill changing is no new list.
+      if (area_.list != gridItems_ || grid_->groups().isEmpty()) {
+        gridItems_ = area_.list;
+        grid_->setItems(gridItems_);
+      }
       listStack_->setCurrentWidget(grid_);
       break;
     }

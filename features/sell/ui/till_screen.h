@@ -163,6 +163,7 @@ class TillScreen : public Live<QWidget> {
   QVBoxLayout* rightColumn_;
   QPointer<QWidget> panel_;
   std::vector<RegisterChoice> shownRegisters_;
+  QList<api::CounterItemDto> gridItems_;
   std::shared_ptr<void> syncListen_;
   Watch* watch_;
 };
