@@ -65,7 +65,7 @@ MoreMenu::MoreMenu(ProviderContainer& container, Actions actions, QWidget* paren
   setPopupMode(QToolButton::InstantPopup);
   menu_ = new QMenu(this);
   menu_->setObjectName(QStringLiteral("tillMoreMenu"));
-  menu_->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 20px 0 12px; }"));
+  menu_->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; }"));
   setMenu(menu_);
   // Built as it opens, from the values of the screen's last build.
   connect(menu_, &QMenu::aboutToShow, this, &MoreMenu::fill);
