@@ -204,11 +204,10 @@ QCoro::Task<> MoreMenu::clearBill() {
 }
 
 QCoro::Task<> MoreMenu::cashMovement(QString shiftId, QString currency) {
-  const QPointer<MoreMenu> self(this);
+  // The container outlives the menu; nothing of the menu is touched after the dialog.
   ProviderContainer& container = container_;
   const bool moved = co_await showCashMovement(this, container, std::move(shiftId), std::move(currency));
   if (moved) co_await container.notifier(posContextProvider).reloadRegisters();
-  (void)self;
 }
 
 QCoro::Task<> MoreMenu::closeShift(QString shiftId, QString currency) {

@@ -187,12 +187,10 @@ QCoro::Task<> SyncDialog::discardAt(int index) {
 }
 
 QCoro::Task<> SyncDialog::tryNow() {
-  ProviderContainer& container = container_;
-  TillController& till = container.notifier(tillProvider);
+  TillController& till = container_.notifier(tillProvider);
   till.markOnline();
   // A replay already running (the one markOnline started) makes this return at once.
   co_await till.sync();
-  (void)container;
 }
 
 void SyncDialog::sync() {
