@@ -77,7 +77,7 @@ FirstRunCard::FirstRunCard(ProviderContainer& container, QWidget* parent)
     parts.label = new QLabel(parts.box);
     parts.label->setTextFormat(Qt::PlainText);
     parts.label->setWordWrap(true);
-    row->addWidget(parts.mark, 0, Qt::AlignTop);
+    row->addWidget(parts.mark, 0, Qt::AlignVCenter);
     row->addWidget(parts.label, 1);
     parts.action = nullptr;
     if (item.actionKey != nullptr) {

@@ -92,7 +92,11 @@ HeldBillsDialog::HeldBillsDialog(QWidget* parent, ProviderContainer& container)
   rows_->setSpacing(0);
   inner->addWidget(rows_);
   auto* scroll = new QScrollArea(this);
+  scroll_ = scroll;
+  content_ = content;
   scroll->setWidget(content);
+  // The list sits on the dialog's own background.
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -170,6 +174,7 @@ void HeldBillsDialog::sync() {
       });
   none_->setVisible(held_.isEmpty());
   rows_->setVisible(!held_.isEmpty());
+  fitScrollToList(scroll_, content_);
 }
 
 void HeldBillsDialog::render() {

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace ivrelt {
 
@@ -45,6 +46,8 @@ class HeldBillsDialog : public Live<QDialog> {
   RowList* rows_;
   QPushButton* close_;
   Watch* watch_;
+  QScrollArea* scroll_;
+  QWidget* content_;
 };
 
 // Modal; completes when it closes.

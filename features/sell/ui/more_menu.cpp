@@ -65,7 +65,7 @@ MoreMenu::MoreMenu(ProviderContainer& container, Actions actions, QWidget* paren
   setPopupMode(QToolButton::InstantPopup);
   menu_ = new QMenu(this);
   menu_->setObjectName(QStringLiteral("tillMoreMenu"));
-  menu_->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 20px 0 12px; }"));
+  menu_->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; }"));
   setMenu(menu_);
   // Built as it opens, from the values of the screen's last build.
   connect(menu_, &QMenu::aboutToShow, this, &MoreMenu::fill);
@@ -204,11 +204,10 @@ QCoro::Task<> MoreMenu::clearBill() {
 }
 
 QCoro::Task<> MoreMenu::cashMovement(QString shiftId, QString currency) {
-  const QPointer<MoreMenu> self(this);
+  // The container outlives the menu; nothing of the menu is touched after the dialog.
   ProviderContainer& container = container_;
   const bool moved = co_await showCashMovement(this, container, std::move(shiftId), std::move(currency));
   if (moved) co_await container.notifier(posContextProvider).reloadRegisters();
-  (void)self;
 }
 
 QCoro::Task<> MoreMenu::closeShift(QString shiftId, QString currency) {

@@ -61,7 +61,6 @@ class QueuedSaleRow : public QFrame {
     discard->setObjectName(QStringLiteral("syncDiscard"));
     discard->setAutoDefault(false);
     setUiRole(discard, UiRole::textButton);
-    setInk(discard, &AppColors::bad);
     row->addWidget(retry);
     row->addWidget(discard);
   }
@@ -104,7 +103,11 @@ SyncDialog::SyncDialog(QWidget* parent, ProviderContainer& container) : Live<QDi
   inner->addWidget(rows_);
   inner->addStretch(1);
   auto* scroll = new QScrollArea(this);
+  scroll_ = scroll;
+  content_ = content;
   scroll->setWidget(content);
+  // The list sits on the dialog's own background.
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -184,12 +187,10 @@ QCoro::Task<> SyncDialog::discardAt(int index) {
 }
 
 QCoro::Task<> SyncDialog::tryNow() {
-  ProviderContainer& container = container_;
-  TillController& till = container.notifier(tillProvider);
+  TillController& till = container_.notifier(tillProvider);
   till.markOnline();
   // A replay already running (the one markOnline started) makes this return at once.
   co_await till.sync();
-  (void)container;
 }
 
 void SyncDialog::sync() {
@@ -226,12 +227,14 @@ void SyncDialog::sync() {
         row->retry->setVisible(failed);
         row->discard->setText(buttonLabel(s("sync.discard")));
         row->discard->setVisible(canDiscard);
+        row->discard->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(themeColorsOrLight().bad.name()));
         row->setStyleSheet(i == 0 ? QString()
                                   : QStringLiteral("QFrame#syncRow { border-top: 1px solid %1; }")
                                         .arg(themeColorsOrLight().divider.name()));
       });
   allDone_->setVisible(queued_.empty());
   rows_->setVisible(!queued_.empty());
+  fitScrollToList(scroll_, content_);
   if (queued_.empty()) {
     tryNow_->setAction({});
   } else {

@@ -14,6 +14,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace ivrelt {
 
@@ -56,6 +57,8 @@ class SyncDialog : public Live<QDialog> {
   QPushButton* close_;
   BusyButton* tryNow_;
   Watch* watch_;
+  QScrollArea* scroll_;
+  QWidget* content_;
 };
 
 // Modal; completes when it closes.

@@ -10,10 +10,13 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "app/shell/sidebar.h"
+#include "core/async/async.h"
 #include "core/db/app_database.h"
 #include "core/providers.h"
 #include "core/state/provider_container.h"
 #include "features/printing/model/print_settings.h"
+#include "features/sell/ui/shortcuts_dialog.h"
 
 namespace ivrelt {
 
@@ -101,13 +104,26 @@ bool TillKeyFilter::onKey(QEvent* event) {
       call(hooks_.hold);
       break;
     case TillKeyAction::toggleFullscreen:
-      call(hooks_.toggleFullscreen);
+      if (hooks_.toggleFullscreen) {
+        hooks_.toggleFullscreen();
+      } else if (screen_) {
+        runDetached(toggleFullscreen(screen_, container_));
+      }
       break;
     case TillKeyAction::toggleRail:
-      call(hooks_.toggleRail);
+      // Taken here, so the shell's own F9 binding never sees this press: one press, one toggle.
+      if (hooks_.toggleRail) {
+        hooks_.toggleRail();
+      } else {
+        container_.notifier(sidebarProvider).toggleHidden();
+      }
       break;
     case TillKeyAction::showShortcuts:
-      call(hooks_.showShortcuts);
+      if (hooks_.showShortcuts) {
+        hooks_.showShortcuts();
+      } else if (screen_) {
+        runDetached(showShortcuts(screen_));
+      }
       break;
   }
   return true;

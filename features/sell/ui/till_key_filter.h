@@ -19,8 +19,9 @@ namespace ivrelt {
 
 class ProviderContainer;
 
-// What the screen gives the filter. An empty function is skipped; an empty isEditing asks
-// focusIsEditable of the focused widget.
+// What the screen gives the filter. An empty isEditing asks focusIsEditable of the focused
+// widget; empty toggleFullscreen, toggleRail and showShortcuts do the program's own (the window's
+// full screen, the shell's rail, the sheet); any other empty function is skipped.
 struct TillKeyHooks {
   std::function<bool()> isCurrent;
   std::function<bool()> isEditing;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 
+#include "core/ui/feedback.h"
 #include "features/sell/model/more_menu_model.h"
 #include "features/sell/ui/more_menu.h"
 #include "l10n/strings.h"
@@ -146,6 +148,31 @@ TEST_F(MoreMenuWidgetTest, TheMenuIsFilledFromTheLastValuesAndRunsItsEntries) {
   menu->setValues(shop_, fromQuote, shop_.registers[0]);
   menu->fill();
   EXPECT_EQ(entry(*menu, "moreSaveQuote")->text(), QStringLiteral("Update quotation"));
+}
+
+TEST_F(MoreMenuWidgetTest, ClearAsksFirstAndEmptiesTheBillOnlyOnYes) {
+  auto* menu = new MoreMenu(sell_.container(), {}, window_.get());
+  window_->show();
+  sell_.till().add(test::itemOf(QStringLiteral("v1"), QStringLiteral("100")));
+  menu->setValues(shop_, sell_.state(), shop_.registers[0]);
+  menu->fill();
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    entry(*menu, "moreClear")->trigger();
+    ConfirmDialog* ask = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<ConfirmDialog*>(w); d != nullptr && d->isVisible()) ask = d;
+      return ask != nullptr;
+    }));
+    if (yes) {
+      ask->accept();
+    } else {
+      ask->reject();
+    }
+    test::drainEvents();
+    EXPECT_EQ(sell_.state().cart.lines.isEmpty(), yes);
+  }
 }
 
 }  // namespace

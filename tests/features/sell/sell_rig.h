@@ -5,8 +5,11 @@
 
 #include <memory>
 
+#include "app/gate/app_gate.h"
 #include "app/settings/device_settings.h"
+#include "core/api/generated/models/config.h"
 #include "core/platform/platform_services.h"
+#include "core/platform/url_launcher.h"
 #include "features/printing/fake_printing.h"
 #include "features/till/till_rig.h"
 #include "l10n/strings.h"
@@ -15,6 +18,16 @@
 namespace ivrelt::test {
 
 inline constexpr char kRegistersPath[] = "/api/v1/app/pos/registers";
+
+// The browser: records what it was asked to open.
+class RecordingLauncher final : public platform::UrlLauncher {
+ public:
+  bool openUrl(const QUrl& url) override {
+    opened.push_back(url);
+    return true;
+  }
+  std::vector<QUrl> opened;
+};
 
 class SellWorld {
  public:
@@ -25,6 +38,9 @@ class SellWorld {
     auto fake = std::make_unique<FakePrinting>();
     printing = fake.get();
     services.add(std::move(fake));
+    auto browser = std::make_unique<RecordingLauncher>();
+    launcher = browser.get();
+    services.add(std::move(browser));
     world = std::make_unique<TillWorld>(service.baseUrl(), dir.filePath(QStringLiteral("sell.sqlite")));
     // The same run with the print service and the texts added.
     std::vector<Override> overrides{
@@ -37,6 +53,12 @@ class SellWorld {
         override(platformServicesProvider, &services),
         override(stringsProvider, PosStrings(QStringLiteral("en"))),
         override(activeShopIdProvider, std::optional<QString>(shop)),
+        overrideWith(appConfigProvider,
+                     [d = dashboard](Ref&) -> QCoro::Task<std::optional<api::AppConfigDto>> {
+                       api::AppConfigDto config;
+                       config.dashboardUrl = *d;
+                       co_return config;
+                     }),
         overrideWith(posContextProvider, [h = world->holder] { return std::make_shared<FixedContextController>(h); })};
     world->container = std::make_unique<ProviderContainer>(std::move(overrides));
   }
@@ -55,6 +77,9 @@ class SellWorld {
   QTemporaryDir dir;
   platform::PlatformServices services;
   FakePrinting* printing = nullptr;
+  RecordingLauncher* launcher = nullptr;
+  // The app configuration's dashboard address.
+  std::shared_ptr<std::optional<QString>> dashboard = std::make_shared<std::optional<QString>>();
   std::unique_ptr<TillWorld> world;
 };
 

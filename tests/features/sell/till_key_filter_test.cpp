@@ -8,10 +8,14 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "core/db/app_database.h"
+#include "core/providers.h"
 #include "features/printing/model/print_settings.h"
 #include "support/coro.h"
 
@@ -160,6 +164,17 @@ TEST_F(TillKeyFilterTest, NothingActsWhileAModalDialogIsOpenOrTheTillIsCovered) 
   ASSERT_TRUE(spinUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
   button_->setFocus();
 
+  // The same while a menu is open over the till.
+  QMenu menu(window_.get());
+  menu.addAction(QStringLiteral("Hold"));
+  menu.popup(window_->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(spinUntil([&] { return QApplication::activePopupWidget() == &menu; }));
+  burst(QStringLiteral("12345"), 4000);
+  EXPECT_TRUE(scans_.empty()) << "a menu is open";
+  menu.hide();
+  ASSERT_TRUE(spinUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+  button_->setFocus();
+
   current = false;
   burst(QStringLiteral("12345"), 5000);
   EXPECT_TRUE(scans_.empty()) << "another page covers the till";
@@ -187,6 +202,28 @@ TEST_F(TillKeyFilterTest, TheFilterFindsTheWindowOnceTheScreenIsShownAndLeavesIt
   burst(QStringLiteral("12345"), 1000);
   EXPECT_TRUE(scans_.empty());
   EXPECT_EQ(clicks_, 1);
+}
+
+TEST(TillFullscreenTest, F11TwiceGivesTheWindowBackAsItWasAndRemovesThePreference) {
+  QTemporaryDir dir;
+  auto db = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("prefs.sqlite")));
+  {
+    ProviderContainer container{override(databaseProvider, db)};
+    QWidget window;
+    window.showMaximized();
+    ASSERT_TRUE(spinUntil([&] { return window.windowHandle() != nullptr; }));
+    const Qt::WindowStates before = window.windowState();
+    test::run(toggleFullscreen(&window, container));
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_EQ(test::run(db->pref(QStringLiteral("fullscreen"))), QStringLiteral("1"));
+    test::run(toggleFullscreen(&window, container));
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_EQ(window.windowState(), before) << "a maximised window comes back maximised";
+    EXPECT_EQ(test::run(db->pref(QStringLiteral("fullscreen"))), std::nullopt);
+  }
+  std::weak_ptr<AppDatabase> open = db;
+  db.reset();
+  EXPECT_TRUE(spinUntil([&] { return open.expired(); }));
 }
 
 }  // namespace

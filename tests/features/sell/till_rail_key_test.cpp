@@ -45,7 +45,7 @@ TEST(TillRailKeyTest, OnePressOfF9OnTheTillTogglesTheRailOnce) {
   TillKeyHooks hooks;
   hooks.isCurrent = [] { return true; };
   hooks.facts = [] { return TillFacts{true, TillPanel::bill, true, false, false, false}; };
-  hooks.toggleRail = [&c] { c.notifier(sidebarProvider).toggleHidden(); };
+  // No rail hook: the filter's own toggle.
   TillKeyFilter filter(page, c, hooks);
   ASSERT_EQ(filter.watchedWindow(), shell.windowHandle());
 
