@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -293,9 +294,11 @@ class ProductTileDelegate : public QStyledItemDelegate {
     const int priceLine = QFontMetrics(priceFont).height();
     const int textHeight = 8 + 2 * nameLine + (tile.detail.isEmpty() ? 0 : smallLine + 2) + priceLine + 4 +
                            (canManage_ ? kGridCostHeight + 6 : 0) + 10;
-    const QRect picture(r.left() + 1, r.top() + 1, r.width() - 2, std::max(40, r.height() - textHeight));
+    const int inset = onBill ? 2 : 1;
+    const QRect picture(r.left() + inset, r.top() + inset, r.width() - 2 * inset,
+                        std::max(40, r.height() - textHeight));
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(picture), 11, 11);
+    clip.addRoundedRect(QRectF(picture), 12 - inset, 12 - inset);
     p.save();
     p.setClipPath(clip);
     p.fillRect(QRect(picture.left(), picture.top(), picture.width(), picture.height() + 12), colors.surfaceAlt);
@@ -426,7 +429,6 @@ ProductGrid::ProductGrid(QWidget* parent)
   view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->setMouseTracking(true);
-  view_->viewport()->installEventFilter(this);
   column->addWidget(view_);
   relayout();
   render();
@@ -524,20 +526,20 @@ void ProductGrid::resizeEvent(QResizeEvent* event) {
   relayout();
 }
 
-bool ProductGrid::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_->viewport() && event->type() == QEvent::Resize) relayout();
-  return Live<QWidget>::eventFilter(watched, event);
-}
-
 void ProductGrid::relayout() {
-  const int width = std::max(1, view_->viewport()->width());
+  // The width as if the scroll bar showed: tiles sized by the viewport would change the content's
+  // height, which shows or hides the scroll bar, which resizes the viewport, without end.
+  const int width = std::max(1, view_->width() - 2 * view_->frameWidth() -
+                                    view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_));
   QSize tile;
   if (list_) {
     tile = QSize(width, kGridRowHeight);
   } else {
-    // Tiles at most 190 wide with 10 between them (and 10 at the edges), as many as fit.
-    const int columns = std::max(1, int(std::ceil(double(width - kGridGap) / (kGridTileMax + kGridGap))));
-    const int w = std::clamp((width - kGridGap) / columns - kGridGap, 60, kGridTileMax);
+    // Tiles at most 190 wide with 10 between them, as many as fit: the view puts half the
+    // spacing on each side of a tile. One pixel short of the exact share, or the view wraps a row
+    // that fills its width exactly.
+    const int columns = std::max(1, int(std::ceil(double(width) / (kGridTileMax + kGridGap))));
+    const int w = std::clamp((width - 1) / columns - kGridGap, 60, kGridTileMax);
     tile = QSize(w, int(w / (canManage_ ? 0.68 : 0.74)));
   }
   const bool changed =
@@ -547,7 +549,6 @@ void ProductGrid::relayout() {
   view_->setFlow(list_ ? QListView::TopToBottom : QListView::LeftToRight);
   view_->setWrapping(!list_);
   view_->setSpacing(list_ ? 0 : kGridGap / 2);
-  view_->setGridSize(list_ ? QSize() : QSize(tile.width() + kGridGap, tile.height() + kGridGap));
   emit delegate_->sizeHintChanged(model_->index(0));
   render();
 }

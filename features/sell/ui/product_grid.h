@@ -57,7 +57,6 @@ class ProductGrid : public Live<QWidget> {
  protected:
   void render() override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void relayout();
