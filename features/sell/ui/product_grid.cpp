@@ -24,6 +24,7 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/sell/ui/cost_reveal.h"
+#include "features/sell/ui/painted_list.h"
 #include "features/sell/ui/variant_picker.h"
 #include "l10n/strings.h"
 
@@ -396,8 +397,7 @@ class ProductTileDelegate : public QStyledItemDelegate {
   QSize tile_{kGridTileMax, int(kGridTileMax / 0.74)};
 };
 
-ProductGrid::ProductGrid(QWidget* parent)
-    : Live<QWidget>(parent), view_(new QListView(this)), model_(new ProductGridModel(this)) {
+ProductGrid::ProductGrid(QWidget* parent) : Live<QWidget>(parent), model_(new ProductGridModel(this)) {
   setObjectName(QStringLiteral("productGrid"));
   delegate_ = new ProductTileDelegate(
       model_,
@@ -415,21 +415,10 @@ ProductGrid::ProductGrid(QWidget* parent)
         }
       },
       this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  view_->setObjectName(QStringLiteral("productGridView"));
-  view_->setModel(model_);
-  view_->setItemDelegate(delegate_);
-  view_->setSelectionMode(QAbstractItemView::NoSelection);
-  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setFocusPolicy(Qt::NoFocus);
-  view_->setUniformItemSizes(true);
+  view_ = paintedList(this, QStringLiteral("productGridView"), model_, delegate_);
   view_->setResizeMode(QListView::Adjust);
   view_->setMovement(QListView::Static);
-  view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->setMouseTracking(true);
-  column->addWidget(view_);
   relayout();
   render();
 }

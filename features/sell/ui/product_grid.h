@@ -62,7 +62,7 @@ class ProductGrid : public Live<QWidget> {
   void relayout();
   void pushState();
 
-  QListView* view_;
+  QListView* view_ = nullptr;
   ProductGridModel* model_;
   ProductTileDelegate* delegate_;
   QString currency_ = QStringLiteral("BDT");
