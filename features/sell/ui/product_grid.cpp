@@ -293,7 +293,8 @@ class ProductTileDelegate : public QStyledItemDelegate {
     const int nameLine = QFontMetrics(nameFont).height();
     const int smallLine = QFontMetrics(smallFont).height();
     const int priceLine = QFontMetrics(priceFont).height();
-    const int textHeight = 8 + 2 * nameLine + (tile.detail.isEmpty() ? 0 : smallLine + 2) + priceLine + 4 +
+    // The label line is kept even when empty, so that the pictures of one row line up.
+    const int textHeight = 8 + 2 * nameLine + smallLine + 2 + priceLine + 4 +
                            (canManage_ ? kGridCostHeight + 6 : 0) + 10;
     const int inset = onBill ? 2 : 1;
     const QRect picture(r.left() + inset, r.top() + inset, r.width() - 2 * inset,
@@ -325,8 +326,8 @@ class ProductTileDelegate : public QStyledItemDelegate {
       p.setPen(colors.inkMuted);
       p.drawText(QRect(x, y + 2, w, smallLine), Qt::AlignLeft | Qt::AlignVCenter,
                  QFontMetrics(smallFont).elidedText(tile.detail, Qt::ElideRight, w));
-      y += smallLine + 2;
     }
+    y += smallLine + 2;
     const QRect priceRow(x, y + 4, w, priceLine);
     int stockWidth = 0;
     if (tile.stock.tracked) {
