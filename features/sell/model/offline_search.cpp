@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/money/money.h"
@@ -26,6 +27,34 @@ int wholeStock(const std::optional<api::JsonNumber>& stock) {
 bool offlineMatches(const api::CounterItemDto& item, const QString& query) {
   return item.name.toLower().contains(query) || item.sku.toLower().contains(query) ||
          item.barcode.value_or(QString()).startsWith(query) || item.label.value_or(QString()).toLower().contains(query);
+}
+
+// The first place of the needle in [from, end). glibc's memmem is quick for long needles of
+// common bytes but slow for two or three bytes; others are found by the needle's rarest byte in
+// the catalogue, which memchr skips to (a query "zz" over 100,000 items costs one memchr).
+const char* offlineFind(const char* from, const char* end, const QByteArray& needle,
+                        const std::array<std::uint32_t, 256>& counts) {
+  const auto n = std::size_t(needle.size());
+  if (std::size_t(end - from) < n) return nullptr;
+  std::size_t rare = 0;
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < 256; ++i) total += counts[i];
+  for (std::size_t i = 1; i < n; ++i) {
+    if (counts[std::uint8_t(needle[qsizetype(i)])] < counts[std::uint8_t(needle[qsizetype(rare)])]) rare = i;
+  }
+  // A long needle of common bytes only: memmem's own walk is the quicker.
+  if (n >= 4 && std::uint64_t(counts[std::uint8_t(needle[qsizetype(rare)])]) * 64 > total) {
+    return static_cast<const char*>(memmem(from, std::size_t(end - from), needle.constData(), n));
+  }
+  const char wanted = needle[qsizetype(rare)];
+  for (const char* p = from + rare; p < end;) {
+    p = static_cast<const char*>(std::memchr(p, wanted, std::size_t(end - p)));
+    if (p == nullptr) return nullptr;
+    const char* start = p - rare;
+    if (start + n <= end && std::memcmp(start, needle.constData(), n) == 0) return start;
+    ++p;
+  }
+  return nullptr;
 }
 
 template <class Pairs>
@@ -168,6 +197,8 @@ OfflineIndex::OfflineIndex(QList<api::CounterItemDto> items) : items_(std::move(
     skus_.emplace_back(sku, std::uint32_t(i));
   }
   starts_.push_back(std::uint32_t(text_.size()));
+  counts_.fill(0);
+  for (const char c : text_) ++counts_[std::uint8_t(c)];
   // Over 4 GB of text the offsets would wrap; such a catalogue is searched item by item.
   if (text_.size() > std::numeric_limits<std::uint32_t>::max()) exact_ = false;
   std::sort(barcodes_.begin(), barcodes_.end());
@@ -199,22 +230,33 @@ QList<api::CounterItemDto> OfflineIndex::search(QStringView query, int limit) co
   const char* base = text_.data();
   std::size_t from = 0;
   while (hits.size() < std::size_t(limit) && from < text_.size()) {
-    const void* found = memmem(base + from, text_.size() - from, needle.constData(), std::size_t(needle.size()));
+    const char* found = offlineFind(base + from, base + text_.size(), needle, counts_);
     if (found == nullptr) break;
-    const auto offset = std::uint32_t(static_cast<const char*>(found) - base);
+    const auto offset = std::uint32_t(found - base);
     const auto next = std::upper_bound(starts_.begin(), starts_.end(), offset);
     hits.push_back(std::uint32_t(next - starts_.begin() - 1));
     from = *next;
   }
 
-  // Items whose barcode begins with the query: a range of the sorted barcodes.
+  // Items whose barcode begins with the query: a range of the sorted barcodes, of which only the
+  // first `limit` in stored order count. A wide range ("8" before a catalogue of 890... codes)
+  // is dense in the stored order too, so walking the items finds those sooner than sorting it.
   std::vector<std::uint32_t> byBarcode;
-  auto it = std::lower_bound(barcodes_.begin(), barcodes_.end(), q,
-                             [](const auto& entry, const QString& k) { return entry.first < k; });
-  for (; it != barcodes_.end() && it->first.startsWith(q); ++it) byBarcode.push_back(it->second);
-  if (byBarcode.size() > std::size_t(limit)) {
-    std::nth_element(byBarcode.begin(), byBarcode.begin() + limit, byBarcode.end());
-    byBarcode.resize(std::size_t(limit));
+  const auto first = std::lower_bound(barcodes_.begin(), barcodes_.end(), q,
+                                      [](const auto& entry, const QString& k) { return entry.first < k; });
+  const auto last = std::partition_point(first, barcodes_.end(), [&q](const auto& e) { return e.first.startsWith(q); });
+  const auto range = std::size_t(last - first);
+  if (range * range > std::size_t(limit) * std::size_t(items_.size())) {
+    for (qsizetype i = 0; i < items_.size() && byBarcode.size() < std::size_t(limit); ++i) {
+      const std::optional<QString>& barcode = items_.at(i).barcode;
+      if (barcode && barcode->startsWith(q)) byBarcode.push_back(std::uint32_t(i));
+    }
+  } else {
+    for (auto it = first; it != last; ++it) byBarcode.push_back(it->second);
+    if (byBarcode.size() > std::size_t(limit)) {
+      std::nth_element(byBarcode.begin(), byBarcode.begin() + limit, byBarcode.end());
+      byBarcode.resize(std::size_t(limit));
+    }
   }
   std::sort(byBarcode.begin(), byBarcode.end());
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -85,6 +86,7 @@ class OfflineIndex {
   std::vector<std::uint32_t> starts_;                        // item i's text begins at starts_[i]; one more at the end
   std::vector<std::pair<QString, std::uint32_t>> barcodes_;  // sorted by barcode, then index
   std::vector<std::pair<QString, std::uint32_t>> skus_;      // lower-cased SKU, sorted likewise
+  std::array<std::uint32_t, 256> counts_{};                  // how often each byte occurs in text_
   bool exact_ = true;  // false when a text holds the separator: searched item by item
 };
 

@@ -3,10 +3,12 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -14,6 +16,7 @@
 
 #include "core/ui/glyphs.h"
 #include "core/ui/screen_elements.h"
+#include "features/sell/ui/painted_list.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {
@@ -156,8 +159,14 @@ class CategoryTreeDelegate : public QStyledItemDelegate {
 
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                  const QModelIndex& index) override {
-    if (!index.isValid()) return QStyledItemDelegate::helpEvent(event, view, option, index);
-    return false;
+    if (!index.isValid() || event->type() != QEvent::ToolTip) {
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    // The chevron's tooltip is the category's name; a long name cut in its row shows whole.
+    const QString& label = model_->label(index.row());
+    if (label.isEmpty()) return false;
+    QToolTip::showText(event->globalPos(), QStringLiteral("<span>%1</span>").arg(label.toHtmlEscaped()), view);
+    return true;
   }
 
  private:
@@ -166,24 +175,12 @@ class CategoryTreeDelegate : public QStyledItemDelegate {
   QHash<QString, double> turns_;
 };
 
-CategoryTree::CategoryTree(QWidget* parent)
-    : Live<QWidget>(parent), view_(new QListView(this)), model_(new CategoryTreeModel(this)) {
+CategoryTree::CategoryTree(QWidget* parent) : Live<QWidget>(parent), model_(new CategoryTreeModel(this)) {
   setObjectName(QStringLiteral("categoryTree"));
   setFixedWidth(kTreeWidth);
   delegate_ = new CategoryTreeDelegate(
       model_, [this](int row, bool chevron) { chevron ? toggleRow(row) : tapRow(row); }, this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  view_->setObjectName(QStringLiteral("categoryTreeView"));
-  view_->setModel(model_);
-  view_->setItemDelegate(delegate_);
-  view_->setSelectionMode(QAbstractItemView::NoSelection);
-  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setFocusPolicy(Qt::NoFocus);
-  view_->setUniformItemSizes(true);
-  view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  column->addWidget(view_);
+  view_ = paintedList(this, QStringLiteral("categoryTreeView"), model_, delegate_);
   render();
 }
 

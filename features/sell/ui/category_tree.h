@@ -46,7 +46,7 @@ class CategoryTree : public Live<QWidget> {
 
   CategoryChoice choice_;
   CategoryTreeState state_;
-  QListView* view_;
+  QListView* view_ = nullptr;
   CategoryTreeModel* model_;
   CategoryTreeDelegate* delegate_;
 };

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -23,6 +24,7 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/sell/ui/cost_reveal.h"
+#include "features/sell/ui/painted_list.h"
 #include "features/sell/ui/variant_picker.h"
 #include "l10n/strings.h"
 
@@ -291,11 +293,14 @@ class ProductTileDelegate : public QStyledItemDelegate {
     const int nameLine = QFontMetrics(nameFont).height();
     const int smallLine = QFontMetrics(smallFont).height();
     const int priceLine = QFontMetrics(priceFont).height();
-    const int textHeight = 8 + 2 * nameLine + (tile.detail.isEmpty() ? 0 : smallLine + 2) + priceLine + 4 +
+    // The label line is kept even when empty, so that the pictures of one row line up.
+    const int textHeight = 8 + 2 * nameLine + smallLine + 2 + priceLine + 4 +
                            (canManage_ ? kGridCostHeight + 6 : 0) + 10;
-    const QRect picture(r.left() + 1, r.top() + 1, r.width() - 2, std::max(40, r.height() - textHeight));
+    const int inset = onBill ? 2 : 1;
+    const QRect picture(r.left() + inset, r.top() + inset, r.width() - 2 * inset,
+                        std::max(40, r.height() - textHeight));
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(picture), 11, 11);
+    clip.addRoundedRect(QRectF(picture), 12 - inset, 12 - inset);
     p.save();
     p.setClipPath(clip);
     p.fillRect(QRect(picture.left(), picture.top(), picture.width(), picture.height() + 12), colors.surfaceAlt);
@@ -321,8 +326,8 @@ class ProductTileDelegate : public QStyledItemDelegate {
       p.setPen(colors.inkMuted);
       p.drawText(QRect(x, y + 2, w, smallLine), Qt::AlignLeft | Qt::AlignVCenter,
                  QFontMetrics(smallFont).elidedText(tile.detail, Qt::ElideRight, w));
-      y += smallLine + 2;
     }
+    y += smallLine + 2;
     const QRect priceRow(x, y + 4, w, priceLine);
     int stockWidth = 0;
     if (tile.stock.tracked) {
@@ -393,8 +398,7 @@ class ProductTileDelegate : public QStyledItemDelegate {
   QSize tile_{kGridTileMax, int(kGridTileMax / 0.74)};
 };
 
-ProductGrid::ProductGrid(QWidget* parent)
-    : Live<QWidget>(parent), view_(new QListView(this)), model_(new ProductGridModel(this)) {
+ProductGrid::ProductGrid(QWidget* parent) : Live<QWidget>(parent), model_(new ProductGridModel(this)) {
   setObjectName(QStringLiteral("productGrid"));
   delegate_ = new ProductTileDelegate(
       model_,
@@ -412,22 +416,10 @@ ProductGrid::ProductGrid(QWidget* parent)
         }
       },
       this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  view_->setObjectName(QStringLiteral("productGridView"));
-  view_->setModel(model_);
-  view_->setItemDelegate(delegate_);
-  view_->setSelectionMode(QAbstractItemView::NoSelection);
-  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setFocusPolicy(Qt::NoFocus);
-  view_->setUniformItemSizes(true);
+  view_ = paintedList(this, QStringLiteral("productGridView"), model_, delegate_);
   view_->setResizeMode(QListView::Adjust);
   view_->setMovement(QListView::Static);
-  view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->setMouseTracking(true);
-  view_->viewport()->installEventFilter(this);
-  column->addWidget(view_);
   relayout();
   render();
 }
@@ -524,20 +516,20 @@ void ProductGrid::resizeEvent(QResizeEvent* event) {
   relayout();
 }
 
-bool ProductGrid::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_->viewport() && event->type() == QEvent::Resize) relayout();
-  return Live<QWidget>::eventFilter(watched, event);
-}
-
 void ProductGrid::relayout() {
-  const int width = std::max(1, view_->viewport()->width());
+  // The width as if the scroll bar showed: tiles sized by the viewport would change the content's
+  // height, which shows or hides the scroll bar, which resizes the viewport, without end.
+  const int width = std::max(1, view_->width() - 2 * view_->frameWidth() -
+                                    view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_));
   QSize tile;
   if (list_) {
     tile = QSize(width, kGridRowHeight);
   } else {
-    // Tiles at most 190 wide with 10 between them (and 10 at the edges), as many as fit.
-    const int columns = std::max(1, int(std::ceil(double(width - kGridGap) / (kGridTileMax + kGridGap))));
-    const int w = std::clamp((width - kGridGap) / columns - kGridGap, 60, kGridTileMax);
+    // Tiles at most 190 wide with 10 between them, as many as fit: the view puts half the
+    // spacing on each side of a tile. One pixel short of the exact share, or the view wraps a row
+    // that fills its width exactly.
+    const int columns = std::max(1, int(std::ceil(double(width) / (kGridTileMax + kGridGap))));
+    const int w = std::clamp((width - 1) / columns - kGridGap, 60, kGridTileMax);
     tile = QSize(w, int(w / (canManage_ ? 0.68 : 0.74)));
   }
   const bool changed =
@@ -547,7 +539,6 @@ void ProductGrid::relayout() {
   view_->setFlow(list_ ? QListView::TopToBottom : QListView::LeftToRight);
   view_->setWrapping(!list_);
   view_->setSpacing(list_ ? 0 : kGridGap / 2);
-  view_->setGridSize(list_ ? QSize() : QSize(tile.width() + kGridGap, tile.height() + kGridGap));
   emit delegate_->sizeHintChanged(model_->index(0));
   render();
 }

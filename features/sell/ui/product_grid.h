@@ -57,13 +57,12 @@ class ProductGrid : public Live<QWidget> {
  protected:
   void render() override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void relayout();
   void pushState();
 
-  QListView* view_;
+  QListView* view_ = nullptr;
   ProductGridModel* model_;
   ProductTileDelegate* delegate_;
   QString currency_ = QStringLiteral("BDT");

@@ -1,8 +1,11 @@
 #include "features/sell/ui/variant_picker.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -26,46 +29,65 @@ constexpr int kPickerGap = 8;
 constexpr int kPickerPadding = 24;
 constexpr int kPickerColumns = 3;
 
-// The four lines of one variant's button, left-aligned; the labels let clicks through.
-class VariantPickerButton : public QPushButton {
+// One variant's button: its lines painted, each cut with an ellipsis to the button's width
+// (four label rows would not fit a button 1.9 times as wide as high).
+// A plain abstract button: the style sheet's push-button height rules do not apply to it.
+class VariantPickerButton : public QAbstractButton {
  public:
-  explicit VariantPickerButton(QWidget* parent) : QPushButton(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 8, 10, 8);
-    column->setSpacing(2);
-    for (QLabel** label : {&label_, &price_, &cost_, &status_}) {
-      *label = new QLabel(this);
-      (*label)->setTextFormat(Qt::PlainText);
-      (*label)->setAttribute(Qt::WA_TransparentForMouseEvents);
-      column->addWidget(*label);
-    }
-    label_->setObjectName(QStringLiteral("variantLabel"));
-    price_->setObjectName(QStringLiteral("variantPrice"));
-    cost_->setObjectName(QStringLiteral("variantCost"));
-    status_->setObjectName(QStringLiteral("variantStatus"));
-    column->addStretch(1);
-    setTextStyle(label_, &TextTheme::titleSmall);
-    setTextStyle(price_, &TextTheme::bodyMedium);
-    setTextStyle(cost_, &TextTheme::bodySmall);
-    setTextStyle(status_, &TextTheme::bodySmall);
-    setInk(cost_, &AppColors::inkSoft);
-    setInk(status_, &AppColors::inkMuted);
+  explicit VariantPickerButton(QWidget* parent) : QAbstractButton(parent) {
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
   }
   void show(const VariantButtonText& text) {
-    label_->setText(fontMetrics().elidedText(text.label, Qt::ElideRight, width() - 20));
-    label_->setToolTip(text.label);
-    price_->setText(text.price);
-    cost_->setText(text.cost);
-    cost_->setVisible(!text.cost.isEmpty());
-    status_->setText(text.status);
-    status_->setVisible(!text.status.isEmpty());
+    text_ = text;
+    setAccessibleName(text.label);
+    setAccessibleDescription(QStringList({text.price, text.cost, text.status}).join(u' ').simplified());
+    setProperty("status", text.status);
+    setProperty("cost", text.cost);
+    setToolTip(QStringLiteral("<span>%1</span>").arg(text.label.toHtmlEscaped()));
+    update();
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      click();
+      return;
+    }
+    QAbstractButton::keyPressEvent(event);
+  }
+  void paintEvent(QPaintEvent*) override {
+    const AppColors& colors = themeColorsOrLight();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool lit = hasFocus() || underMouse();
+    p.setPen(QPen(lit ? colors.brand : colors.border, lit ? 2 : 1));
+    p.setBrush(isDown() ? colors.brandTint : colors.surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+    const int x = 10;
+    const int w = width() - 20;
+    int y = 7;
+    const auto line = [&](const QString& text, int size, int weight, const QColor& ink) {
+      if (text.isEmpty()) return;
+      QFont font = this->font();
+      font.setPixelSize(size);
+      font.setWeight(QFont::Weight(weight));
+      const QFontMetrics metrics(font);
+      p.setFont(font);
+      p.setPen(ink);
+      p.drawText(QRect(x, y, w, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                 metrics.elidedText(text, Qt::ElideRight, w));
+      y += metrics.height();
+    };
+    line(text_.label, 13, QFont::DemiBold, colors.ink);
+    line(text_.price, 13, QFont::Normal, colors.ink);
+    line(text_.cost, 11, QFont::Normal, colors.inkSoft);
+    line(text_.status, 11, QFont::Normal, colors.inkMuted);
   }
 
  private:
-  QLabel* label_;
-  QLabel* price_;
-  QLabel* cost_;
-  QLabel* status_;
+  VariantButtonText text_;
 };
 
 }  // namespace
@@ -141,8 +163,7 @@ VariantPicker::VariantPicker(QWidget* parent, VariantPickerInput input, DialogAn
     auto* button = new VariantPickerButton(this);
     button->setObjectName(QStringLiteral("variant%1").arg(i));
     button->setFixedSize(buttonWidth, buttonHeight);
-    button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, [this, i] { choose(i); });
+    connect(button, &QAbstractButton::clicked, this, [this, i] { choose(i); });
     grid->addWidget(button, i / kPickerColumns, i % kPickerColumns);
     buttons_.append(button);
   }

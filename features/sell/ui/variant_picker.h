@@ -16,6 +16,7 @@
 #include "core/ui/live.h"
 #include "features/sell/model/offline_search.h"
 
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QGridLayout;
@@ -68,7 +69,7 @@ class VariantPicker : public Live<QDialog> {
   std::optional<api::CounterItemDto> chosen_;
   QLabel* title_;
   QLabel* subtitle_;
-  QList<QPushButton*> buttons_;
+  QList<QAbstractButton*> buttons_;
   QPushButton* cancel_;
   bool answered_ = false;
 };

@@ -54,6 +54,13 @@ class GridWidgetTest : public ::testing::Test {
                    at.y() >= 0 ? r.top() + at.y() : r.bottom() + at.y());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
   }
+  static VariantPicker* shownPicker() {
+    test::drainEvents();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* p = qobject_cast<VariantPicker*>(w); p && p->isVisible()) return p;
+    }
+    return nullptr;
+  }
   static VariantPicker* openPicker() {
     VariantPicker* found = nullptr;
     test::spinUntil([&] {
@@ -94,7 +101,7 @@ TEST_F(GridWidgetTest, OneVariantIsAddedAtOnce) {
   clickTile(rowOf("cable"), {40, 40});
   ASSERT_EQ(tapped.size(), 1);
   EXPECT_EQ(tapped[0][0].value<api::CounterItemDto>().variantId, "cable");
-  EXPECT_EQ(openPicker(), nullptr);
+  EXPECT_EQ(shownPicker(), nullptr);
 }
 
 TEST_F(GridWidgetTest, SeveralVariantsOpenThePickerAndItsChoiceIsAdded) {
@@ -104,14 +111,15 @@ TEST_F(GridWidgetTest, SeveralVariantsOpenThePickerAndItsChoiceIsAdded) {
   EXPECT_EQ(tapped.size(), 0);
   VariantPicker* picker = openPicker();
   ASSERT_NE(picker, nullptr);
-  QList<QPushButton*> variants;
-  for (int i = 0; i < 3; ++i) variants.append(picker->findChild<QPushButton*>(QStringLiteral("variant%1").arg(i)));
+  QList<QAbstractButton*> variants;
+  for (int i = 0; i < 3; ++i) variants.append(picker->findChild<QAbstractButton*>(QStringLiteral("variant%1").arg(i)));
   ASSERT_FALSE(variants.contains(nullptr));
   EXPECT_TRUE(test::spinUntil([&] { return variants[0]->hasFocus(); }));
-  const auto* status = variants[2]->findChild<QLabel*>(QStringLiteral("variantStatus"));
-  ASSERT_NE(status, nullptr);
-  EXPECT_EQ(status->text(), "Stock: 2 pcs · 2 on the bill");
-  EXPECT_EQ(variants[1]->findChild<QLabel*>(QStringLiteral("variantStatus"))->text(), "Out");
+  EXPECT_EQ(variants[2]->accessibleName(), "XL");
+  EXPECT_EQ(variants[2]->property("status").toString(), "Stock: 2 pcs · 2 on the bill");
+  EXPECT_EQ(variants[1]->property("status").toString(), "Out");
+  // The buy price only when it is revealed on the product's tile.
+  EXPECT_EQ(variants[2]->property("cost").toString(), "");
   variants[2]->click();
   ASSERT_TRUE(test::spinUntil([&] { return tapped.size() == 1; }));
   EXPECT_EQ(tapped[0][0].value<api::CounterItemDto>().variantId, "shirt-xl");
@@ -137,7 +145,7 @@ TEST_F(GridWidgetTest, TheStarPinsTheWholeGroupAndAddsNothing) {
   ASSERT_EQ(pinned.size(), 1);
   EXPECT_EQ(pinned[0][0].value<QList<api::CounterItemDto>>().size(), 3);
   EXPECT_EQ(tapped.size(), 0);
-  EXPECT_EQ(openPicker(), nullptr);
+  EXPECT_EQ(shownPicker(), nullptr);
 }
 
 TEST_F(GridWidgetTest, ThePeekRevealsOneProductOnlyForManagers) {
