@@ -67,7 +67,7 @@ class EditItemsLineRow : public QWidget {
     quantity_->setFixedWidth(32);
     quantity_->setAlignment(Qt::AlignCenter);
     more_ = editItemsButton(this, QStringLiteral("+"), "quoteMore");
-    remove_ = editItemsButton(this, QStringLiteral("\u2715"), "quoteRemove");
+    remove_ = editItemsButton(this, QStringLiteral("\U0001F5D1"), "quoteRemove");
     row->addWidget(less_);
     row->addWidget(quantity_);
     row->addWidget(more_);
@@ -226,6 +226,8 @@ EditItemsDialog::EditItemsDialog(QWidget* parent, ProviderContainer& container, 
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
   scroll->setWidget(content);
   scroll->setMinimumHeight(420);
   outer->addWidget(scroll, 1);

@@ -159,6 +159,8 @@ QuotationPicker::QuotationPicker(QWidget* parent, ProviderContainer& container, 
   rows_ = new RowList(holder);
   holderColumn->addWidget(rows_);
   holderColumn->addStretch(1);
+  scroll->viewport()->setAutoFillBackground(false);
+  holder->setAutoFillBackground(false);
   scroll->setWidget(holder);
   listPart_ = scroll;
   list_->addWidget(scroll);

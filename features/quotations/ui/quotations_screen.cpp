@@ -132,7 +132,7 @@ QuotationsScreen::QuotationsScreen(ProviderContainer& container, OpenRoute open,
   filters->addWidget(search_);
   for (int i = 0; i < 5; ++i) {
     auto* chip = new ChoiceTile(body);
-    chip->setObjectName(QStringLiteral("quotationsChip%1").arg(i));
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     const std::optional<api::QuotationStatus> status =
         i == 0 ? std::nullopt : std::optional<api::QuotationStatus>(kChipStatuses[i - 1]);
     connect(chip, &QPushButton::clicked, this, [this, status] { setFilter(withStatus(filter_, status)); });

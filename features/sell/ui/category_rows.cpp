@@ -99,6 +99,10 @@ void CategoryRows::render() {
   const PosStrings s = t(this);
   const AppColors& colors = themeColorsOrLight();
   rows_ = categoryChipRows(choice_, s);
+  // A chosen chip stands out in the brand's tint, as the tree's chosen row does.
+  setStyleSheet(QStringLiteral("QToolButton#chip { padding: 4px 10px; border-radius: 8px; }"
+                               "QToolButton#chip:checked { background: %1; color: %2; border: 1px solid %3; }")
+                    .arg(colors.brandTint.name(), colors.brandInk.name(), colors.brandLine.name()));
   for (int r = 0; r < rows_.size(); ++r) {
     RowWidgets& row = rowAt(r);
     row.scroll->show();

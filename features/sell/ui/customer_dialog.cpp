@@ -7,11 +7,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/api/generated/clients/app_pos_client.h"
@@ -32,6 +34,8 @@ namespace ivrelt {
 
 namespace {
 
+// The body grows with what it shows up to this height, then scrolls.
+constexpr int kCustomerBodyHeight = 600;
 constexpr int kCustomerContentWidth = 440;
 constexpr int kCustomerListHeight = 320;
 constexpr char kCustomerAddGlyph[] =
@@ -139,14 +143,18 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   title_ = customerLabel(this);
-  title_->setContentsMargins(24, 24, 24, 8);
-  outer->addWidget(title_);
-  auto* scroll = new QScrollArea(this);
+  auto* titleRow = new QHBoxLayout;
+  titleRow->setContentsMargins(24, 24, 24, 8);
+  titleRow->addWidget(title_);
+  outer->addLayout(titleRow);
+  scroll_ = new QScrollArea(this);
+  auto* scroll = scroll_;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
-  auto* content = new QWidget;
+  content_ = new QWidget;
+  auto* content = content_;
   content->setFixedWidth(kCustomerContentWidth + 48);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 8, 24, 8);
@@ -174,7 +182,8 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
   recentLabel_ = customerLabel(searchPart_);
   recentLabel_->setObjectName(QStringLiteral("customerRecentLabel"));
   search->addWidget(recentLabel_);
-  auto* listScroll = new QScrollArea(searchPart_);
+  listScroll_ = new QScrollArea(searchPart_);
+  auto* listScroll = listScroll_;
   listScroll->setWidgetResizable(true);
   listScroll->setFrameShape(QFrame::NoFrame);
   listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -473,6 +482,20 @@ void CustomerDialog::done() {
 }
 
 void CustomerDialog::render() {
+  renderParts();
+  if (fitting_) return;
+  // Sizes are read once the layouts took in what render changed (new rows show a turn later).
+  fitting_ = true;
+  QTimer::singleShot(0, this, [this] {
+    fitting_ = false;
+    // As tall as its rows, up to the region's height; then it scrolls.
+    listScroll_->setFixedHeight(std::min(listScroll_->widget()->sizeHint().height(), kCustomerListHeight));
+    QTimer::singleShot(
+        0, this, [this] { scroll_->setMinimumHeight(std::min(content_->sizeHint().height(), kCustomerBodyHeight)); });
+  });
+}
+
+void CustomerDialog::renderParts() {
   const PosStrings strings = t(this);
   const AppColors& colors = themeColorsOrLight();
   setWindowTitle(strings("bill.customerTitle"));

@@ -19,6 +19,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -61,6 +62,7 @@ class CustomerDialog : public Live<QDialog> {
   void render() override;
 
  private:
+  void renderParts();
   QCoro::Task<> loadRecent();
   QCoro::Task<> runSearch(QString text);
   void onQuery(const QString& text);
@@ -84,7 +86,10 @@ class CustomerDialog : public Live<QDialog> {
   CustomerSearch search_;
   bool recentAsked_ = false;
   bool filling_ = false;
+  bool fitting_ = false;
 
+  QScrollArea* scroll_;
+  QWidget* content_;
   QLabel* title_;
   QWidget* searchPart_;
   QPushButton* addBlank_;
@@ -92,6 +97,7 @@ class CustomerDialog : public Live<QDialog> {
   QLineEdit* query_;
   QLabel* recentLabel_;
   QLabel* message_;
+  QScrollArea* listScroll_;
   RowList* rows_;
   QPushButton* addRow_;
   QLabel* addIcon_;

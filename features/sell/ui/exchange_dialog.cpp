@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,6 +34,8 @@ namespace ivrelt {
 
 namespace {
 
+// The body grows with what it shows up to this height, then scrolls.
+constexpr int kExchangeBodyHeight = 600;
 constexpr int kExchangeContentWidth = 540;
 
 QLabel* exchangeLabel(QWidget* parent, bool wrap = true) {
@@ -115,14 +118,18 @@ ExchangeDialog::ExchangeDialog(QWidget* parent, ProviderContainer& container, QS
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   title_ = exchangeLabel(this);
-  title_->setContentsMargins(24, 24, 24, 8);
-  outer->addWidget(title_);
-  auto* scroll = new QScrollArea(this);
+  auto* titleRow = new QHBoxLayout;
+  titleRow->setContentsMargins(24, 24, 24, 8);
+  titleRow->addWidget(title_);
+  outer->addLayout(titleRow);
+  scroll_ = new QScrollArea(this);
+  auto* scroll = scroll_;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
-  auto* content = new QWidget;
+  content_ = new QWidget;
+  auto* content = content_;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 8, 24, 8);
   column->setSpacing(8);
@@ -402,6 +409,17 @@ void ExchangeDialog::start() {
 }
 
 void ExchangeDialog::render() {
+  renderParts();
+  if (fitting_) return;
+  // Read once the layouts took in what render changed.
+  fitting_ = true;
+  QTimer::singleShot(0, this, [this] {
+    fitting_ = false;
+    scroll_->setMinimumHeight(std::min(content_->sizeHint().height(), kExchangeBodyHeight));
+  });
+}
+
+void ExchangeDialog::renderParts() {
   const PosStrings strings = t(this);
   setWindowTitle(strings("exchange.title"));
   title_->setText(strings("exchange.title"));

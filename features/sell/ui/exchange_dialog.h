@@ -20,6 +20,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -68,6 +69,7 @@ class ExchangeDialog : public Live<QDialog> {
   void render() override;
 
  private:
+  void renderParts();
   struct LineRow {
     QString id;
     ElidedLabel* name = nullptr;
@@ -94,7 +96,10 @@ class ExchangeDialog : public Live<QDialog> {
   std::optional<ApiProblem> problem_;
   std::vector<LineRow> lines_;
   bool filling_ = false;
+  bool fitting_ = false;
 
+  QScrollArea* scroll_;
+  QWidget* content_;
   QLabel* title_;
   QWidget* searchPart_;
   QLabel* queryCaption_;

@@ -1,41 +1,50 @@
 #pragma once
 // The held bills of the till: resume one or drop it. The list follows the till while open.
 #include <QDialog>
+#include <QList>
+#include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include "core/state/provider_container.h"
 #include "core/ui/live.h"
+#include "features/till/model/cart.h"
 
 class QLabel;
-class QListView;
 class QPushButton;
-class QStandardItemModel;
 
 namespace ivrelt {
 
-class DialogAnswer;
+class RowList;
+class Watch;
 
 class HeldBillsDialog : public Live<QDialog> {
   Q_OBJECT
 
  public:
   HeldBillsDialog(QWidget* parent, ProviderContainer& container);
-  ~HeldBillsDialog() override;
 
-  // Row `index` of the list as shown (newest first).
-  void resumeAt(int index);
-  void discardAt(int index);
+  // The rows as shown, newest first: the label, then the units, total and time line.
   int rowCount() const;
   QString rowText(int index) const;
+  // The row's buttons, as a click on them.
+  void resumeAt(int index);
+  void discardAt(int index);
+  bool showsNone() const;
 
  protected:
   void render() override;
 
  private:
+  void sync();
+
   ProviderContainer& container_;
-  struct Parts;
-  Parts* parts_;
+  QList<ParkedCart> held_;
+  QLabel* title_;
+  QLabel* none_;
+  RowList* rows_;
+  QPushButton* close_;
+  Watch* watch_;
 };
 
 // Modal; completes when it closes.

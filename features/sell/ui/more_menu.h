@@ -26,6 +26,11 @@ class MoreMenu : public Live<QToolButton> {
     std::function<void()> hold;
     std::function<void(std::optional<QString> code)> openExchange;
     std::function<void()> toggleFullscreen;
+    // The quotation dialogs are the quotations area's; without them the two entries stay greyed.
+    std::function<void()> saveQuotation;
+    std::function<void()> openQuotations;
+    // Opens a page of the app (a shift's page); none: through the app's router.
+    std::function<void(const QString& location)> open;
   };
 
   MoreMenu(ProviderContainer& container, Actions actions, QWidget* parent = nullptr);
@@ -35,21 +40,28 @@ class MoreMenu : public Live<QToolButton> {
 
   // The facts of the last values.
   MoreFacts facts() const;
-  // The menu as it would open now (the caller owns it).
-  QMenu* buildMenu(QWidget* parent);
+  // The menu as it opens, filled afresh each time.
+  QMenu* menu() const { return menu_; }
+  // Fills the menu from the last values, as opening it does.
+  void fill();
+  // The label of an entry as the menu shows it.
+  QString labelOf(MoreEntry entry) const;
 
  protected:
   void render() override;
 
  private:
   void run(MoreEntry entry);
-  QCoro::Task<> runAsync(MoreEntry entry);
+  QCoro::Task<> clearBill();
+  QCoro::Task<> cashMovement(QString shiftId, QString currency);
+  QCoro::Task<> closeShift(QString shiftId, QString currency);
 
   ProviderContainer& container_;
   Actions actions_;
   std::optional<PosContext> context_;
   TillState till_;
   std::optional<api::PosRegisterDto> register_;
+  QMenu* menu_;
 };
 
 }  // namespace ivrelt

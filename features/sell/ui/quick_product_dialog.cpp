@@ -4,12 +4,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValidator>
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/api/generated/clients/app_pos_client.h"
@@ -79,7 +83,13 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
+  // The dialog's own background shows through, under the buttons as under the fields.
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   auto* content = new QWidget(scroll);
+  content->setObjectName(QStringLiteral("quickContent"));
+  content->setAutoFillBackground(false);
+  content->setStyleSheet(QStringLiteral("QWidget#quickContent { background: transparent; }"));
   content->setFixedWidth(kQuickContentWidth);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 8);
@@ -168,9 +178,9 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
   buttons->addWidget(save_);
   outer->addLayout(buttons);
 
-  setFixedWidth(kQuickContentWidth + 2);
-  const int wanted = content->sizeHint().height() + 80;
-  resize(width(), std::min(wanted, kQuickMaxHeight));
+  content_ = content;
+  // Room for the scroll bar, so that it never covers the fields.
+  setFixedWidth(kQuickContentWidth + scroll->verticalScrollBar()->sizeHint().width());
 
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(this, &QDialog::finished, this, [this](int) { finish(); });
@@ -192,8 +202,19 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
             if (save_->busy()) return []() -> QCoro::Task<> { co_return; }();
             return save();
           }));
+  // The found view makes the content much taller: the dialog grows with it, up to its limit.
+  connect(finder_->model(), &GadgetFinderModel::changed, this, [this] { fitSoon(); });
   name_->setFocus(Qt::OtherFocusReason);
   render();
+}
+
+void QuickProductDialog::fit() {
+  content_->layout()->activate();
+  const int buttons = save_->sizeHint().height() + 16 + 12;
+  const int wanted = content_->sizeHint().height() + buttons + 2;
+  const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
+  const int limit = screen.isValid() ? std::min(kQuickMaxHeight, screen.height() - 40) : kQuickMaxHeight;
+  resize(width(), std::min(wanted, limit));
 }
 
 QuickProductDialog::~QuickProductDialog() { finish(); }
@@ -223,6 +244,17 @@ void QuickProductDialog::refresh() {
   const QString line = problem_ ? describeProblem(t(this), *problem_) : QString();
   problemLine_->setText(line);
   problemLine_->setVisible(!line.isEmpty());
+  fitSoon();
+}
+
+void QuickProductDialog::fitSoon() {
+  // After the layouts took in the change.
+  QTimer::singleShot(0, this, [this] { fit(); });
+}
+
+void QuickProductDialog::showEvent(QShowEvent* event) {
+  Live<QDialog>::showEvent(event);
+  fit();
 }
 
 void QuickProductDialog::chooseGadget(std::optional<GadgetChoice> choice) {

@@ -53,12 +53,16 @@ class QuickProductDialog : public Live<QDialog> {
 
  protected:
   void render() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QCoro::Task<> save();
   void chooseGadget(std::optional<GadgetChoice> choice);
   void refresh();
   void finish();
+  // The height of the content and the buttons, within the screen.
+  void fit();
+  void fitSoon();
 
   ProviderContainer& container_;
   QString registerId_;
@@ -69,6 +73,7 @@ class QuickProductDialog : public Live<QDialog> {
   QuickProductForm form_;
   std::optional<ApiProblem> problem_;
 
+  QWidget* content_;
   QLabel* title_;
   QLabel* body_;
   GadgetFinder* finder_;

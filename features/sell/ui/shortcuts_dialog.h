@@ -23,6 +23,7 @@ class ShortcutsDialog : public Live<QDialog> {
  private:
   QLabel* title_;
   QLabel* body_;
+  QList<QLabel*> caps_;
   QList<QLabel*> descriptions_;
   QPushButton* close_;
 };

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -131,6 +132,19 @@ class TillBarFlow : public QLayout {
   QList<QLayoutItem*> items_;
   int gap_;
 };
+
+// A magnifier: a ring and its handle.
+QIcon tillSearchIcon(const QColor& color) {
+  return QIcon(paintedPixmap(18, 2.0, [color](QPainter& painter, const QRectF& box) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, box.width() * 0.11, Qt::SolidLine, Qt::RoundCap));
+    const double r = box.width() * 0.3;
+    const QPointF centre(box.left() + box.width() * 0.42, box.top() + box.height() * 0.42);
+    painter.drawEllipse(centre, r, r);
+    painter.drawLine(centre + QPointF(r * 0.72, r * 0.72),
+                     QPointF(box.right() - box.width() * 0.1, box.bottom() - box.height() * 0.1));
+  }));
+}
 
 // A scan from the key filter: nobody waits for it.
 QCoro::Task<> tillScanDetached(QCoro::Task<bool> scan) { co_await std::move(scan); }
@@ -304,6 +318,7 @@ void TillScreen::buildTopBar(QWidget* parent, QVBoxLayout* column) {
   badgeLine->setContentsMargins(4, 0, 4, 0);
   badgeLine->setSpacing(6);
   shiftDot_ = new QLabel(shiftBadge_);
+  shiftDot_->setTextFormat(Qt::PlainText);
   shiftDot_->setFixedSize(8, 8);
   shiftText_ = plainLabel(shiftBadge_);
   badgeLine->addWidget(shiftDot_);
@@ -355,7 +370,7 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   search_ = new QLineEdit(left);
   search_->setObjectName(QStringLiteral("tillSearch"));
   search_->setClearButtonEnabled(true);
-  search_->addAction(glyphIcon(Glyph::refresh, themeColorsOrLight().inkMuted, 18), QLineEdit::LeadingPosition);
+  searchIcon_ = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
     productSearch_->setText(text);
     // The field's own clear button empties the text; an empty text searches at once anyway.
@@ -781,6 +796,7 @@ void TillScreen::render() {
 
   firstRun_->setVisible(view_.firstRunCard);
   search_->setPlaceholderText(view_.searchHint);
+  searchIcon_->setIcon(tillSearchIcon(colors.inkMuted));
   viewToggle_->setToolTip(view_.viewToggleTip);
   viewToggle_->setText(view_.listView ? QStringLiteral("▦") : QStringLiteral("☰"));
   renderProductArea(s);

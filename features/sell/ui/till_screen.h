@@ -22,6 +22,7 @@
 #include "features/sell/model/till_screen_model.h"
 #include "features/till/model/till_state.h"
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -148,6 +149,7 @@ class TillScreen : public Live<QWidget> {
   QWidget* selling_;
   QWidget* firstRun_;  // the first-run card, for managers
   QLineEdit* search_;
+  QAction* searchIcon_;
   QToolButton* viewToggle_;
   QWidget* productArea_;
   CategoryTree* tree_;
