@@ -788,6 +788,77 @@ Json reportJson(const DemoCounter& c, const FakeRequest& r) {
           {"netProfit", moneyText(net - cost)}};
 }
 
+// The back office's dashboard over the counter's sales of the last `days` shop days.
+Json homeJson(const DemoCounter& c, int days) {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const QDate today = shopDay(now);
+  const QDateTime from(today.addDays(1 - days), QTime(0, 0), Qt::OffsetFromUTC, 6 * 3600);
+  const QDateTime previousFrom = from.addDays(-days);
+  Paisa revenue = 0, previousRevenue = 0;
+  int orders = 0, previousOrders = 0;
+  std::map<QDate, std::pair<int, Paisa>> byDay;
+  std::map<std::string, std::pair<std::string, std::pair<std::int64_t, Paisa>>> products;
+  for (const DemoSale& sale : c.sales) {
+    const QDateTime placed = parseIso(text(sale.detail, "placedAt"));
+    const Paisa total = moneyAt(sale.detail, "grandTotal");
+    if (placed >= previousFrom && placed < from) {
+      ++previousOrders;
+      previousRevenue += total;
+    }
+    if (placed < from || placed > now) continue;
+    ++orders;
+    revenue += total;
+    auto& day = byDay[shopDay(placed)];
+    ++day.first;
+    day.second += total;
+    for (const Json& line : sale.detail["items"]) {
+      auto& p = products[text(line, "variantId")];
+      p.first = text(line, "name");
+      p.second.first += line.value("quantity", std::int64_t(0));
+      p.second.second += moneyAt(line, "lineTotal");
+    }
+  }
+  Json series = Json::array();
+  for (int d = days - 1; d >= 0; --d) {
+    const QDate date = today.addDays(-d);
+    const auto it = byDay.find(date);
+    series.push_back({{"date", isoOf(QDateTime(date, QTime(0, 0), Qt::OffsetFromUTC, 6 * 3600))},
+                      {"count", it != byDay.end() ? it->second.first : 0},
+                      {"revenue", moneyText(it != byDay.end() ? it->second.second : 0)}});
+  }
+  std::vector<std::pair<std::string, std::pair<std::string, std::pair<std::int64_t, Paisa>>>> top(products.begin(),
+                                                                                                  products.end());
+  std::sort(top.begin(), top.end(),
+            [](const auto& a, const auto& b) { return a.second.second.second > b.second.second.second; });
+  Json topProducts = Json::array();
+  for (size_t i = 0; i < top.size() && i < 5; ++i) {
+    topProducts.push_back({{"name", top[i].second.first},
+                           {"units", top[i].second.second.first},
+                           {"revenue", moneyText(top[i].second.second.second)}});
+  }
+  int low = 0, out = 0;
+  for (const DemoItem& item : c.items) {
+    if (!item.tracked) continue;
+    if (item.stock == 0)
+      ++out;
+    else if (item.stock <= 5)
+      ++low;
+  }
+  return {{"period", {{"from", isoOf(from)}, {"to", isoOf(now)}, {"days", days}}},
+          {"currency", kCurrency},
+          {"attention", {{"pendingOrders", 0}, {"lowStock", low}, {"outOfStock", out}, {"unreadNotifications", 3}}},
+          {"kpis",
+           {{"revenue", {{"value", moneyText(revenue)}, {"previous", moneyText(previousRevenue)}}},
+            {"orders", {{"value", orders}, {"previous", previousOrders}}},
+            {"averageOrder", {{"value", moneyText(orders > 0 ? revenue / orders : 0)}}},
+            {"moneyIn", {{"value", moneyText(revenue)}}}}},
+          {"series", series},
+          {"byStatus", Json::array()},
+          {"topProducts", topProducts},
+          {"recentOrders", Json::array()},
+          {"unavailable", Json::array()}};
+}
+
 // ---- catalogue queries ----
 
 bool inCategory(const DemoShop& shop, const std::string& itemCategory, const std::string& wanted) {
@@ -1158,6 +1229,9 @@ struct DemoRoutes {
     const std::string pos = "/api/v1/app/pos";
     add(service, shop, "GET", "/api/v1/app/store", [](DemoShop&, DemoCounter& c, const FakeRequest&, Later&) {
       return FakeAnswer::json({{"currency", kCurrency}, {"name", c.name}, {"slug", c.slug}, {"contactPhone", c.phone}});
+    });
+    add(service, shop, "GET", "/api/v1/app/home", [](DemoShop&, DemoCounter& c, const FakeRequest& r, Later&) {
+      return FakeAnswer::json(homeJson(c, std::clamp(queryInt(r, "days", 7), 1, 366)));
     });
     add(service, shop, "GET", pos + "/settings",
         [](DemoShop&, DemoCounter&, const FakeRequest&, Later&) { return FakeAnswer::json(settingsJson()); });

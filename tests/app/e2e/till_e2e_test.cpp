@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <memory>
 #include <optional>
@@ -24,28 +23,26 @@
 #include "app/registry/feature_registry.h"
 #include "app/router/router_provider.h"
 #include "app/router/router_view.h"
-#include "core/api/generated/clients/app_pos_client.h"
-#include "core/api/generated/models/pos_counter.h"
-#include "core/async/async.h"
+#include "app/settings/device_settings.h"
 #include "core/db/app_database.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/qt_platform_services.h"
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "demo_data.h"
 #include "features/pos/model/pos_context_controller.h"
-#include "features/printing/model/print_output.h"
-#include "features/printing/model/receipt_printing.h"
 #include "features/printing/pdf_read_back.h"
 #include "features/register_features.h"
+#include "features/sell/ui/category_tree.h"
+#include "features/sell/ui/till_screen.h"
 #include "features/shifts/ui/shift_dialogs.h"
 #include "features/shifts/ui/shift_screen.h"
 #include "features/till/model/till_controller.h"
 #include "features/till/ui/done_panel.h"
 #include "features/till/ui/pay_panel.h"
-#include "l10n/strings.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
 
@@ -76,7 +73,6 @@ class TillEndToEnd : public ::testing::Test {
     }));
   }
   ~TillEndToEnd() override {
-    side_.reset();
     app_.reset();
     container_.reset();
     database_.reset();
@@ -134,77 +130,42 @@ class TillEndToEnd : public ::testing::Test {
     return shop_->catalogue().items.front();
   }
 
-  // The till's side of a scan: the service's lookup, or this device's catalogue when the service
-  // cannot be reached (the till then goes offline).
-  void scan(const std::string& code) {
-    const QString registerId = till().registerId.value_or(QString());
-    std::optional<api::CounterItemDto> found;
-    try {
-      found = run(apiCall(container_->read(posApiProvider)->appPosLookup(QString::fromStdString(code), registerId)));
-    } catch (const ApiProblem& problem) {
-      ASSERT_TRUE(problem.kind() == ApiProblemKind::network || problem.kind() == ApiProblemKind::timeout)
-          << problem.toString().toStdString();
-      container_->notifier(tillProvider).markOffline();
-      ASSERT_TRUE(till().catalogue);
-      for (const auto& item : *till().catalogue)
-        if (item.barcode == QString::fromStdString(code)) found = item;
-    }
-    ASSERT_TRUE(found);
-    container_->notifier(tillProvider).add(*found);
+  // A scanner that types into the till's search field: the code, then Enter.
+  void scanIntoSearch(TillScreen* screen, const std::string& code) {
+    QLineEdit* search = screen->searchField();
+    search->setFocus();
+    QTest::keyClicks(search, QString::fromStdString(code));
+    QTest::keyClick(search, Qt::Key_Return);
   }
 
-  // The pay panel beside the bill: its cash row takes `cash` and Enter; the paid callback
-  // completes the till as the screen's does.
-  PayPanel* payCash(const QString& cash) {
-    container_->notifier(tillProvider).goPay();
-    EXPECT_EQ(till().panel, TillPanel::pay);
-    side_ = std::make_unique<QWidget>();
-    new PosStringsScope(side_.get(), PosStrings(QStringLiteral("en")));
-    auto* layout = new QVBoxLayout(side_.get());
-    ProviderContainer* container = container_.get();
-    auto* pay = new PayPanel(
-        *container_, *context(), till().registerId.value_or(QString()),
-        [container](const DoneInfo& done, bool) { container->notifier(tillProvider).completed(done); }, side_.get());
-    layout->addWidget(pay);
-    side_->resize(460, 800);
-    side_->show();
-    side_->activateWindow();
+  // Enter in the emptied search field opens the pay panel; once the bill is priced its cash row
+  // holds the focus, takes `cash` and Enter.
+  PayPanel* payCash(TillScreen* screen, const QString& cash) {
+    EXPECT_TRUE(spinUntil([&] { return screen->searchField()->text().isEmpty(); })) << "the field emptied";
+    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    PayPanel* pay = nullptr;
     QLineEdit* field = nullptr;
     EXPECT_TRUE(spinUntil([&] {
-      field = pay->amountField(1);
-      return field != nullptr && field->hasFocus();
+      pay = qobject_cast<PayPanel*>(screen->rightPanel());
+      field = pay && pay->state().quote ? pay->amountField(1) : nullptr;
+      return field != nullptr && field->isVisible();
     })) << "the pay panel with its cash row";
     if (!field) return nullptr;
+    EXPECT_TRUE(spinUntil([&] { return field->hasFocus(); }, 2s))
+        << "the cash row lost the focus to "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    // Where the focus went astray, the cashier clicks into the cash row and goes on.
+    if (!field->hasFocus()) QTest::mouseClick(field, Qt::LeftButton);
     field->selectAll();
     QTest::keyClicks(field, cash);
     QTest::keyClick(field, Qt::Key_Return);
     return pay;
   }
 
-  // The done panel of the result, printing as the screen's after-payment does: the recorded
-  // sale's receipt from the service, or the provisional receipt of a queued one.
-  DonePanel* showDone() {
-    const DoneInfo done = *till().done;
-    ProviderContainer* container = container_.get();
-    const PosContext ctx = *context();
-    DonePanel::PrintAction print = [container, ctx, done]() -> QCoro::Task<> {
-      if (done.orderId) {
-        co_await printSaleReceipt(*container, ctx, *done.orderId);
-      } else if (done.receipt) {
-        ReceiptPrintOptions options;
-        options.localNumber = done.localNumber;
-        options.provisional = true;
-        co_await printReceipt(*container, ctx, *done.receipt, options);
-      }
-    };
-    side_ = std::make_unique<QWidget>();
-    new PosStringsScope(side_.get(), PosStrings(QStringLiteral("en")));
-    auto* layout = new QVBoxLayout(side_.get());
-    auto* panel = new DonePanel(*container_, ctx, done, print, side_.get());
-    layout->addWidget(panel);
-    side_->resize(460, 800);
-    side_->show();
-    return panel;
+  DonePanel* donePanel(TillScreen* screen) {
+    DonePanel* done = nullptr;
+    spinUntil([&] { return (done = qobject_cast<DonePanel*>(screen->rightPanel())) != nullptr; });
+    return done;
   }
 
   // Prints from the done panel and reads the PDF back: one 80 mm roll page with print on it.
@@ -230,6 +191,74 @@ class TillEndToEnd : public ::testing::Test {
     EXPECT_GT(dark, 500) << "the receipt has print on it";
   }
 
+  // Signs in, picks the trading shop, opens the front counter's shift from the registers page
+  // and takes its "sell" to the till, whose catalogue then is on this device.
+  TillScreen* openTill() {
+    TillScreen* screen = nullptr;
+    [&] {
+      // Sign in and pick the shop.
+      ASSERT_TRUE(spinUntil([&] { return location() == QStringLiteral("/sign-in") && page() != nullptr; }));
+      auto* identifier = page()->findChild<QLineEdit*>(QStringLiteral("identifier"));
+      auto* password = page()->findChild<QLineEdit*>(QStringLiteral("password"));
+      ASSERT_TRUE(identifier && password);
+      QTest::keyClicks(identifier, QString::fromLatin1(demo::kDemoIdentifier));
+      QTest::keyClicks(password, QString::fromLatin1(demo::kDemoPassword));
+      QTest::keyClick(password, Qt::Key_Return);
+      ASSERT_TRUE(spinUntil([&] { return location() == QStringLiteral("/home"); })) << location().toStdString();
+      run(container_->notifier(sessionProvider).selectShop(QString::fromLatin1(demo::kDemoShop)));
+      ASSERT_TRUE(spinUntil([&] {
+        const PosContext* c = context();
+        return c && c->tenantId == QLatin1String(demo::kDemoShop) && c->registers.size() == 2;
+      }));
+
+      // Open the shift on the front counter from the registers page, with 2,000 in the drawer.
+      go("/pos/shift");
+      ShiftScreen* shifts = reach<ShiftScreen>("/pos/shift");
+      ASSERT_NE(shifts, nullptr) << location().toStdString();
+      QPushButton* openShift = nullptr;
+      ASSERT_TRUE(spinUntil([&] {
+        for (RegisterCard* card : shifts->findChildren<RegisterCard*>()) {
+          bool front = false;
+          for (QLabel* label : card->findChildren<QLabel*>())
+            front = front || label->text() == QStringLiteral("Front counter");
+          auto* button = card->findChild<QPushButton*>(QStringLiteral("cardOpenShift"));
+          if (front && button && button->isVisible()) openShift = button;
+        }
+        return openShift != nullptr;
+      }));
+      openShift->click();
+      OpenShiftDialog* dialog = nullptr;
+      ASSERT_TRUE(spinUntil([&] { return (dialog = app_->window()->findChild<OpenShiftDialog*>()) != nullptr; }));
+      QTest::keyClicks(dialog->amountField(), QStringLiteral("2000"));
+      ASSERT_TRUE(spinUntil([&] { return dialog->actionButton()->isEnabled(); }));
+      dialog->actionButton()->click();
+      ASSERT_TRUE(spinUntil([&] {
+        const PosContext* c = context();
+        return c && c->registers[0].openSession.has_value();
+      })) << "the counter context sees the shift";
+
+      // The register's "sell" takes the till to the front counter, whose catalogue comes to this device.
+      QPushButton* sell = nullptr;
+      ASSERT_TRUE(spinUntil([&] {
+        for (RegisterCard* card : shifts->findChildren<RegisterCard*>()) {
+          auto* button = card->findChild<QPushButton*>(QStringLiteral("cardSell"));
+          if (button && button->isVisible() &&
+              card->findChild<QPushButton*>(QStringLiteral("cardOpenShift"))->isHidden())
+            sell = button;
+        }
+        return sell != nullptr;
+      }));
+      sell->click();
+      screen = reach<TillScreen>("/pos/sell");
+      ASSERT_NE(screen, nullptr) << location().toStdString();
+      // The window has the keyboard again once the shift's dialog is gone, as on a desktop.
+      app_->activateWindow();
+      ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == app_.get(); }));
+      ASSERT_TRUE(spinUntil([&] { return till().registerId == QStringLiteral("demo-reg-1") && till().catalogue; }));
+    }();
+    return screen;
+  }
+
   QTemporaryDir dir_;
   std::optional<test::FakeService> service_;
   int port_ = 0;
@@ -239,74 +268,25 @@ class TillEndToEnd : public ::testing::Test {
   std::shared_ptr<AppDatabase> database_;
   std::unique_ptr<ProviderContainer> container_;
   std::unique_ptr<PosApp> app_;
-  std::unique_ptr<QWidget> side_;  // the till's panel beside the app
 };
 
 TEST_F(TillEndToEnd, ASaleForCashIsRecordedOncePrintedAndAnOfflineSaleDrainsWhenTheServiceComesBack) {
   start();
-
-  // Sign in and pick the shop.
-  ASSERT_TRUE(spinUntil([&] { return location() == QStringLiteral("/sign-in") && page() != nullptr; }));
-  auto* identifier = page()->findChild<QLineEdit*>(QStringLiteral("identifier"));
-  auto* password = page()->findChild<QLineEdit*>(QStringLiteral("password"));
-  ASSERT_TRUE(identifier && password);
-  QTest::keyClicks(identifier, QString::fromLatin1(demo::kDemoIdentifier));
-  QTest::keyClicks(password, QString::fromLatin1(demo::kDemoPassword));
-  QTest::keyClick(password, Qt::Key_Return);
-  ASSERT_TRUE(spinUntil([&] { return location() == QStringLiteral("/home"); })) << location().toStdString();
-  run(container_->notifier(sessionProvider).selectShop(QString::fromLatin1(demo::kDemoShop)));
-  ASSERT_TRUE(spinUntil([&] {
-    const PosContext* c = context();
-    return c && c->tenantId == QLatin1String(demo::kDemoShop) && c->registers.size() == 2;
-  }));
-
-  // Open the shift on the front counter from the registers page, with 2,000 in the drawer.
-  go("/pos/shift");
-  ShiftScreen* shifts = reach<ShiftScreen>("/pos/shift");
-  ASSERT_NE(shifts, nullptr) << location().toStdString();
-  QPushButton* openShift = nullptr;
-  ASSERT_TRUE(spinUntil([&] {
-    for (RegisterCard* card : shifts->findChildren<RegisterCard*>()) {
-      bool front = false;
-      for (QLabel* label : card->findChildren<QLabel*>())
-        front = front || label->text() == QStringLiteral("Front counter");
-      auto* button = card->findChild<QPushButton*>(QStringLiteral("cardOpenShift"));
-      if (front && button && button->isVisible()) openShift = button;
-    }
-    return openShift != nullptr;
-  }));
-  openShift->click();
-  OpenShiftDialog* dialog = nullptr;
-  ASSERT_TRUE(spinUntil([&] { return (dialog = app_->window()->findChild<OpenShiftDialog*>()) != nullptr; }));
-  QTest::keyClicks(dialog->amountField(), QStringLiteral("2000"));
-  ASSERT_TRUE(spinUntil([&] { return dialog->actionButton()->isEnabled(); }));
-  dialog->actionButton()->click();
-  ASSERT_TRUE(spinUntil([&] {
-    const PosContext* c = context();
-    return c && c->registers[0].openSession.has_value();
-  })) << "the counter context sees the shift";
-
-  // The register's "sell" takes the till to the front counter, whose catalogue comes to this device.
-  QPushButton* sell = nullptr;
-  ASSERT_TRUE(spinUntil([&] {
-    for (RegisterCard* card : shifts->findChildren<RegisterCard*>()) {
-      auto* button = card->findChild<QPushButton*>(QStringLiteral("cardSell"));
-      if (button && button->isVisible() && card->findChild<QPushButton*>(QStringLiteral("cardOpenShift"))->isHidden())
-        sell = button;
-    }
-    return sell != nullptr;
-  }));
-  sell->click();
-  ASSERT_TRUE(spinUntil([&] { return location() == QStringLiteral("/pos/sell"); }));
-  ASSERT_TRUE(spinUntil([&] { return till().registerId == QStringLiteral("demo-reg-1") && till().catalogue; }));
+  TillScreen* screen = openTill();
+  ASSERT_NE(screen, nullptr);
   EXPECT_EQ(till().catalogue->size(), static_cast<qsizetype>(shop_->catalogue().items.size()));
+  // The shop has sold at its counter before: no first-run card, once the card knows it.
+  auto* firstRun = screen->findChild<QWidget*>(QStringLiteral("tillFirstRun"));
+  ASSERT_NE(firstRun, nullptr);
+  spinUntil([&] { return !firstRun->isVisible(); }, 2s);
+  EXPECT_FALSE(firstRun->isVisible()) << "the first-run card over a shop with sales";
 
   // Scan, pay 1,000 in cash, give the change.
   const demo::DemoItem& item = scannable();
-  scan(*item.barcode);
-  ASSERT_EQ(till().cart.lines.size(), 1);
+  scanIntoSearch(screen, *item.barcode);
+  ASSERT_TRUE(spinUntil([&] { return till().cart.lines.size() == 1; })) << "the scanned item on the bill";
   EXPECT_EQ(till().cart.lines[0].variantId.toStdString(), item.variantId);
-  ASSERT_NE(payCash(QStringLiteral("1000")), nullptr);
+  ASSERT_NE(payCash(screen, QStringLiteral("1000")), nullptr);
   ASSERT_TRUE(spinUntil([&] { return till().panel == TillPanel::done && till().done; }, 10s));
   EXPECT_EQ(till().done->kind, DoneKind::sale);
   EXPECT_EQ(till().done->change.toStdString(), demo::moneyText(100000 - item.price));
@@ -318,24 +298,27 @@ TEST_F(TillEndToEnd, ASaleForCashIsRecordedOncePrintedAndAnOfflineSaleDrainsWhen
   EXPECT_EQ(till().done->orderNumber.value_or(QString()).toStdString(), sold[0].orderNumber);
 
   // The receipt, from the done panel, through the print service to a PDF.
-  DonePanel* done = showDone();
+  DonePanel* done = donePanel(screen);
+  ASSERT_NE(done, nullptr);
   printFromDone(done, QStringLiteral("till-e2e-receipt"));
   EXPECT_EQ(shop_->sales(demo::kDemoShop).size(), 1u) << "printing records nothing";
 
   // Offline: the lookup cannot reach the service, the till finds the code on this device, the
   // sale is queued under its key and its provisional receipt prints.
   done->newSaleButton()->click();
-  ASSERT_EQ(till().panel, TillPanel::bill);
+  ASSERT_TRUE(spinUntil([&] { return till().panel == TillPanel::bill; }));
   serviceGoes();
-  scan(*item.barcode);
-  ASSERT_EQ(till().cart.lines.size(), 1);
+  scanIntoSearch(screen, *item.barcode);
+  ASSERT_TRUE(spinUntil([&] { return till().cart.lines.size() == 1; }, 10s)) << "found on this device";
   EXPECT_FALSE(till().online);
-  ASSERT_NE(payCash(QStringLiteral("500")), nullptr);
+  ASSERT_NE(payCash(screen, QStringLiteral("500")), nullptr);
   ASSERT_TRUE(spinUntil([&] { return till().panel == TillPanel::done && till().done; }, 10s));
   EXPECT_EQ(till().done->kind, DoneKind::queued);
   const std::vector<QueuedSale> waiting = queued();
   ASSERT_EQ(waiting.size(), 1u);
-  printFromDone(showDone(), QStringLiteral("till-e2e-provisional-receipt"));
+  done = donePanel(screen);
+  ASSERT_NE(done, nullptr);
+  printFromDone(done, QStringLiteral("till-e2e-provisional-receipt"));
   EXPECT_EQ(shop_->sales(demo::kDemoShop).size(), 1u);
 
   // Back: the till's probe finds the service, the queue drains into one sale under the queued key.
@@ -347,6 +330,39 @@ TEST_F(TillEndToEnd, ASaleForCashIsRecordedOncePrintedAndAnOfflineSaleDrainsWhen
   EXPECT_EQ(after[1].requests, 1);
   EXPECT_EQ(after[1].grandTotal, item.price);
   EXPECT_EQ(shop_->refusedSales(), 0u);
+}
+
+// The demo shop's till with a bill of ten lines, the grid and the category tree beside it, in
+// both languages and both themes.
+TEST_F(TillEndToEnd, ScreenshotsOfATenLineBillWithTheGridAndTheTreeInBothLanguagesAndThemes) {
+  start();
+  app_->resize(1680, 945);
+  TillScreen* screen = openTill();
+  ASSERT_NE(screen, nullptr);
+  // Goods from across the shelves, in both scripts.
+  qsizetype lines = 0;
+  const auto& items = shop_->catalogue().items;
+  for (size_t i = 0; i < items.size() && lines < 10; i += 23) {
+    const demo::DemoItem& item = items[i];
+    if (!item.barcode || item.trackSerials || !item.tracked || item.stock < 3) continue;
+    scanIntoSearch(screen, *item.barcode);
+    ++lines;
+    ASSERT_TRUE(spinUntil([&] { return till().cart.lines.size() == lines; })) << item.sku;
+  }
+  ASSERT_EQ(lines, 10);
+  QDir().mkpath(QStringLiteral(IVRELT_SCREENSHOT_DIR));
+  for (const char* locale : {"en", "bn"}) {
+    run(container_->notifier(deviceSettingsProvider).setLocale(QString::fromLatin1(locale)));
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+      run(container_->notifier(deviceSettingsProvider).setThemeMode(mode));
+      // Let the product list and the tree settle after the change.
+      spinUntil([] { return false; }, 400ms);
+      const QString name = QStringLiteral("till-demo-bill-") + (mode == ThemeMode::dark ? u"dark-"_qs : QString()) +
+                           QLatin1String(locale);
+      ASSERT_TRUE(app_->grab().save(QStringLiteral(IVRELT_SCREENSHOT_DIR "/") + name + QStringLiteral(".png")));
+    }
+  }
+  EXPECT_TRUE(screen->tree()->isVisible()) << "the tree at this width";
 }
 
 }  // namespace

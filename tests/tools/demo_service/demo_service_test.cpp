@@ -15,6 +15,7 @@
 #include "core/api/api_problem.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/clients/app_pos_client.h"
+#include "core/api/generated/models/home.h"
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/invoice_settings.h"
 #include "core/api/generated/models/pos_counter.h"
@@ -124,6 +125,13 @@ TEST(DemoService, EveryCounterAnswerReadsAsTheProgramsModels) {
        [&]() -> QCoro::Task<> {
          const api::StoreDto store = co_await apiCall(rig.app().appOnboardingStore());
          EXPECT_EQ(store.name, QStringLiteral("Corner Store"));
+       }},
+      {"the dashboard",
+       [&]() -> QCoro::Task<> {
+         const api::AppHomeDto home = co_await apiCall(rig.app().appHomeGet(7));
+         require(home.kpis.orders.has_value(), "an orders figure");
+         EXPECT_GT(home.kpis.orders->value.toInt64(), 0) << "the seeded days";
+         EXPECT_EQ(home.series.size(), 7u);
        }},
       {"settings",
        [&]() -> QCoro::Task<> {
