@@ -365,8 +365,14 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   auto* leftColumn = new QVBoxLayout(left);
   leftColumn->setContentsMargins(0, 0, 0, 0);
   leftColumn->setSpacing(10);
-  firstRun_ = new FirstRunCard(container_, left);
-  firstRun_->setObjectName(QStringLiteral("tillFirstRun"));
+  // The slot is the managers'; the card inside shows itself only while the shop has not sold yet.
+  firstRun_ = new QWidget(left);
+  firstRun_->setObjectName(QStringLiteral("tillFirstRunSlot"));
+  auto* firstRunBox = new QVBoxLayout(firstRun_);
+  firstRunBox->setContentsMargins(0, 0, 0, 0);
+  auto* card = new FirstRunCard(container_, firstRun_);
+  card->setObjectName(QStringLiteral("tillFirstRun"));
+  firstRunBox->addWidget(card);
   firstRun_->hide();
   leftColumn->addWidget(firstRun_);
 
@@ -383,7 +389,8 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   });
   connect(search_, &QLineEdit::returnPressed, this, [this] {
     runDetached(scanAdd_->submit(search_->text()));
-    focusSearch();
+    // An empty field's Enter went on to payment: the pay panel's cash row keeps the focus.
+    if (container_.read(tillProvider).panel == TillPanel::bill) focusSearch();
   });
   searchRow->addWidget(search_, 1);
   viewToggle_ = new QToolButton(left);
