@@ -656,6 +656,8 @@ void TillScreen::showPanel() {
   }
   panel_ = made;
   rightColumn_->addWidget(made);
+  // Shown now, not on the next turn: the pay panel focuses its cash row only while visible.
+  made->show();
   shownPanel_ = want;
   shownDone_ = till.done;
   panelRegister_ = registerId;
