@@ -1,5 +1,7 @@
 #include "demo_data.h"
 
+#include <QDateTime>
+
 #include <string>
 
 namespace ivrelt::demo {
@@ -55,13 +57,16 @@ std::string text(const Json& body, const char* key) {
 
 }  // namespace
 
-void scriptDemo(test::FakeService& service) {
-  service.on("GET", "/api/v1/app/config",
-             FakeAnswer::json({{"minSupported", platforms()},
-                               {"latest", platforms()},
-                               {"pushEnabled", false},
-                               {"downloads", Json::object()},
-                               {"serverTime", "2026-12-15T06:00:00.000Z"}}));
+std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr<DemoShop> shop) {
+  // The service's clock is this computer's: the till dates its sales by it.
+  service.on("GET", "/api/v1/app/config", [](const FakeRequest&) {
+    return FakeAnswer::json(
+        {{"minSupported", platforms()},
+         {"latest", platforms()},
+         {"pushEnabled", false},
+         {"downloads", Json::object()},
+         {"serverTime", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}});
+  });
   service.on("POST", "/api/v1/app/auth/login", [](const FakeRequest& r) {
     const Json body = bodyOf(r);
     if (text(body, "identifier") != kDemoIdentifier || text(body, "password") != kDemoPassword) {
@@ -89,13 +94,18 @@ void scriptDemo(test::FakeService& service) {
   service.on("GET", "/api/v1/app/me", FakeAnswer::json(user()));
   service.on("GET", "/api/v1/app/me/shops", FakeAnswer::json(shops()));
   service.on("GET", "/api/v1/app/me/access", [](const FakeRequest& r) {
-    return FakeAnswer::json({{"tenantId", r.header("x-tenant-id").value_or("")},
-                             {"role", "OWNER"},
-                             {"posOnly", false},
-                             {"permissions", Json::array({"store.read", "orders.read", "pos.sell"})}});
+    return FakeAnswer::json(
+        {{"tenantId", r.header("x-tenant-id").value_or("")},
+         {"role", "OWNER"},
+         {"posOnly", false},
+         {"permissions", Json::array({"store.read", "orders.read", "shop.read", "shop.manage", "pos.sell", "pos.refund",
+                                      "pos.discount", "pos.drawer", "products.create", "inventory.read"})}});
   });
   // So the bell shows a count.
   service.on("GET", "/api/v1/app/notifications/summary", FakeAnswer::json({{"unread", 3}, {"urgentUnread", 0}}));
+  if (!shop) shop = std::make_shared<DemoShop>();
+  scriptCounter(service, shop);
+  return shop;
 }
 
 }  // namespace ivrelt::demo

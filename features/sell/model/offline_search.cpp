@@ -1,0 +1,286 @@
+#include "features/sell/model/offline_search.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "core/money/money.h"
+#include "features/till/model/till_controller.h"
+#include "l10n/strings.h"
+
+namespace ivrelt {
+
+namespace {
+
+// Separates the texts of one item and the items from each other in the search buffer; a query
+// never holds it (see searchable), so a match never runs from one text into the next.
+constexpr char kOfflineSeparator = '\0';
+
+int wholeStock(const std::optional<api::JsonNumber>& stock) {
+  if (!stock) return 0;
+  const std::int64_t n = stock->toInt64();
+  return n < 0 ? 0 : int(std::min<std::int64_t>(n, std::numeric_limits<int>::max()));
+}
+
+bool offlineMatches(const api::CounterItemDto& item, const QString& query) {
+  return item.name.toLower().contains(query) || item.sku.toLower().contains(query) ||
+         item.barcode.value_or(QString()).startsWith(query) || item.label.value_or(QString()).toLower().contains(query);
+}
+
+// The first place of the needle in [from, end). glibc's memmem is quick for long needles of
+// common bytes but slow for two or three bytes; others are found by the needle's rarest byte in
+// the catalogue, which memchr skips to (a query "zz" over 100,000 items costs one memchr).
+const char* offlineFind(const char* from, const char* end, const QByteArray& needle,
+                        const std::array<std::uint32_t, 256>& counts) {
+  const auto n = std::size_t(needle.size());
+  if (std::size_t(end - from) < n) return nullptr;
+  std::size_t rare = 0;
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < 256; ++i) total += counts[i];
+  for (std::size_t i = 1; i < n; ++i) {
+    if (counts[std::uint8_t(needle[qsizetype(i)])] < counts[std::uint8_t(needle[qsizetype(rare)])]) rare = i;
+  }
+  // A long needle of common bytes only: memmem's own walk is the quicker.
+  if (n >= 4 && std::uint64_t(counts[std::uint8_t(needle[qsizetype(rare)])]) * 64 > total) {
+    return static_cast<const char*>(memmem(from, std::size_t(end - from), needle.constData(), n));
+  }
+  const char wanted = needle[qsizetype(rare)];
+  for (const char* p = from + rare; p < end;) {
+    p = static_cast<const char*>(std::memchr(p, wanted, std::size_t(end - p)));
+    if (p == nullptr) return nullptr;
+    const char* start = p - rare;
+    if (start + n <= end && std::memcmp(start, needle.constData(), n) == 0) return start;
+    ++p;
+  }
+  return nullptr;
+}
+
+template <class Pairs>
+std::optional<std::uint32_t> offlineFirstEqual(const Pairs& pairs, const QString& key) {
+  const auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
+                                   [](const auto& entry, const QString& k) { return entry.first < k; });
+  if (it == pairs.end() || it->first != key) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+QList<ProductGroup> groupByProduct(const QList<api::CounterItemDto>& items) {
+  QList<ProductGroup> groups;
+  QHash<QString, qsizetype> at;
+  for (const api::CounterItemDto& item : items) {
+    const auto found = at.constFind(item.productId);
+    if (found != at.constEnd()) {
+      groups[*found].variants.append(item);
+      continue;
+    }
+    at.insert(item.productId, groups.size());
+    groups.append(ProductGroup{item.productId, {item}});
+  }
+  return groups;
+}
+
+StockSummary stockOf(const ProductGroup& group) {
+  StockSummary summary;
+  bool anyUntracked = false;
+  bool allWithout = true;
+  bool allEmpty = true;
+  for (const api::CounterItemDto& v : group.variants) {
+    if (!v.tracked) {
+      anyUntracked = true;
+    } else {
+      summary.tracked = true;
+      if (v.stockHere) allWithout = false;
+      summary.count += wholeStock(v.stockHere);
+    }
+    if (v.stockHere && v.stockHere->toDouble() > 0) allEmpty = false;
+  }
+  if (!summary.tracked) return {};
+  summary.notHere = allWithout;
+  summary.out = !summary.notHere && !anyUntracked && allEmpty;
+  return summary;
+}
+
+GroupPrice priceOf(const ProductGroup& group) {
+  GroupPrice out;
+  bool first = true;
+  for (const api::CounterItemDto& v : group.variants) {
+    const Decimal price = parseMoney(v.price);
+    if (first || price < out.lowest) {
+      if (!first) out.from = true;
+      out.lowest = price;
+    } else if (price != out.lowest) {
+      out.from = true;
+    }
+    first = false;
+  }
+  return out;
+}
+
+QString priceText(const ProductGroup& group, QStringView currency, const PosStrings& strings) {
+  const GroupPrice price = priceOf(group);
+  const QString amount = money(price.lowest, currency);
+  return price.from ? strings("products.fromLabel") + u' ' + amount : amount;
+}
+
+std::optional<std::pair<Decimal, Decimal>> costRange(const QList<api::CounterItemDto>& items) {
+  std::optional<std::pair<Decimal, Decimal>> range;
+  for (const api::CounterItemDto& item : items) {
+    if (!item.costPrice) continue;
+    const Decimal cost = parseMoney(item.costPrice);
+    if (!range) {
+      range.emplace(cost, cost);
+    } else {
+      if (cost < range->first) range->first = cost;
+      if (cost > range->second) range->second = cost;
+    }
+  }
+  return range;
+}
+
+QString costText(const QList<api::CounterItemDto>& items, QStringView currency) {
+  const auto range = costRange(items);
+  if (!range) return QStringLiteral("—");
+  if (range->first == range->second) return money(range->first, currency);
+  return money(range->first, currency) + QStringLiteral(" – ") + money(range->second, currency);
+}
+
+// ---- the offline searches ----
+
+std::optional<api::CounterItemDto> findOffline(const QList<api::CounterItemDto>& items, QStringView code) {
+  const QString wanted = code.trimmed().toString();
+  if (wanted.isEmpty()) return std::nullopt;
+  for (const api::CounterItemDto& item : items) {
+    if (item.barcode && *item.barcode == wanted) return item;
+  }
+  const QString lower = wanted.toLower();
+  for (const api::CounterItemDto& item : items) {
+    if (item.sku.toLower() == lower) return item;
+  }
+  return std::nullopt;
+}
+
+QList<api::CounterItemDto> searchOffline(const QList<api::CounterItemDto>& items, QStringView query, int limit) {
+  const QString q = query.trimmed().toString().toLower();
+  QList<api::CounterItemDto> out;
+  if (limit <= 0) return out;
+  if (q.isEmpty()) return items.mid(0, std::min<qsizetype>(limit, items.size()));
+  for (const api::CounterItemDto& item : items) {
+    if (!offlineMatches(item, q)) continue;
+    out.append(item);
+    if (out.size() >= limit) break;
+  }
+  return out;
+}
+
+OfflineIndex::OfflineIndex(QList<api::CounterItemDto> items) : items_(std::move(items)) {
+  starts_.reserve(std::size_t(items_.size()) + 1);
+  barcodes_.reserve(std::size_t(items_.size()));
+  skus_.reserve(std::size_t(items_.size()));
+  text_.reserve(std::size_t(items_.size()) * 48);
+  const auto put = [this](const QString& lowered) {
+    const QByteArray utf8 = lowered.toUtf8();
+    if (utf8.contains(kOfflineSeparator)) exact_ = false;
+    text_.append(utf8.constData(), std::size_t(utf8.size()));
+    text_.push_back(kOfflineSeparator);
+  };
+  for (qsizetype i = 0; i < items_.size(); ++i) {
+    const api::CounterItemDto& item = items_.at(i);
+    starts_.push_back(std::uint32_t(text_.size()));
+    const QString sku = item.sku.toLower();
+    put(item.name.toLower());
+    put(sku);
+    if (item.label) put(item.label->toLower());
+    if (item.barcode && !item.barcode->isEmpty()) barcodes_.emplace_back(*item.barcode, std::uint32_t(i));
+    skus_.emplace_back(sku, std::uint32_t(i));
+  }
+  starts_.push_back(std::uint32_t(text_.size()));
+  counts_.fill(0);
+  for (const char c : text_) ++counts_[std::uint8_t(c)];
+  // Over 4 GB of text the offsets would wrap; such a catalogue is searched item by item.
+  if (text_.size() > std::numeric_limits<std::uint32_t>::max()) exact_ = false;
+  std::sort(barcodes_.begin(), barcodes_.end());
+  std::sort(skus_.begin(), skus_.end());
+}
+
+bool OfflineIndex::isOf(const QList<api::CounterItemDto>& items) const {
+  return items.size() == items_.size() && items.constData() == items_.constData();
+}
+
+std::optional<api::CounterItemDto> OfflineIndex::find(QStringView code) const {
+  const QString wanted = code.trimmed().toString();
+  if (wanted.isEmpty()) return std::nullopt;
+  if (const auto i = offlineFirstEqual(barcodes_, wanted)) return items_[*i];
+  if (const auto i = offlineFirstEqual(skus_, wanted.toLower())) return items_[*i];
+  return std::nullopt;
+}
+
+QList<api::CounterItemDto> OfflineIndex::search(QStringView query, int limit) const {
+  const QString q = query.trimmed().toString().toLower();
+  if (limit <= 0) return {};
+  if (q.isEmpty()) return items_.mid(0, std::min<qsizetype>(limit, items_.size()));
+  const QByteArray needle = q.toUtf8();
+  if (!exact_ || needle.contains(kOfflineSeparator)) return searchOffline(items_, query, limit);
+
+  // Items whose texts contain the query, in stored order, the first `limit` of them.
+  std::vector<std::uint32_t> hits;
+  hits.reserve(std::size_t(limit));
+  const char* base = text_.data();
+  std::size_t from = 0;
+  while (hits.size() < std::size_t(limit) && from < text_.size()) {
+    const char* found = offlineFind(base + from, base + text_.size(), needle, counts_);
+    if (found == nullptr) break;
+    const auto offset = std::uint32_t(found - base);
+    const auto next = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    hits.push_back(std::uint32_t(next - starts_.begin() - 1));
+    from = *next;
+  }
+
+  // Items whose barcode begins with the query: a range of the sorted barcodes, of which only the
+  // first `limit` in stored order count. A wide range ("8" before a catalogue of 890... codes)
+  // is dense in the stored order too, so walking the items finds those sooner than sorting it.
+  std::vector<std::uint32_t> byBarcode;
+  const auto first = std::lower_bound(barcodes_.begin(), barcodes_.end(), q,
+                                      [](const auto& entry, const QString& k) { return entry.first < k; });
+  const auto last = std::partition_point(first, barcodes_.end(), [&q](const auto& e) { return e.first.startsWith(q); });
+  const auto range = std::size_t(last - first);
+  if (range * range > std::size_t(limit) * std::size_t(items_.size())) {
+    for (qsizetype i = 0; i < items_.size() && byBarcode.size() < std::size_t(limit); ++i) {
+      const std::optional<QString>& barcode = items_.at(i).barcode;
+      if (barcode && barcode->startsWith(q)) byBarcode.push_back(std::uint32_t(i));
+    }
+  } else {
+    for (auto it = first; it != last; ++it) byBarcode.push_back(it->second);
+    if (byBarcode.size() > std::size_t(limit)) {
+      std::nth_element(byBarcode.begin(), byBarcode.begin() + limit, byBarcode.end());
+      byBarcode.resize(std::size_t(limit));
+    }
+  }
+  std::sort(byBarcode.begin(), byBarcode.end());
+
+  std::vector<std::uint32_t> merged;
+  merged.reserve(hits.size() + byBarcode.size());
+  std::set_union(hits.begin(), hits.end(), byBarcode.begin(), byBarcode.end(), std::back_inserter(merged));
+  if (merged.size() > std::size_t(limit)) merged.resize(std::size_t(limit));
+  QList<api::CounterItemDto> out;
+  out.reserve(qsizetype(merged.size()));
+  for (const std::uint32_t i : merged) out.append(items_[i]);
+  return out;
+}
+
+std::optional<api::CounterItemDto> findOffline(const OfflineIndex& index, QStringView code) { return index.find(code); }
+
+QList<api::CounterItemDto> searchOffline(const OfflineIndex& index, QStringView query, int limit) {
+  return index.search(query, limit);
+}
+
+const Provider<std::shared_ptr<const OfflineIndex>> offlineIndexProvider{
+    "offlineIndexProvider", [](Ref& ref) -> std::shared_ptr<const OfflineIndex> {
+      const auto catalogue = ref.watch(select(tillProvider, [](const TillState& s) { return s.catalogue; }));
+      if (!catalogue) return std::make_shared<const OfflineIndex>();
+      return std::make_shared<const OfflineIndex>(*catalogue);
+    }};
+
+}  // namespace ivrelt

@@ -1,0 +1,85 @@
+#include "features/sell/model/product_search.h"
+
+#include <utility>
+
+#include "core/api/api_problem.h"
+#include "core/async/async.h"
+
+namespace ivrelt {
+
+api::AppPosProductsQuery productsQuery(const QString& text, const std::optional<QString>& category,
+                                       const std::optional<QString>& brand) {
+  api::AppPosProductsQuery query;
+  const QString q = text.trimmed();
+  if (!q.isEmpty()) query.q = q;
+  if (category) query.categoryId = *category;
+  if (brand && *brand == kNoBrandKey) {
+    query.unbranded = true;
+  } else if (brand) {
+    query.brand = *brand;
+  }
+  return query;
+}
+
+ProductSearch::ProductSearch(std::shared_ptr<Scheduler> scheduler, Hooks hooks)
+    : scheduler_(std::move(scheduler)), hooks_(std::move(hooks)) {}
+
+ProductSearch::~ProductSearch() {
+  if (timer_ != 0) scheduler_->stop(timer_);
+}
+
+void ProductSearch::reload(bool immediate) {
+  if (timer_ != 0) scheduler_->stop(timer_);
+  const std::chrono::milliseconds delay = immediate || text_.isEmpty() ? std::chrono::milliseconds(0) : kSearchDebounce;
+  timer_ = scheduler_->start(delay, [this] {
+    timer_ = 0;
+    runDetached(load());
+  });
+}
+
+void ProductSearch::clearResults() {
+  results_.clear();
+  changed();
+}
+
+void ProductSearch::changed() const {
+  if (hooks_.changed) hooks_.changed();
+}
+
+QCoro::Task<> ProductSearch::load() {
+  const std::optional<Till> till = hooks_.till ? hooks_.till() : std::nullopt;
+  if (!till || till->registerId.isEmpty()) co_return;
+  // The favourites are listed from the till itself, never searched.
+  if (category_ == kFavouritesKey) co_return;
+  const int number = ++requests_;
+  const QString text = text_.trimmed();
+  if (!till->online) {
+    results_ = hooks_.offline(text, kOfflineSearchLimit);
+    loading_ = false;
+    changed();
+    co_return;
+  }
+  loading_ = true;
+  changed();
+  const std::weak_ptr<bool> alive = alive_;
+  std::optional<ApiProblem> problem;
+  std::vector<api::CounterItemDto> answer;
+  try {
+    answer = co_await hooks_.fetch(till->registerId, productsQuery(text, category_, brand_));
+  } catch (const ApiProblem& failure) {
+    problem = failure;
+  }
+  if (alive.expired() || number != requests_) co_return;
+  loading_ = false;
+  if (!problem) {
+    results_ = QList<api::CounterItemDto>(answer.begin(), answer.end());
+  } else if (problem->kind() == ApiProblemKind::network || problem->kind() == ApiProblemKind::timeout) {
+    if (hooks_.markOffline) hooks_.markOffline();
+    // Marking the till offline may end the screen that owns this search.
+    if (alive.expired()) co_return;
+    results_ = hooks_.offline(text, kOfflineSearchLimit);
+  }
+  changed();
+}
+
+}  // namespace ivrelt

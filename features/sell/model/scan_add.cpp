@@ -1,0 +1,164 @@
+#include "features/sell/model/scan_add.h"
+
+#include <QRegularExpression>
+
+#include <utility>
+
+#include "core/format/contact.h"
+#include "features/sell/model/offline_search.h"
+#include "features/till/model/bill_math.h"
+
+namespace ivrelt {
+
+namespace {
+
+std::optional<CartLine> scanLineOf(const CartState& cart, const QString& variantId) {
+  std::optional<CartLine> found;
+  cart.lines.forEachOfVariant(variantId, [&found](qsizetype, const CartLine& line) {
+    found = line;
+    return false;
+  });
+  return found;
+}
+
+const api::PosRegisterDto* scanRegisterOf(const PosContext& context, const QString& registerId) {
+  for (const api::PosRegisterDto& reg : context.registers)
+    if (reg.isActive && reg.id == registerId) return &reg;
+  return nullptr;
+}
+
+}  // namespace
+
+QString scanCode(QStringView raw) { return asciiDigits(raw).trimmed(); }
+
+bool isReceiptNumber(const QString& code) {
+  static const QRegularExpression receipt(QStringLiteral("^(?:[A-Za-z]{1,6}-?)?[0-9]{4,7}$"));
+  return receipt.match(code).hasMatch();
+}
+
+AddPlan planAdd(const PosContext* context, const CartState& cart, const api::CounterItemDto& item, bool tapped) {
+  if (tapped && context && context->settings.editItemOnAdd.value_or(false)) {
+    return {AddPlan::Kind::editNew, scanLineOf(addItem(cart, item), item.variantId)};
+  }
+  return {AddPlan::Kind::addThenFocus, std::nullopt};
+}
+
+std::optional<CartLine> serialEditorLine(const PosContext* context, const CartState& cart,
+                                         const api::CounterItemDto& item) {
+  if (!item.trackSerials || item.matchedSerial || !context) return std::nullopt;
+  return scanLineOf(cart, item.variantId);
+}
+
+ScanAdd::ScanAdd(Hooks hooks) : hooks_(std::move(hooks)) {}
+
+ScanAdd::~ScanAdd() = default;
+
+void ScanAdd::add(const api::CounterItemDto& item, bool tapped) {
+  const PosContext* context = hooks_.context();
+  const AddPlan plan = planAdd(context, hooks_.till().cart, item, tapped);
+  if (plan.kind == AddPlan::Kind::editNew) {
+    if (plan.line) hooks_.openEditor(*plan.line, true);
+    return;
+  }
+  hooks_.tillAdd(item);
+  if (const std::optional<CartLine> line = serialEditorLine(context, hooks_.till().cart, item)) {
+    hooks_.openEditor(*line, false);
+  } else {
+    hooks_.focusSearch();
+  }
+}
+
+bool ScanAdd::offlineHit(const std::optional<QList<api::CounterItemDto>>& catalogue, const QString& code, bool quiet) {
+  const std::optional<api::CounterItemDto> hit =
+      catalogue ? findOffline(*catalogue, code) : std::optional<api::CounterItemDto>();
+  if (hit) {
+    hooks_.scanOk();
+    add(*hit);
+    return true;
+  }
+  if (quiet) return false;
+  hooks_.scanBad();
+  const PosStrings s = hooks_.strings();
+  hooks_.toast(catalogue ? s("scan.notOnDevice", {{QStringLiteral("code"), code}}) : s("scan.noCatalogue"),
+               ToastTone::plain);
+  return false;
+}
+
+QCoro::Task<bool> ScanAdd::scan(QString raw, bool quiet) {
+  const PosContext* current = hooks_.context();
+  if (!current) co_return false;
+  const PosContext context = *current;
+  const TillState& state = hooks_.till();
+  const std::optional<QString> registerId = state.registerId;
+  const std::optional<QList<api::CounterItemDto>> catalogue = state.catalogue;
+  const bool online = state.online;
+  const QString code = scanCode(raw);
+  if (!registerId || code.isEmpty()) co_return false;
+  const api::PosRegisterDto* reg = scanRegisterOf(context, *registerId);
+  if (!reg || !reg->openSession) co_return false;
+  if (!online) co_return offlineHit(catalogue, code, quiet);
+
+  const std::weak_ptr<bool> alive = alive_;
+  std::optional<ApiProblem> problem;
+  std::optional<api::CounterItemDto> found;
+  try {
+    found = co_await hooks_.lookup(code, *registerId);
+  } catch (const ApiProblem& failure) {
+    problem = failure;
+  }
+  if (alive.expired()) co_return false;
+  if (found) {
+    hooks_.scanOk();
+    add(*found);
+    co_return true;
+  }
+  const ApiProblemKind kind = problem->kind();
+  if (kind == ApiProblemKind::network || kind == ApiProblemKind::timeout) {
+    hooks_.markOffline();
+    if (alive.expired()) co_return false;
+    co_return offlineHit(catalogue, code, quiet);
+  }
+  // Only a code the service does not know may be a receipt: a refusal or a server error says
+  // nothing about what the code is.
+  if (kind == ApiProblemKind::notFound && context.canRefund() && !hooks_.till().addTo && isReceiptNumber(code)) {
+    hooks_.openExchange(code);
+    co_return true;
+  }
+  if (quiet) co_return false;
+  hooks_.scanBad();
+  if (kind == ApiProblemKind::notFound && context.canAddProducts()) {
+    const std::optional<api::CounterItemDto> created = co_await hooks_.quickProduct(*registerId, code);
+    if (created && !alive.expired()) {
+      hooks_.scanOk();
+      add(*created);
+      hooks_.toast(hooks_.strings()("quick.done", {{QStringLiteral("name"), created->name}}), ToastTone::good);
+    }
+  } else if (kind == ApiProblemKind::notFound) {
+    hooks_.toast(hooks_.strings()("scan.unknownAsk", {{QStringLiteral("code"), code}}), ToastTone::plain);
+  } else {
+    hooks_.showProblem(*problem);
+  }
+  co_return false;
+}
+
+QCoro::Task<> ScanAdd::submit(QString raw) {
+  const TillPanel panel = hooks_.till().panel;
+  const QString text = raw.trimmed();
+  if (text.isEmpty()) {
+    hooks_.goPay();
+    co_return;
+  }
+  const QList<api::CounterItemDto> listed = hooks_.listed();
+  const std::weak_ptr<bool> alive = alive_;
+  const bool dealt = co_await scan(text, !listed.isEmpty());
+  if (alive.expired()) co_return;
+  if (!dealt) {
+    // The list may have changed while the code was looked up; the one on screen counts.
+    const QList<api::CounterItemDto> now = hooks_.listed();
+    if (now.size() != 1 || panel != TillPanel::bill) co_return;
+    add(now.first());
+  }
+  hooks_.clearSearch();
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,201 @@
+#include "features/sell/ui/held_bills_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/format/dates.h"
+#include "core/money/money.h"
+#include "core/state/watch.h"
+#include "core/time/instant.h"
+#include "core/ui/feedback.h"
+#include "core/ui/row_list.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
+#include "features/pos/model/pos_context_controller.h"
+#include "features/sell/model/hold_bill.h"
+#include "features/sell/ui/dialog_wait.h"
+#include "features/till/model/bill_math.h"
+#include "features/till/model/till_controller.h"
+#include "l10n/strings.h"
+
+namespace ivrelt {
+
+namespace {
+
+class HeldBillRow : public QFrame {
+ public:
+  explicit HeldBillRow(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("heldRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 10, 0, 10);
+    row->setSpacing(8);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    label = new ElidedLabel(QString(), this);
+    label->setObjectName(QStringLiteral("heldLabel"));
+    setTextStyle(label, &TextTheme::titleSmall);
+    detail = new QLabel(this);
+    detail->setObjectName(QStringLiteral("heldDetail"));
+    detail->setTextFormat(Qt::PlainText);
+    setInk(detail, &AppColors::inkMuted);
+    text->addWidget(label);
+    text->addWidget(detail);
+    row->addLayout(text, 1);
+    discard = new QPushButton(this);
+    discard->setObjectName(QStringLiteral("heldDiscard"));
+    discard->setAutoDefault(false);
+    setUiRole(discard, UiRole::textButton);
+    resume = new QPushButton(this);
+    resume->setObjectName(QStringLiteral("heldResume"));
+    resume->setAutoDefault(false);
+    setUiRole(resume, UiRole::filledButton);
+    row->addWidget(discard);
+    row->addWidget(resume);
+  }
+  ElidedLabel* label;
+  QLabel* detail;
+  QPushButton* discard;
+  QPushButton* resume;
+  QString id;
+};
+
+QString heldCurrency(ProviderContainer& container) {
+  const PosContext* context = container.read(posContextProvider).valueOrPrevious();
+  return context != nullptr ? context->store.currency : QStringLiteral("BDT");
+}
+
+}  // namespace
+
+HeldBillsDialog::HeldBillsDialog(QWidget* parent, ProviderContainer& container)
+    : Live<QDialog>(parent), container_(container) {
+  setObjectName(QStringLiteral("heldBillsDialog"));
+  setModal(true);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 24, 24, 20);
+  column->setSpacing(12);
+  title_ = new QLabel(this);
+  title_->setTextFormat(Qt::PlainText);
+  setTextStyle(title_, &TextTheme::titleLarge);
+  column->addWidget(title_);
+  auto* content = new QWidget(this);
+  content->setFixedWidth(460);
+  auto* inner = new QVBoxLayout(content);
+  inner->setContentsMargins(0, 0, 0, 0);
+  none_ = new QLabel(content);
+  none_->setObjectName(QStringLiteral("heldNone"));
+  none_->setTextFormat(Qt::PlainText);
+  inner->addWidget(none_);
+  rows_ = new RowList(content);
+  rows_->setSpacing(0);
+  inner->addWidget(rows_);
+  auto* scroll = new QScrollArea(this);
+  scroll_ = scroll;
+  content_ = content;
+  scroll->setWidget(content);
+  // The list sits on the dialog's own background.
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(460 + 16);
+  column->addWidget(scroll, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  close_ = new QPushButton(this);
+  close_->setObjectName(QStringLiteral("heldClose"));
+  setUiRole(close_, UiRole::textButton);
+  buttons->addWidget(close_);
+  column->addLayout(buttons);
+  connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+  watch_ = new Watch(this, container_);
+  watch_->on(tillProvider, [this](const TillState& state) {
+    held_ = state.parked;
+    sync();
+  });
+  render();
+}
+
+int HeldBillsDialog::rowCount() const { return int(rows_->count()); }
+
+QString HeldBillsDialog::rowText(int index) const {
+  const auto* row = static_cast<HeldBillRow*>(rows_->rowAt(index));
+  if (row == nullptr) return {};
+  return row->label->fullText() + QLatin1Char('\n') + row->detail->text();
+}
+
+bool HeldBillsDialog::showsNone() const { return !none_->isHidden(); }
+
+void HeldBillsDialog::resumeAt(int index) {
+  if (index < 0 || index >= held_.size()) return;
+  container_.notifier(tillProvider).resume(held_[index], t(this)("held.swapped"));
+  accept();
+}
+
+void HeldBillsDialog::discardAt(int index) {
+  if (index < 0 || index >= held_.size()) return;
+  container_.notifier(tillProvider).dropParked(held_[index]);
+}
+
+void HeldBillsDialog::sync() {
+  const PosStrings s = t(this);
+  const QString currency = heldCurrency(container_);
+  QStringList ids;
+  for (const ParkedCart& p : held_) ids.append(p.id);
+  rows_->sync<HeldBillRow>(
+      ids,
+      [this](const QString& id) {
+        auto* row = new HeldBillRow(rows_);
+        row->id = id;
+        // A row keeps its id, so a click acts on that bill wherever it has moved in the list.
+        const auto at = [this, id] {
+          for (int i = 0; i < held_.size(); ++i)
+            if (held_[i].id == id) return i;
+          return -1;
+        };
+        connect(row->discard, &QPushButton::clicked, this, [this, at] { discardAt(at()); });
+        connect(row->resume, &QPushButton::clicked, this, [this, at] { resumeAt(at()); });
+        return row;
+      },
+      [&](HeldBillRow* row, qsizetype i) {
+        const ParkedCart& p = held_[i];
+        row->label->setFullText(p.label);
+        const std::optional<Instant> at = Instant::fromQDateTime(p.parkedAt);
+        row->detail->setText(unitsText(unitsOf(p.cart), s) + QStringLiteral(" · ") + money(totalOf(p.cart), currency) +
+                             QStringLiteral(" · ") + (at ? shortTime(*at) : QString()));
+        row->discard->setText(buttonLabel(s("held.discard")));
+        row->resume->setText(buttonLabel(s("held.resume")));
+        // The divider between rows.
+        row->setStyleSheet(i == 0 ? QString()
+                                  : QStringLiteral("QFrame#heldRow { border-top: 1px solid %1; }")
+                                        .arg(themeColorsOrLight().divider.name()));
+      });
+  none_->setVisible(held_.isEmpty());
+  rows_->setVisible(!held_.isEmpty());
+  fitScrollToList(scroll_, content_);
+}
+
+void HeldBillsDialog::render() {
+  const PosStrings s = t(this);
+  setWindowTitle(s("held.title"));
+  title_->setText(s("held.title"));
+  none_->setText(s("held.none"));
+  close_->setText(buttonLabel(s("desk.close")));
+  sync();
+}
+
+QCoro::Task<> showHeldBills(QWidget* context, ProviderContainer& container) {
+  if (context == nullptr) co_return;
+  auto* dialog = new HeldBillsDialog(context->window(), container);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  co_await openAndWait(dialog);
+}
+
+void holdCurrentBill(QWidget* context, ProviderContainer& container) {
+  const PosStrings s = t(context);
+  if (holdBill(container.notifier(tillProvider), s)) showToast(context, s("bill.held"), ToastTone::good);
+}
+
+}  // namespace ivrelt

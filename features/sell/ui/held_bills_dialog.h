@@ -1,0 +1,59 @@
+#pragma once
+// The held bills of the till: resume one or drop it. The list follows the till while open.
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/state/provider_container.h"
+#include "core/ui/live.h"
+#include "features/till/model/cart.h"
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace ivrelt {
+
+class RowList;
+class Watch;
+
+class HeldBillsDialog : public Live<QDialog> {
+  Q_OBJECT
+
+ public:
+  HeldBillsDialog(QWidget* parent, ProviderContainer& container);
+
+  // The rows as shown, newest first: the label, then the units, total and time line.
+  int rowCount() const;
+  QString rowText(int index) const;
+  // The row's buttons, as a click on them.
+  void resumeAt(int index);
+  void discardAt(int index);
+  bool showsNone() const;
+
+ protected:
+  void render() override;
+
+ private:
+  void sync();
+
+  ProviderContainer& container_;
+  QList<ParkedCart> held_;
+  QLabel* title_;
+  QLabel* none_;
+  RowList* rows_;
+  QPushButton* close_;
+  Watch* watch_;
+  QScrollArea* scroll_;
+  QWidget* content_;
+};
+
+// Modal; completes when it closes.
+QCoro::Task<> showHeldBills(QWidget* context, ProviderContainer& container);
+
+// Holds the current bill and says so: the screen's hold of F8 and the More menu.
+void holdCurrentBill(QWidget* context, ProviderContainer& container);
+
+}  // namespace ivrelt

@@ -1,0 +1,171 @@
+#pragma once
+// The counter's sell screen: the top bar (register, shift, sync, customer, quotations, held
+// bills, new bill, more), the search field with the categories and the product grid on the
+// left, and the bill, pay or done panel on the right. Made once per visit; every change of the
+// counter context, the till or the queued sales renders it anew.
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/api/generated/models/pos_counter.h"
+#include "core/state/provider_container.h"
+#include "core/ui/charts/chart_inputs.h"
+#include "core/ui/live.h"
+#include "features/sell/model/till_screen_model.h"
+#include "features/till/model/till_state.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace ivrelt {
+
+class AfterPayment;
+class CategoryRows;
+class CategoryTree;
+class EmptyState;
+class MoreMenu;
+class ProductGrid;
+class TillKeyFilter;
+class Panel;
+class ProductSearch;
+class ScanAdd;
+class Watch;
+
+class TillScreen : public Live<QWidget> {
+  Q_OBJECT
+
+ public:
+  TillScreen(ProviderContainer& container, OpenRoute open, QWidget* parent = nullptr);
+  ~TillScreen() override;
+
+  const TillScreenView& view() const { return view_; }
+  const ProductAreaView& productArea() const { return area_; }
+  QLineEdit* searchField() const { return search_; }
+  ProductSearch& search() const { return *productSearch_; }
+  // The widget on the right: a BillPanel, PayPanel or DonePanel.
+  QWidget* rightPanel() const { return panel_; }
+  const QList<api::CounterBrandDto>& brands() const { return brands_; }
+  const QList<api::CounterCategoryDto>& categories() const { return categories_; }
+  const std::optional<QString>& selectedCategory() const { return category_; }
+  const std::optional<QString>& selectedBrand() const { return brand_; }
+  ProductGrid* grid() const { return grid_; }
+  CategoryTree* tree() const { return tree_; }
+  CategoryRows* chipRows() const { return rows_; }
+  TillKeyFilter* keyFilter() const { return keys_; }
+
+  // A code from the scanner or the search field; true when it was dealt with.
+  QCoro::Task<bool> scan(QString code, bool quiet = false);
+  // Puts an item on the bill; `tapped` from the grid.
+  void add(const api::CounterItemDto& item, bool tapped = false);
+  void selectCategory(const std::optional<QString>& category);
+  void selectBrand(const std::optional<QString>& brand);
+  void focusSearch();
+  // True while nothing covers the screen: no dialog or menu is open over its window.
+  bool isCurrent() const;
+  // True while the focus is in a text field.
+  bool isEditing() const;
+
+ protected:
+  void render() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildTopBar(QWidget* parent, QVBoxLayout* column);
+  QWidget* buildSelling(QWidget* parent);
+  void renderTopBar(const PosStrings& s);
+  void renderProductArea(const PosStrings& s);
+  void showPanel();
+  void afterShiftKey();
+  QCoro::Task<> loadCategories();
+  QCoro::Task<> loadBrands();
+  QCoro::Task<> prefetchInvoice();
+  QCoro::Task<> openShift();
+  QCoro::Task<> openCustomer();
+  QCoro::Task<> openQuotations();
+  QCoro::Task<> openExchange(std::optional<QString> code);
+  QCoro::Task<> openHeldBills();
+  QCoro::Task<> openSync();
+  void hold();
+  CategoryChoice choice() const;
+  void chooseRegister(int index);
+  void pinGroup(const QList<api::CounterItemDto>& group);
+
+  ProviderContainer& container_;
+  OpenRoute open_;
+  TillScreenView view_;
+  ProductAreaView area_;
+  std::optional<QString> shiftKey_;
+  QList<api::CounterCategoryDto> categories_;
+  std::optional<QString> category_;
+  std::optional<QString> brand_;
+  QList<api::CounterBrandDto> brands_;
+  int brandRequests_ = 0;
+  TillPanel shownPanel_ = TillPanel::bill;
+  std::optional<DoneInfo> shownDone_;
+  QString panelRegister_;
+  std::unique_ptr<ProductSearch> productSearch_;
+  std::unique_ptr<ScanAdd> scanAdd_;
+  AfterPayment* afterPayment_;
+  TillKeyFilter* keys_;
+
+  QStackedWidget* stack_;
+  QWidget* progress_;
+  EmptyState* forbidden_;
+  QWidget* noRegisterPage_;
+  EmptyState* noRegister_;
+  QPushButton* goToRegisters_;
+  QWidget* main_;
+
+  QComboBox* registerBox_;
+  QWidget* shiftBadge_;
+  QLabel* shiftDot_;
+  QLabel* shiftText_;
+  QPushButton* sync_;
+  QPushButton* customer_;
+  QPushButton* quotations_;
+  QPushButton* bills_;
+  QPushButton* newBill_;
+  MoreMenu* more_;
+
+  QStackedWidget* body_;
+  Panel* closedCard_;
+  EmptyState* closed_;
+  QPushButton* openShift_;
+  QWidget* selling_;
+  QWidget* firstRun_;  // the first-run card, for managers
+  QLineEdit* search_;
+  QAction* searchIcon_;
+  QToolButton* viewToggle_;
+  QWidget* productArea_;
+  CategoryTree* tree_;
+  CategoryRows* rows_;
+  QStackedWidget* listStack_;
+  QWidget* listProgress_;
+  Panel* emptyCard_;
+  EmptyState* empty_;
+  ProductGrid* grid_;
+  QFrame* rightCard_;
+  QVBoxLayout* rightColumn_;
+  QPointer<QWidget> panel_;
+  std::vector<RegisterChoice> shownRegisters_;
+  QList<api::CounterItemDto> gridItems_;
+  std::shared_ptr<void> syncListen_;
+  Watch* watch_;
+};
+
+}  // namespace ivrelt

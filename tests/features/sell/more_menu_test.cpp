@@ -1,0 +1,179 @@
+// The More menu by table (which entries are shown and which can be chosen), then the menu as
+// the button fills it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include "core/ui/feedback.h"
+#include "features/sell/model/more_menu_model.h"
+#include "features/sell/ui/more_menu.h"
+#include "l10n/strings.h"
+#include "sell_rig.h"
+
+namespace ivrelt {
+namespace {
+
+using E = MoreEntry;
+
+MoreFacts sellingMenu() {
+  MoreFacts f;
+  f.openShift = true;
+  f.canRefund = true;
+  f.canDrawer = true;
+  f.billHasLines = true;
+  return f;
+}
+
+// "exchange+ hold+ ..." : each shown entry, + enabled, - greyed, | a divider before it.
+std::string shape(const QList<MoreRow>& rows) {
+  static const char* names[] = {"exchange", "hold",       "saveQuote", "quotes", "clear", "cash",
+                                "noSale",   "fullscreen", "keys",      "report", "close"};
+  std::string out;
+  for (const MoreRow& r : rows) {
+    if (!out.empty()) out += ' ';
+    if (r.dividerBefore) out += '|';
+    out += names[int(r.entry)];
+    out += r.enabled ? '+' : '-';
+  }
+  return out;
+}
+
+TEST(MoreMenuModelTest, ShownAndEnabledEntries) {
+  struct Case {
+    const char* name;
+    std::function<void(MoreFacts&)> change;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"selling with every right", [](auto&) {},
+       "exchange+ hold+ saveQuote+ quotes+ clear+ |cash+ noSale+ fullscreen+ keys+ report+ |close+"},
+      {"no open shift", [](auto& f) { f.openShift = false; }, "hold+ saveQuote+ quotes+ clear+ |fullscreen+ keys+"},
+      {"no refund right: no exchange", [](auto& f) { f.canRefund = false; },
+       "hold+ saveQuote+ quotes+ clear+ |cash+ noSale+ fullscreen+ keys+ report+ |close+"},
+      {"no drawer right: no cash, no sale, close", [](auto& f) { f.canDrawer = false; },
+       "exchange+ hold+ saveQuote+ quotes+ clear+ |fullscreen+ keys+ report+"},
+      {"an exchange under way", [](auto& f) { f.exchangeDraft = true; },
+       "exchange- hold- saveQuote- quotes- clear+ |cash+ noSale+ fullscreen+ keys+ report+ |close+"},
+      {"an addition under way", [](auto& f) { f.addToDraft = true; },
+       "exchange- hold- saveQuote- quotes- clear+ |cash+ noSale+ fullscreen+ keys+ report+ |close+"},
+      {"offline", [](auto& f) { f.online = false; },
+       "exchange- hold+ saveQuote- quotes- clear+ |cash+ noSale+ fullscreen+ keys+ report+ |close+"},
+      {"an empty bill", [](auto& f) { f.billHasLines = false; },
+       "exchange+ hold- saveQuote- quotes+ clear- |cash+ noSale+ fullscreen+ keys+ report+ |close+"},
+      {"on the pay panel", [](auto& f) { f.panel = TillPanel::pay; },
+       "exchange- hold+ saveQuote- quotes- clear+ |cash+ noSale+ fullscreen+ keys+ report+ |close+"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MoreFacts facts = sellingMenu();
+    c.change(facts);
+    EXPECT_EQ(shape(moreRows(facts)), c.want);
+  }
+}
+
+class MoreMenuWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shop_ = test::contextFor(QStringLiteral("shop-a"));
+    shop_.permissions = {QStringLiteral("pos.sell"), QStringLiteral("pos.refund"), QStringLiteral("pos.drawer")};
+    ASSERT_TRUE(sell_.open(shop_));
+    window_ = std::make_unique<QWidget>();
+    new PosStringsScope(window_.get(), PosStrings(QStringLiteral("en")));
+  }
+  void TearDown() override {
+    window_.reset();
+    sell_.world.reset();
+  }
+  QAction* entry(MoreMenu& menu, const char* name) {
+    for (QAction* a : menu.menu()->actions())
+      if (a->objectName() == QLatin1String(name)) return a;
+    return nullptr;
+  }
+
+  test::SellWorld sell_;
+  PosContext shop_;
+  std::unique_ptr<QWidget> window_;
+};
+
+TEST_F(MoreMenuWidgetTest, TheMenuIsFilledFromTheLastValuesAndRunsItsEntries) {
+  int holds = 0;
+  std::vector<std::optional<QString>> exchanges;
+  std::vector<QString> opened;
+  MoreMenu::Actions actions;
+  actions.hold = [&] { ++holds; };
+  actions.openExchange = [&](std::optional<QString> code) { exchanges.push_back(code); };
+  actions.open = [&](const QString& location) { opened.push_back(location); };
+  auto* menu = new MoreMenu(sell_.container(), actions, window_.get());
+  EXPECT_EQ(menu->text(), QStringLiteral("More"));
+  EXPECT_EQ(menu->toolTip(), QStringLiteral("More"));
+
+  sell_.till().add(test::itemOf(QStringLiteral("v1"), QStringLiteral("100")));
+  menu->setValues(shop_, sell_.state(), shop_.registers[0]);
+  menu->fill();
+  QStringList labels;
+  for (QAction* a : menu->menu()->actions())
+    if (!a->isSeparator()) labels.append(a->text());
+  EXPECT_EQ(labels,
+            (QStringList{QStringLiteral("\u21C4 Exchange"), QStringLiteral("Hold (F8)"),
+                         QStringLiteral("Save as quotation"), QStringLiteral("Quotations"), QStringLiteral("Clear"),
+                         QStringLiteral("Cash in / out"), QStringLiteral("Open drawer (no sale)"),
+                         QStringLiteral("Full screen (F11)"), QStringLiteral("\u2328 Keyboard shortcuts (?)"),
+                         QStringLiteral("Shift report"), QStringLiteral("Close shift")}));
+  // Without the quotations area's dialogs the two entries stay greyed.
+  EXPECT_FALSE(entry(*menu, "moreSaveQuote")->isEnabled());
+  EXPECT_FALSE(entry(*menu, "moreQuotes")->isEnabled());
+
+  entry(*menu, "moreHold")->trigger();
+  entry(*menu, "moreExchange")->trigger();
+  entry(*menu, "moreReport")->trigger();
+  EXPECT_EQ(holds, 1);
+  ASSERT_EQ(exchanges.size(), 1u);
+  EXPECT_EQ(exchanges[0], std::nullopt);
+  EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("/pos/shift/shift-reg-1")}));
+
+  // The values of the last build count: a register without a shift, the bill emptied.
+  sell_.till().clearBill();
+  menu->setValues(shop_, sell_.state(), test::registerOf(QStringLiteral("reg-1"), true, false));
+  menu->fill();
+  EXPECT_EQ(entry(*menu, "moreExchange"), nullptr);
+  EXPECT_EQ(entry(*menu, "moreReport"), nullptr);
+  EXPECT_FALSE(entry(*menu, "moreHold")->isEnabled());
+  EXPECT_FALSE(entry(*menu, "moreClear")->isEnabled());
+
+  // A bill that came from a quotation is updated, not saved anew.
+  TillState fromQuote = sell_.state();
+  fromQuote.cart.quotation = CartQuotation{};
+  menu->setValues(shop_, fromQuote, shop_.registers[0]);
+  menu->fill();
+  EXPECT_EQ(entry(*menu, "moreSaveQuote")->text(), QStringLiteral("Update quotation"));
+}
+
+TEST_F(MoreMenuWidgetTest, ClearAsksFirstAndEmptiesTheBillOnlyOnYes) {
+  auto* menu = new MoreMenu(sell_.container(), {}, window_.get());
+  window_->show();
+  sell_.till().add(test::itemOf(QStringLiteral("v1"), QStringLiteral("100")));
+  menu->setValues(shop_, sell_.state(), shop_.registers[0]);
+  menu->fill();
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    entry(*menu, "moreClear")->trigger();
+    ConfirmDialog* ask = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<ConfirmDialog*>(w); d != nullptr && d->isVisible()) ask = d;
+      return ask != nullptr;
+    }));
+    if (yes) {
+      ask->accept();
+    } else {
+      ask->reject();
+    }
+    test::drainEvents();
+    EXPECT_EQ(sell_.state().cart.lines.isEmpty(), yes);
+  }
+}
+
+}  // namespace
+}  // namespace ivrelt

@@ -1,0 +1,425 @@
+// Scanning and adding over fakes of the service and the screen: what a code finds, what happens
+// when it finds nothing, and when the line editor opens.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+#include "features/sell/model/scan_add.h"
+#include "features/till/model/bill_math.h"
+#include "support/coro.h"
+
+using namespace ivrelt;
+using namespace ivrelt::test;
+
+namespace {
+
+api::CounterItemDto scanItem(const QString& variant, const QString& barcode, const QString& sku) {
+  api::CounterItemDto item;
+  item.variantId = variant;
+  item.productId = QStringLiteral("p-") + variant;
+  item.name = QStringLiteral("Item ") + variant;
+  item.sku = sku;
+  item.barcode = barcode;
+  item.price = QStringLiteral("120.00");
+  item.currency = QStringLiteral("BDT");
+  item.onlineVisibility = api::CounterItemDtoOnlineVisibility::sellable;
+  return item;
+}
+
+PosContext scanShop(QStringList permissions, bool open = true) {
+  PosContext c;
+  c.tenantId = QStringLiteral("t1");
+  c.permissions = std::move(permissions);
+  api::PosRegisterDto reg;
+  reg.id = QStringLiteral("reg-1");
+  reg.name = QStringLiteral("Front");
+  reg.isActive = true;
+  if (open) {
+    api::SessionSummaryDto shift;
+    shift.id = QStringLiteral("shift-1");
+    shift.registerId = reg.id;
+    reg.openSession = shift;
+  }
+  c.registers = {reg};
+  return c;
+}
+
+// The screen around ScanAdd: every hook records what it was asked.
+struct ScanRig {
+  PosContext context = scanShop({QStringLiteral("pos.sell")});
+  TillState till;
+  // What the lookup answers: an item, or a problem of this kind.
+  std::optional<api::CounterItemDto> answer;
+  ApiProblemKind failure = ApiProblemKind::notFound;
+  std::optional<api::CounterItemDto> created;
+
+  QStringList lookedUp;
+  QStringList events;  // "ok", "bad", "exchange:<code>", "quick:<code>", "problem:<kind>", "offline", "pay", ...
+  QStringList toasts;
+  QList<api::CounterItemDto> listed;
+  std::unique_ptr<ScanAdd> scan;
+
+  ScanRig() {
+    till.registerId = QStringLiteral("reg-1");
+    till.restored = true;
+    ScanAdd::Hooks h;
+    h.context = [this]() -> const PosContext* { return &context; };
+    h.till = [this]() -> const TillState& { return till; };
+    h.lookup = [this](QString code, QString registerId) -> QCoro::Task<api::CounterItemDto> {
+      lookedUp << code + u'@' + registerId;
+      if (answer) co_return *answer;
+      throw ApiProblem(failure);
+    };
+    h.quickProduct = [this](QString, QString code) -> QCoro::Task<std::optional<api::CounterItemDto>> {
+      events << QStringLiteral("quick:") + code;
+      co_return created;
+    };
+    h.openExchange = [this](const QString& code) { events << QStringLiteral("exchange:") + code; };
+    h.scanOk = [this] { events << QStringLiteral("ok"); };
+    h.scanBad = [this] { events << QStringLiteral("bad"); };
+    h.toast = [this](const QString& text, ToastTone) { toasts << text; };
+    h.showProblem = [this](const ApiProblem& p) {
+      events << QStringLiteral("problem:") + apiProblemKindName(p.kind());
+    };
+    h.strings = [] { return PosStrings(QStringLiteral("en")); };
+    h.tillAdd = [this](const api::CounterItemDto& item) {
+      till.cart = addItem(till.cart, item);
+      events << QStringLiteral("add:") + item.variantId;
+    };
+    h.openEditor = [this](const CartLine& line, bool newLine) {
+      events << QStringLiteral("editor:%1:%2:%3").arg(line.variantId).arg(line.quantity).arg(newLine ? "new" : "old");
+    };
+    h.markOffline = [this] {
+      till.online = false;
+      events << QStringLiteral("offline");
+    };
+    h.goPay = [this] { events << QStringLiteral("pay"); };
+    h.focusSearch = [this] { events << QStringLiteral("focus"); };
+    h.listed = [this] { return listed; };
+    h.clearSearch = [this] { events << QStringLiteral("clear"); };
+    scan = std::make_unique<ScanAdd>(std::move(h));
+  }
+};
+
+}  // namespace
+
+TEST(ScanAdd, CodesAreFoldedAndTrimmedAndReceiptNumbersRecognised) {
+  EXPECT_EQ(scanCode(u"  ১২৩৪৫\t"), QStringLiteral("12345"));
+  EXPECT_EQ(scanCode(u"   "), QString());
+  struct Case {
+    const char* name;
+    const char* code;
+    bool receipt;
+  };
+  const Case cases[] = {
+      {"digits only", "123456", true},           {"prefix and hyphen", "INV-00412", true},
+      {"prefix without hyphen", "S00412", true}, {"three digits", "123", false},
+      {"eight digits", "INV-12345678", false},   {"seven letters", "INVOICE-1234", false},
+      {"two hyphens", "IN--1234", false},        {"trailing letter", "1234A", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isReceiptNumber(QString::fromLatin1(c.code)), c.receipt);
+  }
+}
+
+TEST(ScanAdd, OutcomesOfAScan) {
+  const QString refund = QStringLiteral("pos.refund");
+  const QString create = QStringLiteral("products.create");
+  const QString sell = QStringLiteral("pos.sell");
+  struct Case {
+    const char* name;
+    const char* code;
+    QStringList permissions;
+    bool found = false;
+    ApiProblemKind failure = ApiProblemKind::notFound;
+    bool quiet = false;
+    bool addTo = false;
+    bool createdItem = false;
+    bool want = false;
+    QStringList events;
+    QStringList toasts;
+  };
+  const std::vector<Case> cases = {
+      {"found", " 8901234 ", {sell}, true, {}, false, false, false, true, {"ok", "add:v1", "focus"}, {}},
+      {"unknown code, may create: the quick product is offered",
+       "ZX-1",
+       {sell, create},
+       false,
+       ApiProblemKind::notFound,
+       false,
+       false,
+       true,
+       false,
+       {"bad", "quick:ZX-1", "ok", "add:v9", "focus"},
+       {"Item v9 added to the shop and the bill."}},
+      {"unknown code, may not create",
+       "ZX-1",
+       {sell},
+       false,
+       ApiProblemKind::notFound,
+       false,
+       false,
+       false,
+       false,
+       {"bad"},
+       {"Nothing in the shop has the code ZX-1. Ask a manager to add it."}},
+      {"receipt number not found opens the exchange, silently",
+       "INV-00412",
+       {sell, refund},
+       false,
+       ApiProblemKind::notFound,
+       false,
+       false,
+       false,
+       true,
+       {"exchange:INV-00412"},
+       {}},
+      {"receipt number on a server error is no exchange",
+       "INV-00412",
+       {sell, refund},
+       false,
+       ApiProblemKind::server,
+       false,
+       false,
+       false,
+       false,
+       {"bad", "problem:server"},
+       {}},
+      {"receipt number refused is no exchange",
+       "INV-00412",
+       {sell, refund},
+       false,
+       ApiProblemKind::forbidden,
+       false,
+       false,
+       false,
+       false,
+       {"bad", "problem:forbidden"},
+       {}},
+      {"receipt number while adding to a sale is an unknown code",
+       "INV-00412",
+       {sell, refund},
+       false,
+       ApiProblemKind::notFound,
+       false,
+       true,
+       false,
+       false,
+       {"bad"},
+       {"Nothing in the shop has the code INV-00412. Ask a manager to add it."}},
+      {"eight digits are no receipt number",
+       "INV-12345678",
+       {sell, refund},
+       false,
+       ApiProblemKind::notFound,
+       false,
+       false,
+       false,
+       false,
+       {"bad"},
+       {"Nothing in the shop has the code INV-12345678. Ask a manager to add it."}},
+      {"quiet: nothing found stays silent",
+       "ZX-1",
+       {sell, create},
+       false,
+       ApiProblemKind::notFound,
+       true,
+       false,
+       false,
+       false,
+       {},
+       {}},
+      {"quiet still opens the exchange",
+       "INV-00412",
+       {sell, refund},
+       false,
+       ApiProblemKind::notFound,
+       true,
+       false,
+       false,
+       true,
+       {"exchange:INV-00412"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanRig rig;
+    rig.context = scanShop(c.permissions);
+    if (c.found) rig.answer = scanItem(QStringLiteral("v1"), QStringLiteral("8901234"), QStringLiteral("A-1"));
+    rig.failure = c.failure;
+    if (c.createdItem) rig.created = scanItem(QStringLiteral("v9"), QStringLiteral("ZX-1"), QStringLiteral("Q-9"));
+    if (c.addTo) {
+      AddToDraft draft;
+      draft.orderId = QStringLiteral("o1");
+      rig.till.addTo = draft;
+    }
+    const bool dealt = run(rig.scan->scan(QString::fromUtf8(c.code), c.quiet));
+    EXPECT_EQ(dealt, c.want);
+    EXPECT_EQ(rig.lookedUp, QStringList{QString::fromUtf8(c.code).trimmed() + QStringLiteral("@reg-1")});
+    EXPECT_EQ(rig.events, c.events);
+    EXPECT_EQ(rig.toasts, c.toasts);
+  }
+}
+
+TEST(ScanAdd, NothingIsLookedUpWithoutACodeARegisterOrAShift) {
+  struct Case {
+    const char* name;
+    const char* code;
+    bool open;
+    bool registerSet;
+  };
+  const Case cases[] = {
+      {"blanks only", "   ", true, true},
+      {"no shift open", "8901234", false, true},
+      {"no register", "8901234", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanRig rig;
+    rig.context = scanShop({QStringLiteral("pos.sell")}, c.open);
+    if (!c.registerSet) rig.till.registerId.reset();
+    rig.answer = scanItem(QStringLiteral("v1"), QStringLiteral("8901234"), QStringLiteral("A-1"));
+    EXPECT_FALSE(run(rig.scan->scan(QString::fromLatin1(c.code))));
+    EXPECT_TRUE(rig.lookedUp.isEmpty());
+    EXPECT_TRUE(rig.events.isEmpty());
+  }
+}
+
+TEST(ScanAdd, OfflineAndTimedOutScansAreAnsweredFromTheCatalogue) {
+  const QList<api::CounterItemDto> catalogue = {
+      scanItem(QStringLiteral("v1"), QStringLiteral("111"), QStringLiteral("SHIRT-L")),
+      scanItem(QStringLiteral("v2"), QStringLiteral("222"), QStringLiteral("CUP-6"))};
+  struct Case {
+    const char* name;
+    bool online;
+    ApiProblemKind failure;
+    bool catalogueHeld;
+    const char* code;
+    bool want;
+    QStringList events;
+    QStringList toasts;
+  };
+  const Case cases[] = {
+      {"offline, by barcode", false, ApiProblemKind::notFound, true, "222", true, {"ok", "add:v2", "focus"}, {}},
+      {"time-out, by SKU in another case",
+       true,
+       ApiProblemKind::timeout,
+       true,
+       "shirt-l",
+       true,
+       {"offline", "ok", "add:v1", "focus"},
+       {}},
+      {"network failure, nothing matches",
+       true,
+       ApiProblemKind::network,
+       true,
+       "999",
+       false,
+       {"offline", "bad"},
+       {"Nothing on this device has the code 999"}},
+      {"offline without a catalogue",
+       false,
+       ApiProblemKind::notFound,
+       false,
+       "222",
+       false,
+       {"bad"},
+       {"Offline, and this device has no copy of the catalogue yet."}},
+      {"offline, receipt numbers are not recognised",
+       false,
+       ApiProblemKind::notFound,
+       true,
+       "INV-00412",
+       false,
+       {"bad"},
+       {"Nothing on this device has the code INV-00412"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanRig rig;
+    rig.context = scanShop({QStringLiteral("pos.sell"), QStringLiteral("pos.refund")});
+    rig.till.online = c.online;
+    rig.failure = c.failure;
+    if (c.catalogueHeld) rig.till.catalogue = catalogue;
+    EXPECT_EQ(run(rig.scan->scan(QString::fromLatin1(c.code))), c.want);
+    EXPECT_EQ(rig.lookedUp.size(), c.online ? 1 : 0);
+    EXPECT_EQ(rig.events, c.events);
+    EXPECT_EQ(rig.toasts, c.toasts);
+  }
+}
+
+TEST(ScanAdd, TheLineEditorOpensForEditOnAddAndForSerials) {
+  struct Case {
+    const char* name;
+    bool editOnAdd;
+    bool tapped;
+    bool serials;
+    bool matchedSerial;
+    QStringList events;
+  };
+  const Case cases[] = {
+      {"tapped, edit on add: the editor with one more, nothing added", true, true, false, false, {"editor:v1:2:new"}},
+      {"scanned, edit on add: added", true, false, false, false, {"add:v1", "focus"}},
+      {"tapped, no edit on add: added", false, true, false, false, {"add:v1", "focus"}},
+      {"serial product by barcode: the editor for the serial",
+       false,
+       false,
+       true,
+       false,
+       {"add:v1", "editor:v1:2:old"}},
+      {"serial product by its serial: no editor", false, false, true, true, {"add:v1", "focus"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanRig rig;
+    rig.context.settings.editItemOnAdd = c.editOnAdd;
+    api::CounterItemDto item = scanItem(QStringLiteral("v1"), QStringLiteral("111"), QStringLiteral("A"));
+    item.trackSerials = c.serials;
+    rig.till.cart = addItem(rig.till.cart, item);  // one already on the bill
+    if (c.matchedSerial) item.matchedSerial = QStringLiteral("SN-1");
+    rig.scan->add(item, c.tapped);
+    EXPECT_EQ(rig.events, c.events);
+    EXPECT_EQ(rig.till.cart.lines.first().quantity, c.events.first().startsWith(u"add") ? 2 : 1);
+  }
+}
+
+TEST(ScanAdd, EnterInTheSearchField) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int listed;
+    bool found;
+    TillPanel panel;
+    QStringList events;
+    QStringList toasts;
+  };
+  const Case cases[] = {
+      {"empty text goes to payment", "  ", 0, false, TillPanel::bill, {"pay"}, {}},
+      {"a code adds and empties the field", "111", 3, true, TillPanel::bill, {"ok", "add:v1", "focus", "clear"}, {}},
+      {"no code, one result: it is added quietly", "cup", 1, false, TillPanel::bill, {"add:r0", "focus", "clear"}, {}},
+      {"no code, several results: the text stays, silently", "cup", 2, false, TillPanel::bill, {}, {}},
+      {"no code, one result, not on the bill panel", "cup", 1, false, TillPanel::pay, {}, {}},
+      {"no code, no results: the unknown-code path",
+       "cup",
+       0,
+       false,
+       TillPanel::bill,
+       {"bad"},
+       {"Nothing in the shop has the code cup. Ask a manager to add it."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanRig rig;
+    rig.till.panel = c.panel;
+    if (c.found) rig.answer = scanItem(QStringLiteral("v1"), QStringLiteral("111"), QStringLiteral("A"));
+    for (int i = 0; i < c.listed; ++i)
+      rig.listed << scanItem(QStringLiteral("r%1").arg(i), QString(), QStringLiteral("R%1").arg(i));
+    run(rig.scan->submit(QString::fromLatin1(c.text)));
+    EXPECT_EQ(rig.events, c.events);
+    EXPECT_EQ(rig.toasts, c.toasts);
+  }
+}

@@ -1,0 +1,479 @@
+// The demo service as the program meets it: real HTTP on 127.0.0.1 through the generated
+// clients, so that every answer is read by the very models the program reads it with and a
+// drift between the two fails here; the catalogue's own rules; one sale per idempotency key.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "core/api/api_problem.h"
+#include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/clients/app_pos_client.h"
+#include "core/api/generated/models/home.h"
+#include "core/api/generated/models/inventory.h"
+#include "core/api/generated/models/invoice_settings.h"
+#include "core/api/generated/models/pos_counter.h"
+#include "core/api/generated/models/pos_quotations.h"
+#include "core/api/generated/models/pos_sales.h"
+#include "core/api/generated/models/store.h"
+#include "core/api/interceptors/idempotency_interceptor.h"
+#include "core/api/interceptors/tenant_interceptor.h"
+#include "core/api/ivrelt_api.h"
+#include "core/async/async.h"
+#include "core/net/qt_http_client.h"
+#include "core/time/instant.h"
+#include "demo_data.h"
+#include "support/coro.h"
+#include "support/fake_service.h"
+
+namespace ivrelt {
+namespace {
+
+using demo::DemoShop;
+using test::run;
+
+// A client of one shop over the demo service; `keys` off leaves writes without a key.
+struct DemoRig {
+  explicit DemoRig(bool keys = true, std::shared_ptr<DemoShop> given = nullptr, const char* tenant = demo::kDemoShop) {
+    shop = demo::scriptDemo(service, std::move(given));
+    net::HttpClientOptions options = net::apiClientOptions(service.baseUrl(), QStringLiteral("IvreltPOS/test"));
+    options.timeouts.receive = std::chrono::seconds(5);
+    options.timeouts.connect = std::chrono::seconds(5);
+    http = std::make_shared<net::QtHttpClient>(options);
+    const QString id = QString::fromLatin1(tenant);
+    http->addInterceptor(std::make_unique<api::TenantInterceptor>([id]() -> std::optional<QString> { return id; }));
+    if (keys) http->addInterceptor(std::make_unique<api::IdempotencyInterceptor>());
+    facade = std::make_shared<api::IvreltApi>(http);
+  }
+  api::AppPosClient& pos() { return facade->appPos(); }
+  api::AppClient& app() { return facade->app(); }
+
+  test::FakeService service;
+  std::shared_ptr<DemoShop> shop;
+  std::shared_ptr<net::QtHttpClient> http;
+  std::shared_ptr<api::IvreltApi> facade;
+};
+
+net::RequestExtras keyed(const char* key) {
+  net::RequestExtras extras;
+  extras.idempotencyKey = QString::fromLatin1(key);
+  return extras;
+}
+
+// In a coroutine, where gtest's fatal assertions cannot return: the step fails with a throw.
+void require(bool condition, const char* what) {
+  if (!condition) throw std::runtime_error(what);
+}
+
+template <class T>
+ApiProblem problemOf(QCoro::Task<T>&& call) {
+  try {
+    run(apiCall(std::move(call)));
+  } catch (const ApiProblem& problem) {
+    return problem;
+  }
+  ADD_FAILURE() << "the call succeeded";
+  return ApiProblem(ApiProblemKind::unknown);
+}
+
+const demo::DemoItem& firstItem(const DemoShop& shop, const std::function<bool(const demo::DemoItem&)>& pred) {
+  for (const auto& item : shop.catalogue().items)
+    if (pred(item)) return item;
+  ADD_FAILURE() << "no such item in the demo catalogue";
+  return shop.catalogue().items.front();
+}
+
+api::SaleInputDto cashSale(const QString& registerId, const demo::DemoItem& item, int quantity, int paidTaka) {
+  api::SaleInputDto sale;
+  sale.registerId = registerId;
+  api::SaleLineInputDto line;
+  line.variantId = QString::fromStdString(item.variantId);
+  line.quantity = api::JsonNumber(static_cast<long long>(quantity));
+  sale.lines = {line};
+  api::TenderInputDto cash;
+  cash.tender = api::TenderInputDtoTender::cash;
+  cash.amount = api::DecimalNumber(QString::number(paidTaka));
+  sale.tenders = {cash};
+  return sale;
+}
+
+// Every answer a counter screen asks for, in the order a cashier's day asks for them, each read
+// through the generated model of its endpoint (a read failure throws and names the model).
+TEST(DemoService, EveryCounterAnswerReadsAsTheProgramsModels) {
+  DemoRig rig;
+  api::AppPosClient& pos = rig.pos();
+  const QString reg = QStringLiteral("demo-reg-1");
+  const demo::DemoItem& plain =
+      firstItem(*rig.shop, [](const auto& i) { return i.barcode && !i.trackSerials && i.stock > 3; });
+  const demo::DemoItem& gadget =
+      firstItem(*rig.shop, [](const auto& i) { return i.trackSerials && !i.serials.empty(); });
+  QString sessionId;
+  QString saleId;
+
+  struct Step {
+    const char* name;
+    std::function<QCoro::Task<>()> call;
+  };
+  const Step steps[] = {
+      {"store",
+       [&]() -> QCoro::Task<> {
+         const api::StoreDto store = co_await apiCall(rig.app().appOnboardingStore());
+         EXPECT_EQ(store.name, QStringLiteral("Corner Store"));
+       }},
+      {"the dashboard",
+       [&]() -> QCoro::Task<> {
+         const api::AppHomeDto home = co_await apiCall(rig.app().appHomeGet(7));
+         require(home.kpis.orders.has_value(), "an orders figure");
+         EXPECT_GT(home.kpis.orders->value.toInt64(), 0) << "the seeded days";
+         EXPECT_EQ(home.series.size(), 7u);
+       }},
+      {"settings",
+       [&]() -> QCoro::Task<> {
+         const api::ShopSettingsDto settings = co_await apiCall(pos.appPosShopSettings());
+         EXPECT_EQ(settings.receiptPaper, api::ShopSettingsDtoReceiptPaper::value80);
+       }},
+      {"invoice design", [&]() -> QCoro::Task<> { co_await apiCall(rig.app().appLotsInvoiceSettings()); }},
+      {"locations",
+       [&]() -> QCoro::Task<> {
+         const auto list = co_await apiCall(rig.app().appInventoryLocations());
+         EXPECT_EQ(list.size(), 1u);
+       }},
+      {"registers, none open",
+       [&]() -> QCoro::Task<> {
+         const auto list = co_await apiCall(pos.appPosRegisterList());
+         require(list.size() == 2, "two registers");
+         EXPECT_FALSE(list[0].openSession.has_value());
+       }},
+      {"past shifts",
+       [&]() -> QCoro::Task<> {
+         const api::SessionPageDto page = co_await apiCall(pos.appPosSessions(1));
+         EXPECT_EQ(page.total.toInt64(), 2);
+         require(!page.data.empty(), "a page of data");
+         EXPECT_EQ(page.data[0].status, api::SessionSummaryDtoStatus::closed);
+         const api::SessionDetailDto past = co_await apiCall(pos.appPosSession(page.data[0].id));
+         EXPECT_GT(past.salesCount.toInt64(), 0);
+       }},
+      {"open a shift",
+       [&]() -> QCoro::Task<> {
+         api::OpenSessionDto body;
+         body.openingFloat = api::DecimalNumber(QStringLiteral("2000"));
+         const api::SessionDetailDto shift = co_await apiCall(pos.appPosOpenShift(reg, body, keyed("open-1")));
+         EXPECT_EQ(shift.status, api::SessionDetailDtoStatus::open);
+         EXPECT_EQ(shift.cash.expected, QStringLiteral("2000.00"));
+         sessionId = shift.id;
+         const auto list = co_await apiCall(pos.appPosRegisterList());
+         require(list[0].openSession.has_value(), "the shift on the register");
+         EXPECT_EQ(list[0].openSession->id, sessionId);
+       }},
+      {"pay in",
+       [&]() -> QCoro::Task<> {
+         api::CashMovementInputDto body;
+         body.type = api::CashMovementInputDtoType::payIn;
+         body.amount = api::DecimalNumber(QStringLiteral("500"));
+         body.reason = QStringLiteral("খুচরা টাকা");
+         const api::SessionDetailDto shift = co_await apiCall(pos.appPosMoveCash(sessionId, body, keyed("cash-1")));
+         EXPECT_EQ(shift.cash.expected, QStringLiteral("2500.00"));
+       }},
+      {"catalogue",
+       [&]() -> QCoro::Task<> {
+         const auto list = co_await apiCall(pos.appPosCatalogue(reg));
+         EXPECT_EQ(list.size(), rig.shop->catalogue().items.size());
+       }},
+      {"categories and brands",
+       [&]() -> QCoro::Task<> {
+         const auto categories = co_await apiCall(pos.appPosCategories());
+         EXPECT_GE(categories.size(), 10u);
+         const auto brands = co_await apiCall(pos.appPosBrands(QStringLiteral("cat-stationery")));
+         require(brands.size() == 1, "one brand entry");
+         EXPECT_TRUE(brands[0].unbranded);
+       }},
+      {"search",
+       [&]() -> QCoro::Task<> {
+         const auto list = co_await apiCall(pos.appPosProducts(reg, 60, {.q = QStringLiteral("চাল")}));
+         EXPECT_FALSE(list.empty());
+       }},
+      {"lookup",
+       [&]() -> QCoro::Task<> {
+         const api::CounterItemDto item =
+             co_await apiCall(pos.appPosLookup(QString::fromStdString(*plain.barcode), reg));
+         EXPECT_EQ(item.variantId, QString::fromStdString(plain.variantId));
+       }},
+      {"serials",
+       [&]() -> QCoro::Task<> {
+         const auto list = co_await apiCall(pos.appPosSerials(QString::fromStdString(gadget.variantId), reg));
+         EXPECT_EQ(list.size(), gadget.serials.size());
+       }},
+      {"customers and dues",
+       [&]() -> QCoro::Task<> {
+         const auto customers = co_await apiCall(pos.appPosCustomerSearch({.q = QStringLiteral("0181")}));
+         EXPECT_FALSE(customers.empty());
+         const api::DuePageDto dues = co_await apiCall(pos.appPosDueList(20));
+         EXPECT_GT(dues.customersOwing.toInt64(), 0);
+         require(!dues.data.empty(), "someone owes");
+         const api::DueLedgerDto ledger = co_await apiCall(pos.appPosDueLedger(dues.data[0].id, QStringLiteral("1")));
+         EXPECT_EQ(ledger.customer.dueBalance, dues.data[0].dueBalance);
+         require(!ledger.data.empty(), "a ledger entry");
+         EXPECT_EQ(ledger.data[0].balanceAfter, dues.data[0].dueBalance);
+       }},
+      {"quote",
+       [&]() -> QCoro::Task<> {
+         api::SaleQuoteInputDto body;
+         body.lines = cashSale(reg, plain, 2, 0).lines;
+         const api::SaleQuoteDto quote = co_await apiCall(pos.appPosQuote(body));
+         EXPECT_EQ(quote.grandTotal, QString::fromStdString(demo::moneyText(plain.price * 2)));
+       }},
+      {"sell",
+       [&]() -> QCoro::Task<> {
+         const api::SaleResultDto sold =
+             co_await apiCall(pos.appPosSell(cashSale(reg, plain, 1, 1000), keyed("sale-1")));
+         EXPECT_EQ(sold.change, QString::fromStdString(demo::moneyText(100000 - plain.price)));
+         saleId = sold.orderId;
+       }},
+      {"the sale and its receipt",
+       [&]() -> QCoro::Task<> {
+         const api::SaleDetailDto sale = co_await apiCall(pos.appPosSale(saleId));
+         EXPECT_EQ(sale.sessionId, sessionId);
+         // The cash row holds what the shop keeps; the change beside it.
+         require(sale.tenders.size() == 1, "one tender");
+         EXPECT_EQ(sale.tenders[0].amount, QString::fromStdString(demo::moneyText(plain.price)));
+         EXPECT_EQ(sale.tenders[0].changeGiven, QString::fromStdString(demo::moneyText(100000 - plain.price)));
+         const api::ReceiptDto receipt = co_await apiCall(pos.appPosReceipt(saleId));
+         EXPECT_EQ(receipt.sale.id, saleId);
+       }},
+      {"quotations",
+       [&]() -> QCoro::Task<> {
+         const api::QuotationPageDto page = co_await apiCall(pos.appPosQuotationList({}));
+         EXPECT_TRUE(page.data.empty());
+       }},
+      {"sales list and report",
+       [&]() -> QCoro::Task<> {
+         const api::SalePageDto page = co_await apiCall(pos.appPosSales(20));
+         require(!page.data.empty(), "a page of data");
+         EXPECT_EQ(page.data[0].id, saleId) << "newest first";
+         const QDateTime now = QDateTime::currentDateTimeUtc();
+         const api::SalesReportDto report = co_await apiCall(pos.appPosSalesReport(
+             *Instant::fromQDateTime(now.addDays(-3)), *Instant::fromQDateTime(now.addSecs(3600))));
+         EXPECT_EQ(report.orders.toInt64(), page.total.toInt64());
+       }},
+      {"quick product",
+       [&]() -> QCoro::Task<> {
+         api::QuickProductDto body;
+         body.registerId = reg;
+         body.barcode = QStringLiteral("8901234567890");
+         body.name = QStringLiteral("নতুন পণ্য");
+         body.price = api::DecimalNumber(QStringLiteral("120"));
+         const api::CounterItemDto item = co_await apiCall(pos.appPosQuickProduct(body, keyed("quick-1")));
+         const api::CounterItemDto found = co_await apiCall(pos.appPosLookup(QStringLiteral("8901234567890"), reg));
+         EXPECT_EQ(found.variantId, item.variantId);
+       }},
+      {"a register added and renamed",
+       [&]() -> QCoro::Task<> {
+         api::CreatePosRegisterDto body;
+         body.name = QStringLiteral("Side till");
+         body.locationId = QStringLiteral("demo-loc-1");
+         const api::PosRegisterDto made = co_await apiCall(pos.appShopCreateRegister(body, keyed("reg-1")));
+         api::UpdatePosRegisterDto change;
+         change.name = QStringLiteral("Side counter");
+         const api::PosRegisterDto renamed = co_await apiCall(pos.appShopUpdateRegister(made.id, change));
+         EXPECT_EQ(renamed.name, QStringLiteral("Side counter"));
+       }},
+      {"no sale and close the shift",
+       [&]() -> QCoro::Task<> {
+         api::NoSaleInputDto noSale;
+         noSale.reason = QStringLiteral("Change for a note");
+         co_await apiCall(pos.appPosNoSale(reg, noSale, keyed("nosale-1")));
+         api::CloseSessionDto body;
+         body.countedCash = api::DecimalNumber(QStringLiteral("2500"));
+         const api::SessionDetailDto closed = co_await apiCall(pos.appPosCloseShift(sessionId, body, keyed("close-1")));
+         EXPECT_EQ(closed.status, api::SessionDetailDtoStatus::closed);
+         const QString expected = QString::fromStdString(demo::moneyText(250000 + plain.price));
+         EXPECT_EQ(closed.expectedCash, expected);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_NO_THROW(run(step.call())) << step.name;
+  }
+}
+
+TEST(DemoService, ASaleIsRecordedOncePerKeyAndARetryGetsTheFirstAnswer) {
+  DemoRig rig;
+  api::AppPosClient& pos = rig.pos();
+  const QString reg = QStringLiteral("demo-reg-1");
+  const demo::DemoItem& item = firstItem(*rig.shop, [](const auto& i) { return !i.trackSerials && i.stock > 3; });
+
+  // Before a shift is open the sale is refused, and nothing is kept under its key.
+  EXPECT_EQ(problemOf(pos.appPosSell(cashSale(reg, item, 1, 5000), keyed("k-1"))).kind(), ApiProblemKind::conflict);
+  api::OpenSessionDto open;
+  open.openingFloat = api::DecimalNumber(QStringLiteral("0"));
+  run(apiCall(pos.appPosOpenShift(reg, open, keyed("open-1"))));
+
+  const api::SaleResultDto first = run(apiCall(pos.appPosSell(cashSale(reg, item, 1, 5000), keyed("k-1"))));
+  const api::SaleResultDto again = run(apiCall(pos.appPosSell(cashSale(reg, item, 1, 5000), keyed("k-1"))));
+  EXPECT_EQ(again, first);
+  const api::SaleResultDto other = run(apiCall(pos.appPosSell(cashSale(reg, item, 2, 5000), keyed("k-2"))));
+  EXPECT_NE(other.orderId, first.orderId);
+  const std::vector<DemoShop::RecordedSale> sales = rig.shop->sales(demo::kDemoShop);
+  ASSERT_EQ(sales.size(), 2u);
+  EXPECT_EQ(sales[0].key, "k-1");
+  EXPECT_EQ(sales[0].requests, 2);
+  EXPECT_EQ(sales[1].requests, 1);
+
+  // A retried shift opening gets its first answer, not a second shift.
+  const api::SessionDetailDto reopened = run(apiCall(pos.appPosOpenShift(reg, open, keyed("open-1"))));
+  EXPECT_EQ(reopened.status, api::SessionDetailDtoStatus::open);
+
+  // Without a key nothing is recorded.
+  DemoRig bare(false, rig.shop);
+  EXPECT_EQ(problemOf(bare.pos().appPosSell(cashSale(reg, item, 1, 5000))).status(), 400);
+  EXPECT_EQ(rig.shop->sales(demo::kDemoShop).size(), 2u);
+  EXPECT_EQ(rig.shop->refusedSales(), 2u);
+  // The other shop has sold nothing.
+  EXPECT_TRUE(rig.shop->sales(demo::kDemoNewShop).empty());
+}
+
+TEST(DemoService, LookupAndSearchFindWhatTheTillAsksFor) {
+  DemoRig rig;
+  api::AppPosClient& pos = rig.pos();
+  const QString reg = QStringLiteral("demo-reg-1");
+  const demo::DemoItem& coded = firstItem(*rig.shop, [](const auto& i) { return i.barcode.has_value(); });
+  const demo::DemoItem& uncoded = firstItem(*rig.shop, [](const auto& i) { return !i.barcode.has_value(); });
+  const demo::DemoItem& gadget = firstItem(*rig.shop, [](const auto& i) { return !i.serials.empty(); });
+
+  struct Lookup {
+    const char* name;
+    QString code;
+    std::optional<std::string> variant;  // none: not found
+    std::optional<std::string> serial;
+  };
+  const Lookup lookups[] = {
+      {"barcode", QString::fromStdString(*coded.barcode), coded.variantId, std::nullopt},
+      {"barcode with blanks", u"  "_qs + QString::fromStdString(*coded.barcode) + u" "_qs, coded.variantId,
+       std::nullopt},
+      {"SKU in lower case", QString::fromStdString(uncoded.sku).toLower(), uncoded.variantId, std::nullopt},
+      {"serial", QString::fromStdString(gadget.serials.front()), gadget.variantId, gadget.serials.front()},
+      {"a receipt number", QStringLiteral("CS-1001"), std::nullopt, std::nullopt},
+      {"nothing", QStringLiteral("0000000000000"), std::nullopt, std::nullopt},
+  };
+  for (const Lookup& c : lookups) {
+    SCOPED_TRACE(c.name);
+    if (!c.variant) {
+      EXPECT_EQ(problemOf(pos.appPosLookup(c.code, reg)).kind(), ApiProblemKind::notFound);
+      continue;
+    }
+    const api::CounterItemDto item = run(apiCall(pos.appPosLookup(c.code, reg)));
+    EXPECT_EQ(item.variantId.toStdString(), *c.variant);
+    EXPECT_EQ(item.matchedSerial.has_value(), c.serial.has_value());
+    if (c.serial) {
+      EXPECT_EQ(item.matchedSerial->toStdString(), *c.serial);
+    }
+  }
+
+  struct Search {
+    const char* name;
+    api::AppPosProductsQuery query;
+    std::function<bool(const api::CounterItemDto&)> each;
+    bool some = true;
+  };
+  const Search searches[] = {
+      {"Bengali word",
+       {.q = QStringLiteral("মসুর")},
+       [](const api::CounterItemDto& i) { return i.name.contains(QStringLiteral("মসুর")); }},
+      {"English words in any case",
+       {.q = QStringLiteral("soybean OIL")},
+       [](const api::CounterItemDto& i) { return i.name.contains(QStringLiteral("Soybean Oil")); }},
+      {"a variant's label",
+       {.q = QStringLiteral("128 GB")},
+       [](const api::CounterItemDto& i) { return i.label == QStringLiteral("128 GB"); }},
+      {"a category and what is under it",
+       {.categoryId = QStringLiteral("cat-accessories")},
+       [](const api::CounterItemDto& i) {
+         return i.sku.startsWith(u"CHG") || i.sku.startsWith(u"AUD") || i.sku.startsWith(u"PWR");
+       }},
+      {"a brand",
+       {.brand = QStringLiteral("Voltra")},
+       [](const api::CounterItemDto& i) { return i.name.contains(u"Voltra") || i.name.contains(u"ভোল্ট্রা"); }},
+      {"unbranded goods",
+       {.unbranded = true},
+       [](const api::CounterItemDto& i) { return i.sku.startsWith(u"STN") || i.sku.startsWith(u"SRV"); }},
+      {"nothing matches", {.q = QStringLiteral("zzzz")}, [](const api::CounterItemDto&) { return false; }, false},
+  };
+  for (const Search& c : searches) {
+    SCOPED_TRACE(c.name);
+    const std::vector<api::CounterItemDto> list = run(apiCall(pos.appPosProducts(reg, 60, c.query)));
+    EXPECT_EQ(!list.empty(), c.some);
+    EXPECT_LE(list.size(), 60u);
+    for (const auto& item : list) EXPECT_TRUE(c.each(item)) << item.name.toStdString() << " " << item.sku.toStdString();
+  }
+}
+
+TEST(DemoCatalogue, IsTheSameOnEveryRunAndHoldsWhatTheTillNeeds) {
+  const demo::DemoCatalogue a = demo::makeCatalogue();
+  const demo::DemoCatalogue b = demo::makeCatalogue();
+  ASSERT_EQ(a.items.size(), b.items.size());
+  for (size_t i = 0; i < a.items.size(); ++i) {
+    EXPECT_EQ(a.items[i].variantId, b.items[i].variantId);
+    EXPECT_EQ(a.items[i].price, b.items[i].price);
+    EXPECT_EQ(a.items[i].barcode, b.items[i].barcode);
+    EXPECT_EQ(a.items[i].serials, b.items[i].serials);
+  }
+
+  std::set<std::string> products, variants, skus, barcodes, serials;
+  int bengali = 0, english = 0, serialTracked = 0, withoutBarcode = 0, variantLabels = 0;
+  const QRegularExpression bengaliLetters(QStringLiteral("[\\x{0980}-\\x{09FF}]"));
+  const QRegularExpression latinLetters(QStringLiteral("[A-Za-z]"));
+  for (const demo::DemoItem& item : a.items) {
+    products.insert(item.productId);
+    EXPECT_TRUE(variants.insert(item.variantId).second) << item.variantId;
+    EXPECT_TRUE(skus.insert(item.sku).second) << item.sku;
+    const QString name = QString::fromStdString(item.name);
+    bengali += name.contains(bengaliLetters) ? 1 : 0;
+    english += name.contains(latinLetters) ? 1 : 0;
+    EXPECT_GT(item.price, 0) << item.sku;
+    if (item.barcode) {
+      EXPECT_TRUE(barcodes.insert(*item.barcode).second) << *item.barcode;
+      ASSERT_EQ(item.barcode->size(), 13u);
+      EXPECT_EQ(demo::ean13(item.barcode->substr(0, 12)), *item.barcode);
+    } else {
+      ++withoutBarcode;
+    }
+    if (item.label) ++variantLabels;
+    if (item.trackSerials) {
+      ++serialTracked;
+      EXPECT_EQ(static_cast<std::int64_t>(item.serials.size()), item.stock) << item.sku;
+      EXPECT_TRUE(item.warrantyMonths.has_value());
+    }
+    for (const auto& s : item.serials) EXPECT_TRUE(serials.insert(s).second) << s;
+  }
+  EXPECT_GE(products.size(), 180u);
+  EXPECT_LE(products.size(), 220u);
+  EXPECT_GT(a.items.size(), products.size()) << "products with variants";
+  EXPECT_GT(bengali, 50);
+  EXPECT_GT(english, 50);
+  EXPECT_GT(serialTracked, 10);
+  EXPECT_GT(withoutBarcode, 5);
+  EXPECT_GT(variantLabels, 100);
+
+  // Every category's parent exists, and the tree is three levels deep at most.
+  for (const demo::DemoCategory& c : a.categories) {
+    int depth = 1;
+    std::optional<std::string> parent = c.parentId;
+    while (parent && depth < 10) {
+      const auto it = std::find_if(a.categories.begin(), a.categories.end(),
+                                   [&](const demo::DemoCategory& p) { return p.id == *parent; });
+      ASSERT_NE(it, a.categories.end()) << c.id;
+      parent = it->parentId;
+      ++depth;
+    }
+    EXPECT_LE(depth, 3) << c.id;
+  }
+}
+
+}  // namespace
+}  // namespace ivrelt
