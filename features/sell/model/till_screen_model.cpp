@@ -76,7 +76,8 @@ TillScreenView tillScreenView(const PosContext* context, const TillState& till, 
   view.shows = shift ? TillShows::selling : TillShows::closedShift;
   view.switchRegister = till.registerId != current.id;
   if (shift) {
-    view.shiftKey = current.id + u':' + shift->id + u':' + (till.online ? QStringLiteral("true") : QStringLiteral("false"));
+    view.shiftKey =
+        current.id + u':' + shift->id + u':' + (till.online ? QStringLiteral("true") : QStringLiteral("false"));
   }
 
   for (const api::PosRegisterDto& reg : context->activeRegisters()) {

@@ -294,8 +294,8 @@ class ProductTileDelegate : public QStyledItemDelegate {
     const int smallLine = QFontMetrics(smallFont).height();
     const int priceLine = QFontMetrics(priceFont).height();
     // The label line is kept even when empty, so that the pictures of one row line up.
-    const int textHeight = 8 + 2 * nameLine + smallLine + 2 + priceLine + 4 +
-                           (canManage_ ? kGridCostHeight + 6 : 0) + 10;
+    const int textHeight =
+        8 + 2 * nameLine + smallLine + 2 + priceLine + 4 + (canManage_ ? kGridCostHeight + 6 : 0) + 10;
     const int inset = onBill ? 2 : 1;
     const QRect picture(r.left() + inset, r.top() + inset, r.width() - 2 * inset,
                         std::max(40, r.height() - textHeight));
