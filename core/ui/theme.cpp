@@ -157,6 +157,12 @@ QPushButton, QPushButton[uiRole="outlinedButton"] {
 }
 QPushButton:hover, QPushButton[uiRole="outlinedButton"]:hover { background: {surfaceAlt}; }
 QPushButton:disabled, QPushButton[uiRole="outlinedButton"]:disabled { color: {inkMuted}; border-color: {divider}; }
+QToolButton[uiRole="outlinedButton"] {
+  background: transparent; color: {ink}; border: 1px solid {border}; border-radius: 10px;
+  padding: 11px 15px; min-height: 20px; {font.labelLarge}
+}
+QToolButton[uiRole="outlinedButton"]:hover { background: {surfaceAlt}; }
+QToolButton[uiRole="outlinedButton"]::menu-indicator { image: none; width: 0px; }
 
 QPushButton[uiRole="filledButton"] {
   background: {brand}; color: {onBrand}; border: none; padding: 12px 16px;

@@ -63,6 +63,7 @@ MoreMenu::MoreMenu(ProviderContainer& container, Actions actions, QWidget* paren
   setObjectName(QStringLiteral("tillMoreButton"));
   setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   setPopupMode(QToolButton::InstantPopup);
+  setUiRole(this, UiRole::outlinedButton);
   menu_ = new QMenu(this);
   menu_->setObjectName(QStringLiteral("tillMoreMenu"));
   menu_->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; }"));

@@ -139,6 +139,9 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   lines_->setFrameShape(QFrame::NoFrame);
   lines_->setSelectionMode(QAbstractItemView::NoSelection);
   lines_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Rows are painted to the view's width; a sideways scroll bar only showed up beside the
+  // vertical one.
+  lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lines_->setUniformItemSizes(false);
   lines_->setModel(model_);
   delegate_ = new BillLineDelegate(
