@@ -17,6 +17,9 @@ class RawSqlite {
         SQLITE_OK) {
       throw std::runtime_error("cannot open test database");
     }
+    // The program's own connection may be finishing a write: wait for it, as a second program
+    // on the file would, rather than fail with "database is locked".
+    sqlite3_busy_timeout(db_, 10000);
   }
   ~RawSqlite() { sqlite3_close(db_); }
   RawSqlite(const RawSqlite&) = delete;

@@ -91,6 +91,12 @@ class SalesListTest : public ::testing::Test {
     }
     return out;
   }
+  // Whether any profit request asked with this query (reloads may arrive in any order).
+  bool profitAsked(const std::vector<std::string>& query) const {
+    for (const FakeRequest& r : rig.service.requests())
+      if (r.path == kProfitPath && queryOf(r) == query) return true;
+    return false;
+  }
   std::vector<std::string> lastProfitQuery() const {
     std::vector<std::string> out;
     for (const FakeRequest& r : rig.service.requests()) {
@@ -179,8 +185,7 @@ TEST_F(SalesListTest, EachFilterGoesOnTheWireAndOnlyAnUnfilteredManagersListAsks
   }));
   // The new range's profit, over the same window.
   ASSERT_TRUE(spinUntil([&] {
-    return lastProfitQuery() ==
-           std::vector<std::string>{"from=2026-11-30T18:00:00.000Z", "to=2026-12-03T18:00:00.000Z"};
+    return profitAsked(std::vector<std::string>{"from=2026-11-30T18:00:00.000Z", "to=2026-12-03T18:00:00.000Z"});
   }));
 
   // A row opens its sale.
