@@ -74,8 +74,8 @@ GadgetFoundView gadgetFoundView(const api::GadgetLookupResultDto& result, const 
   view.version = version;
   const int specs = int(result.specs.size());
   for (int i = 0; i < std::min(specs, kGadgetSpecsShown); ++i) {
-    const api::GadgetSpecDto& spec = result.specs[size_t(i)];
-    view.specs.emplace_back(spec.key, spec.unit ? spec.value + QLatin1Char(' ') + *spec.unit : spec.value);
+    const api::GadgetSpecDto& detail = result.specs[size_t(i)];
+    view.specs.emplace_back(detail.key, detail.unit ? detail.value + QLatin1Char(' ') + *detail.unit : detail.value);
   }
   view.moreSpecs = std::max(0, specs - kGadgetSpecsShown);
   const int features = std::min(int(result.features.size()), kGadgetFeaturesShown);

@@ -47,9 +47,9 @@ inline Json foundPhoneJson(Json extra = Json::object()) {
                                  {"Bluetooth", "5.3", ""},
                                  {"Operating system", "Android 14", ""}};
   for (const auto& row : rows) {
-    Json spec{{"key", row[0]}, {"value", row[1]}};
-    if (*row[2] != '\0') spec["unit"] = row[2];
-    specs.push_back(spec);
+    Json detail{{"key", row[0]}, {"value", row[1]}};
+    if (*row[2] != '\0') detail["unit"] = row[2];
+    specs.push_back(detail);
   }
   Json features = Json::array({"Nightography camera", "Four years of OS upgrades", "Knox security",
                                "Super AMOLED 120 Hz", "Stereo speakers", "Fast charging", "Metal frame"});
