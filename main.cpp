@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -95,6 +97,10 @@ QCoro::Task<> start(platform::HostContext host) {
   if (host.setEventFailureHandler)
     host.setEventFailureHandler([](std::exception_ptr error) { passUncaught(std::move(error)); });
   recordArguments(host);
+  // The first request's TLS set-up (the backend plugin, the TLS library, the system's
+  // certificates) takes longer than building the first page: a pool thread does it meanwhile,
+  // so that the request the first page starts does not hold up its first frame.
+  QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
   const AppEnv env = buildAppEnv(machineIdentity());
   // The families of the first pages, before any widget asks for a font; the rest once start-up
   // has settled.

@@ -12,6 +12,7 @@
 #include "core/platform/host_context.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/qt_platform_services.h"
+#include "host/font_warm_up.h"
 #include "host/guarded_application.h"
 #include "host/host_arguments.h"
 #include "host/host_window.h"
@@ -25,6 +26,7 @@ namespace {
 
 // Relative to the program's own folder, never to the working directory.
 constexpr char kAppLibrary[] = IVRELT_APP_LIBRARY;
+constexpr char kPrintingModule[] = IVRELT_PRINTING_MODULE;
 
 int fail(const QString& reason) {
   QString line = reason;
@@ -68,6 +70,9 @@ int main(int argc, char** argv) {
 #endif
   if (!hasDisplay()) return fail(QStringLiteral("no display"));
 
+  // Reading the system's font configuration takes several milliseconds: a thread does it while
+  // the window system and the app library load, so that the first text laid out finds it done.
+  host::FontConfigWarmUp fonts;
   const std::vector<std::string> arguments = host::commandLineArguments(argc, argv);
   host::GuardedApplication app(qtArgc, qtArgv);
 
@@ -86,7 +91,8 @@ int main(int argc, char** argv) {
   // while the services they may use still exist.
   platform::PlatformServices services;
   host::HostWindow window;
-  platform::registerQtPlatformServices(services, &window);
+  platform::registerQtPlatformServices(
+      services, &window, QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kPrintingModule)));
   instance.listen([&window] { window.bringToFront(); });
   host::listenForTestCommands(window);
 

@@ -1,6 +1,7 @@
 #include "app/auth/auth_frame.h"
 
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -27,8 +28,13 @@ void ensureBrandResources() {
 QPixmap brandMark(int size) {
   ensureBrandResources();
   const qreal ratio = 2.0;
-  QPixmap source(QStringLiteral(":/assets/brand/mark.png"));
-  QPixmap out = source.scaled(QSize(size, size) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  // Named as PNG: a reader left to guess the format loads every image plugin to ask it first.
+  QImageReader reader(QStringLiteral(":/assets/brand/mark.png"), "png");
+  reader.setAutoDetectImageFormat(false);
+  const QSize box = QSize(size, size) * ratio;
+  const QSize source = reader.size();
+  if (source.isValid()) reader.setScaledSize(source.scaled(box, Qt::KeepAspectRatio));
+  QPixmap out = QPixmap::fromImage(reader.read());
   out.setDevicePixelRatio(ratio);
   return out;
 }

@@ -133,7 +133,7 @@ void QtWindowManager::setFullScreen(bool on) {
 
 bool QtWindowManager::isFullScreen() { return window_ && window_->isFullScreen(); }
 
-void registerQtPlatformServices(PlatformServices& services, QWidget* window) {
+void registerQtPlatformServices(PlatformServices& services, QWidget* window, const QString& printingModule) {
   services.add(std::make_unique<QtConnectivity>());
   services.add(std::make_unique<QtFileDialogs>(window));
 #ifdef Q_OS_WIN
@@ -141,7 +141,7 @@ void registerQtPlatformServices(PlatformServices& services, QWidget* window) {
 #else
   services.add(std::make_unique<KeychainSecureStorage>());
 #endif
-  services.add(std::make_unique<QtPrinting>(window));
+  services.add(std::make_unique<ModulePrinting>(window, printingModule));
   services.add(std::make_unique<QtDisplayInfo>());
   services.add(std::make_unique<QtUrlLauncher>());
   services.add(std::make_unique<QtWindowManager>(window, *services.get<DisplayInfo>()));

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 
 #include "core/platform/connectivity.h"
 #include "core/platform/display_info.h"
@@ -12,10 +12,6 @@
 #include "core/platform/printing.h"
 #include "core/platform/url_launcher.h"
 #include "core/platform/window_manager.h"
-
-QT_BEGIN_NAMESPACE
-class QPrinter;
-QT_END_NAMESPACE
 
 namespace ivrelt::platform {
 
@@ -34,15 +30,13 @@ class QtFileDialogs final : public FileDialogs {
   QPointer<QWidget> parent_;
 };
 
-// Shows the print dialog for `printer` over `parent`; true when the user accepted it, with the
-// choices made (the printer, copies, a file to print to) left on `printer`.
-using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* parent)>;
-
-// The system's printing through CUPS (the default server, or the one CUPS_SERVER names); the
-// print dialog is Qt's, over `parent`, unless another runner is given.
-class QtPrinting final : public Printing {
+// The system's printing, from the module data/printing.so beside the program (built from
+// qt_printing.h), loaded with the first use: the print system's libraries are not loaded at
+// start. Without the module nothing prints and the printer lists are empty.
+class ModulePrinting final : public Printing {
  public:
-  explicit QtPrinting(QWidget* parent = nullptr, PrintDialogRunner dialog = {});
+  ModulePrinting(QWidget* parent, QString modulePath);
+  ~ModulePrinting() override;
   QStringList printerNames() override;
   QCoro::Task<std::vector<PrinterEntry>> printers() override;
   QCoro::Task<bool> printWithDialog(PrintRequest request, PdfSource pdf) override;
@@ -50,8 +44,12 @@ class QtPrinting final : public Printing {
   void printRaw(const QString& printer, const QString& documentName, const QByteArray& bytes) override;
 
  private:
+  Printing* loaded();
+
   QPointer<QWidget> parent_;
-  PrintDialogRunner dialog_;
+  QString modulePath_;
+  bool tried_ = false;
+  std::unique_ptr<Printing> impl_;
 };
 
 class QtDisplayInfo final : public DisplayInfo {
@@ -88,7 +86,8 @@ class QtWindowManager final : public WindowManager {
 QString fileDialogFilter(const std::vector<FileTypeGroup>& types);
 
 // Registers the seven services in their fixed order: connectivity, file dialogs, secure storage
-// (DPAPI on Windows, else the keyring), printing, display information, URL launching, window management.
-void registerQtPlatformServices(PlatformServices& services, QWidget* window);
+// (DPAPI on Windows, else the keyring), printing (from the module at `printingModule`), display
+// information, URL launching, window management.
+void registerQtPlatformServices(PlatformServices& services, QWidget* window, const QString& printingModule);
 
 }  // namespace ivrelt::platform

@@ -13,7 +13,7 @@
 
 #include <cups/cups.h>
 
-#include "core/platform/qt_platform_services.h"
+#include "core/platform/qt_printing.h"
 
 namespace ivrelt::platform {
 

@@ -28,6 +28,7 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/qt_platform_services.h"
+#include "core/platform/qt_printing.h"
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/theme.h"

@@ -19,6 +19,7 @@
 
 #include "core/db/app_database.h"
 #include "core/platform/qt_platform_services.h"
+#include "core/platform/qt_printing.h"
 #include "core/providers.h"
 #include "features/printing/model/cash_drawer.h"
 #include "features/printing/model/document/element.h"
@@ -223,6 +224,18 @@ TEST_F(CupsQueueTest, PrintersAreListedWithNamesAndTheDefault) {
   }
 }
 
+// The program prints through the module it loads with the first use; it must list and send as
+// the printing linked here does.
+TEST_F(CupsQueueTest, TheProgramsPrintingModuleListsAndSendsAsThePrintingItLoads) {
+  platform::ModulePrinting module(nullptr, QStringLiteral(IVRELT_PRINTING_MODULE_PATH));
+  EXPECT_EQ(run(module.printers()), run(printing_.printers()));
+  EXPECT_EQ(module.printerNames(), printing_.printerNames());
+  const size_t before = raw_->jobs.size();
+  module.printRaw(QStringLiteral("drawer"), QStringLiteral("Pulse"), drawerPulse());
+  ASSERT_TRUE(spinUntil([&] { return raw_->jobs.size() > before; }, std::chrono::seconds(30)));
+  EXPECT_EQ(raw_->jobs.back(), drawerPulse());
+}
+
 TEST_F(CupsQueueTest, AnA4ReceiptPrintedToThePdfQueueComesOutWithItsPages) {
   doc::Elements rows;
   for (int i = 0; i < 140; ++i) rows.push_back(doc::text(QStringLiteral("Line %1 of the receipt").arg(i), 14));
@@ -395,6 +408,23 @@ TEST_F(CupsQueueTest, TheDialogsAnswerDecidesWhatPrintRenderedAndPrintPagesSend)
     ReadPdf read(saved.readAll());
     EXPECT_EQ(read.pages(), c.pages);
     EXPECT_NEAR(read.pagePoints(0).width(), c.widthPt, 0.01);
+  }
+}
+
+TEST(ModulePrintingTest, WithoutItsModuleNothingPrintsAndARawJobSaysWhichPrinter) {
+  QTemporaryDir dir;
+  platform::ModulePrinting module(nullptr, dir.filePath(QStringLiteral("printing.so")));
+  EXPECT_TRUE(module.printerNames().isEmpty());
+  EXPECT_TRUE(run(module.printers()).empty());
+  EXPECT_FALSE(
+      run(module.printDirect(platform::PrinterEntry{.id = QStringLiteral("drawer"), .name = {}, .isDefault = false}, {},
+                             [] { return QByteArray("%PDF"); })));
+  EXPECT_FALSE(run(module.printWithDialog({}, [] { return QByteArray("%PDF"); })));
+  try {
+    module.printRaw(QStringLiteral("drawer"), QStringLiteral("Pulse"), QByteArray("x"));
+    ADD_FAILURE() << "a raw job without the module was accepted";
+  } catch (const platform::RawPrintError& e) {
+    EXPECT_STREQ(e.what(), "Could not open the printer \"drawer\".");
   }
 }
 

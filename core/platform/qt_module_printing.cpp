@@ -1,0 +1,61 @@
+#include <QDebug>
+#include <QLibrary>
+
+#include "core/platform/qt_platform_services.h"
+#include "core/platform/qt_printing_module.h"
+
+namespace ivrelt::platform {
+
+ModulePrinting::ModulePrinting(QWidget* parent, QString modulePath)
+    : parent_(parent), modulePath_(std::move(modulePath)) {}
+
+ModulePrinting::~ModulePrinting() = default;
+
+Printing* ModulePrinting::loaded() {
+  if (tried_) return impl_.get();
+  tried_ = true;
+  QLibrary library(modulePath_);
+  if (!library.load()) {
+    qWarning().noquote() << "printing is unavailable:" << library.errorString();
+    return nullptr;
+  }
+  const auto create = reinterpret_cast<PrintingModuleEntry>(library.resolve(kPrintingModuleEntry));
+  if (create == nullptr) {
+    qWarning().noquote() << "printing is unavailable: the module" << modulePath_ << "has no entry point";
+    return nullptr;
+  }
+  // The module stays loaded for the rest of the run (QLibrary does not unload on destruction).
+  impl_.reset(create(parent_.data()));
+  return impl_.get();
+}
+
+QStringList ModulePrinting::printerNames() {
+  Printing* impl = loaded();
+  return impl ? impl->printerNames() : QStringList();
+}
+
+QCoro::Task<std::vector<PrinterEntry>> ModulePrinting::printers() {
+  Printing* impl = loaded();
+  if (!impl) co_return std::vector<PrinterEntry>{};
+  co_return co_await impl->printers();
+}
+
+QCoro::Task<bool> ModulePrinting::printWithDialog(PrintRequest request, PdfSource pdf) {
+  Printing* impl = loaded();
+  if (!impl) co_return false;
+  co_return co_await impl->printWithDialog(std::move(request), std::move(pdf));
+}
+
+QCoro::Task<bool> ModulePrinting::printDirect(PrinterEntry printer, PrintRequest request, PdfSource pdf) {
+  Printing* impl = loaded();
+  if (!impl) co_return false;
+  co_return co_await impl->printDirect(std::move(printer), std::move(request), std::move(pdf));
+}
+
+void ModulePrinting::printRaw(const QString& printer, const QString& documentName, const QByteArray& bytes) {
+  Printing* impl = loaded();
+  if (!impl) throw RawPrintError(QStringLiteral("Could not open the printer \"%1\".").arg(printer).toStdString());
+  impl->printRaw(printer, documentName, bytes);
+}
+
+}  // namespace ivrelt::platform
