@@ -21,6 +21,7 @@
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
+#include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/row_list.h"
@@ -175,34 +176,14 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
   setUiRole(addBlank_, UiRole::outlinedButton);
   search->addWidget(addBlank_);
   search->addSpacing(10);
-  queryCaption_ = customerLabel(searchPart_);
-  search->addWidget(queryCaption_);
-  search->addSpacing(4);
-  query_ = customerField(searchPart_, QStringLiteral("customerQuery"), 320);
-  search->addWidget(query_);
-  search->addSpacing(10);
-  recentLabel_ = customerLabel(searchPart_);
-  recentLabel_->setObjectName(QStringLiteral("customerRecentLabel"));
-  search->addWidget(recentLabel_);
-  listScroll_ = new QScrollArea(searchPart_);
-  auto* listScroll = listScroll_;
-  listScroll->setWidgetResizable(true);
-  listScroll->setFrameShape(QFrame::NoFrame);
-  listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  listScroll->setMaximumHeight(kCustomerListHeight);
-  listScroll->viewport()->setAutoFillBackground(false);
-  auto* list = new QWidget;
-  auto* listColumn = new QVBoxLayout(list);
-  listColumn->setContentsMargins(0, 4, 0, 4);
-  listColumn->setSpacing(0);
-  message_ = customerLabel(list);
-  message_->setObjectName(QStringLiteral("customerMessage"));
-  message_->setContentsMargins(0, 8, 0, 8);
-  listColumn->addWidget(message_);
-  rows_ = new RowList(list);
-  rows_->setSpacing(0);
-  listColumn->addWidget(rows_);
-  addRow_ = new QPushButton(list);
+  lookup_ = new SearchListFrame({.listMaxHeight = kCustomerListHeight}, searchPart_);
+  query_ = lookup_->field();
+  query_->setObjectName(QStringLiteral("customerQuery"));
+  query_->setMaxLength(320);
+  lookup_->headingLine()->setObjectName(QStringLiteral("customerRecentLabel"));
+  lookup_->messageLine()->setObjectName(QStringLiteral("customerMessage"));
+  rows_ = lookup_->rows();
+  addRow_ = new QPushButton;
   addRow_->setObjectName(QStringLiteral("customerAddRow"));
   addRow_->setFlat(true);
   addRow_->setAutoDefault(false);
@@ -216,10 +197,8 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
   addText_->setObjectName(QStringLiteral("customerAddRowText"));
   addLine->addWidget(addIcon_);
   addLine->addWidget(addText_, 1);
-  listColumn->addWidget(addRow_);
-  listColumn->addStretch(1);
-  listScroll->setWidget(list);
-  search->addWidget(listScroll);
+  lookup_->addAfterRows(addRow_);
+  search->addWidget(lookup_);
   column->addWidget(searchPart_);
 
   // ---- the customer view ----
@@ -368,7 +347,10 @@ QPushButton* CustomerDialog::rowAt(int index) const { return qobject_cast<QPushB
 
 QString CustomerDialog::addRowText() const { return addRow_->isHidden() ? QString() : addText_->text(); }
 
-QString CustomerDialog::messageText() const { return message_->isHidden() ? QString() : message_->text(); }
+QString CustomerDialog::messageText() const {
+  const QLabel* message = lookup_->messageLine();
+  return message->isHidden() ? QString() : message->text();
+}
 
 bool CustomerDialog::showsCustomer() const {
   const CartState& cart = container_.read(tillProvider).cart;
@@ -497,7 +479,7 @@ void CustomerDialog::render() {
   QTimer::singleShot(0, this, [this] {
     fitting_ = false;
     // As tall as its rows, up to the region's height; then it scrolls.
-    listScroll_->setFixedHeight(std::min(listScroll_->widget()->sizeHint().height(), kCustomerListHeight));
+    lookup_->fitList();
     QTimer::singleShot(
         0, this, [this] { scroll_->setMinimumHeight(std::min(content_->sizeHint().height(), kCustomerBodyHeight)); });
   });
@@ -519,26 +501,20 @@ void CustomerDialog::renderParts() {
   // ---- the search view ----
   addBlank_->setText(buttonLabel(strings("bill.addNewCustomer")));
   addBlank_->setIcon(customerGlyph(kCustomerAddGlyph, colors.brandInk));
-  queryCaption_->setText(strings("bill.phone"));
-  setTextStyle(queryCaption_, &TextTheme::labelMedium);
+  lookup_->setCaption(strings("bill.phone"));
   query_->setPlaceholderText(strings("bill.phoneHint"));
   if (query_->actions().isEmpty()) {
     query_->addAction(customerGlyph(kCustomerSearchGlyph, colors.inkMuted), QLineEdit::LeadingPosition);
   } else {
     query_->actions().front()->setIcon(customerGlyph(kCustomerSearchGlyph, colors.inkMuted));
   }
-  recentLabel_->setText(strings("customer.recent"));
-  recentLabel_->setVisible(!search_.searchMode());
-  setTextStyle(recentLabel_, &TextTheme::labelMedium);
-  setInk(recentLabel_, &AppColors::inkMuted);
+  lookup_->setHeading(search_.searchMode() ? QString() : strings("customer.recent"));
 
   const bool loading = search_.loading();
   const bool offer = search_.addOffer();
   const std::vector<api::CounterCustomerDto>& list = loading ? std::vector<api::CounterCustomerDto>{} : search_.list();
   const bool any = !list.empty() || offer;
-  message_->setVisible(loading || !any);
-  message_->setText(loading ? strings("customer.searching") : strings("customer.noneYet"));
-  setInk(message_, &AppColors::inkMuted);
+  lookup_->setMessage(loading ? strings("customer.searching") : any ? QString() : strings("customer.noneYet"));
   QStringList keys;
   for (const api::CounterCustomerDto& customer : list) keys << customer.id;
   rows_->sync<CustomerRowButton>(

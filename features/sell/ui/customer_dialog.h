@@ -28,6 +28,7 @@ namespace ivrelt {
 class DialogAnswer;
 class ProviderContainer;
 class RowList;
+class SearchListFrame;
 class Watch;
 
 // Completes when the dialog closes.
@@ -93,11 +94,8 @@ class CustomerDialog : public Live<QDialog> {
   QLabel* title_;
   QWidget* searchPart_;
   QPushButton* addBlank_;
-  QLabel* queryCaption_;
+  SearchListFrame* lookup_;
   QLineEdit* query_;
-  QLabel* recentLabel_;
-  QLabel* message_;
-  QScrollArea* listScroll_;
   RowList* rows_;
   QPushButton* addRow_;
   QLabel* addIcon_;

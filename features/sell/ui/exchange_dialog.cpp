@@ -21,6 +21,7 @@
 #include "core/format/dates.h"
 #include "core/money/money.h"
 #include "core/providers.h"
+#include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
@@ -137,34 +138,19 @@ ExchangeDialog::ExchangeDialog(QWidget* parent, ProviderContainer& container, QS
   outer->addWidget(scroll, 1);
 
   // ---- the search view ----
-  searchPart_ = new QWidget(content);
-  auto* findColumn = new QVBoxLayout(searchPart_);
-  findColumn->setContentsMargins(0, 0, 0, 0);
-  findColumn->setSpacing(4);
-  queryCaption_ = exchangeLabel(searchPart_);
-  findColumn->addWidget(queryCaption_);
-  auto* findRow = new QHBoxLayout;
-  findRow->setSpacing(8);
-  query_ = new QLineEdit(searchPart_);
+  lookup_ = new SearchListFrame({}, content);
+  query_ = lookup_->field();
   query_->setObjectName(QStringLiteral("exchangeQuery"));
   query_->setText(search.value_or(QString()));
-  find_ = new QPushButton(searchPart_);
+  find_ = new QPushButton(lookup_);
   find_->setObjectName(QStringLiteral("exchangeFind"));
   find_->setAutoDefault(false);
   setUiRole(find_, UiRole::filledButton);
-  findRow->addWidget(query_, 1);
-  findRow->addWidget(find_);
-  findColumn->addLayout(findRow);
-  queryHint_ = exchangeLabel(searchPart_);
-  findColumn->addWidget(queryHint_);
-  findColumn->addSpacing(6);
-  noSale_ = exchangeLabel(searchPart_);
-  noSale_->setObjectName(QStringLiteral("exchangeNoSale"));
-  findColumn->addWidget(noSale_);
-  sales_ = new RowList(searchPart_);
-  sales_->setSpacing(0);
-  findColumn->addWidget(sales_);
-  column->addWidget(searchPart_);
+  lookup_->addBesideField(find_);
+  lookup_->messageLine()->setObjectName(QStringLiteral("exchangeNoSale"));
+  lookup_->problemLine()->setObjectName(QStringLiteral("exchangeProblem"));
+  sales_ = lookup_->rows();
+  column->addWidget(lookup_);
 
   // ---- the return view ----
   returnPart_ = new QWidget(content);
@@ -205,9 +191,6 @@ ExchangeDialog::ExchangeDialog(QWidget* parent, ProviderContainer& container, QS
   back->addLayout(creditRow);
   column->addWidget(returnPart_);
 
-  problemLine_ = exchangeLabel(content);
-  problemLine_->setObjectName(QStringLiteral("exchangeProblem"));
-  column->addWidget(problemLine_);
   column->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
@@ -258,9 +241,15 @@ int ExchangeDialog::saleRowCount() const { return static_cast<int>(sales_->count
 
 QPushButton* ExchangeDialog::saleRowAt(int index) const { return qobject_cast<QPushButton*>(sales_->rowAt(index)); }
 
-QString ExchangeDialog::noSaleText() const { return noSale_->isHidden() ? QString() : noSale_->text(); }
+QString ExchangeDialog::noSaleText() const {
+  const QLabel* line = lookup_->messageLine();
+  return line->isHidden() ? QString() : line->text();
+}
 
-QString ExchangeDialog::problemText() const { return problemLine_->isHidden() ? QString() : problemLine_->text(); }
+QString ExchangeDialog::problemText() const {
+  const QLabel* line = lookup_->problemLine();
+  return line->isHidden() ? QString() : line->text();
+}
 
 QString ExchangeDialog::creditText() const { return credit_->text(); }
 
@@ -428,26 +417,19 @@ void ExchangeDialog::renderParts() {
   start_->setText(buttonLabel(strings("exchange.start")));
 
   const bool chosen = form_.sale().has_value();
-  searchPart_->setVisible(!chosen);
+  lookup_->setVisible(!chosen);
   returnPart_->setVisible(chosen);
   start_->setVisible(chosen);
   start_->setEnabled(form_.canStart());
-
-  problemLine_->setVisible(problem_.has_value());
-  problemLine_->setText(problem_ ? describeProblem(strings, *problem_) : QString());
-  setInk(problemLine_, &AppColors::bad);
+  // A problem is one of finding or loading a sale, so it shows with the search.
+  lookup_->setProblem(problem_ ? describeProblem(strings, *problem_) : QString());
 
   if (!chosen) {
-    queryCaption_->setText(strings("exchange.find"));
-    setTextStyle(queryCaption_, &TextTheme::labelMedium);
-    queryHint_->setText(strings("exchange.findHint"));
-    setTextStyle(queryHint_, &TextTheme::bodySmall);
-    setInk(queryHint_, &AppColors::inkMuted);
+    lookup_->setCaption(strings("exchange.find"));
+    lookup_->setHint(strings("exchange.findHint"));
     find_->setText(buttonLabel(strings("exchange.search")));
     find_->setEnabled(!searching_);
-    noSale_->setText(strings("exchange.noSale"));
-    noSale_->setVisible(results_.has_value() && results_->empty());
-    setInk(noSale_, &AppColors::inkMuted);
+    lookup_->setMessage(results_.has_value() && results_->empty() ? strings("exchange.noSale") : QString());
     const std::vector<api::SaleListItemDto> found = results_.value_or(std::vector<api::SaleListItemDto>{});
     QStringList keys;
     for (const api::SaleListItemDto& sale : found) keys << sale.id;

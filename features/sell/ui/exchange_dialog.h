@@ -31,6 +31,7 @@ class DialogAnswer;
 class ElidedLabel;
 class ProviderContainer;
 class RowList;
+class SearchListFrame;
 
 // `search` (a scanned receipt number) is searched for at once. Completes when the dialog closes.
 QCoro::Task<> showExchangeDialog(QWidget* context, ProviderContainer& container, std::optional<QString> search);
@@ -101,12 +102,9 @@ class ExchangeDialog : public Live<QDialog> {
   QScrollArea* scroll_;
   QWidget* content_;
   QLabel* title_;
-  QWidget* searchPart_;
-  QLabel* queryCaption_;
+  SearchListFrame* lookup_;
   QLineEdit* query_;
-  QLabel* queryHint_;
   QPushButton* find_;
-  QLabel* noSale_;
   RowList* sales_;
   QWidget* returnPart_;
   QLabel* heading_;
@@ -119,7 +117,6 @@ class ExchangeDialog : public Live<QDialog> {
   QLabel* reasonCount_;
   QLabel* creditLabel_;
   QLabel* credit_;
-  QLabel* problemLine_;
   QPushButton* cancel_;
   QPushButton* start_;
 };
