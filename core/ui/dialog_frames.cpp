@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,10 +24,14 @@ namespace ivrelt {
 
 namespace {
 
-QLabel* frameLine(QWidget* parent) {
+QLabel* frameLine(QWidget* parent, const QMargins& margins = {}, TextStyle TextTheme::*style = nullptr,
+                  QColor AppColors::*ink = nullptr) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
+  label->setContentsMargins(margins);
+  if (style != nullptr) setTextStyle(label, style);
+  if (ink != nullptr) setInk(label, ink);
   label->hide();
   return label;
 }
@@ -56,33 +61,24 @@ SearchListFrame::SearchListFrame(SearchListOptions options, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  caption_ = frameLine(this);
-  caption_->setContentsMargins(0, 0, 0, 4);
-  setTextStyle(caption_, &TextTheme::labelMedium);
+  caption_ = frameLine(this, {0, 0, 0, 4}, &TextTheme::labelMedium);
   column->addWidget(caption_);
   fieldRow_ = new QHBoxLayout;
   fieldRow_->setSpacing(8);
   field_ = new QLineEdit(this);
   fieldRow_->addWidget(field_, 1);
   column->addLayout(fieldRow_);
-  hint_ = frameLine(this);
-  hint_->setContentsMargins(0, 4, 0, 0);
-  setTextStyle(hint_, &TextTheme::bodySmall);
-  setInk(hint_, &AppColors::inkMuted);
+  hint_ = frameLine(this, {0, 4, 0, 0}, &TextTheme::bodySmall, &AppColors::inkMuted);
   column->addWidget(hint_);
   column->addSpacing(10);
-  heading_ = frameLine(this);
-  setTextStyle(heading_, &TextTheme::labelMedium);
-  setInk(heading_, &AppColors::inkMuted);
+  heading_ = frameLine(this, {}, &TextTheme::labelMedium, &AppColors::inkMuted);
   column->addWidget(heading_);
 
   list_ = new QWidget;
   listColumn_ = new QVBoxLayout(list_);
   listColumn_->setContentsMargins(0, 4, 0, 4);
   listColumn_->setSpacing(0);
-  message_ = frameLine(list_);
-  message_->setContentsMargins(0, 8, 0, 8);
-  setInk(message_, &AppColors::inkMuted);
+  message_ = frameLine(list_, {0, 8, 0, 8}, nullptr, &AppColors::inkMuted);
   listColumn_->addWidget(message_);
   rows_ = new RowList(list_);
   rows_->setSpacing(0);
@@ -99,9 +95,7 @@ SearchListFrame::SearchListFrame(SearchListOptions options, QWidget* parent)
     list_->setParent(this);
     column->addWidget(list_);
   }
-  problem_ = frameLine(this);
-  problem_->setContentsMargins(0, 8, 0, 0);
-  setInk(problem_, &AppColors::bad);
+  problem_ = frameLine(this, {0, 8, 0, 0}, nullptr, &AppColors::bad);
   column->addWidget(problem_);
 
   field_->installEventFilter(this);
@@ -188,6 +182,91 @@ void SearchListFrame::render() {
   // A row reached by the arrows shows where the focus is, as a hover would.
   list_->setStyleSheet(
       QStringLiteral("QPushButton:focus { background: %1; }").arg(themeColorsOrLight().surfaceAlt.name()));
+}
+
+// ---- one result ---------------------------------------------------------------------------------------
+
+SearchResultRow::SearchResultRow(const QString& objectName, QWidget* parent) : QPushButton(parent) {
+  setObjectName(objectName);
+  setFlat(true);
+  // Enter in the search field is the field's own, never a row's.
+  setAutoDefault(false);
+  setCursor(Qt::PointingHandCursor);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 6, 10, 6);
+  row->setSpacing(8);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(0);
+  title_ = frameLine(this, {}, &TextTheme::bodyMedium);
+  subtitle_ = frameLine(this, {}, &TextTheme::bodySmall, &AppColors::inkMuted);
+  for (QLabel* label : {title_, subtitle_}) {
+    label->setWordWrap(false);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(label);
+  }
+  row->addLayout(texts, 1);
+  figure_ = frameLine(this, {}, &TextTheme::labelMedium);
+  figure_->setWordWrap(false);
+  figure_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(figure_);
+}
+
+void SearchResultRow::setTexts(const QString& title, const QString& subtitle, const QString& figure) {
+  setLine(title_, title);
+  setLine(subtitle_, subtitle);
+  setLine(figure_, figure);
+  setMinimumHeight(std::max(layout()->sizeHint().height(), subtitle.isEmpty() ? 40 : 52));
+}
+
+QSize SearchResultRow::sizeHint() const { return layout()->sizeHint(); }
+
+// ---- a dialog whose body scrolls ----------------------------------------------------------------------
+
+ScrollDialogFrame::ScrollDialogFrame(QDialog* dialog, ScrollDialogOptions options)
+    : QWidget(dialog), dialog_(dialog), options_(options) {
+  setObjectName(QStringLiteral("scrollDialogFrame"));
+  dialog->setFixedWidth(options_.width);
+  auto* outer = new QVBoxLayout(dialog);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  title_ = frameLine(this, {24, 24, 24, 8}, &TextTheme::titleLarge);
+  title_->show();
+  column->addWidget(title_);
+  scroll_ = frameScroll(this);
+  body_ = new QWidget;
+  if (options_.fixedBodyWidth) body_->setFixedWidth(options_.width);
+  column_ = new QVBoxLayout(body_);
+  column_->setContentsMargins(24, 8, 24, 8);
+  column_->setSpacing(options_.spacing);
+  scroll_->setWidget(body_);
+  column->addWidget(scroll_, 1);
+  buttons_ = new QHBoxLayout;
+  buttons_->setContentsMargins(24, 8, 24, 20);
+  buttons_->setSpacing(8);
+  buttons_->addStretch(1);
+  column->addLayout(buttons_);
+}
+
+void ScrollDialogFrame::setTitle(const QString& text) {
+  dialog_->setWindowTitle(text);
+  title_->setText(text);
+}
+
+void ScrollDialogFrame::addButton(QPushButton* button) { buttons_->addWidget(button); }
+
+void ScrollDialogFrame::fitSoon() {
+  if (fitting_) return;
+  fitting_ = true;
+  QTimer::singleShot(0, this, [this] {
+    fitting_ = false;
+    if (fitFirst_) fitFirst_();
+    // As tall as the body, up to the limit; then it scrolls.
+    QTimer::singleShot(
+        0, this, [this] { scroll_->setMinimumHeight(std::min(body_->sizeHint().height(), options_.maxBodyHeight)); });
+  });
 }
 
 // ---- a dialog of rows ------------------------------------------------------------------------------

@@ -9,9 +9,15 @@
 //                    shown when there are none, and "Close"
 //   BusyActionRow    the foot of a dialog that writes: cancel and the busy action button, which
 //                    Enter in the dialog's fields goes through too
+//   ScrollDialogFrame a dialog's title, a body that grows with what it shows up to a height and
+//                    then scrolls, and the buttons at its foot
+//   SearchResultRow  one result of a search list: title, subtitle and a figure at the end
 #include <QList>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 #include "core/ui/busy_button.h"
 #include "core/ui/live.h"
@@ -21,7 +27,6 @@ class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -91,6 +96,62 @@ class SearchListFrame : public Live<QWidget> {
   RowList* rows_;
   QList<QWidget*> after_;
   QLabel* problem_;
+};
+
+// One result, a tap (or Enter from the list) picks it; texts hidden while empty.
+class SearchResultRow : public QPushButton {
+  Q_OBJECT
+
+ public:
+  explicit SearchResultRow(const QString& objectName, QWidget* parent = nullptr);
+  void setTexts(const QString& title, const QString& subtitle, const QString& figure = {});
+  QLabel* figureLine() const { return figure_; }
+  QSize sizeHint() const override;
+
+ private:
+  QLabel* title_;
+  QLabel* subtitle_;
+  QLabel* figure_;
+};
+
+struct ScrollDialogOptions {
+  int width = 488;  // of the dialog
+  int spacing = 0;  // between the body's parts
+  int maxBodyHeight = 600;
+  // The body as wide as the dialog even under a scroll bar, for parts laid out to that width.
+  bool fixedBodyWidth = false;
+};
+
+// Lays itself out as the whole of the dialog; the dialog puts its parts in bodyColumn().
+class ScrollDialogFrame : public QWidget {
+  Q_OBJECT
+
+ public:
+  ScrollDialogFrame(QDialog* dialog, ScrollDialogOptions options);
+
+  QWidget* body() const { return body_; }
+  QVBoxLayout* bodyColumn() const { return column_; }
+  // Also the dialog's window title.
+  void setTitle(const QString& text);
+  // At the foot, in order, after the space that pushes them to the end.
+  void addButton(QPushButton* button);
+
+  // What sizes itself by its content (a list of its own) before the body does.
+  void setFitFirst(std::function<void()> first) { fitFirst_ = std::move(first); }
+  // After a change: sizes are read once the layouts took it in, a turn later; calls while one
+  // is pending add nothing.
+  void fitSoon();
+
+ private:
+  QDialog* dialog_;
+  ScrollDialogOptions options_;
+  QLabel* title_;
+  QScrollArea* scroll_;
+  QWidget* body_;
+  QVBoxLayout* column_;
+  QHBoxLayout* buttons_;
+  std::function<void()> fitFirst_;
+  bool fitting_ = false;
 };
 
 struct ListDialogOptions {

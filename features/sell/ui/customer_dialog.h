@@ -19,7 +19,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -28,6 +27,7 @@ namespace ivrelt {
 class DialogAnswer;
 class ProviderContainer;
 class RowList;
+class ScrollDialogFrame;
 class SearchListFrame;
 class Watch;
 
@@ -87,11 +87,8 @@ class CustomerDialog : public Live<QDialog> {
   CustomerSearch search_;
   bool recentAsked_ = false;
   bool filling_ = false;
-  bool fitting_ = false;
 
-  QScrollArea* scroll_;
-  QWidget* content_;
-  QLabel* title_;
+  ScrollDialogFrame* frame_;
   QWidget* searchPart_;
   QPushButton* addBlank_;
   SearchListFrame* lookup_;

@@ -1,13 +1,10 @@
 #include "features/sell/ui/exchange_dialog.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,7 +32,6 @@ namespace ivrelt {
 
 namespace {
 
-// The body grows with what it shows up to this height, then scrolls.
 constexpr int kExchangeBodyHeight = 600;
 constexpr int kExchangeContentWidth = 540;
 
@@ -57,42 +53,22 @@ QString exchangeHeading(const QString& number, const QString& grandTotal, const 
 }
 
 // One sale found: number and total, customer and time; a tap loads it.
-class ExchangeSaleRow : public QPushButton {
+class ExchangeSaleRow : public SearchResultRow {
  public:
-  explicit ExchangeSaleRow(QWidget* parent) : QPushButton(parent) {
-    setObjectName(QStringLiteral("exchangeSaleRow"));
-    setFlat(true);
-    setAutoDefault(false);
-    setCursor(Qt::PointingHandCursor);
-    auto* texts = new QVBoxLayout(this);
-    texts->setContentsMargins(10, 6, 10, 6);
-    texts->setSpacing(0);
-    title_ = exchangeLabel(this, false);
-    subtitle_ = exchangeLabel(this, false);
-    texts->addWidget(title_);
-    texts->addWidget(subtitle_);
-  }
+  explicit ExchangeSaleRow(QWidget* parent) : SearchResultRow(QStringLiteral("exchangeSaleRow"), parent) {}
   void present(const api::SaleListItemDto& sale, const QString& currency) {
     saleId_ = sale.id;
-    title_->setText(exchangeHeading(sale.orderNumber, sale.grandTotal, currency));
-    setTextStyle(title_, &TextTheme::bodyMedium);
     QStringList parts;
     const QString who =
         sale.customerName.value_or(QString()).isEmpty() ? sale.phone.value_or(QString()) : *sale.customerName;
     if (!who.isEmpty()) parts << who;
     parts << shortDateTime(parseInstant(sale.placedAt).value_or(Instant::nowUtc()));
-    subtitle_->setText(parts.join(QStringLiteral(" · ")));
-    setTextStyle(subtitle_, &TextTheme::bodySmall);
-    setInk(subtitle_, &AppColors::inkMuted);
-    setMinimumHeight(layout()->sizeHint().height());
+    setTexts(exchangeHeading(sale.orderNumber, sale.grandTotal, currency), parts.join(QStringLiteral(" · ")));
   }
   const QString& saleId() const { return saleId_; }
-  QSize sizeHint() const override { return layout()->sizeHint(); }
 
  private:
   QString saleId_;
-  QLabel* title_;
-  QLabel* subtitle_;
 };
 
 }  // namespace
@@ -113,29 +89,10 @@ ExchangeDialog::ExchangeDialog(QWidget* parent, ProviderContainer& container, QS
   setObjectName(QStringLiteral("exchangeDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
-  setFixedWidth(kExchangeContentWidth + 48);
-
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  title_ = exchangeLabel(this);
-  auto* titleRow = new QHBoxLayout;
-  titleRow->setContentsMargins(24, 24, 24, 8);
-  titleRow->addWidget(title_);
-  outer->addLayout(titleRow);
-  scroll_ = new QScrollArea(this);
-  auto* scroll = scroll_;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  content_ = new QWidget;
-  auto* content = content_;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 8, 24, 8);
-  column->setSpacing(8);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
+  frame_ = new ScrollDialogFrame(
+      this, {.width = kExchangeContentWidth + 48, .spacing = 8, .maxBodyHeight = kExchangeBodyHeight});
+  QWidget* content = frame_->body();
+  QVBoxLayout* column = frame_->bodyColumn();
 
   // ---- the search view ----
   lookup_ = new SearchListFrame({}, content);
@@ -193,10 +150,6 @@ ExchangeDialog::ExchangeDialog(QWidget* parent, ProviderContainer& container, QS
 
   column->addStretch(1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(24, 8, 24, 20);
-  buttons->setSpacing(8);
-  buttons->addStretch(1);
   cancel_ = new QPushButton(this);
   cancel_->setObjectName(QStringLiteral("exchangeCancel"));
   cancel_->setAutoDefault(false);
@@ -205,9 +158,8 @@ ExchangeDialog::ExchangeDialog(QWidget* parent, ProviderContainer& container, QS
   start_->setObjectName(QStringLiteral("exchangeStart"));
   start_->setAutoDefault(false);
   setUiRole(start_, UiRole::filledButton);
-  buttons->addWidget(cancel_);
-  buttons->addWidget(start_);
-  outer->addLayout(buttons);
+  frame_->addButton(cancel_);
+  frame_->addButton(start_);
 
   connect(query_, &QLineEdit::returnPressed, this, guarded([this] { return this->search(); }));
   connect(find_, &QPushButton::clicked, this, guarded([this] { return this->search(); }));
@@ -399,20 +351,12 @@ void ExchangeDialog::start() {
 
 void ExchangeDialog::render() {
   renderParts();
-  if (fitting_) return;
-  // Read once the layouts took in what render changed.
-  fitting_ = true;
-  QTimer::singleShot(0, this, [this] {
-    fitting_ = false;
-    scroll_->setMinimumHeight(std::min(content_->sizeHint().height(), kExchangeBodyHeight));
-  });
+  frame_->fitSoon();
 }
 
 void ExchangeDialog::renderParts() {
   const PosStrings strings = t(this);
-  setWindowTitle(strings("exchange.title"));
-  title_->setText(strings("exchange.title"));
-  setTextStyle(title_, &TextTheme::titleLarge);
+  frame_->setTitle(strings("exchange.title"));
   cancel_->setText(buttonLabel(strings("desk.cancel")));
   start_->setText(buttonLabel(strings("exchange.start")));
 

@@ -20,7 +20,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -31,6 +30,7 @@ class DialogAnswer;
 class ElidedLabel;
 class ProviderContainer;
 class RowList;
+class ScrollDialogFrame;
 class SearchListFrame;
 
 // `search` (a scanned receipt number) is searched for at once. Completes when the dialog closes.
@@ -97,11 +97,8 @@ class ExchangeDialog : public Live<QDialog> {
   std::optional<ApiProblem> problem_;
   std::vector<LineRow> lines_;
   bool filling_ = false;
-  bool fitting_ = false;
 
-  QScrollArea* scroll_;
-  QWidget* content_;
-  QLabel* title_;
+  ScrollDialogFrame* frame_;
   SearchListFrame* lookup_;
   QLineEdit* query_;
   QPushButton* find_;
