@@ -223,19 +223,20 @@ QSize SearchResultRow::sizeHint() const { return layout()->sizeHint(); }
 // ---- a dialog whose body scrolls ----------------------------------------------------------------------
 
 ScrollDialogFrame::ScrollDialogFrame(QDialog* dialog, ScrollDialogOptions options)
-    : QWidget(dialog), dialog_(dialog), options_(options) {
+    : QObject(dialog), dialog_(dialog), options_(options) {
   setObjectName(QStringLiteral("scrollDialogFrame"));
   dialog->setFixedWidth(options_.width);
-  auto* outer = new QVBoxLayout(dialog);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(this);
-  auto* column = new QVBoxLayout(this);
+  auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  title_ = frameLine(this, {24, 24, 24, 8}, &TextTheme::titleLarge);
+  title_ = frameLine(dialog, {}, &TextTheme::titleLarge);
   title_->show();
-  column->addWidget(title_);
-  scroll_ = frameScroll(this);
+  // In a row of its own: a styled label's own margins give way to the style sheet's.
+  auto* titleRow = new QHBoxLayout;
+  titleRow->setContentsMargins(24, 24, 24, 8);
+  titleRow->addWidget(title_);
+  column->addLayout(titleRow);
+  scroll_ = frameScroll(dialog);
   body_ = new QWidget;
   if (options_.fixedBodyWidth) body_->setFixedWidth(options_.width);
   column_ = new QVBoxLayout(body_);

@@ -122,8 +122,9 @@ struct ScrollDialogOptions {
   bool fixedBodyWidth = false;
 };
 
-// Lays itself out as the whole of the dialog; the dialog puts its parts in bodyColumn().
-class ScrollDialogFrame : public QWidget {
+// The dialog's own layout, so that the body's height reaches the dialog without a widget in
+// between; the dialog puts its parts in bodyColumn().
+class ScrollDialogFrame : public QObject {
   Q_OBJECT
 
  public:
