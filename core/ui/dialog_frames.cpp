@@ -180,8 +180,9 @@ bool SearchListFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void SearchListFrame::render() {
   // A row reached by the arrows shows where the focus is, as a hover would.
-  list_->setStyleSheet(
-      QStringLiteral("QPushButton:focus { background: %1; }").arg(themeColorsOrLight().surfaceAlt.name()));
+  const AppColors& colors = themeColorsOrLight();
+  list_->setStyleSheet(QStringLiteral("QPushButton:focus { background: %1; border-color: %2; outline: none; }")
+                           .arg(colors.brandTint.name(), colors.brandInk.name()));
 }
 
 // ---- one result ---------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
+#include "core/ui/theme_fonts.h"
 #include "l10n/strings.h"
 #include "support/coro.h"
 
@@ -207,6 +209,33 @@ TEST_F(FramesSearchTest, TheListGrowsWithItsRowsUpToItsLimitThenScrolls) {
   QWidget* viewport = list->parentWidget();
   const QPoint bottom = last->mapTo(viewport, QPoint(0, last->height()));
   EXPECT_LE(bottom.y(), viewport->height());
+}
+
+// The row the arrows reached, in both themes, kept under the build tree for a person to look at.
+TEST_F(FramesSearchTest, TheFocusedRowShowsInBothThemes) {
+  ASSERT_TRUE(registerFonts());
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  frame_->setCaption(QStringLiteral("Customer name, phone or email"));
+  frame_->setHeading(QStringLiteral("Recent customers"));
+  setRows({QStringLiteral("Rahima Khatun"), QStringLiteral("আরিফ হোসেন"), QStringLiteral("Mita Das")});
+  for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+    SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
+    applyTheme(buildTheme(brightness, false));
+    frame_->field()->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return frame_->field()->hasFocus(); }));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    ASSERT_EQ(focused(), QStringLiteral("আরিফ হোসেন"));
+    drainEvents();
+    frame_->fitList();
+    dialog_->resize(420, dialog_->sizeHint().height());
+    drainEvents();
+    const QString name =
+        QStringLiteral("%1/dialog_frames_search_%2.png").arg(dir, brightness == Brightness::light ? u"light" : u"dark");
+    EXPECT_TRUE(dialog_->grab().toImage().save(name)) << name.toStdString();
+  }
+  applyTheme(buildTheme(Brightness::light, false));
 }
 
 class FramesListTest : public ::testing::Test {
