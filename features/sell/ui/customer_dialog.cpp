@@ -1,19 +1,15 @@
 #include "features/sell/ui/customer_dialog.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "core/api/generated/clients/app_pos_client.h"
@@ -21,6 +17,7 @@
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
+#include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/row_list.h"
@@ -34,7 +31,6 @@ namespace ivrelt {
 
 namespace {
 
-// The body grows with what it shows up to this height, then scrolls.
 constexpr int kCustomerBodyHeight = 600;
 constexpr int kCustomerContentWidth = 440;
 constexpr int kCustomerListHeight = 320;
@@ -63,49 +59,16 @@ QLineEdit* customerField(QWidget* parent, const QString& objectName, int maxLeng
 }
 
 // One customer of the list: name, contacts and what they owe; a tap picks them.
-class CustomerRowButton : public QPushButton {
+class CustomerRowButton : public SearchResultRow {
  public:
-  explicit CustomerRowButton(QWidget* parent) : QPushButton(parent) {
-    setObjectName(QStringLiteral("customerRow"));
-    setFlat(true);
-    // Enter in the search field is the field's own, never a row's.
-    setAutoDefault(false);
-    setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 6, 10, 6);
-    row->setSpacing(8);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    title_ = customerLabel(this, false);
-    subtitle_ = customerLabel(this, false);
-    texts->addWidget(title_);
-    texts->addWidget(subtitle_);
-    row->addLayout(texts, 1);
-    owes_ = customerLabel(this, false);
-    row->addWidget(owes_);
+  explicit CustomerRowButton(QWidget* parent) : SearchResultRow(QStringLiteral("customerRow"), parent) {
+    setInk(figureLine(), &AppColors::warn);
   }
   void setCustomer(const api::CounterCustomerDto& customer) { customer_ = customer; }
   const api::CounterCustomerDto& customer() const { return customer_; }
-  void present(const CustomerLine& line, const std::optional<QString>& owes) {
-    title_->setText(line.title);
-    setTextStyle(title_, &TextTheme::bodyMedium);
-    subtitle_->setText(line.subtitle);
-    subtitle_->setVisible(!line.subtitle.isEmpty());
-    setTextStyle(subtitle_, &TextTheme::bodySmall);
-    setInk(subtitle_, &AppColors::inkMuted);
-    owes_->setText(owes.value_or(QString()));
-    owes_->setVisible(owes.has_value());
-    setTextStyle(owes_, &TextTheme::labelMedium);
-    setInk(owes_, &AppColors::warn);
-    setMinimumHeight(line.subtitle.isEmpty() ? 40 : 52);
-  }
-  QSize sizeHint() const override { return layout()->sizeHint(); }
 
  private:
   api::CounterCustomerDto customer_;
-  QLabel* title_;
-  QLabel* subtitle_;
-  QLabel* owes_;
 };
 
 std::optional<QString> customerOwesText(const PosStrings& strings, const std::optional<Decimal>& owes,
@@ -139,30 +102,11 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
   setObjectName(QStringLiteral("customerDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
-  setFixedWidth(kCustomerContentWidth + 48);
-
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  title_ = customerLabel(this);
-  auto* titleRow = new QHBoxLayout;
-  titleRow->setContentsMargins(24, 24, 24, 8);
-  titleRow->addWidget(title_);
-  outer->addLayout(titleRow);
-  scroll_ = new QScrollArea(this);
-  auto* scroll = scroll_;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  content_ = new QWidget;
-  auto* content = content_;
-  content->setFixedWidth(kCustomerContentWidth + 48);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 8, 24, 8);
-  column->setSpacing(0);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
+  frame_ = new ScrollDialogFrame(
+      this, {.width = kCustomerContentWidth + 48, .maxBodyHeight = kCustomerBodyHeight, .fixedBodyWidth = true});
+  frame_->setFitFirst([this] { lookup_->fitList(); });
+  QWidget* content = frame_->body();
+  QVBoxLayout* column = frame_->bodyColumn();
 
   // ---- the search view ----
   searchPart_ = new QWidget(content);
@@ -175,34 +119,14 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
   setUiRole(addBlank_, UiRole::outlinedButton);
   search->addWidget(addBlank_);
   search->addSpacing(10);
-  queryCaption_ = customerLabel(searchPart_);
-  search->addWidget(queryCaption_);
-  search->addSpacing(4);
-  query_ = customerField(searchPart_, QStringLiteral("customerQuery"), 320);
-  search->addWidget(query_);
-  search->addSpacing(10);
-  recentLabel_ = customerLabel(searchPart_);
-  recentLabel_->setObjectName(QStringLiteral("customerRecentLabel"));
-  search->addWidget(recentLabel_);
-  listScroll_ = new QScrollArea(searchPart_);
-  auto* listScroll = listScroll_;
-  listScroll->setWidgetResizable(true);
-  listScroll->setFrameShape(QFrame::NoFrame);
-  listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  listScroll->setMaximumHeight(kCustomerListHeight);
-  listScroll->viewport()->setAutoFillBackground(false);
-  auto* list = new QWidget;
-  auto* listColumn = new QVBoxLayout(list);
-  listColumn->setContentsMargins(0, 4, 0, 4);
-  listColumn->setSpacing(0);
-  message_ = customerLabel(list);
-  message_->setObjectName(QStringLiteral("customerMessage"));
-  message_->setContentsMargins(0, 8, 0, 8);
-  listColumn->addWidget(message_);
-  rows_ = new RowList(list);
-  rows_->setSpacing(0);
-  listColumn->addWidget(rows_);
-  addRow_ = new QPushButton(list);
+  lookup_ = new SearchListFrame({.listMaxHeight = kCustomerListHeight}, searchPart_);
+  query_ = lookup_->field();
+  query_->setObjectName(QStringLiteral("customerQuery"));
+  query_->setMaxLength(320);
+  lookup_->headingLine()->setObjectName(QStringLiteral("customerRecentLabel"));
+  lookup_->messageLine()->setObjectName(QStringLiteral("customerMessage"));
+  rows_ = lookup_->rows();
+  addRow_ = new QPushButton;
   addRow_->setObjectName(QStringLiteral("customerAddRow"));
   addRow_->setFlat(true);
   addRow_->setAutoDefault(false);
@@ -216,10 +140,8 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
   addText_->setObjectName(QStringLiteral("customerAddRowText"));
   addLine->addWidget(addIcon_);
   addLine->addWidget(addText_, 1);
-  listColumn->addWidget(addRow_);
-  listColumn->addStretch(1);
-  listScroll->setWidget(list);
-  search->addWidget(listScroll);
+  lookup_->addAfterRows(addRow_);
+  search->addWidget(lookup_);
   column->addWidget(searchPart_);
 
   // ---- the customer view ----
@@ -296,15 +218,11 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
   column->addWidget(customerPart_);
   column->addStretch(1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(24, 8, 24, 20);
-  buttons->addStretch(1);
   close_ = new QPushButton(this);
   close_->setObjectName(QStringLiteral("customerClose"));
   close_->setAutoDefault(false);
   setUiRole(close_, UiRole::textButton);
-  buttons->addWidget(close_);
-  outer->addLayout(buttons);
+  frame_->addButton(close_);
 
   connect(addBlank_, &QPushButton::clicked, this, guarded([this] { setCustomer(blankCustomerFrom(search_.query())); }));
   connect(query_, &QLineEdit::textChanged, this, guarded([this](const QString& text) { onQuery(text); }));
@@ -368,7 +286,10 @@ QPushButton* CustomerDialog::rowAt(int index) const { return qobject_cast<QPushB
 
 QString CustomerDialog::addRowText() const { return addRow_->isHidden() ? QString() : addText_->text(); }
 
-QString CustomerDialog::messageText() const { return message_->isHidden() ? QString() : message_->text(); }
+QString CustomerDialog::messageText() const {
+  const QLabel* message = lookup_->messageLine();
+  return message->isHidden() ? QString() : message->text();
+}
 
 bool CustomerDialog::showsCustomer() const {
   const CartState& cart = container_.read(tillProvider).cart;
@@ -491,24 +412,13 @@ void CustomerDialog::done() {
 
 void CustomerDialog::render() {
   renderParts();
-  if (fitting_) return;
-  // Sizes are read once the layouts took in what render changed (new rows show a turn later).
-  fitting_ = true;
-  QTimer::singleShot(0, this, [this] {
-    fitting_ = false;
-    // As tall as its rows, up to the region's height; then it scrolls.
-    listScroll_->setFixedHeight(std::min(listScroll_->widget()->sizeHint().height(), kCustomerListHeight));
-    QTimer::singleShot(
-        0, this, [this] { scroll_->setMinimumHeight(std::min(content_->sizeHint().height(), kCustomerBodyHeight)); });
-  });
+  frame_->fitSoon();
 }
 
 void CustomerDialog::renderParts() {
   const PosStrings strings = t(this);
   const AppColors& colors = themeColorsOrLight();
-  setWindowTitle(strings("bill.customerTitle"));
-  title_->setText(strings("bill.customerTitle"));
-  setTextStyle(title_, &TextTheme::titleLarge);
+  frame_->setTitle(strings("bill.customerTitle"));
   close_->setText(buttonLabel(strings("desk.close")));
 
   const CartState& cart = container_.read(tillProvider).cart;
@@ -519,26 +429,20 @@ void CustomerDialog::renderParts() {
   // ---- the search view ----
   addBlank_->setText(buttonLabel(strings("bill.addNewCustomer")));
   addBlank_->setIcon(customerGlyph(kCustomerAddGlyph, colors.brandInk));
-  queryCaption_->setText(strings("bill.phone"));
-  setTextStyle(queryCaption_, &TextTheme::labelMedium);
+  lookup_->setCaption(strings("bill.phone"));
   query_->setPlaceholderText(strings("bill.phoneHint"));
   if (query_->actions().isEmpty()) {
     query_->addAction(customerGlyph(kCustomerSearchGlyph, colors.inkMuted), QLineEdit::LeadingPosition);
   } else {
     query_->actions().front()->setIcon(customerGlyph(kCustomerSearchGlyph, colors.inkMuted));
   }
-  recentLabel_->setText(strings("customer.recent"));
-  recentLabel_->setVisible(!search_.searchMode());
-  setTextStyle(recentLabel_, &TextTheme::labelMedium);
-  setInk(recentLabel_, &AppColors::inkMuted);
+  lookup_->setHeading(search_.searchMode() ? QString() : strings("customer.recent"));
 
   const bool loading = search_.loading();
   const bool offer = search_.addOffer();
   const std::vector<api::CounterCustomerDto>& list = loading ? std::vector<api::CounterCustomerDto>{} : search_.list();
   const bool any = !list.empty() || offer;
-  message_->setVisible(loading || !any);
-  message_->setText(loading ? strings("customer.searching") : strings("customer.noneYet"));
-  setInk(message_, &AppColors::inkMuted);
+  lookup_->setMessage(loading ? strings("customer.searching") : any ? QString() : strings("customer.noneYet"));
   QStringList keys;
   for (const api::CounterCustomerDto& customer : list) keys << customer.id;
   rows_->sync<CustomerRowButton>(
@@ -552,7 +456,7 @@ void CustomerDialog::renderParts() {
         const api::CounterCustomerDto& customer = list[static_cast<std::size_t>(i)];
         row->setCustomer(customer);
         const CustomerLine line = customerLine(customer);
-        row->present(line, customerOwesText(strings, line.owes, currency_));
+        row->setTexts(line.title, line.subtitle, customerOwesText(strings, line.owes, currency_).value_or(QString()));
       });
   addRow_->setVisible(!loading && offer);
   addText_->setText(strings("bill.add", {{QStringLiteral("phone"), search_.query()}}));

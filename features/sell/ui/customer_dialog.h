@@ -19,7 +19,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -28,6 +27,8 @@ namespace ivrelt {
 class DialogAnswer;
 class ProviderContainer;
 class RowList;
+class ScrollDialogFrame;
+class SearchListFrame;
 class Watch;
 
 // Completes when the dialog closes.
@@ -86,18 +87,12 @@ class CustomerDialog : public Live<QDialog> {
   CustomerSearch search_;
   bool recentAsked_ = false;
   bool filling_ = false;
-  bool fitting_ = false;
 
-  QScrollArea* scroll_;
-  QWidget* content_;
-  QLabel* title_;
+  ScrollDialogFrame* frame_;
   QWidget* searchPart_;
   QPushButton* addBlank_;
-  QLabel* queryCaption_;
+  SearchListFrame* lookup_;
   QLineEdit* query_;
-  QLabel* recentLabel_;
-  QLabel* message_;
-  QScrollArea* listScroll_;
   RowList* rows_;
   QPushButton* addRow_;
   QLabel* addIcon_;

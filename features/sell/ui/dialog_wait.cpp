@@ -1,11 +1,9 @@
 #include "features/sell/ui/dialog_wait.h"
 
 #include <QDialog>
-#include <QScrollArea>
 
 #include <qcoro/qcorosignal.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "core/ui/feedback.h"
@@ -19,11 +17,6 @@ QCoro::Task<> openAndWait(QDialog* dialog) {
   QObject::connect(dialog, &QObject::destroyed, raw, [raw] { emit raw->answered(false); });
   dialog->open();
   co_await qCoro(raw, &DialogAnswer::answered);
-}
-
-void fitScrollToList(QScrollArea* scroll, QWidget* content, int maxHeight) {
-  content->adjustSize();
-  scroll->setMinimumHeight(std::min(content->sizeHint().height() + 2, maxHeight));
 }
 
 }  // namespace ivrelt

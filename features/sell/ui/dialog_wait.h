@@ -3,16 +3,11 @@
 #include <qcoro/qcorotask.h>
 
 class QDialog;
-class QScrollArea;
-class QWidget;
 
 namespace ivrelt {
 
 // Opens the dialog (window-modal) and completes when it finishes, or when it goes without
 // finishing (its window closed under it), so the awaiting caller never hangs.
 QCoro::Task<> openAndWait(QDialog* dialog);
-
-// Gives a dialog's scrolling list the height of its rows, up to a limit past which it scrolls.
-void fitScrollToList(QScrollArea* scroll, QWidget* content, int maxHeight = 480);
 
 }  // namespace ivrelt

@@ -1,13 +1,10 @@
 #include "features/sell/ui/exchange_dialog.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,6 +18,7 @@
 #include "core/format/dates.h"
 #include "core/money/money.h"
 #include "core/providers.h"
+#include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
@@ -34,7 +32,6 @@ namespace ivrelt {
 
 namespace {
 
-// The body grows with what it shows up to this height, then scrolls.
 constexpr int kExchangeBodyHeight = 600;
 constexpr int kExchangeContentWidth = 540;
 
@@ -56,42 +53,22 @@ QString exchangeHeading(const QString& number, const QString& grandTotal, const 
 }
 
 // One sale found: number and total, customer and time; a tap loads it.
-class ExchangeSaleRow : public QPushButton {
+class ExchangeSaleRow : public SearchResultRow {
  public:
-  explicit ExchangeSaleRow(QWidget* parent) : QPushButton(parent) {
-    setObjectName(QStringLiteral("exchangeSaleRow"));
-    setFlat(true);
-    setAutoDefault(false);
-    setCursor(Qt::PointingHandCursor);
-    auto* texts = new QVBoxLayout(this);
-    texts->setContentsMargins(10, 6, 10, 6);
-    texts->setSpacing(0);
-    title_ = exchangeLabel(this, false);
-    subtitle_ = exchangeLabel(this, false);
-    texts->addWidget(title_);
-    texts->addWidget(subtitle_);
-  }
+  explicit ExchangeSaleRow(QWidget* parent) : SearchResultRow(QStringLiteral("exchangeSaleRow"), parent) {}
   void present(const api::SaleListItemDto& sale, const QString& currency) {
     saleId_ = sale.id;
-    title_->setText(exchangeHeading(sale.orderNumber, sale.grandTotal, currency));
-    setTextStyle(title_, &TextTheme::bodyMedium);
     QStringList parts;
     const QString who =
         sale.customerName.value_or(QString()).isEmpty() ? sale.phone.value_or(QString()) : *sale.customerName;
     if (!who.isEmpty()) parts << who;
     parts << shortDateTime(parseInstant(sale.placedAt).value_or(Instant::nowUtc()));
-    subtitle_->setText(parts.join(QStringLiteral(" · ")));
-    setTextStyle(subtitle_, &TextTheme::bodySmall);
-    setInk(subtitle_, &AppColors::inkMuted);
-    setMinimumHeight(layout()->sizeHint().height());
+    setTexts(exchangeHeading(sale.orderNumber, sale.grandTotal, currency), parts.join(QStringLiteral(" · ")));
   }
   const QString& saleId() const { return saleId_; }
-  QSize sizeHint() const override { return layout()->sizeHint(); }
 
  private:
   QString saleId_;
-  QLabel* title_;
-  QLabel* subtitle_;
 };
 
 }  // namespace
@@ -112,59 +89,25 @@ ExchangeDialog::ExchangeDialog(QWidget* parent, ProviderContainer& container, QS
   setObjectName(QStringLiteral("exchangeDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
-  setFixedWidth(kExchangeContentWidth + 48);
-
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  title_ = exchangeLabel(this);
-  auto* titleRow = new QHBoxLayout;
-  titleRow->setContentsMargins(24, 24, 24, 8);
-  titleRow->addWidget(title_);
-  outer->addLayout(titleRow);
-  scroll_ = new QScrollArea(this);
-  auto* scroll = scroll_;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  content_ = new QWidget;
-  auto* content = content_;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 8, 24, 8);
-  column->setSpacing(8);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
+  frame_ = new ScrollDialogFrame(
+      this, {.width = kExchangeContentWidth + 48, .spacing = 8, .maxBodyHeight = kExchangeBodyHeight});
+  QWidget* content = frame_->body();
+  QVBoxLayout* column = frame_->bodyColumn();
 
   // ---- the search view ----
-  searchPart_ = new QWidget(content);
-  auto* findColumn = new QVBoxLayout(searchPart_);
-  findColumn->setContentsMargins(0, 0, 0, 0);
-  findColumn->setSpacing(4);
-  queryCaption_ = exchangeLabel(searchPart_);
-  findColumn->addWidget(queryCaption_);
-  auto* findRow = new QHBoxLayout;
-  findRow->setSpacing(8);
-  query_ = new QLineEdit(searchPart_);
+  lookup_ = new SearchListFrame({}, content);
+  query_ = lookup_->field();
   query_->setObjectName(QStringLiteral("exchangeQuery"));
   query_->setText(search.value_or(QString()));
-  find_ = new QPushButton(searchPart_);
+  find_ = new QPushButton(lookup_);
   find_->setObjectName(QStringLiteral("exchangeFind"));
   find_->setAutoDefault(false);
   setUiRole(find_, UiRole::filledButton);
-  findRow->addWidget(query_, 1);
-  findRow->addWidget(find_);
-  findColumn->addLayout(findRow);
-  queryHint_ = exchangeLabel(searchPart_);
-  findColumn->addWidget(queryHint_);
-  findColumn->addSpacing(6);
-  noSale_ = exchangeLabel(searchPart_);
-  noSale_->setObjectName(QStringLiteral("exchangeNoSale"));
-  findColumn->addWidget(noSale_);
-  sales_ = new RowList(searchPart_);
-  sales_->setSpacing(0);
-  findColumn->addWidget(sales_);
-  column->addWidget(searchPart_);
+  lookup_->addBesideField(find_);
+  lookup_->messageLine()->setObjectName(QStringLiteral("exchangeNoSale"));
+  lookup_->problemLine()->setObjectName(QStringLiteral("exchangeProblem"));
+  sales_ = lookup_->rows();
+  column->addWidget(lookup_);
 
   // ---- the return view ----
   returnPart_ = new QWidget(content);
@@ -205,15 +148,8 @@ ExchangeDialog::ExchangeDialog(QWidget* parent, ProviderContainer& container, QS
   back->addLayout(creditRow);
   column->addWidget(returnPart_);
 
-  problemLine_ = exchangeLabel(content);
-  problemLine_->setObjectName(QStringLiteral("exchangeProblem"));
-  column->addWidget(problemLine_);
   column->addStretch(1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(24, 8, 24, 20);
-  buttons->setSpacing(8);
-  buttons->addStretch(1);
   cancel_ = new QPushButton(this);
   cancel_->setObjectName(QStringLiteral("exchangeCancel"));
   cancel_->setAutoDefault(false);
@@ -222,9 +158,8 @@ ExchangeDialog::ExchangeDialog(QWidget* parent, ProviderContainer& container, QS
   start_->setObjectName(QStringLiteral("exchangeStart"));
   start_->setAutoDefault(false);
   setUiRole(start_, UiRole::filledButton);
-  buttons->addWidget(cancel_);
-  buttons->addWidget(start_);
-  outer->addLayout(buttons);
+  frame_->addButton(cancel_);
+  frame_->addButton(start_);
 
   connect(query_, &QLineEdit::returnPressed, this, guarded([this] { return this->search(); }));
   connect(find_, &QPushButton::clicked, this, guarded([this] { return this->search(); }));
@@ -258,9 +193,15 @@ int ExchangeDialog::saleRowCount() const { return static_cast<int>(sales_->count
 
 QPushButton* ExchangeDialog::saleRowAt(int index) const { return qobject_cast<QPushButton*>(sales_->rowAt(index)); }
 
-QString ExchangeDialog::noSaleText() const { return noSale_->isHidden() ? QString() : noSale_->text(); }
+QString ExchangeDialog::noSaleText() const {
+  const QLabel* line = lookup_->messageLine();
+  return line->isHidden() ? QString() : line->text();
+}
 
-QString ExchangeDialog::problemText() const { return problemLine_->isHidden() ? QString() : problemLine_->text(); }
+QString ExchangeDialog::problemText() const {
+  const QLabel* line = lookup_->problemLine();
+  return line->isHidden() ? QString() : line->text();
+}
 
 QString ExchangeDialog::creditText() const { return credit_->text(); }
 
@@ -410,44 +351,29 @@ void ExchangeDialog::start() {
 
 void ExchangeDialog::render() {
   renderParts();
-  if (fitting_) return;
-  // Read once the layouts took in what render changed.
-  fitting_ = true;
-  QTimer::singleShot(0, this, [this] {
-    fitting_ = false;
-    scroll_->setMinimumHeight(std::min(content_->sizeHint().height(), kExchangeBodyHeight));
-  });
+  frame_->fitSoon();
 }
 
 void ExchangeDialog::renderParts() {
   const PosStrings strings = t(this);
-  setWindowTitle(strings("exchange.title"));
-  title_->setText(strings("exchange.title"));
-  setTextStyle(title_, &TextTheme::titleLarge);
+  frame_->setTitle(strings("exchange.title"));
   cancel_->setText(buttonLabel(strings("desk.cancel")));
   start_->setText(buttonLabel(strings("exchange.start")));
 
   const bool chosen = form_.sale().has_value();
-  searchPart_->setVisible(!chosen);
+  lookup_->setVisible(!chosen);
   returnPart_->setVisible(chosen);
   start_->setVisible(chosen);
   start_->setEnabled(form_.canStart());
-
-  problemLine_->setVisible(problem_.has_value());
-  problemLine_->setText(problem_ ? describeProblem(strings, *problem_) : QString());
-  setInk(problemLine_, &AppColors::bad);
+  // A problem is one of finding or loading a sale, so it shows with the search.
+  lookup_->setProblem(problem_ ? describeProblem(strings, *problem_) : QString());
 
   if (!chosen) {
-    queryCaption_->setText(strings("exchange.find"));
-    setTextStyle(queryCaption_, &TextTheme::labelMedium);
-    queryHint_->setText(strings("exchange.findHint"));
-    setTextStyle(queryHint_, &TextTheme::bodySmall);
-    setInk(queryHint_, &AppColors::inkMuted);
+    lookup_->setCaption(strings("exchange.find"));
+    lookup_->setHint(strings("exchange.findHint"));
     find_->setText(buttonLabel(strings("exchange.search")));
     find_->setEnabled(!searching_);
-    noSale_->setText(strings("exchange.noSale"));
-    noSale_->setVisible(results_.has_value() && results_->empty());
-    setInk(noSale_, &AppColors::inkMuted);
+    lookup_->setMessage(results_.has_value() && results_->empty() ? strings("exchange.noSale") : QString());
     const std::vector<api::SaleListItemDto> found = results_.value_or(std::vector<api::SaleListItemDto>{});
     QStringList keys;
     for (const api::SaleListItemDto& sale : found) keys << sale.id;

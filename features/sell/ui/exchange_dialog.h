@@ -20,7 +20,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -31,6 +30,8 @@ class DialogAnswer;
 class ElidedLabel;
 class ProviderContainer;
 class RowList;
+class ScrollDialogFrame;
+class SearchListFrame;
 
 // `search` (a scanned receipt number) is searched for at once. Completes when the dialog closes.
 QCoro::Task<> showExchangeDialog(QWidget* context, ProviderContainer& container, std::optional<QString> search);
@@ -96,17 +97,11 @@ class ExchangeDialog : public Live<QDialog> {
   std::optional<ApiProblem> problem_;
   std::vector<LineRow> lines_;
   bool filling_ = false;
-  bool fitting_ = false;
 
-  QScrollArea* scroll_;
-  QWidget* content_;
-  QLabel* title_;
-  QWidget* searchPart_;
-  QLabel* queryCaption_;
+  ScrollDialogFrame* frame_;
+  SearchListFrame* lookup_;
   QLineEdit* query_;
-  QLabel* queryHint_;
   QPushButton* find_;
-  QLabel* noSale_;
   RowList* sales_;
   QWidget* returnPart_;
   QLabel* heading_;
@@ -119,7 +114,6 @@ class ExchangeDialog : public Live<QDialog> {
   QLabel* reasonCount_;
   QLabel* creditLabel_;
   QLabel* credit_;
-  QLabel* problemLine_;
   QPushButton* cancel_;
   QPushButton* start_;
 };

@@ -3,13 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/format/dates.h"
 #include "core/money/money.h"
 #include "core/state/watch.h"
 #include "core/time/instant.h"
+#include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
@@ -73,43 +73,11 @@ HeldBillsDialog::HeldBillsDialog(QWidget* parent, ProviderContainer& container)
     : Live<QDialog>(parent), container_(container) {
   setObjectName(QStringLiteral("heldBillsDialog"));
   setModal(true);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 20);
-  column->setSpacing(12);
-  title_ = new QLabel(this);
-  title_->setTextFormat(Qt::PlainText);
-  setTextStyle(title_, &TextTheme::titleLarge);
-  column->addWidget(title_);
-  auto* content = new QWidget(this);
-  content->setFixedWidth(460);
-  auto* inner = new QVBoxLayout(content);
-  inner->setContentsMargins(0, 0, 0, 0);
-  none_ = new QLabel(content);
-  none_->setObjectName(QStringLiteral("heldNone"));
-  none_->setTextFormat(Qt::PlainText);
-  inner->addWidget(none_);
-  rows_ = new RowList(content);
-  rows_->setSpacing(0);
-  inner->addWidget(rows_);
-  auto* scroll = new QScrollArea(this);
-  scroll_ = scroll;
-  content_ = content;
-  scroll->setWidget(content);
-  // The list sits on the dialog's own background.
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(460 + 16);
-  column->addWidget(scroll, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  close_ = new QPushButton(this);
-  close_->setObjectName(QStringLiteral("heldClose"));
-  setUiRole(close_, UiRole::textButton);
-  buttons->addWidget(close_);
-  column->addLayout(buttons);
-  connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+  frame_ = new ListDialogFrame(this, {.width = 460,
+                                      .emptyName = QStringLiteral("heldNone"),
+                                      .closeName = QStringLiteral("heldClose"),
+                                      .enterCloses = true});
+  rows_ = frame_->rows();
   watch_ = new Watch(this, container_);
   watch_->on(tillProvider, [this](const TillState& state) {
     held_ = state.parked;
@@ -126,7 +94,7 @@ QString HeldBillsDialog::rowText(int index) const {
   return row->label->fullText() + QLatin1Char('\n') + row->detail->text();
 }
 
-bool HeldBillsDialog::showsNone() const { return !none_->isHidden(); }
+bool HeldBillsDialog::showsNone() const { return frame_->showsEmpty(); }
 
 void HeldBillsDialog::resumeAt(int index) {
   if (index < 0 || index >= held_.size()) return;
@@ -167,22 +135,14 @@ void HeldBillsDialog::sync() {
                              QStringLiteral(" · ") + (at ? shortTime(*at) : QString()));
         row->discard->setText(buttonLabel(s("held.discard")));
         row->resume->setText(buttonLabel(s("held.resume")));
-        // The divider between rows.
-        row->setStyleSheet(i == 0 ? QString()
-                                  : QStringLiteral("QFrame#heldRow { border-top: 1px solid %1; }")
-                                        .arg(themeColorsOrLight().divider.name()));
       });
-  none_->setVisible(held_.isEmpty());
-  rows_->setVisible(!held_.isEmpty());
-  fitScrollToList(scroll_, content_);
+  frame_->rowsChanged();
 }
 
 void HeldBillsDialog::render() {
   const PosStrings s = t(this);
-  setWindowTitle(s("held.title"));
-  title_->setText(s("held.title"));
-  none_->setText(s("held.none"));
-  close_->setText(buttonLabel(s("desk.close")));
+  frame_->setTitle(s("held.title"));
+  frame_->setEmptyText(s("held.none"));
   sync();
 }
 

@@ -10,12 +10,9 @@
 #include "core/ui/live.h"
 #include "features/till/model/cart.h"
 
-class QLabel;
-class QPushButton;
-class QScrollArea;
-
 namespace ivrelt {
 
+class ListDialogFrame;
 class RowList;
 class Watch;
 
@@ -41,13 +38,9 @@ class HeldBillsDialog : public Live<QDialog> {
 
   ProviderContainer& container_;
   QList<ParkedCart> held_;
-  QLabel* title_;
-  QLabel* none_;
+  ListDialogFrame* frame_;
   RowList* rows_;
-  QPushButton* close_;
   Watch* watch_;
-  QScrollArea* scroll_;
-  QWidget* content_;
 };
 
 // Modal; completes when it closes.

@@ -21,6 +21,7 @@
 #include "core/format/contact.h"
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/problem_text.h"
 #include "core/ui/screen_elements.h"
@@ -162,27 +163,14 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
   scroll->setWidget(content);
   outer->addWidget(scroll, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(24, 0, 24, 0);
-  buttons->setSpacing(8);
-  buttons->addStretch(1);
-  cancel_ = new QPushButton(this);
-  cancel_->setObjectName(QStringLiteral("quickCancel"));
-  cancel_->setAutoDefault(false);
-  setUiRole(cancel_, UiRole::textButton);
-  save_ = new BusyButton(QString(), {}, {}, {}, this);
-  save_->setObjectName(QStringLiteral("quickSave"));
-  save_->setAutoDefault(false);
-  setUiRole(save_, UiRole::filledButton);
-  buttons->addWidget(cancel_);
-  buttons->addWidget(save_);
-  outer->addLayout(buttons);
+  actions_ = new BusyActionRow(this, QStringLiteral("quickCancel"), QStringLiteral("quickSave"));
+  actions_->setContentsMargins(24, 0, 24, 0);
+  outer->addWidget(actions_);
 
   content_ = content;
   // Room for the scroll bar, so that it never covers the fields.
   setFixedWidth(kQuickContentWidth + scroll->verticalScrollBar()->sizeHint().width());
 
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(this, &QDialog::finished, this, [this](int) { finish(); });
   connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
     form_.name = text;
@@ -197,11 +185,8 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
     form_.quantity = text;
     refresh();
   });
-  // Enter saves only when the form is ready (save() checks), and not while a save runs.
-  connect(quantity_, &QLineEdit::returnPressed, this, guarded([this]() -> QCoro::Task<> {
-            if (save_->busy()) return []() -> QCoro::Task<> { co_return; }();
-            return save();
-          }));
+  // Enter saves as the button does: only when the form is ready, and not while a save runs.
+  actions_->triggerOnEnter(quantity_);
   // The found view makes the content much taller: the dialog grows with it, up to its limit.
   connect(finder_->model(), &GadgetFinderModel::changed, this, [this] { fitSoon(); });
   name_->setFocus(Qt::OtherFocusReason);
@@ -210,7 +195,7 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
 
 void QuickProductDialog::fit() {
   content_->layout()->activate();
-  const int buttons = save_->sizeHint().height() + 16 + 12;
+  const int buttons = actions_->sizeHint().height() + 16 + 12;
   const int wanted = content_->sizeHint().height() + buttons + 2;
   const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
   const int limit = screen.isValid() ? std::min(kQuickMaxHeight, screen.height() - 40) : kQuickMaxHeight;
@@ -218,6 +203,10 @@ void QuickProductDialog::fit() {
 }
 
 QuickProductDialog::~QuickProductDialog() { finish(); }
+
+BusyButton* QuickProductDialog::saveButton() const { return actions_->actionButton(); }
+
+QPushButton* QuickProductDialog::cancelButton() const { return actions_->cancelButton(); }
 
 QString QuickProductDialog::problemText() const { return problemLine_->isHidden() ? QString() : problemLine_->text(); }
 
@@ -234,13 +223,12 @@ void QuickProductDialog::render() {
   quantityHint_->setText(s("quick.quantityHint"));
   setInk(quantityHint_, &AppColors::inkMuted);
   setInk(problemLine_, &AppColors::bad);
-  cancel_->setText(buttonLabel(s("quick.cancel")));
-  save_->setLabel(s("quick.save"));
+  actions_->setLabels(s("quick.cancel"), s("quick.save"));
   refresh();
 }
 
 void QuickProductDialog::refresh() {
-  save_->setAction(form_.ready() ? BusyButton::Action([this] { return save(); }) : BusyButton::Action());
+  actions_->setAction(form_.ready() ? BusyButton::Action([this] { return save(); }) : BusyButton::Action());
   const QString line = problem_ ? describeProblem(t(this), *problem_) : QString();
   problemLine_->setText(line);
   problemLine_->setVisible(!line.isEmpty());

@@ -25,6 +25,7 @@ class QPushButton;
 
 namespace ivrelt {
 
+class BusyActionRow;
 class BusyButton;
 class DialogAnswer;
 class GadgetFinder;
@@ -46,8 +47,8 @@ class QuickProductDialog : public Live<QDialog> {
   QLineEdit* priceField() const { return price_; }
   QLineEdit* costField() const { return cost_; }
   QLineEdit* quantityField() const { return quantity_; }
-  BusyButton* saveButton() const { return save_; }
-  QPushButton* cancelButton() const { return cancel_; }
+  BusyButton* saveButton() const;
+  QPushButton* cancelButton() const;
   // The problem line as shown; empty when none.
   QString problemText() const;
 
@@ -88,8 +89,7 @@ class QuickProductDialog : public Live<QDialog> {
   QLineEdit* quantity_;
   QLabel* quantityHint_;
   QLabel* problemLine_;
-  QPushButton* cancel_;
-  BusyButton* save_;
+  BusyActionRow* actions_;
 };
 
 }  // namespace ivrelt

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/async/async.h"
@@ -13,6 +12,7 @@
 #include "core/state/watch.h"
 #include "core/time/instant.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
@@ -77,57 +77,17 @@ class QueuedSaleRow : public QFrame {
 SyncDialog::SyncDialog(QWidget* parent, ProviderContainer& container) : Live<QDialog>(parent), container_(container) {
   setObjectName(QStringLiteral("syncDialog"));
   setModal(true);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 20);
-  column->setSpacing(14);
-  title_ = new QLabel(this);
-  title_->setTextFormat(Qt::PlainText);
-  setTextStyle(title_, &TextTheme::titleLarge);
-  column->addWidget(title_);
-  auto* content = new QWidget(this);
-  content->setFixedWidth(520);
-  auto* inner = new QVBoxLayout(content);
-  inner->setContentsMargins(0, 0, 0, 0);
-  inner->setSpacing(14);
-  body_ = new QLabel(content);
-  body_->setTextFormat(Qt::PlainText);
-  body_->setWordWrap(true);
-  inner->addWidget(body_);
-  allDone_ = new QLabel(content);
-  allDone_->setObjectName(QStringLiteral("syncAllDone"));
-  allDone_->setTextFormat(Qt::PlainText);
-  setInk(allDone_, &AppColors::good);
-  inner->addWidget(allDone_);
-  rows_ = new RowList(content);
-  rows_->setSpacing(0);
-  inner->addWidget(rows_);
-  inner->addStretch(1);
-  auto* scroll = new QScrollArea(this);
-  scroll_ = scroll;
-  content_ = content;
-  scroll->setWidget(content);
-  // The list sits on the dialog's own background.
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(520 + 16);
-  column->addWidget(scroll, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
-  buttons->addStretch(1);
-  close_ = new QPushButton(this);
-  close_->setObjectName(QStringLiteral("syncClose"));
-  close_->setAutoDefault(false);
-  setUiRole(close_, UiRole::textButton);
+  frame_ = new ListDialogFrame(this, {.width = 520,
+                                      .spacing = 14,
+                                      .emptyName = QStringLiteral("syncAllDone"),
+                                      .closeName = QStringLiteral("syncClose")});
+  rows_ = frame_->rows();
+  setInk(frame_->emptyLine(), &AppColors::good);
   tryNow_ = new BusyButton(QString(), {}, {}, {}, this);
   tryNow_->setObjectName(QStringLiteral("syncTryNow"));
   tryNow_->setAutoDefault(false);
   setUiRole(tryNow_, UiRole::filledButton);
-  buttons->addWidget(close_);
-  buttons->addWidget(tryNow_);
-  column->addLayout(buttons);
-  connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+  frame_->addButton(tryNow_);
   watch_ = new Watch(this, container_);
   // An empty list while the rows load.
   watch_->on(queuedSalesProvider, [this](const AsyncValue<std::vector<QueuedSale>>& value) {
@@ -164,7 +124,7 @@ bool SyncDialog::canDiscard(int index) const {
   return row != nullptr && !row->discard->isHidden();
 }
 
-bool SyncDialog::showsAllDone() const { return !allDone_->isHidden(); }
+bool SyncDialog::showsAllDone() const { return frame_->showsEmpty(); }
 
 void SyncDialog::retryAt(int index) {
   if (index < 0 || std::size_t(index) >= queued_.size()) return;
@@ -228,13 +188,8 @@ void SyncDialog::sync() {
         row->discard->setText(buttonLabel(s("sync.discard")));
         row->discard->setVisible(canDiscard);
         row->discard->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(themeColorsOrLight().bad.name()));
-        row->setStyleSheet(i == 0 ? QString()
-                                  : QStringLiteral("QFrame#syncRow { border-top: 1px solid %1; }")
-                                        .arg(themeColorsOrLight().divider.name()));
       });
-  allDone_->setVisible(queued_.empty());
-  rows_->setVisible(!queued_.empty());
-  fitScrollToList(scroll_, content_);
+  frame_->rowsChanged();
   if (queued_.empty()) {
     tryNow_->setAction({});
   } else {
@@ -246,11 +201,9 @@ void SyncDialog::sync() {
 
 void SyncDialog::render() {
   const PosStrings s = t(this);
-  setWindowTitle(s("sync.title"));
-  title_->setText(s("sync.title"));
-  body_->setText(s("sync.body"));
-  allDone_->setText(s("sync.allDone"));
-  close_->setText(buttonLabel(s("desk.close")));
+  frame_->setTitle(s("sync.title"));
+  frame_->setBody(s("sync.body"));
+  frame_->setEmptyText(s("sync.allDone"));
   tryNow_->setLabel(buttonLabel(s("sync.tryNow")));
   sync();
 }

@@ -12,13 +12,10 @@
 #include "core/state/provider_container.h"
 #include "core/ui/live.h"
 
-class QLabel;
-class QPushButton;
-class QScrollArea;
-
 namespace ivrelt {
 
 class BusyButton;
+class ListDialogFrame;
 class RowList;
 class Watch;
 
@@ -50,15 +47,10 @@ class SyncDialog : public Live<QDialog> {
 
   ProviderContainer& container_;
   std::vector<QueuedSale> queued_;
-  QLabel* title_;
-  QLabel* body_;
-  QLabel* allDone_;
+  ListDialogFrame* frame_;
   RowList* rows_;
-  QPushButton* close_;
   BusyButton* tryNow_;
   Watch* watch_;
-  QScrollArea* scroll_;
-  QWidget* content_;
 };
 
 // Modal; completes when it closes.

@@ -19,6 +19,7 @@
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -72,21 +73,10 @@ ShiftDialog::ShiftDialog(QWidget* parent, ProviderContainer& container, int widt
   column->addSpacing(10);
   column->addWidget(error_);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
-  buttons->addStretch(1);
-  cancel_ = new QPushButton(this);
-  cancel_->setObjectName(QStringLiteral("shiftDialogCancel"));
-  cancel_->setAutoDefault(false);
-  setUiRole(cancel_, UiRole::textButton);
-  action_ = new BusyButton(QString(), {}, {}, {}, this);
-  action_->setObjectName(QStringLiteral("shiftDialogAction"));
-  action_->setAutoDefault(false);
-  setUiRole(action_, UiRole::filledButton);
-  buttons->addWidget(cancel_);
-  buttons->addWidget(action_);
-  column->addLayout(buttons);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  actions_ = new BusyActionRow(this, QStringLiteral("shiftDialogCancel"), QStringLiteral("shiftDialogAction"));
+  cancel_ = actions_->cancelButton();
+  action_ = actions_->actionButton();
+  column->addWidget(actions_);
   connect(this, &QDialog::finished, this, [this](int result) { finish(result == QDialog::Accepted); });
 }
 
@@ -157,8 +147,7 @@ OpenShiftDialog::OpenShiftDialog(QWidget* parent, ProviderContainer& container, 
     form_.noteText = text;
     refresh();
   });
-  // Enter in the amount field opens the shift without the button's guard.
-  connect(amount_, &QLineEdit::returnPressed, this, guarded([this]() -> QCoro::Task<> { return openShift(); }));
+  actions_->triggerOnEnter(amount_);
   amount_->setFocus(Qt::OtherFocusReason);
   render();
 }
@@ -262,7 +251,7 @@ CashMovementDialog::CashMovementDialog(QWidget* parent, ProviderContainer& conta
     form_.reasonText = text;
     refresh();
   });
-  connect(reason_, &QLineEdit::returnPressed, this, guarded([this]() -> QCoro::Task<> { return save(); }));
+  actions_->triggerOnEnter(reason_);
   amount_->setFocus(Qt::OtherFocusReason);
   render();
 }
@@ -486,7 +475,7 @@ NoSaleDialog::NoSaleDialog(QWidget* parent, ProviderContainer& container, bool o
     form_.reasonText = text;
     refresh();
   });
-  connect(reason_, &QLineEdit::returnPressed, this, guarded([this]() -> QCoro::Task<> { return openDrawer(); }));
+  actions_->triggerOnEnter(reason_);
   reason_->setFocus(Qt::OtherFocusReason);
   render();
 }
@@ -554,7 +543,7 @@ RegisterDialog::RegisterDialog(QWidget* parent, ProviderContainer& container, st
     form_.nameText = text;
     refresh();
   });
-  connect(name_, &QLineEdit::returnPressed, this, guarded([this]() -> QCoro::Task<> { return save(); }));
+  actions_->triggerOnEnter(name_);
   connect(location_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0 && index < int(offered_.size())) form_.locationId = offered_[std::size_t(index)].id;
     refresh();

@@ -29,6 +29,7 @@ class QVBoxLayout;
 
 namespace ivrelt {
 
+class BusyActionRow;
 class BusyButton;
 class DialogAnswer;
 class Watch;
@@ -73,6 +74,8 @@ class ShiftDialog : public Live<QDialog> {
   QLabel* body_;
   QVBoxLayout* fields_;
   QLabel* error_;
+  // Enter in a field presses action_, so a request never runs twice at once.
+  BusyActionRow* actions_;
   QPushButton* cancel_;
   BusyButton* action_;
 

@@ -1,0 +1,400 @@
+#include "core/ui/dialog_frames.h"
+
+#include <QAbstractButton>
+#include <QChildEvent>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/ui/row_list.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
+#include "l10n/strings.h"
+
+namespace ivrelt {
+
+namespace {
+
+QLabel* frameLine(QWidget* parent, const QMargins& margins = {}, TextStyle TextTheme::*style = nullptr,
+                  QColor AppColors::*ink = nullptr) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setContentsMargins(margins);
+  if (style != nullptr) setTextStyle(label, style);
+  if (ink != nullptr) setInk(label, ink);
+  label->hide();
+  return label;
+}
+
+// Hidden while empty, so that an unused line takes no room.
+void setLine(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->setVisible(!text.isEmpty());
+}
+
+QScrollArea* frameScroll(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
+}
+
+}  // namespace
+
+// ---- the search field over its results -------------------------------------------------------------
+
+SearchListFrame::SearchListFrame(SearchListOptions options, QWidget* parent)
+    : Live<QWidget>(parent), options_(options) {
+  setObjectName(QStringLiteral("searchListFrame"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  caption_ = frameLine(this, {0, 0, 0, 4}, &TextTheme::labelMedium);
+  column->addWidget(caption_);
+  fieldRow_ = new QHBoxLayout;
+  fieldRow_->setSpacing(8);
+  field_ = new QLineEdit(this);
+  fieldRow_->addWidget(field_, 1);
+  column->addLayout(fieldRow_);
+  hint_ = frameLine(this, {0, 4, 0, 0}, &TextTheme::bodySmall, &AppColors::inkMuted);
+  column->addWidget(hint_);
+  column->addSpacing(10);
+  heading_ = frameLine(this, {}, &TextTheme::labelMedium, &AppColors::inkMuted);
+  column->addWidget(heading_);
+
+  list_ = new QWidget;
+  listColumn_ = new QVBoxLayout(list_);
+  listColumn_->setContentsMargins(0, 4, 0, 4);
+  listColumn_->setSpacing(0);
+  message_ = frameLine(list_, {0, 8, 0, 8}, nullptr, &AppColors::inkMuted);
+  listColumn_->addWidget(message_);
+  rows_ = new RowList(list_);
+  rows_->setSpacing(0);
+  // Every row made from now on answers the arrows and Enter.
+  rows_->installEventFilter(this);
+  listColumn_->addWidget(rows_);
+  listColumn_->addStretch(1);
+  if (options_.listMaxHeight > 0) {
+    listScroll_ = frameScroll(this);
+    listScroll_->setMaximumHeight(options_.listMaxHeight);
+    listScroll_->setWidget(list_);
+    column->addWidget(listScroll_);
+  } else {
+    list_->setParent(this);
+    column->addWidget(list_);
+  }
+  problem_ = frameLine(this, {0, 8, 0, 0}, nullptr, &AppColors::bad);
+  column->addWidget(problem_);
+
+  field_->installEventFilter(this);
+  render();
+}
+
+void SearchListFrame::addBesideField(QWidget* widget) { fieldRow_->addWidget(widget); }
+
+void SearchListFrame::addAfterRows(QWidget* widget) {
+  widget->setParent(list_);
+  // Before the stretch that keeps the rows at the top.
+  listColumn_->insertWidget(listColumn_->count() - 1, widget);
+  widget->installEventFilter(this);
+  after_.append(widget);
+}
+
+void SearchListFrame::setCaption(const QString& text) { setLine(caption_, text); }
+void SearchListFrame::setHint(const QString& text) { setLine(hint_, text); }
+void SearchListFrame::setHeading(const QString& text) { setLine(heading_, text); }
+void SearchListFrame::setMessage(const QString& text) { setLine(message_, text); }
+void SearchListFrame::setProblem(const QString& text) { setLine(problem_, text); }
+
+QList<QAbstractButton*> SearchListFrame::reachable() const {
+  QList<QAbstractButton*> out;
+  const auto take = [&](QWidget* widget) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (button != nullptr && button->isVisibleTo(list_) && button->isEnabled()) out.append(button);
+  };
+  for (qsizetype i = 0; i < rows_->count(); ++i) take(rows_->rowAt(i));
+  for (QWidget* widget : after_) take(widget);
+  return out;
+}
+
+void SearchListFrame::fitList() {
+  if (listScroll_ == nullptr) return;
+  listScroll_->setFixedHeight(std::min(list_->sizeHint().height(), options_.listMaxHeight));
+}
+
+bool SearchListFrame::moveFrom(QWidget* from, int step) {
+  const QList<QAbstractButton*> buttons = reachable();
+  const qsizetype at = buttons.indexOf(qobject_cast<QAbstractButton*>(from));
+  const qsizetype next = (from == field_ ? -1 : at) + step;
+  if (next < 0) {
+    field_->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+  if (next >= buttons.size()) return from != field_;
+  QAbstractButton* target = buttons[next];
+  target->setFocus(Qt::TabFocusReason);
+  if (listScroll_ != nullptr) listScroll_->ensureWidgetVisible(target, 0, 0);
+  return true;
+}
+
+bool SearchListFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == rows_ && event->type() == QEvent::ChildAdded) {
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    if (child->isWidgetType()) child->installEventFilter(this);
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  if (watched == field_) return key->key() == Qt::Key_Down && moveFrom(field_, 1);
+  auto* button = qobject_cast<QAbstractButton*>(watched);
+  if (button == nullptr) return false;
+  switch (key->key()) {
+    case Qt::Key_Down:
+      moveFrom(button, 1);
+      return true;
+    case Qt::Key_Up:
+      moveFrom(button, -1);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // The row's, never the dialog's default button.
+      button->click();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SearchListFrame::render() {
+  // A row reached by the arrows shows where the focus is, as a hover would.
+  const AppColors& colors = themeColorsOrLight();
+  list_->setStyleSheet(QStringLiteral("QPushButton:focus { background: %1; border-color: %2; outline: none; }")
+                           .arg(colors.brandTint.name(), colors.brandInk.name()));
+}
+
+// ---- one result ---------------------------------------------------------------------------------------
+
+SearchResultRow::SearchResultRow(const QString& objectName, QWidget* parent) : QPushButton(parent) {
+  setObjectName(objectName);
+  setFlat(true);
+  // Enter in the search field is the field's own, never a row's.
+  setAutoDefault(false);
+  setCursor(Qt::PointingHandCursor);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 6, 10, 6);
+  row->setSpacing(8);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(0);
+  title_ = frameLine(this, {}, &TextTheme::bodyMedium);
+  subtitle_ = frameLine(this, {}, &TextTheme::bodySmall, &AppColors::inkMuted);
+  for (QLabel* label : {title_, subtitle_}) {
+    label->setWordWrap(false);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(label);
+  }
+  row->addLayout(texts, 1);
+  figure_ = frameLine(this, {}, &TextTheme::labelMedium);
+  figure_->setWordWrap(false);
+  figure_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(figure_);
+}
+
+void SearchResultRow::setTexts(const QString& title, const QString& subtitle, const QString& figure) {
+  setLine(title_, title);
+  setLine(subtitle_, subtitle);
+  setLine(figure_, figure);
+  setMinimumHeight(std::max(layout()->sizeHint().height(), subtitle.isEmpty() ? 40 : 52));
+}
+
+QSize SearchResultRow::sizeHint() const { return layout()->sizeHint(); }
+
+// ---- a dialog whose body scrolls ----------------------------------------------------------------------
+
+ScrollDialogFrame::ScrollDialogFrame(QDialog* dialog, ScrollDialogOptions options)
+    : QObject(dialog), dialog_(dialog), options_(options) {
+  setObjectName(QStringLiteral("scrollDialogFrame"));
+  dialog->setFixedWidth(options_.width);
+  auto* column = new QVBoxLayout(dialog);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  title_ = frameLine(dialog, {}, &TextTheme::titleLarge);
+  title_->show();
+  // In a row of its own: a styled label's own margins give way to the style sheet's.
+  auto* titleRow = new QHBoxLayout;
+  titleRow->setContentsMargins(24, 24, 24, 8);
+  titleRow->addWidget(title_);
+  column->addLayout(titleRow);
+  scroll_ = frameScroll(dialog);
+  body_ = new QWidget;
+  if (options_.fixedBodyWidth) body_->setFixedWidth(options_.width);
+  column_ = new QVBoxLayout(body_);
+  column_->setContentsMargins(24, 8, 24, 8);
+  column_->setSpacing(options_.spacing);
+  scroll_->setWidget(body_);
+  column->addWidget(scroll_, 1);
+  buttons_ = new QHBoxLayout;
+  buttons_->setContentsMargins(24, 8, 24, 20);
+  buttons_->setSpacing(8);
+  buttons_->addStretch(1);
+  column->addLayout(buttons_);
+}
+
+void ScrollDialogFrame::setTitle(const QString& text) {
+  dialog_->setWindowTitle(text);
+  title_->setText(text);
+}
+
+void ScrollDialogFrame::addButton(QPushButton* button) { buttons_->addWidget(button); }
+
+void ScrollDialogFrame::fitSoon() {
+  if (fitting_) return;
+  fitting_ = true;
+  QTimer::singleShot(0, this, [this] {
+    fitting_ = false;
+    if (fitFirst_) fitFirst_();
+    // As tall as the body, up to the limit; then it scrolls.
+    QTimer::singleShot(
+        0, this, [this] { scroll_->setMinimumHeight(std::min(body_->sizeHint().height(), options_.maxBodyHeight)); });
+  });
+}
+
+// ---- a dialog of rows ------------------------------------------------------------------------------
+
+ListDialogFrame::ListDialogFrame(QDialog* dialog, ListDialogOptions options)
+    : Live<QWidget>(dialog), dialog_(dialog), options_(std::move(options)) {
+  setObjectName(QStringLiteral("listDialogFrame"));
+  auto* outer = new QVBoxLayout(dialog);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 24, 24, 20);
+  column->setSpacing(options_.spacing);
+  title_ = new QLabel(this);
+  title_->setTextFormat(Qt::PlainText);
+  setTextStyle(title_, &TextTheme::titleLarge);
+  column->addWidget(title_);
+
+  content_ = new QWidget;
+  content_->setFixedWidth(options_.width);
+  auto* inner = new QVBoxLayout(content_);
+  inner->setContentsMargins(0, 0, 0, 0);
+  inner->setSpacing(options_.spacing);
+  body_ = frameLine(content_);
+  inner->addWidget(body_);
+  empty_ = new QLabel(content_);
+  empty_->setObjectName(options_.emptyName);
+  empty_->setTextFormat(Qt::PlainText);
+  inner->addWidget(empty_);
+  rows_ = new RowList(content_);
+  rows_->setSpacing(0);
+  inner->addWidget(rows_);
+  inner->addStretch(1);
+  scroll_ = frameScroll(this);
+  scroll_->setWidget(content_);
+  // The list sits on the dialog's own background.
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroll_->setMinimumWidth(options_.width + 16);
+  column->addWidget(scroll_, 1);
+
+  buttons_ = new QHBoxLayout;
+  buttons_->setSpacing(8);
+  buttons_->addStretch(1);
+  close_ = new QPushButton(this);
+  close_->setObjectName(options_.closeName);
+  // Enter closes only a dialog whose rows take no Enter of their own.
+  close_->setAutoDefault(options_.enterCloses);
+  setUiRole(close_, UiRole::textButton);
+  buttons_->addWidget(close_);
+  column->addLayout(buttons_);
+  connect(close_, &QPushButton::clicked, dialog_, &QDialog::reject);
+  render();
+}
+
+void ListDialogFrame::addButton(QPushButton* button) { buttons_->addWidget(button); }
+
+void ListDialogFrame::setTitle(const QString& text) {
+  dialog_->setWindowTitle(text);
+  title_->setText(text);
+}
+
+void ListDialogFrame::setBody(const QString& text) { setLine(body_, text); }
+
+void ListDialogFrame::setEmptyText(const QString& text) { empty_->setText(text); }
+
+bool ListDialogFrame::showsEmpty() const { return !empty_->isHidden(); }
+
+void ListDialogFrame::rowsChanged() {
+  const bool none = rows_->count() == 0;
+  empty_->setVisible(none);
+  rows_->setVisible(!none);
+  divide();
+  // As tall as the rows, up to the limit past which the list scrolls.
+  content_->adjustSize();
+  scroll_->setMinimumHeight(std::min(content_->sizeHint().height() + 2, options_.maxListHeight));
+}
+
+void ListDialogFrame::divide() {
+  const QString divider = themeColorsOrLight().divider.name();
+  for (qsizetype i = 0; i < rows_->count(); ++i) {
+    QWidget* row = rows_->rowAt(i);
+    row->setStyleSheet(i == 0 ? QString()
+                              : QStringLiteral("#%1 { border-top: 1px solid %2; }").arg(row->objectName(), divider));
+  }
+}
+
+void ListDialogFrame::render() {
+  close_->setText(buttonLabel(t(this)("desk.close")));
+  divide();
+}
+
+// ---- cancel and the busy action ----------------------------------------------------------------------
+
+BusyActionRow::BusyActionRow(QDialog* dialog, const QString& cancelName, const QString& actionName) : QWidget(dialog) {
+  setObjectName(QStringLiteral("busyActionRow"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  row->addStretch(1);
+  cancel_ = new QPushButton(this);
+  cancel_->setObjectName(cancelName);
+  cancel_->setAutoDefault(false);
+  setUiRole(cancel_, UiRole::textButton);
+  action_ = new BusyButton(QString(), {}, {}, {}, this);
+  action_->setObjectName(actionName);
+  action_->setAutoDefault(false);
+  setUiRole(action_, UiRole::filledButton);
+  row->addWidget(cancel_);
+  row->addWidget(action_);
+  connect(cancel_, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+void BusyActionRow::setLabels(const QString& cancel, const QString& action) {
+  cancel_->setText(buttonLabel(cancel));
+  action_->setLabel(action);
+}
+
+void BusyActionRow::setAction(BusyButton::Action action) { action_->setAction(std::move(action)); }
+
+void BusyActionRow::trigger() {
+  // Off while busy or without an action: a second Enter sends nothing.
+  if (action_->isEnabled()) action_->click();
+}
+
+void BusyActionRow::triggerOnEnter(QLineEdit* field) {
+  connect(field, &QLineEdit::returnPressed, this, [this] { trigger(); });
+}
+
+}  // namespace ivrelt
