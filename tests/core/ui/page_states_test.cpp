@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -165,6 +167,30 @@ TEST_F(PageStatesTest, FocusStaysWhereItWasWhileTheStateStays) {
   ASSERT_TRUE(retry()->hasFocus());
   states_->setState(PageState::failed, pageStatesProblem(ApiProblemKind::network, "req-7"));
   EXPECT_TRUE(retry()->hasFocus()) << "a new failure over the old one";
+}
+
+// A list's card is as tall as its parts ask: a failure with more lines than the part was made with
+// (a reference under the title) still shows whole, on the card's own colour.
+TEST_F(PageStatesTest, ALongerFailureInACardShowsWholeWithoutAScrollBar) {
+  QWidget column;
+  auto* layout = new QVBoxLayout(&column);
+  PageStates* list = new PageStates(new QWidget, {.onRetry = [] {}});
+  layout->addWidget(list);
+  layout->addStretch(1);
+  column.resize(900, 900);
+  column.show();
+  list->setState(PageState::loading);
+  drainEvents();
+  list->setState(PageState::failed,
+                 std::make_exception_ptr(
+                     ApiProblem(ApiProblemKind::server, {.messages = {QStringLiteral("One"), QStringLiteral("Two")},
+                                                         .requestId = QStringLiteral("req-8")})));
+  for (int turn = 0; turn < 5; ++turn) drainEvents();
+  auto* area = list->errorState()->findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  EXPECT_GE(area->viewport()->height(), area->widget()->sizeHint().height());
+  EXPECT_FALSE(area->widget()->autoFillBackground()) << "the card's colour shows through";
 }
 
 }  // namespace
