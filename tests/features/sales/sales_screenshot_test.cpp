@@ -121,8 +121,8 @@ void startCounter(test::SessionRig& rig, const PosContext& context) {
                 })});
 }
 
-// Calls shoot once for each language and theme, the theme applied, with the strings and a tag
-// naming both; the light theme stays applied after.
+// Calls shoot once for each language and theme, the theme applied, with a shown window of a
+// wide screen in that language and a tag naming both; the light theme stays applied after.
 template <class Shoot>
 void inEachLook(Shoot shoot) {
   for (const char* locale : {"en", "bn"}) {
@@ -132,10 +132,30 @@ void inEachLook(Shoot shoot) {
       const QString tag = QStringLiteral("%1_%2").arg(QString::fromLatin1(locale),
                                                       brightness == Brightness::light ? u"light" : u"dark");
       SCOPED_TRACE(tag.toStdString());
-      shoot(strings, tag);
+      QWidget window;
+      new PosStringsScope(&window, strings);
+      window.resize(1366, 800);
+      window.show();
+      shoot(window, tag);
     }
   }
   applyTheme(buildTheme(Brightness::light, false));
+}
+
+// The screen over the whole window.
+template <class Screen>
+Screen* filling(Screen* screen) {
+  screen->resize(screen->parentWidget()->size());
+  screen->show();
+  return screen;
+}
+
+// The widget as it stands once laid out, saved as screenshots/<name>.png.
+void snap(QWidget& widget, const QString& name) {
+  settleLayouts();
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  EXPECT_TRUE(widget.grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 // The part shown is the spinner's page or the failure.
@@ -154,8 +174,6 @@ bool retryInside(const QWidget& screen) {
 
 TEST(SalesScreenshot, TheListADetailAndItsReturnSheetInBothLanguagesAndThemes) {
   ASSERT_TRUE(registerFonts());
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
   test::SessionRig rig;
   rig.service.on("GET", "/api/v1/app/pos/sales", FakeAnswer::json(busyPage()));
   rig.service.on("GET", "/api/v1/app/pos/sales/o-1", FakeAnswer::json(busySale()));
@@ -167,27 +185,18 @@ TEST(SalesScreenshot, TheListADetailAndItsReturnSheetInBothLanguagesAndThemes) {
       {test::counterRegister("r-1", "Front till", true), test::counterRegister("r-2", "Back till", true)});
   startCounter(rig, context);
 
-  inEachLook([&](const PosStrings& strings, const QString& tag) {
-    QWidget window;
-    new PosStringsScope(&window, strings);
-    window.resize(1366, 800);
-    auto* list = new SalesScreen(*rig.container, {}, &window);
-    list->resize(window.size());
-    window.show();
+  inEachLook([&](QWidget& window, const QString& tag) {
+    auto* list = filling(new SalesScreen(*rig.container, {}, &window));
     ASSERT_TRUE(spinUntil([&] {
       return list->rows()->count() == 4 && list->cards().size() == 6 && list->cards()[5].value != u"\u2014";
     }));
-    settleLayouts();
-    EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/sales_list_%1.png").arg(tag)));
+    snap(window, QStringLiteral("sales_list_") + tag);
     EXPECT_EQ(cutOff(*list), std::vector<std::string>{}) << tag.toStdString();
     delete list;
 
-    auto* detail = new SaleScreen(*rig.container, QStringLiteral("o-1"), {}, &window);
-    detail->resize(window.size());
-    detail->show();
+    auto* detail = filling(new SaleScreen(*rig.container, QStringLiteral("o-1"), {}, &window));
     ASSERT_TRUE(spinUntil([&] { return detail->actions().has_value(); }));
-    settleLayouts();
-    EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/sale_detail_%1.png").arg(tag)));
+    snap(window, QStringLiteral("sale_detail_") + tag);
     EXPECT_EQ(cutOff(*detail), std::vector<std::string>{}) << tag.toStdString();
 
     detail->openReturn();
@@ -197,8 +206,7 @@ TEST(SalesScreenshot, TheListADetailAndItsReturnSheetInBothLanguagesAndThemes) {
     sheet->moreButton(QStringLiteral("i-2"))->click();
     sheet->reasonField()->setText(QStringLiteral("Wrong size"));
     sheet->resize(540, 760);
-    settleLayouts();
-    EXPECT_TRUE(sheet->grab().toImage().save(dir + QStringLiteral("/return_sheet_%1.png").arg(tag)));
+    snap(*sheet, QStringLiteral("return_sheet_") + tag);
     sheet->reject();
     delete detail;
   });
@@ -208,8 +216,6 @@ TEST(SalesScreenshot, TheListADetailAndItsReturnSheetInBothLanguagesAndThemes) {
 // failure, not a blank page.
 TEST(SalesScreenshot, TheListAndADetailLoadingAndFailedInBothLanguagesAndThemes) {
   ASSERT_TRUE(registerFonts());
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
   const PosContext context = test::counterContext({QStringLiteral("shop.manage"), QStringLiteral("pos.sell")},
                                                   {test::counterRegister("r-1", "Front till", true)});
   for (const bool loading : {true, false}) {
@@ -222,25 +228,16 @@ TEST(SalesScreenshot, TheListAndADetailLoadingAndFailedInBothLanguagesAndThemes)
       rig.service.on("GET", path, answer);
     }
     startCounter(rig, context);
-    inEachLook([&](const PosStrings& strings, const QString& tag) {
-      QWidget window;
-      new PosStringsScope(&window, strings);
-      window.resize(1366, 800);
-      auto* list = new SalesScreen(*rig.container, {}, &window);
-      list->resize(window.size());
-      window.show();
+    inEachLook([&](QWidget& window, const QString& tag) {
+      auto* list = filling(new SalesScreen(*rig.container, {}, &window));
       ASSERT_TRUE(spinUntil([&] { return showsState(list->shownPart(), loading); }));
-      settleLayouts();
-      EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/sales_list_%1_%2.png").arg(state, tag)));
+      snap(window, QStringLiteral("sales_list_%1_%2").arg(state, tag));
       EXPECT_TRUE(loading || retryInside(*list));
       delete list;
 
-      auto* detail = new SaleScreen(*rig.container, QStringLiteral("o-1"), {}, &window);
-      detail->resize(window.size());
-      detail->show();
+      auto* detail = filling(new SaleScreen(*rig.container, QStringLiteral("o-1"), {}, &window));
       ASSERT_TRUE(spinUntil([&] { return showsState(detail->shownPart(), loading); }));
-      settleLayouts();
-      EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/sale_detail_%1_%2.png").arg(state, tag)));
+      snap(window, QStringLiteral("sale_detail_%1_%2").arg(state, tag));
       EXPECT_TRUE(loading || retryInside(*detail));
       delete detail;
     });
