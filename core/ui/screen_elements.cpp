@@ -446,6 +446,7 @@ EmptyState::EmptyState(QString title, QIcon icon, EmptyStateOptions options, QWi
   outer->addWidget(area);
 
   auto* content = new QWidget;
+  content_ = content;
   auto* centre = new QHBoxLayout(content);
   auto* column = new QWidget(content);
   column->setMaximumWidth(460);
@@ -476,13 +477,27 @@ EmptyState::EmptyState(QString title, QIcon icon, EmptyStateOptions options, QWi
   centre->addWidget(column, 100);
   centre->addStretch(1);
   area->setWidget(content);
+  // On a card the card's colour shows, not the window's.
+  content->setAutoFillBackground(false);
 }
 
-void EmptyState::setTitle(const QString& title) { title_->setText(title); }
+QSize EmptyState::sizeHint() const { return content_->sizeHint(); }
+
+bool EmptyState::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (isAppearanceChange(event)) updateGeometry();
+  return event->type() == themeChangeEvent() ? true : handled;
+}
+
+void EmptyState::setTitle(const QString& title) {
+  title_->setText(title);
+  updateGeometry();
+}
 
 void EmptyState::setBody(const std::optional<QString>& body) {
   body_->setText(body.value_or(QString()));
   body_->setVisible(body.has_value());
+  updateGeometry();
 }
 
 void EmptyState::setIcon(const QIcon& icon) { icon_->setIcon(icon); }

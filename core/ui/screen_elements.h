@@ -215,8 +215,14 @@ class EmptyState : public QWidget {
   void setBody(const std::optional<QString>& body);
   void setIcon(const QIcon& icon);
   QString title() const;
+  // The column's own hint: its texts change after it is made, and a scroll area keeps the first.
+  QSize sizeHint() const override;
+
+ protected:
+  bool event(QEvent* event) override;
 
  private:
+  QWidget* content_;
   QLabel* title_;
   QLabel* body_;
   IconCircle* icon_;

@@ -89,11 +89,6 @@ api::AppPosQuotationListQuery pickerQuery(const QString& q, api::QuotationStatus
   return query;
 }
 
-int quotationPageCount(std::int64_t total, std::int64_t limit) {
-  if (limit <= 0 || total <= 0) return 1;
-  return static_cast<int>(std::clamp<std::int64_t>((total + limit - 1) / limit, 1, kMaxQuotationPages));
-}
-
 QString quotationCustomer(const PosStrings& strings, const api::QuotationDto& quotation) {
   QStringList parts;
   if (const auto name = present(quotation.customerName)) parts << *name;

@@ -21,7 +21,6 @@
 namespace ivrelt {
 
 inline constexpr int kQuotationsPageSize = 20;
-inline constexpr int kMaxQuotationPages = 1'048'576;
 inline constexpr int kQuotationNoteLimit = 1000;
 inline constexpr int kQuotationValidityDays = 7;
 inline constexpr int kQuotationProductLimit = 8;
@@ -52,8 +51,6 @@ QuotationsFilter withPage(QuotationsFilter filter, int page);
 api::AppPosQuotationListQuery listQuery(const QuotationsFilter& filter);
 // The picker's query of one status: page 1, the search only when not empty.
 api::AppPosQuotationListQuery pickerQuery(const QString& q, api::QuotationStatus status);
-// total / limit rounded up, within 1 and kMaxQuotationPages.
-int quotationPageCount(std::int64_t total, std::int64_t limit);
 
 // "Walk-in customer" when the quotation names nobody; else its name and phone joined by " · ".
 QString quotationCustomer(const PosStrings& strings, const api::QuotationDto& quotation);

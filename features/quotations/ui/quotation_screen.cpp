@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,6 +16,7 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/page_states.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -91,15 +91,6 @@ QuotationScreen::QuotationScreen(ProviderContainer& container, QString id, OpenR
   setObjectName(QStringLiteral("quotationScreen"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  stack_ = new QStackedWidget(this);
-  outer->addWidget(stack_);
-  spinner_ = new QWidget(stack_);
-  auto* spinnerBox = new QVBoxLayout(spinner_);
-  spinnerBox->addWidget(new Spinner(spinner_, 28), 0, Qt::AlignCenter);
-  stack_->addWidget(spinner_);
-  error_ = new ErrorState(
-      nullptr, [this] { container_.invalidate(quotationProvider(id_)); }, stack_);
-  stack_->addWidget(error_);
 
   auto* scroll = new QWidget;
   auto* column = new QVBoxLayout(scroll);
@@ -157,15 +148,15 @@ QuotationScreen::QuotationScreen(ProviderContainer& container, QString id, OpenR
   column->addWidget(new Panel(money, {}, scroll));
   column->addStretch(1);
 
-  auto* scrolling = new QScrollArea(stack_);
+  auto* scrolling = new QScrollArea;
   scrolling->setWidgetResizable(true);
   scrolling->setFrameShape(QFrame::NoFrame);
   scrolling->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scrolling->viewport()->setAutoFillBackground(false);
   scroll->setAutoFillBackground(false);
   scrolling->setWidget(scroll);
-  page_ = scrolling;
-  stack_->addWidget(page_);
+  states_ = new PageStates(scrolling, {.onRetry = [this] { container_.invalidate(quotationProvider(id_)); }}, this);
+  outer->addWidget(states_);
 
   watch_ = new Watch(this, container_);
   watch_->on(
@@ -173,7 +164,7 @@ QuotationScreen::QuotationScreen(ProviderContainer& container, QString id, OpenR
   render();
 }
 
-QWidget* QuotationScreen::shownPart() const { return stack_->currentWidget(); }
+QWidget* QuotationScreen::shownPart() const { return states_->shown(); }
 
 QString QuotationScreen::expiredText() const { return expired_->isHidden() ? QString() : expired_->text(); }
 
@@ -240,17 +231,16 @@ void QuotationScreen::render() {
   const AsyncValue<api::QuotationDto>& loaded = container_.read(quotationProvider(id_));
   if (loaded.hasError()) {
     actions_.reset();
-    error_->setError(loaded.error());
-    stack_->setCurrentWidget(error_);
+    states_->setState(PageState::failed, loaded.error());
     return;
   }
   if (loaded.valueOrPrevious() == nullptr) {
     actions_.reset();
-    stack_->setCurrentWidget(spinner_);
+    states_->setState(PageState::loading);
     return;
   }
   fill(strings, *loaded.valueOrPrevious());
-  stack_->setCurrentWidget(page_);
+  states_->setState(PageState::content);
 }
 
 void QuotationScreen::fill(const PosStrings& strings, const api::QuotationDto& quotation) {

@@ -15,13 +15,12 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 namespace ivrelt {
 
 class BusyButton;
-class ErrorState;
+class PageStates;
 class Panel;
 class RowList;
 class StatusBadge;
@@ -60,10 +59,7 @@ class QuotationScreen : public Live<QWidget> {
   OpenRoute open_;
   std::optional<QuotationActions> actions_;
 
-  QStackedWidget* stack_;
-  QWidget* spinner_;
-  ErrorState* error_;
-  QWidget* page_;
+  PageStates* states_;
   QToolButton* back_;
   QLabel* title_;
   QLabel* subtitle_;

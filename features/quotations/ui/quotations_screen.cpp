@@ -4,15 +4,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <utility>
 
 #include "app/nav/nav_icons.h"
 #include "app/router/routes.h"
+#include "core/format/page_count.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/page_states.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
@@ -142,26 +143,18 @@ QuotationsScreen::QuotationsScreen(ProviderContainer& container, OpenRoute open,
   filters->addStretch(1);
   column->addLayout(filters);
 
-  list_ = new QStackedWidget;
-  spinner_ = new QWidget(list_);
-  auto* spinnerBox = new QVBoxLayout(spinner_);
-  spinnerBox->addWidget(new Spinner(spinner_, 28), 0, Qt::AlignCenter);
-  list_->addWidget(spinner_);
-  error_ = new ErrorState(
-      nullptr, [this] { container_.invalidate(quotationsPageProvider); }, list_);
-  list_->addWidget(error_);
-  empty_ = new EmptyState({}, navIcon(NavIcon::quotations, Qt::black), {.body = QString()}, list_);
-  list_->addWidget(empty_);
-  listPart_ = new QWidget(list_);
-  auto* listColumn = new QVBoxLayout(listPart_);
+  empty_ = new EmptyState({}, navIcon(NavIcon::quotations, Qt::black), {.body = QString()});
+  auto* listPart = new QWidget;
+  auto* listColumn = new QVBoxLayout(listPart);
   listColumn->setContentsMargins(0, 0, 0, 0);
-  rows_ = new RowList(listPart_);
+  rows_ = new RowList(listPart);
   rows_->setSpacing(2);
   listColumn->addWidget(rows_);
   pager_ = new Pager(
-      1, 1, [this](int page) { choosePage(page); }, listPart_);
+      1, 1, [this](int page) { choosePage(page); }, listPart);
   listColumn->addWidget(pager_, 0, Qt::AlignRight);
-  list_->addWidget(listPart_);
+  list_ =
+      new PageStates(listPart, {.onRetry = [this] { container_.invalidate(quotationsPageProvider); }, .empty = empty_});
   column->addWidget(new Panel(list_, {}, body));
   column->addStretch(1);
 
@@ -174,7 +167,7 @@ QuotationsScreen::QuotationsScreen(ProviderContainer& container, OpenRoute open,
 
 QuotationsScreen::~QuotationsScreen() = default;
 
-QWidget* QuotationsScreen::shownPart() const { return list_->currentWidget(); }
+QWidget* QuotationsScreen::shownPart() const { return list_->shown(); }
 
 void QuotationsScreen::choosePage(int page) { setFilter(withPage(filter_, page)); }
 
@@ -207,15 +200,14 @@ void QuotationsScreen::render() {
   const AsyncValue<api::QuotationPageDto>& page = container_.read(quotationsPageProvider(filter_));
   const api::QuotationPageDto* answer = page.hasError() ? nullptr : page.valueOrPrevious();
   if (page.hasError()) {
-    error_->setError(page.error());
-    list_->setCurrentWidget(error_);
+    list_->setState(PageState::failed, page.error());
   } else if (answer == nullptr) {
-    list_->setCurrentWidget(spinner_);
+    list_->setState(PageState::loading);
   } else if (answer->data.empty()) {
     empty_->setTitle(strings("quote.none"));
     empty_->setBody(strings("quote.saveBody"));
     empty_->setIcon(navIcon(NavIcon::quotations, colors.brandInk));
-    list_->setCurrentWidget(empty_);
+    list_->setState(PageState::empty);
   } else {
     QStringList ids;
     for (const api::QuotationDto& quotation : answer->data) ids.push_back(quotation.id);
@@ -224,8 +216,8 @@ void QuotationsScreen::render() {
         [&](QuotationRowWidget* row, qsizetype i) {
           row->setRow(quotationRowView(strings, answer->data[static_cast<std::size_t>(i)]), open_);
         });
-    pager_->setPage(filter_.page, quotationPageCount(answer->total.toInt64(), answer->limit.toInt64()));
-    list_->setCurrentWidget(listPart_);
+    pager_->setPage(filter_.page, listPageCount(answer->total.toInt64(), answer->limit.toInt64()));
+    list_->setState(PageState::content);
   }
 }
 

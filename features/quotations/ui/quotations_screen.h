@@ -14,15 +14,14 @@
 
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 
 namespace ivrelt {
 
 class ChoiceTile;
 class ElidedLabel;
 class EmptyState;
-class ErrorState;
 class PageFrame;
+class PageStates;
 class Pager;
 class QuotationPause;
 class RowList;
@@ -84,11 +83,8 @@ class QuotationsScreen : public Live<QWidget> {
   PageFrame* page_;
   QLineEdit* search_;
   std::vector<ChoiceTile*> chips_;
-  QStackedWidget* list_;
-  QWidget* spinner_;
-  ErrorState* error_;
+  PageStates* list_;
   EmptyState* empty_;
-  QWidget* listPart_;
   RowList* rows_;
   Pager* pager_;
   Watch* pageWatch_;

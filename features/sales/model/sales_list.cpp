@@ -87,12 +87,6 @@ api::AppShopExportSalesQuery exportQuery(const SalesFilter& filter) {
   return query;
 }
 
-int salesPageCount(std::int64_t total, std::int64_t limit) {
-  if (limit <= 0 || total <= 0) return 1;
-  const std::int64_t pages = total / limit + (total % limit == 0 ? 0 : 1);
-  return static_cast<int>(std::clamp<std::int64_t>(pages, 1, kMaxSalesPages));
-}
-
 QString rangeLabel(const ShopRange& range) {
   if (range.from == range.to) return calendarDate(range.from);
   return calendarDate(range.from) + QStringLiteral(" \u2013 ") + calendarDate(range.to);

@@ -17,7 +17,6 @@
 namespace ivrelt {
 
 inline constexpr int kSalesPageSize = 20;
-inline constexpr int kMaxSalesPages = 1'048'576;
 
 // Two shop days, both ends included.
 struct ShopRange {
@@ -57,9 +56,6 @@ SalesFilter withPage(SalesFilter filter, int page);
 // only when not empty; the export never sends the page.
 api::AppPosSalesQuery salesQuery(const SalesFilter& filter);
 api::AppShopExportSalesQuery exportQuery(const SalesFilter& filter);
-
-// total / limit rounded up, within 1 to kMaxSalesPages.
-int salesPageCount(std::int64_t total, std::int64_t limit);
 
 // "5 Mar 2025", or "5 Mar 2025 – 9 Mar 2025" over several days.
 QString rangeLabel(const ShopRange& range);

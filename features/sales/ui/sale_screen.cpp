@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,6 +18,7 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/page_states.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -215,17 +215,6 @@ SaleScreen::SaleScreen(ProviderContainer& container, QString id, OpenRoute open,
   setObjectName(QStringLiteral("saleScreen"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  stack_ = new QStackedWidget(this);
-  outer->addWidget(stack_);
-  blank_ = new QWidget(stack_);
-  stack_->addWidget(blank_);
-  spinner_ = new QWidget(stack_);
-  auto* spinnerBox = new QVBoxLayout(spinner_);
-  spinnerBox->addWidget(new Spinner(spinner_, 28), 0, Qt::AlignCenter);
-  stack_->addWidget(spinner_);
-  error_ = new ErrorState(
-      nullptr, [this] { container_.invalidate(saleProvider(id_)); }, stack_);
-  stack_->addWidget(error_);
 
   auto* scroll = new QWidget;
   auto* column = new QVBoxLayout(scroll);
@@ -302,15 +291,15 @@ SaleScreen::SaleScreen(ProviderContainer& container, QString id, OpenRoute open,
   column->addLayout(columns);
   column->addStretch(1);
 
-  auto* scrolling = new QScrollArea(stack_);
+  auto* scrolling = new QScrollArea;
   scrolling->setWidgetResizable(true);
   scrolling->setFrameShape(QFrame::NoFrame);
   scrolling->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scrolling->viewport()->setAutoFillBackground(false);
   scroll->setAutoFillBackground(false);
   scrolling->setWidget(scroll);
-  page_ = scrolling;
-  stack_->addWidget(page_);
+  states_ = new PageStates(scrolling, {.onRetry = [this] { container_.invalidate(saleProvider(id_)); }}, this);
+  outer->addWidget(states_);
 
   contextWatch_ = new Watch(this, container_);
   saleWatch_ = new Watch(this, container_);
@@ -321,7 +310,7 @@ SaleScreen::SaleScreen(ProviderContainer& container, QString id, OpenRoute open,
   render();
 }
 
-QWidget* SaleScreen::shownPart() const { return stack_->currentWidget(); }
+QWidget* SaleScreen::shownPart() const { return states_->shown(); }
 
 const api::SaleDetailDto* SaleScreen::sale() const {
   const AsyncValue<api::SaleDetailDto>& loaded = container_.read(saleProvider(id_));
@@ -401,23 +390,22 @@ void SaleScreen::render() {
   const PosContext* pos = container_.read(posContextProvider).valueOrPrevious();
   if (pos == nullptr) {
     actions_.reset();
-    stack_->setCurrentWidget(blank_);
+    states_->setState(PageState::blank);
     return;
   }
   const AsyncValue<api::SaleDetailDto>& loaded = container_.read(saleProvider(id_));
   if (loaded.hasError()) {
     actions_.reset();
-    error_->setError(loaded.error());
-    stack_->setCurrentWidget(error_);
+    states_->setState(PageState::failed, loaded.error());
     return;
   }
   if (loaded.valueOrPrevious() == nullptr) {
     actions_.reset();
-    stack_->setCurrentWidget(spinner_);
+    states_->setState(PageState::loading);
     return;
   }
   fill(strings, *pos, *loaded.valueOrPrevious());
-  stack_->setCurrentWidget(page_);
+  states_->setState(PageState::content);
 }
 
 void SaleScreen::fill(const PosStrings& strings, const PosContext& pos, const api::SaleDetailDto& sale) {

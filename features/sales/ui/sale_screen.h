@@ -18,14 +18,13 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 namespace ivrelt {
 
 class BusyButton;
-class ErrorState;
 class InfoRow;
+class PageStates;
 class Panel;
 class RowList;
 class StatusBadge;
@@ -85,11 +84,7 @@ class SaleScreen : public Live<QWidget> {
   std::optional<SaleActions> actions_;
   QPointer<ReturnSheet> sheet_;
 
-  QStackedWidget* stack_;
-  QWidget* blank_;
-  QWidget* spinner_;
-  ErrorState* error_;
-  QWidget* page_;
+  PageStates* states_;
   QToolButton* back_;
   QLabel* title_;
   StatusBadge* badge_;

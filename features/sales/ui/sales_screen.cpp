@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,11 +15,13 @@
 #include "app/nav/nav_icons.h"
 #include "app/router/routes.h"
 #include "core/api/generated/clients/app_pos_client.h"
+#include "core/format/page_count.h"
 #include "core/platform/file_dialogs.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/export_csv.h"
+#include "core/ui/page_states.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
@@ -174,10 +175,6 @@ SalesScreen::SalesScreen(ProviderContainer& container, OpenRoute open, QWidget* 
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  stack_ = new QStackedWidget(this);
-  outer->addWidget(stack_);
-  blank_ = new QWidget(stack_);
-  stack_->addWidget(blank_);
 
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
@@ -241,31 +238,23 @@ SalesScreen::SalesScreen(ProviderContainer& container, OpenRoute open, QWidget* 
   }
   column->addWidget(summary_);
 
-  list_ = new QStackedWidget;
-  spinner_ = new QWidget(list_);
-  auto* spinnerBox = new QVBoxLayout(spinner_);
-  spinnerBox->addWidget(new Spinner(spinner_, 28), 0, Qt::AlignCenter);
-  list_->addWidget(spinner_);
-  error_ = new ErrorState(
-      nullptr, [this] { container_.invalidate(salesPageProvider); }, list_);
-  list_->addWidget(error_);
-  empty_ = new EmptyState({}, navIcon(NavIcon::sales, Qt::black), {.body = QString()}, list_);
-  list_->addWidget(empty_);
-  listPart_ = new QWidget(list_);
-  auto* listColumn = new QVBoxLayout(listPart_);
+  empty_ = new EmptyState({}, navIcon(NavIcon::sales, Qt::black), {.body = QString()});
+  auto* listPart = new QWidget;
+  auto* listColumn = new QVBoxLayout(listPart);
   listColumn->setContentsMargins(0, 0, 0, 0);
-  rows_ = new RowList(listPart_);
+  rows_ = new RowList(listPart);
   rows_->setSpacing(2);
   listColumn->addWidget(rows_);
   pager_ = new Pager(
-      1, 1, [this](int page) { setFilter(withPage(filter_, page)); }, listPart_);
+      1, 1, [this](int page) { setFilter(withPage(filter_, page)); }, listPart);
   listColumn->addWidget(pager_, 0, Qt::AlignRight);
-  list_->addWidget(listPart_);
+  list_ = new PageStates(listPart, {.onRetry = [this] { container_.invalidate(salesPageProvider); }, .empty = empty_});
   column->addWidget(new Panel(list_, {}, body));
   column->addStretch(1);
 
-  page_ = new PageFrame({}, body, {.subtitle = QString(), .scroll = true}, stack_);
-  stack_->addWidget(page_);
+  page_ = new PageFrame({}, body, {.subtitle = QString(), .scroll = true});
+  states_ = new PageStates(page_, {}, this);
+  outer->addWidget(states_);
 
   contextWatch_ = new Watch(this, container_);
   pageWatch_ = new Watch(this, container_);
@@ -278,8 +267,8 @@ SalesScreen::~SalesScreen() = default;
 QWidget* SalesScreen::exportButton() const { return csv_; }
 
 QWidget* SalesScreen::shownPart() const {
-  if (stack_->currentWidget() != page_) return blank_;
-  return list_->currentWidget();
+  if (states_->state() != PageState::content) return states_->shown();
+  return list_->shown();
 }
 
 void SalesScreen::pickRange(const ShopRange& range) { setFilter(withRange(filter_, range.from, range.to)); }
@@ -330,7 +319,7 @@ void SalesScreen::render() {
   const PosStrings strings = t(this);
   const PosContext* pos = container_.read(posContextProvider).valueOrPrevious();
   if (pos == nullptr) {
-    stack_->setCurrentWidget(blank_);
+    states_->setState(PageState::blank);
     return;
   }
   const AppColors& colors = themeColorsOrLight();
@@ -380,25 +369,24 @@ void SalesScreen::render() {
   summary_->relayout();
 
   if (page.hasError()) {
-    error_->setError(page.error());
-    list_->setCurrentWidget(error_);
+    list_->setState(PageState::failed, page.error());
   } else if (answer == nullptr) {
-    list_->setCurrentWidget(spinner_);
+    list_->setState(PageState::loading);
   } else if (answer->data.empty()) {
     empty_->setTitle(strings("sales.none"));
     empty_->setBody(strings("sales.noneBody"));
     empty_->setIcon(navIcon(NavIcon::sales, colors.brandInk));
-    list_->setCurrentWidget(empty_);
+    list_->setState(PageState::empty);
   } else {
     QStringList ids;
     for (const api::SaleListItemDto& sale : answer->data) ids.push_back(sale.id);
     rows_->sync<SaleRowWidget>(
         ids, [this](const QString&) { return new SaleRowWidget(rows_); },
         [&](SaleRowWidget* row, qsizetype i) { row->setRow(saleRowView(strings, answer->data[i]), open_); });
-    pager_->setPage(filter_.page, salesPageCount(answer->total.toInt64(), answer->limit.toInt64()));
-    list_->setCurrentWidget(listPart_);
+    pager_->setPage(filter_.page, listPageCount(answer->total.toInt64(), answer->limit.toInt64()));
+    list_->setState(PageState::content);
   }
-  stack_->setCurrentWidget(page_);
+  states_->setState(PageState::content);
 }
 
 }  // namespace ivrelt

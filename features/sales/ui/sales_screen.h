@@ -18,15 +18,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
 namespace ivrelt {
 
 class BusyButton;
 class ElidedLabel;
 class EmptyState;
-class ErrorState;
 class PageFrame;
+class PageStates;
 class Pager;
 class RowList;
 class SalesSearch;
@@ -98,8 +97,7 @@ class SalesScreen : public Live<QWidget> {
   std::unique_ptr<SalesSearch> debounce_;
   bool filling_ = false;
 
-  QStackedWidget* stack_;
-  QWidget* blank_;
+  PageStates* states_;
   PageFrame* page_;
   QPushButton* range_;
   QLineEdit* search_;
@@ -110,11 +108,8 @@ class SalesScreen : public Live<QWidget> {
   BusyButton* csv_;
   WrapGrid* summary_;
   std::vector<StatCard*> cardWidgets_;
-  QStackedWidget* list_;
-  QWidget* spinner_;
-  ErrorState* error_;
+  PageStates* list_;
   EmptyState* empty_;
-  QWidget* listPart_;
   RowList* rows_;
   Pager* pager_;
   Watch* contextWatch_;

@@ -112,11 +112,6 @@ HistoryRow historyRow(const api::SessionSummaryDto& shift, QStringView currency)
   return row;
 }
 
-int historyPageCount(std::int64_t total, std::int64_t limit) {
-  if (total <= 0 || limit <= 0) return 0;
-  return static_cast<int>(std::min<std::int64_t>((total + limit - 1) / limit, 1'000'000));
-}
-
 RegisterCardView registerCardView(const api::PosRegisterDto& reg, const CardRights& rights, const PosStrings& strings) {
   RegisterCardView view;
   view.menu = rights.manage;

@@ -71,9 +71,6 @@ struct CountCheck {
 std::optional<CountCheck> countCheck(const PosStrings& strings, const std::optional<Decimal>& counted,
                                      const QString& expected, QStringView currency);
 
-// Pages of a total at `limit` a page, rounded up; 0 or 1 shows no pager.
-int historyPageCount(std::int64_t total, std::int64_t limit);
-
 // One row of the shift history: times on the shop clock with who opened or closed the shift.
 struct HistoryRow {
   QString id;

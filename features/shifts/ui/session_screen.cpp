@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,6 +17,7 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/page_states.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -109,17 +109,6 @@ SessionScreen::SessionScreen(ProviderContainer& container, QString sessionId, Op
   setObjectName(QStringLiteral("sessionScreen"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  stack_ = new QStackedWidget(this);
-  outer->addWidget(stack_);
-  blank_ = new QWidget(stack_);
-  stack_->addWidget(blank_);
-  spinner_ = new QWidget(stack_);
-  auto* spinBox = new QVBoxLayout(spinner_);
-  spinBox->addWidget(new Spinner(spinner_, 28), 0, Qt::AlignCenter);
-  stack_->addWidget(spinner_);
-  error_ = new ErrorState(
-      nullptr, [this] { container_.invalidate(shiftSessionProvider(id_)); }, stack_);
-  stack_->addWidget(error_);
 
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
@@ -222,16 +211,31 @@ SessionScreen::SessionScreen(ProviderContainer& container, QString sessionId, Op
   column->addWidget(movementPanel_);
   column->addStretch(1);
 
-  auto* scroll = new QScrollArea(stack_);
+  auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(body);
-  page_ = scroll;
-  stack_->addWidget(page_);
+  states_ = new PageStates(scroll, {.onRetry = [this] { container_.invalidate(shiftSessionProvider(id_)); }}, this);
+  outer->addWidget(states_);
 
   watch_ = new Watch(this, container_);
   watch_->on(posContextProvider, [this](const AsyncValue<PosContext>&) { render(); });
   watch_->on(shiftSessionProvider(id_), [this](const AsyncValue<api::SessionDetailDto>&) { render(); });
+}
+
+QString SessionScreen::shows() const {
+  switch (states_->state()) {
+    case PageState::loading:
+      return QStringLiteral("loading");
+    case PageState::failed:
+      return QStringLiteral("failed");
+    case PageState::content:
+      return QStringLiteral("shift");
+    case PageState::blank:
+    case PageState::empty:
+      break;
+  }
+  return QStringLiteral("nothing");
 }
 
 bool SessionScreen::countedShown() const { return !counted_->isHidden(); }
@@ -291,24 +295,19 @@ void SessionScreen::render() {
   const PosStrings s = t(this);
   const PosContext* context = container_.read(posContextProvider).valueOrPrevious();
   if (!context) {
-    shows_ = QStringLiteral("nothing");
-    stack_->setCurrentWidget(blank_);
+    states_->setState(PageState::blank);
     return;
   }
   const AsyncValue<api::SessionDetailDto>& value = container_.read(shiftSessionProvider(id_));
   if (value.hasError() && !value.isLoading()) {
-    shows_ = QStringLiteral("failed");
-    error_->setError(value.error());
-    stack_->setCurrentWidget(error_);
+    states_->setState(PageState::failed, value.error());
     return;
   }
   const api::SessionDetailDto* shift = value.hasError() ? nullptr : value.valueOrPrevious();
   if (!shift) {
-    shows_ = QStringLiteral("loading");
-    stack_->setCurrentWidget(spinner_);
+    states_->setState(PageState::loading);
     return;
   }
-  shows_ = QStringLiteral("shift");
   const QString& currency = context->store.currency;
   const AppColors& colors = themeColorsOrLight();
   const bool open = shift->status == api::SessionDetailDtoStatus::open;
@@ -386,7 +385,7 @@ void SessionScreen::render() {
   movements_->sync<MovementRow>(
       movementKeys, [](const QString&) { return new MovementRow; },
       [&](MovementRow* row, qsizetype i) { row->setMovement(shift->movements[std::size_t(i)], s, currency); });
-  stack_->setCurrentWidget(page_);
+  states_->setState(PageState::content);
 }
 
 }  // namespace ivrelt

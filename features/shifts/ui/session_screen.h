@@ -14,14 +14,13 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 namespace ivrelt {
 
 class BusyButton;
-class ErrorState;
 class MoneyLineRow;
+class PageStates;
 class Panel;
 class RowList;
 class StatCard;
@@ -35,7 +34,7 @@ class SessionScreen : public Live<QWidget> {
   SessionScreen(ProviderContainer& container, QString sessionId, OpenRoute open, QWidget* parent = nullptr);
 
   // "nothing", "loading", "failed" or "shift".
-  QString shows() const { return shows_; }
+  QString shows() const;
   bool countedShown() const;
   QString differenceText() const;
   QString differenceTone() const { return differenceTone_; }
@@ -53,14 +52,9 @@ class SessionScreen : public Live<QWidget> {
   ProviderContainer& container_;
   QString id_;
   OpenRoute open_;
-  QString shows_ = QStringLiteral("nothing");
   QString differenceTone_;
 
-  QStackedWidget* stack_;
-  QWidget* blank_;
-  QWidget* spinner_;
-  ErrorState* error_;
-  QWidget* page_;
+  PageStates* states_;
   QToolButton* back_;
   QLabel* title_;
   StatusBadge* badge_;

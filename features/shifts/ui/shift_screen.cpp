@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,11 +17,13 @@
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/format/dates.h"
+#include "core/format/page_count.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
+#include "core/ui/page_states.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -274,10 +275,6 @@ ShiftScreen::ShiftScreen(ProviderContainer& container, bool shopManagement, Open
   setObjectName(QStringLiteral("shiftScreen"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  stack_ = new QStackedWidget(this);
-  outer->addWidget(stack_);
-  blank_ = new QWidget(stack_);
-  stack_->addWidget(blank_);
 
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
@@ -291,20 +288,11 @@ ShiftScreen::ShiftScreen(ProviderContainer& container, bool shopManagement, Open
   noneCard_ = new Panel(none_, {}, body);
   column->addWidget(noneCard_);
 
-  historyStack_ = new QStackedWidget;
-  historySpinner_ = new QWidget(historyStack_);
-  auto* spinBox = new QVBoxLayout(historySpinner_);
-  spinBox->addWidget(new Spinner(historySpinner_, 28), 0, Qt::AlignCenter);
-  historyStack_->addWidget(historySpinner_);
-  historyError_ = new ErrorState(
-      nullptr, [this] { container_.invalidate(sessionsPageProvider); }, historyStack_);
-  historyStack_->addWidget(historyError_);
-  historyEmpty_ = new EmptyState({}, navIcon(NavIcon::shift, Qt::black), {}, historyStack_);
-  historyStack_->addWidget(historyEmpty_);
-  historyTable_ = new QWidget(historyStack_);
-  auto* tableColumn = new QVBoxLayout(historyTable_);
+  historyEmpty_ = new EmptyState({}, navIcon(NavIcon::shift, Qt::black));
+  auto* historyTable = new QWidget;
+  auto* tableColumn = new QVBoxLayout(historyTable);
   tableColumn->setContentsMargins(0, 0, 0, 0);
-  historyHeader_ = new QWidget(historyTable_);
+  historyHeader_ = new QWidget(historyTable);
   historyHeader_->setObjectName(QStringLiteral("historyHeader"));
   auto* headerLine = new QHBoxLayout(historyHeader_);
   headerLine->setContentsMargins(0, 0, 0, 6);
@@ -317,16 +305,17 @@ ShiftScreen::ShiftScreen(ProviderContainer& container, bool shopManagement, Open
     headerLabels_ << label;
   }
   tableColumn->addWidget(historyHeader_);
-  auto* divider = new QFrame(historyTable_);
+  auto* divider = new QFrame(historyTable);
   divider->setFrameShape(QFrame::HLine);
   tableColumn->addWidget(divider);
-  rows_ = new RowList(historyTable_);
+  rows_ = new RowList(historyTable);
   tableColumn->addWidget(rows_);
   pager_ = new Pager(
-      1, 1, [this](int page) { setPage(page); }, historyTable_);
+      1, 1, [this](int page) { setPage(page); }, historyTable);
   tableColumn->addWidget(pager_, 0, Qt::AlignRight);
-  historyStack_->addWidget(historyTable_);
-  history_ = new Panel(historyStack_, {.title = QString()}, body);
+  historyStates_ = new PageStates(
+      historyTable, {.onRetry = [this] { container_.invalidate(sessionsPageProvider); }, .empty = historyEmpty_});
+  history_ = new Panel(historyStates_, {.title = QString()}, body);
   column->addWidget(history_);
   column->addStretch(1);
 
@@ -334,8 +323,9 @@ ShiftScreen::ShiftScreen(ProviderContainer& container, bool shopManagement, Open
   add_->setObjectName(QStringLiteral("addRegister"));
   setUiRole(add_, UiRole::filledButton);
   connect(add_, &QPushButton::clicked, this, guarded([this]() -> QCoro::Task<> { return addRegister(); }));
-  frame_ = new PageFrame({}, body, {.actions = {add_}, .scroll = true}, stack_);
-  stack_->addWidget(frame_);
+  frame_ = new PageFrame({}, body, {.actions = {add_}, .scroll = true});
+  states_ = new PageStates(frame_, {}, this);
+  outer->addWidget(states_);
 
   watch_ = new Watch(this, container_);
   historyWatch_ = new Watch(this, container_);
@@ -360,7 +350,23 @@ QString ShiftScreen::currency() const {
 
 int ShiftScreen::historyRows() const { return int(rows_->count()); }
 
-bool ShiftScreen::pagerShown() const { return historyShows_ == u"rows" && !pager_->isHidden(); }
+QString ShiftScreen::historyShows() const {
+  switch (historyStates_->state()) {
+    case PageState::loading:
+      return QStringLiteral("loading");
+    case PageState::failed:
+      return QStringLiteral("failed");
+    case PageState::empty:
+      return QStringLiteral("empty");
+    case PageState::content:
+      return QStringLiteral("rows");
+    case PageState::blank:
+      break;
+  }
+  return {};
+}
+
+bool ShiftScreen::pagerShown() const { return historyStates_->state() == PageState::content && !pager_->isHidden(); }
 
 void ShiftScreen::setPage(int page) {
   if (page == page_ || page < 1) return;
@@ -455,7 +461,7 @@ void ShiftScreen::render() {
   const AsyncValue<PosContext>& contextValue = container_.read(posContextProvider);
   const PosContext* context = contextValue.valueOrPrevious();
   if (context == nullptr) {
-    stack_->setCurrentWidget(blank_);
+    states_->setState(PageState::blank);
     return;
   }
   const AppColors& colors = themeColorsOrLight();
@@ -498,18 +504,14 @@ void ShiftScreen::render() {
   }
   const AsyncValue<api::SessionPageDto>& page = container_.read(sessionsPageProvider(page_));
   if (page.hasError() && !page.isLoading()) {
-    historyShows_ = QStringLiteral("failed");
-    historyError_->setError(page.error());
-    historyStack_->setCurrentWidget(historyError_);
+    historyStates_->setState(PageState::failed, page.error());
   } else if (const api::SessionPageDto* data = page.valueOrPrevious(); data && !page.hasError()) {
     if (data->data.empty()) {
-      historyShows_ = QStringLiteral("empty");
       historyEmpty_->setTitle(s("reg.noShifts"));
       historyEmpty_->setBody(s("reg.noShiftsBody"));
       historyEmpty_->setIcon(navIcon(NavIcon::shift, colors.brandInk));
-      historyStack_->setCurrentWidget(historyEmpty_);
+      historyStates_->setState(PageState::empty);
     } else {
-      historyShows_ = QStringLiteral("rows");
       QStringList keys;
       for (const api::SessionSummaryDto& row : data->data) keys << row.id;
       const QString currencyCode = context->store.currency;
@@ -524,16 +526,15 @@ void ShiftScreen::render() {
             });
           });
       const std::int64_t limit = data->limit.toInt64() > 0 ? data->limit.toInt64() : kHistoryLimit;
-      const int pages = historyPageCount(data->total.toInt64(), limit);
+      const int pages = listPageCount(data->total.toInt64(), limit);
       pager_->setVisible(pages > 1);
-      pager_->setPage(page_, std::max(pages, 1));
-      historyStack_->setCurrentWidget(historyTable_);
+      pager_->setPage(page_, pages);
+      historyStates_->setState(PageState::content);
     }
   } else {
-    historyShows_ = QStringLiteral("loading");
-    historyStack_->setCurrentWidget(historySpinner_);
+    historyStates_->setState(PageState::loading);
   }
-  stack_->setCurrentWidget(frame_);
+  states_->setState(PageState::content);
 }
 
 }  // namespace ivrelt

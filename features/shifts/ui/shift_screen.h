@@ -18,14 +18,13 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 namespace ivrelt {
 
 class EmptyState;
-class ErrorState;
 class PageFrame;
+class PageStates;
 class Pager;
 class Panel;
 class RowList;
@@ -73,7 +72,7 @@ class ShiftScreen : public Live<QWidget> {
   bool canManage() const;
   RegisterCard* card(const QString& registerId) const { return cards_.value(registerId); }
   // What the history panel shows: "loading", "failed", "empty" or "rows".
-  QString historyShows() const { return historyShows_; }
+  QString historyShows() const;
   int historyRows() const;
   bool pagerShown() const;
   void setPage(int page);
@@ -101,10 +100,8 @@ class ShiftScreen : public Live<QWidget> {
   bool shopManagement_;
   OpenRoute open_;
   int page_ = 1;
-  QString historyShows_;
 
-  QStackedWidget* stack_;
-  QWidget* blank_;
+  PageStates* states_;
   PageFrame* frame_;
   QPushButton* add_;
   QLabel* description_;
@@ -113,11 +110,8 @@ class ShiftScreen : public Live<QWidget> {
   Panel* noneCard_;
   EmptyState* none_;
   Panel* history_;
-  QStackedWidget* historyStack_;
-  QWidget* historySpinner_;
-  ErrorState* historyError_;
+  PageStates* historyStates_;
   EmptyState* historyEmpty_;
-  QWidget* historyTable_;
   QWidget* historyHeader_;
   QList<QLabel*> headerLabels_;
   RowList* rows_;

@@ -230,7 +230,7 @@ TEST(QuotationStatusRules, LabelsTonesAndWhatEachStatusOffers) {
   }
 }
 
-TEST(QuotationsListRules, FilterChangesQueriesAndPageCounts) {
+TEST(QuotationsListRules, FilterChangesAndQueries) {
   QuotationsFilter filter = withPage(QuotationsFilter{}, 3);
   filter = withSearch(filter, QStringLiteral("  Q-10 "));
   EXPECT_EQ(filter, (QuotationsFilter{.page = 1, .q = QStringLiteral("Q-10"), .status = std::nullopt}));
@@ -247,17 +247,6 @@ TEST(QuotationsListRules, FilterChangesQueriesAndPageCounts) {
   const api::AppPosQuotationListQuery all = listQuery(withStatus(withSearch(filter, QString()), std::nullopt));
   EXPECT_FALSE(all.q.has_value());
   EXPECT_FALSE(all.status.has_value());
-
-  struct Pages {
-    const char* name;
-    std::int64_t total;
-    int want;
-  };
-  for (const Pages& c : {Pages{"none is still one page", 0, 1}, Pages{"exactly two pages", 40, 2},
-                         Pages{"41 of 20 a page", 41, 3}, Pages{"capped", std::int64_t(1) << 40, kMaxQuotationPages}}) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(quotationPageCount(c.total, 20), c.want);
-  }
 }
 
 TEST(QuotationDetailRules, WhatTheDetailAndARowShow) {

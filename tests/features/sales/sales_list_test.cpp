@@ -92,24 +92,7 @@ TEST(SalesFilter, EveryChangeButAPageGoesBackToPageOneAndEqualFiltersAreOneKey) 
   EXPECT_TRUE(withTender(startFilter(QDate(2026, 12, 15)), QStringLiteral("DUE")).filtered());
 }
 
-TEST(SalesFilter, PagesAndTheRangeLabel) {
-  struct Case {
-    const char* name;
-    std::int64_t total;
-    std::int64_t limit;
-    int want;
-  };
-  const Case cases[] = {
-      {"41 of 20 a page", 41, 20, 3},
-      {"exactly two pages", 40, 20, 2},
-      {"nothing is one page", 0, 20, 1},
-      {"a limit of 0 is one page", 5, 0, 1},
-      {"capped", 1'000'000'000'000LL, 1, kMaxSalesPages},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(salesPageCount(c.total, c.limit), c.want);
-  }
+TEST(SalesFilter, TheRangeLabel) {
   EXPECT_EQ(rangeLabel({QDate(2026, 12, 15), QDate(2026, 12, 15)}), QStringLiteral("15 Dec 2026"));
   EXPECT_EQ(rangeLabel({QDate(2026, 3, 5), QDate(2026, 12, 15)}), QStringLiteral("5 Mar 2026 \u2013 15 Dec 2026"));
 }

@@ -1,16 +1,19 @@
-// The sales list, a sale's detail and its return sheet of a busy counter, in both languages and
-// themes, kept under the build tree for a person to look at. Asserted: no label runs past the
-// right edge of its screen.
+// The sales list, a sale's detail and its return sheet of a busy counter, and the list and the
+// detail while they load and after their load failed, in both languages and themes, kept under
+// the build tree for a person to look at. Asserted: no label runs past the right edge of its
+// screen; a failure's retry stands whole inside it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 
 #include <string>
 #include <vector>
 
+#include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "features/sales/model/sales_providers.h"
@@ -110,10 +113,67 @@ void settleLayouts() {
   for (int turn = 0; turn < 5; ++turn) test::drainEvents();
 }
 
-TEST(SalesScreenshot, TheListADetailAndItsReturnSheetInBothLanguagesAndThemes) {
-  ASSERT_TRUE(registerFonts());
+// Signed in at a counter on 15 Dec 2026.
+void startCounter(test::SessionRig& rig, const PosContext& context) {
+  rig.startSignedIn(
+      {"s-1"}, {test::fixedPosContext(context), overrideWith(salesTodayProvider, [](Ref&) -> std::function<QDate()> {
+                  return [] { return QDate(2026, 12, 15); };
+                })});
+}
+
+// Calls shoot once for each language and theme, the theme applied, with a shown window of a
+// wide screen in that language and a tag naming both; the light theme stays applied after.
+template <class Shoot>
+void inEachLook(Shoot shoot) {
+  for (const char* locale : {"en", "bn"}) {
+    const PosStrings strings(QString::fromLatin1(locale));
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+      applyTheme(buildTheme(brightness, strings.isBangla()));
+      const QString tag = QStringLiteral("%1_%2").arg(QString::fromLatin1(locale),
+                                                      brightness == Brightness::light ? u"light" : u"dark");
+      SCOPED_TRACE(tag.toStdString());
+      QWidget window;
+      new PosStringsScope(&window, strings);
+      window.resize(1366, 800);
+      window.show();
+      shoot(window, tag);
+    }
+  }
+  applyTheme(buildTheme(Brightness::light, false));
+}
+
+// The screen over the whole window.
+template <class Screen>
+Screen* filling(Screen* screen) {
+  screen->resize(screen->parentWidget()->size());
+  screen->show();
+  return screen;
+}
+
+// The widget as it stands once laid out, saved as screenshots/<name>.png.
+void snap(QWidget& widget, const QString& name) {
+  settleLayouts();
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
   ASSERT_TRUE(QDir().mkpath(dir));
+  EXPECT_TRUE(widget.grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+// The part shown is the spinner's page or the failure.
+bool showsState(const QWidget* part, bool loading) {
+  if (part == nullptr) return false;
+  return loading ? part->objectName() == u"pageLoading" : qobject_cast<const ErrorState*>(part) != nullptr;
+}
+
+// The failure's retry lies whole inside the screen.
+bool retryInside(const QWidget& screen) {
+  const auto* retry = screen.findChild<QPushButton*>(QStringLiteral("errorRetry"));
+  if (retry == nullptr || !retry->isVisibleTo(&screen)) return false;
+  const QRect placed(retry->mapTo(&screen, QPoint(0, 0)), retry->size());
+  return screen.rect().contains(placed);
+}
+
+TEST(SalesScreenshot, TheListADetailAndItsReturnSheetInBothLanguagesAndThemes) {
+  ASSERT_TRUE(registerFonts());
   test::SessionRig rig;
   rig.service.on("GET", "/api/v1/app/pos/sales", FakeAnswer::json(busyPage()));
   rig.service.on("GET", "/api/v1/app/pos/sales/o-1", FakeAnswer::json(busySale()));
@@ -123,53 +183,65 @@ TEST(SalesScreenshot, TheListADetailAndItsReturnSheetInBothLanguagesAndThemes) {
   PosContext context = test::counterContext(
       {QStringLiteral("shop.manage"), QStringLiteral("pos.sell"), QStringLiteral("pos.refund")},
       {test::counterRegister("r-1", "Front till", true), test::counterRegister("r-2", "Back till", true)});
-  rig.startSignedIn(
-      {"s-1"}, {test::fixedPosContext(context), overrideWith(salesTodayProvider, [](Ref&) -> std::function<QDate()> {
-                  return [] { return QDate(2026, 12, 15); };
-                })});
+  startCounter(rig, context);
 
-  for (const char* locale : {"en", "bn"}) {
-    const PosStrings strings(QString::fromLatin1(locale));
-    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-      applyTheme(buildTheme(brightness, strings.isBangla()));
-      const QString tag = QStringLiteral("%1_%2").arg(QString::fromLatin1(locale),
-                                                      brightness == Brightness::light ? u"light" : u"dark");
-      QWidget window;
-      new PosStringsScope(&window, strings);
-      window.resize(1366, 800);
-      auto* list = new SalesScreen(*rig.container, {}, &window);
-      list->resize(window.size());
-      window.show();
-      ASSERT_TRUE(spinUntil([&] {
-        return list->rows()->count() == 4 && list->cards().size() == 6 && list->cards()[5].value != u"\u2014";
-      }));
-      settleLayouts();
-      EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/sales_list_%1.png").arg(tag)));
-      EXPECT_EQ(cutOff(*list), std::vector<std::string>{}) << tag.toStdString();
+  inEachLook([&](QWidget& window, const QString& tag) {
+    auto* list = filling(new SalesScreen(*rig.container, {}, &window));
+    ASSERT_TRUE(spinUntil([&] {
+      return list->rows()->count() == 4 && list->cards().size() == 6 && list->cards()[5].value != u"\u2014";
+    }));
+    snap(window, QStringLiteral("sales_list_") + tag);
+    EXPECT_EQ(cutOff(*list), std::vector<std::string>{}) << tag.toStdString();
+    delete list;
+
+    auto* detail = filling(new SaleScreen(*rig.container, QStringLiteral("o-1"), {}, &window));
+    ASSERT_TRUE(spinUntil([&] { return detail->actions().has_value(); }));
+    snap(window, QStringLiteral("sale_detail_") + tag);
+    EXPECT_EQ(cutOff(*detail), std::vector<std::string>{}) << tag.toStdString();
+
+    detail->openReturn();
+    ReturnSheet* sheet = detail->openSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->chips(QStringLiteral("i-3")).at(1)->click();
+    sheet->moreButton(QStringLiteral("i-2"))->click();
+    sheet->reasonField()->setText(QStringLiteral("Wrong size"));
+    sheet->resize(540, 760);
+    snap(*sheet, QStringLiteral("return_sheet_") + tag);
+    sheet->reject();
+    delete detail;
+  });
+}
+
+// The same two screens while they load and after their load failed: the screen's own spinner or
+// failure, not a blank page.
+TEST(SalesScreenshot, TheListAndADetailLoadingAndFailedInBothLanguagesAndThemes) {
+  ASSERT_TRUE(registerFonts());
+  const PosContext context = test::counterContext({QStringLiteral("shop.manage"), QStringLiteral("pos.sell")},
+                                                  {test::counterRegister("r-1", "Front till", true)});
+  for (const bool loading : {true, false}) {
+    const QString state = loading ? QStringLiteral("loading") : QStringLiteral("failed");
+    SCOPED_TRACE(state.toStdString());
+    test::SessionRig rig;
+    const FakeAnswer answer =
+        loading ? FakeAnswer::hanging() : FakeAnswer::json(Json{{"message", "Database is having a moment"}}, 500);
+    for (const char* path : {"/api/v1/app/pos/sales", "/api/v1/app/pos/sales/o-1", "/api/v1/app/pos/reports/sales"}) {
+      rig.service.on("GET", path, answer);
+    }
+    startCounter(rig, context);
+    inEachLook([&](QWidget& window, const QString& tag) {
+      auto* list = filling(new SalesScreen(*rig.container, {}, &window));
+      ASSERT_TRUE(spinUntil([&] { return showsState(list->shownPart(), loading); }));
+      snap(window, QStringLiteral("sales_list_%1_%2").arg(state, tag));
+      EXPECT_TRUE(loading || retryInside(*list));
       delete list;
 
-      auto* detail = new SaleScreen(*rig.container, QStringLiteral("o-1"), {}, &window);
-      detail->resize(window.size());
-      detail->show();
-      ASSERT_TRUE(spinUntil([&] { return detail->actions().has_value(); }));
-      settleLayouts();
-      EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/sale_detail_%1.png").arg(tag)));
-      EXPECT_EQ(cutOff(*detail), std::vector<std::string>{}) << tag.toStdString();
-
-      detail->openReturn();
-      ReturnSheet* sheet = detail->openSheet();
-      ASSERT_NE(sheet, nullptr);
-      sheet->chips(QStringLiteral("i-3")).at(1)->click();
-      sheet->moreButton(QStringLiteral("i-2"))->click();
-      sheet->reasonField()->setText(QStringLiteral("Wrong size"));
-      sheet->resize(540, 760);
-      settleLayouts();
-      EXPECT_TRUE(sheet->grab().toImage().save(dir + QStringLiteral("/return_sheet_%1.png").arg(tag)));
-      sheet->reject();
+      auto* detail = filling(new SaleScreen(*rig.container, QStringLiteral("o-1"), {}, &window));
+      ASSERT_TRUE(spinUntil([&] { return showsState(detail->shownPart(), loading); }));
+      snap(window, QStringLiteral("sale_detail_%1_%2").arg(state, tag));
+      EXPECT_TRUE(loading || retryInside(*detail));
       delete detail;
-    }
+    });
   }
-  applyTheme(buildTheme(Brightness::light, false));
 }
 
 }  // namespace

@@ -128,20 +128,6 @@ TEST(ShiftFigures, TheCountAgainstWhatShouldBeInTheDrawer) {
   EXPECT_TRUE(lines[4].strong);
 }
 
-TEST(ShiftFigures, HistoryPages) {
-  struct Case {
-    const char* name;
-    std::int64_t total;
-    int pages;
-  };
-  const Case cases[] = {
-      {"none", 0, 0}, {"one", 1, 1}, {"a full page: no pager", 20, 1}, {"one past", 21, 2}, {"41 at 20 a page", 41, 3}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(historyPageCount(c.total, 20), c.pages);
-  }
-}
-
 TEST(ShiftFigures, CardBadgesAndActionsPerPermissionAndShiftState) {
   using A = CardAction;
   struct Case {
