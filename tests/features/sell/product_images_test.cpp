@@ -139,7 +139,7 @@ TEST(ProductImages, AFewAtATimeAndOnlyARecentQueue) {
     service.on("GET", path, FakeAnswer::hanging());
     urls.append(service.baseUrl() + QString::fromStdString(path));
   }
-  ProductImages images({.inFlight = 4, .queued = 6, .timeout = std::chrono::milliseconds(800)});
+  ProductImages images({.inFlight = 4, .queued = 6, .timeout = std::chrono::milliseconds(2000)});
   for (const QString& url : urls) images.image(url, kRowPictureWidth);
   ASSERT_TRUE(test::spinUntil([&] { return service.requestCount() >= 4; }));
   // A fifth would have gone out with the first four.
