@@ -23,6 +23,7 @@
 #include "core/async/async.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
+#include "features/sell/model/product_images.h"
 #include "features/sell/ui/cost_reveal.h"
 #include "features/sell/ui/painted_list.h"
 #include "features/sell/ui/variant_picker.h"
@@ -80,6 +81,15 @@ QPolygonF gridStar(const QRectF& box) {
   return star;
 }
 
+// Drawn to fill `box`, the middle of the picture kept and what overflows cut.
+void gridPaintCover(QPainter& p, const QRectF& box, const QImage& image) {
+  const double scale = std::max(box.width() / image.width(), box.height() / image.height());
+  const QSizeF source(box.width() / scale, box.height() / scale);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(box, image,
+              QRectF(QPointF((image.width() - source.width()) / 2, (image.height() - source.height()) / 2), source));
+}
+
 }  // namespace
 
 // One product as drawn: everything worked out when the items, bill or language change, so that
@@ -87,7 +97,8 @@ QPolygonF gridStar(const QRectF& box) {
 struct ProductTile {
   ProductGroup group;
   QString initial;
-  QString detail;  // the label part: the variant's label or "{count} options"
+  QString imageUrl;  // the first variant's, trimmed; empty: the initial stands for the picture
+  QString detail;    // the label part: the variant's label or "{count} options"
   QString price;
   StockSummary stock;
   QString stockShort;  // the tile's stock text: "Out", "Not here" or the count
@@ -121,22 +132,38 @@ class ProductGridModel : public QAbstractListModel {
     if (!sameProducts) {
       beginResetModel();
       tiles_ = std::move(tiles);
+      indexPictures();
       endResetModel();
       return;
     }
+    bool picturesMoved = false;
     for (qsizetype i = 0; i < tiles.size(); ++i) {
       if (tiles[i] == tiles_[i]) continue;
+      picturesMoved = picturesMoved || tiles[i].imageUrl != tiles_[i].imageUrl;
       tiles_[i] = std::move(tiles[i]);
       emit dataChanged(index(int(i)), index(int(i)));
     }
+    if (picturesMoved) indexPictures();
+  }
+  // A picture came: only the rows showing it are drawn again.
+  void pictureArrived(const QString& url) {
+    for (const int row : rowsByPicture_.value(url)) emit dataChanged(index(row), index(row), {Qt::DecorationRole});
   }
   const ProductTile& tile(int row) const { return tiles_[row]; }
   const QList<ProductGroup>& groups() const { return groups_; }
   void setGroups(QList<ProductGroup> groups) { groups_ = std::move(groups); }
 
  private:
+  void indexPictures() {
+    rowsByPicture_.clear();
+    for (qsizetype i = 0; i < tiles_.size(); ++i) {
+      if (!tiles_[i].imageUrl.isEmpty()) rowsByPicture_[tiles_[i].imageUrl].append(int(i));
+    }
+  }
+
   QList<ProductTile> tiles_;
   QList<ProductGroup> groups_;
+  QHash<QString, QList<int>> rowsByPicture_;
 };
 
 enum class TilePart { body, star, cost };
@@ -144,8 +171,8 @@ enum class TilePart { body, star, cost };
 class ProductTileDelegate : public QStyledItemDelegate {
  public:
   using Pressed = std::function<void(int row, TilePart part)>;
-  ProductTileDelegate(const ProductGridModel* model, Pressed pressed, QObject* parent)
-      : QStyledItemDelegate(parent), model_(model), pressed_(std::move(pressed)) {}
+  ProductTileDelegate(const ProductGridModel* model, ProductImages* images, Pressed pressed, QObject* parent)
+      : QStyledItemDelegate(parent), model_(model), images_(images), pressed_(std::move(pressed)) {}
 
   void setMode(bool list, bool canManage, QSize tile) {
     list_ = list;
@@ -299,14 +326,21 @@ class ProductTileDelegate : public QStyledItemDelegate {
     const int inset = onBill ? 2 : 1;
     const QRect picture(r.left() + inset, r.top() + inset, r.width() - 2 * inset,
                         std::max(40, r.height() - textHeight));
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(picture), 12 - inset, 12 - inset);
+    // Rounded at the top with the card, square where the text begins.
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(picture).adjusted(0, 0, 0, 12), 12 - inset, 12 - inset);
+    QPainterPath box;
+    box.addRect(QRectF(picture));
     p.save();
-    p.setClipPath(clip);
-    p.fillRect(QRect(picture.left(), picture.top(), picture.width(), picture.height() + 12), colors.surfaceAlt);
+    p.setClipPath(rounded.intersected(box));
+    p.fillRect(picture, colors.surfaceAlt);
+    if (!tile.imageUrl.isEmpty()) {
+      // While it loads, and when it cannot be had, the empty picture area.
+      const QImage image = images_->image(tile.imageUrl, kCardPictureWidth);
+      if (!image.isNull()) gridPaintCover(p, QRectF(picture), image);
+    }
     p.restore();
-    p.fillRect(QRect(picture.left(), picture.bottom() - 11, picture.width(), 12), colors.surfaceAlt);
-    paintInitial(p, picture, tile.initial, 40);
+    if (tile.imageUrl.isEmpty()) paintInitial(p, picture, tile.initial, 40);
 
     paintStar(p, partsOf(r).star, tile.pinned);
     if (onBill) paintPill(p, QRect(r.left() + 8, r.top() + 8, 40, 22), tile.onBill, false);
@@ -351,7 +385,16 @@ class ProductTileDelegate : public QStyledItemDelegate {
     p.setPen(Qt::NoPen);
     p.setBrush(colors.surfaceAlt);
     p.drawRoundedRect(thumb, 8, 8);
-    paintInitial(p, thumb, tile.initial, 18);
+    if (tile.imageUrl.isEmpty()) {
+      paintInitial(p, thumb, tile.initial, 18);
+    } else if (const QImage image = images_->image(tile.imageUrl, kRowPictureWidth); !image.isNull()) {
+      QPainterPath rounded;
+      rounded.addRoundedRect(QRectF(thumb), 8, 8);
+      p.save();
+      p.setClipPath(rounded);
+      gridPaintCover(p, QRectF(thumb), image);
+      p.restore();
+    }
 
     const Parts parts = partsOf(r);
     paintStar(p, parts.star, tile.pinned);
@@ -392,16 +435,19 @@ class ProductTileDelegate : public QStyledItemDelegate {
   }
 
   const ProductGridModel* model_;
+  ProductImages* images_;
   Pressed pressed_;
   bool list_ = false;
   bool canManage_ = false;
   QSize tile_{kGridTileMax, int(kGridTileMax / 0.74)};
 };
 
-ProductGrid::ProductGrid(QWidget* parent) : Live<QWidget>(parent), model_(new ProductGridModel(this)) {
+ProductGrid::ProductGrid(QWidget* parent)
+    : Live<QWidget>(parent), model_(new ProductGridModel(this)), images_(new ProductImages({}, this)) {
   setObjectName(QStringLiteral("productGrid"));
+  connect(images_, &ProductImages::arrived, model_, &ProductGridModel::pictureArrived);
   delegate_ = new ProductTileDelegate(
-      model_,
+      model_, images_,
       [this](int row, TilePart part) {
         switch (part) {
           case TilePart::star:
@@ -551,6 +597,7 @@ void ProductGrid::pushState() {
     ProductTile tile;
     tile.group = group;
     tile.initial = gridInitial(group.first().name);
+    tile.imageUrl = group.first().imageUrl.value_or(QString()).trimmed();
     if (group.variants.size() == 1) {
       tile.detail = group.first().label.value_or(QString());
     } else {

@@ -19,6 +19,7 @@ class QStackedLayout;
 namespace ivrelt {
 
 class ProductGridModel;
+class ProductImages;
 class ProductTileDelegate;
 
 class ProductGrid : public Live<QWidget> {
@@ -43,6 +44,8 @@ class ProductGrid : public Live<QWidget> {
   bool costRevealed(const QString& productId) const { return revealed_.contains(productId); }
   // The view that draws the tiles or rows (for tests and focus).
   QListView* view() const { return view_; }
+  // The pictures, fetched as their rows are drawn (for tests).
+  ProductImages* images() const { return images_; }
 
   // What a tap on a product does: one variant is added at once, several open the picker.
   void tapGroup(int row);
@@ -64,6 +67,7 @@ class ProductGrid : public Live<QWidget> {
 
   QListView* view_ = nullptr;
   ProductGridModel* model_;
+  ProductImages* images_;
   ProductTileDelegate* delegate_;
   QString currency_ = QStringLiteral("BDT");
   QHash<QString, int> billQuantities_;
