@@ -42,7 +42,8 @@ bool logoRedirectAllowed(const QUrl& from, const QUrl& to) {
            to.scheme().compare(u"http", Qt::CaseInsensitive) == 0);
 }
 
-QCoro::Task<std::optional<QByteArray>> fetchImageBytes(std::optional<QString> url, std::chrono::milliseconds timeout) {
+QCoro::Task<std::optional<QByteArray>> fetchImageBytes(std::optional<QString> url, std::chrono::milliseconds timeout,
+                                                       qint64 maxBytes) {
   if (!url || url->isEmpty()) co_return std::nullopt;
   const QUrl target(*url);
   if (!logoUrlAllowed(target)) co_return std::nullopt;
@@ -66,11 +67,17 @@ QCoro::Task<std::optional<QByteArray>> fetchImageBytes(std::optional<QString> ur
     *current = resolved;
     emit raw->redirectAllowed();
   });
+  // A third party's host decides the size: a body past the limit is never held whole.
+  QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, maxBytes](qint64 received, qint64 total) {
+    if (received > maxBytes || total > maxBytes) raw->abort();
+  });
   co_await qCoro(raw).waitForFinished();
   if (raw->error() != QNetworkReply::NoError) co_return std::nullopt;
   const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (status < 200 || status > 299) co_return std::nullopt;
-  co_return raw->readAll();
+  QByteArray bytes = raw->readAll();
+  if (bytes.size() > maxBytes) co_return std::nullopt;
+  co_return bytes;
 }
 
 QCoro::Task<std::optional<QImage>> loadLogo(std::optional<QString> url, std::chrono::milliseconds timeout) {

@@ -25,8 +25,11 @@ bool logoRedirectAllowed(const QUrl& from, const QUrl& to);
 // GETs an image URL with a plain client of its own (no base URL, no interceptors, no
 // authorisation), http or https only and never redirected down to http. The body's bytes (empty
 // for none); none for a refused URL, a network failure, an answer slower than `timeout` or an
-// error status.
-QCoro::Task<std::optional<QByteArray>> fetchImageBytes(std::optional<QString> url, std::chrono::milliseconds timeout);
+// error status, or a body larger than `maxBytes` (stopped as soon as its announced or received
+// size passes it).
+inline constexpr qint64 kMaxImageBytes = 16 * 1024 * 1024;
+QCoro::Task<std::optional<QByteArray>> fetchImageBytes(std::optional<QString> url, std::chrono::milliseconds timeout,
+                                                       qint64 maxBytes = kMaxImageBytes);
 
 // GETs the URL with a plain client of its own (no base URL, no interceptors, no authorisation),
 // and decodes the body scaled to kLogoHeight px tall. None for an empty or refused URL, a network

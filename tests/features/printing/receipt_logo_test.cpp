@@ -97,6 +97,11 @@ TEST(ReceiptLogo, FetchedDecodedAndScaledOrNone) {
   }
   // Slower than the time-out (shortened here) gives none.
   EXPECT_FALSE(run(loadLogo(base + "/slow", std::chrono::milliseconds(300))));
+
+  // A body past the byte limit (lowered here) gives none; one within it arrives whole.
+  const QByteArray png = QByteArray::fromStdString(pngOf(300, 100));
+  EXPECT_FALSE(run(fetchImageBytes(base + "/logo.png", std::chrono::seconds(10), png.size() - 1)));
+  EXPECT_EQ(run(fetchImageBytes(base + "/logo.png", std::chrono::seconds(10), png.size())), png);
 }
 
 // An https service on loopback with a certificate made for the test and trusted by this process.
