@@ -174,10 +174,16 @@ QCoro::Task<QList<api::CounterItemDto>> fetchCatalogue(std::shared_ptr<api::AppP
   if (body.isEmpty()) throw catalogueAnswerError("the answer has no body");
   if (!catalogueIsJsonType(response.headers.value(QStringLiteral("content-type"))))
     throw catalogueAnswerError("the answer is not JSON");
-  // Up to 50,000 items: read off the UI thread, as deep as the client reads any answer.
+  // As deep as the client reads any answer; up to 50,000 items are read off the UI thread, a
+  // small answer at once, as the client parses its answers.
   auto decode = [body] { return catalogueFrom(body.cbegin(), body.cend(), net::QtHttpClient::kMaxJsonDepth); };
-  QFuture<std::optional<QList<api::CounterItemDto>>> decoding = QtConcurrent::run(decode);
-  std::optional<QList<api::CounterItemDto>> items = co_await decoding;
+  std::optional<QList<api::CounterItemDto>> items;
+  if (body.size() >= net::HttpClientOptions().backgroundDecodeFrom) {
+    QFuture<std::optional<QList<api::CounterItemDto>>> decoding = QtConcurrent::run(decode);
+    items = co_await decoding;
+  } else {
+    items = decode();
+  }
   if (!items) throw catalogueAnswerError("the answer is not a JSON array of items");
   co_return std::move(*items);
 }
