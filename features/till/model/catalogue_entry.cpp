@@ -126,10 +126,14 @@ void CatalogueTexts::share(api::CounterItemDto& item) {
   const auto one = [this](QString& text) {
     if (text.isEmpty()) return;  // an empty text stays as it came, null or not
     const auto found = seen_.constFind(text);
-    if (found != seen_.constEnd())
+    if (found != seen_.constEnd()) {
       text = *found;
-    else
-      seen_.insert(text);
+      return;
+    }
+    // Read from UTF-8, a text has room for as many characters as it had bytes: three times what
+    // Bengali needs.
+    if (text.capacity() > text.size()) text.squeeze();
+    seen_.insert(text);
   };
   one(item.productId);
   one(item.name);
