@@ -1,6 +1,6 @@
 // Resident memory of the till's catalogue: a process with the UI kit's theme and fonts decodes a
-// stored catalogue entry of 20,000 items as the till does (the entry's JSON text, one
-// CounterItemDto per element), builds the offline search index over it and shows the product
+// stored catalogue entry of 20,000 items through the till's own decode (the entry's JSON text,
+// one CounterItemDto per element), builds the offline search index over it and shows the product
 // grid's first page offscreen; VmRSS and VmHWM before and after, beside the program's own at its
 // sign-in page (started as a process, as startup_time starts it). Floor: the till's process with
 // the catalogue loaded at or below 80 MB resident in a release build, reckoned as the program at
@@ -23,12 +23,11 @@
 #endif
 
 #include "catalogue_fixture.h"
-#include "core/api/json.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "features/sell/model/offline_search.h"
 #include "features/sell/ui/product_grid.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/model/catalogue_entry.h"
 #include "l10n/strings.h"
 
 namespace {
@@ -119,13 +118,10 @@ void BM_LoadCatalogueAndShowGrid(benchmark::State& state) {
       entry = QString::fromUtf8(file.readAll());
     }
     const auto t0 = std::chrono::steady_clock::now();
-    // The till's decode of its stored entry (its text parsed whole, then one model per element).
-    QList<api::CounterItemDto> catalogue;
-    {
-      const Json json = Json::parse(entry.toStdString(), nullptr, false);
-      for (const Json& item : json) catalogue.push_back(api::CounterItemDto::fromJson(item));
-    }
+    // The till's decode of its stored entry.
+    QList<api::CounterItemDto> catalogue = decodeCatalogue(entry).value_or(QList<api::CounterItemDto>{});
     entry = QString();
+    if (catalogue.isEmpty()) state.SkipWithError("the entry did not decode");
     gDecodeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     gDecoded = own();
     const OfflineIndex index(catalogue);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "core/money/money.h"
 #include "features/till/model/till_controller.h"
@@ -57,12 +58,12 @@ const char* offlineFind(const char* from, const char* end, const QByteArray& nee
   return nullptr;
 }
 
-template <class Pairs>
-std::optional<std::uint32_t> offlineFirstEqual(const Pairs& pairs, const QString& key) {
-  const auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
-                                   [](const auto& entry, const QString& k) { return entry.first < k; });
-  if (it == pairs.end() || it->first != key) return std::nullopt;
-  return it->second;
+// The first 8 bytes of a text as a number that orders as the texts do (zero-padded, big-endian):
+// two texts whose heads differ are ordered by them; equal heads need the texts.
+std::uint64_t offlineHead(std::string_view text) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | (i < text.size() ? std::uint8_t(text[i]) : 0u);
+  return head;
 }
 
 }  // namespace
@@ -185,16 +186,18 @@ OfflineIndex::OfflineIndex(QList<api::CounterItemDto> items) : items_(std::move(
     if (utf8.contains(kOfflineSeparator)) exact_ = false;
     text_.append(utf8.constData(), std::size_t(utf8.size()));
     text_.push_back(kOfflineSeparator);
+    return std::uint32_t(utf8.size());
   };
   for (qsizetype i = 0; i < items_.size(); ++i) {
     const api::CounterItemDto& item = items_.at(i);
     starts_.push_back(std::uint32_t(text_.size()));
-    const QString sku = item.sku.toLower();
     put(item.name.toLower());
-    put(sku);
+    const auto skuOffset = std::uint32_t(text_.size());
+    const std::uint32_t skuLength = put(item.sku.toLower());
+    skus_.push_back(SkuAt{offlineHead(std::string_view(text_).substr(skuOffset, skuLength)), skuOffset, skuLength,
+                          std::uint32_t(i)});
     if (item.label) put(item.label->toLower());
     if (item.barcode && !item.barcode->isEmpty()) barcodes_.emplace_back(*item.barcode, std::uint32_t(i));
-    skus_.emplace_back(sku, std::uint32_t(i));
   }
   starts_.push_back(std::uint32_t(text_.size()));
   counts_.fill(0);
@@ -202,7 +205,29 @@ OfflineIndex::OfflineIndex(QList<api::CounterItemDto> items) : items_(std::move(
   // Over 4 GB of text the offsets would wrap; such a catalogue is searched item by item.
   if (text_.size() > std::numeric_limits<std::uint32_t>::max()) exact_ = false;
   std::sort(barcodes_.begin(), barcodes_.end());
-  std::sort(skus_.begin(), skus_.end());
+  std::sort(skus_.begin(), skus_.end(), [this](const SkuAt& a, const SkuAt& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const int order = skuOf(a).compare(skuOf(b));
+    return order < 0 || (order == 0 && a.item < b.item);
+  });
+}
+
+std::optional<std::uint32_t> OfflineIndex::firstWithBarcode(const QString& code) const {
+  const auto it = std::lower_bound(barcodes_.begin(), barcodes_.end(), QStringView(code),
+                                   [](const auto& entry, QStringView k) { return entry.first < k; });
+  if (it == barcodes_.end() || it->first != code) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::uint32_t> OfflineIndex::firstWithSku(const QString& lowered) const {
+  const QByteArray utf8 = lowered.toUtf8();
+  const std::string_view key(utf8.constData(), std::size_t(utf8.size()));
+  const std::uint64_t head = offlineHead(key);
+  const auto it = std::lower_bound(skus_.begin(), skus_.end(), key, [this, head](const SkuAt& s, std::string_view k) {
+    return s.head != head ? s.head < head : skuOf(s) < k;
+  });
+  if (it == skus_.end() || skuOf(*it) != key) return std::nullopt;
+  return it->item;
 }
 
 bool OfflineIndex::isOf(const QList<api::CounterItemDto>& items) const {
@@ -212,8 +237,8 @@ bool OfflineIndex::isOf(const QList<api::CounterItemDto>& items) const {
 std::optional<api::CounterItemDto> OfflineIndex::find(QStringView code) const {
   const QString wanted = code.trimmed().toString();
   if (wanted.isEmpty()) return std::nullopt;
-  if (const auto i = offlineFirstEqual(barcodes_, wanted)) return items_[*i];
-  if (const auto i = offlineFirstEqual(skus_, wanted.toLower())) return items_[*i];
+  if (const auto i = firstWithBarcode(wanted)) return items_[*i];
+  if (const auto i = firstWithSku(wanted.toLower())) return items_[*i];
   return std::nullopt;
 }
 
@@ -242,8 +267,8 @@ QList<api::CounterItemDto> OfflineIndex::search(QStringView query, int limit) co
   // first `limit` in stored order count. A wide range ("8" before a catalogue of 890... codes)
   // is dense in the stored order too, so walking the items finds those sooner than sorting it.
   std::vector<std::uint32_t> byBarcode;
-  const auto first = std::lower_bound(barcodes_.begin(), barcodes_.end(), q,
-                                      [](const auto& entry, const QString& k) { return entry.first < k; });
+  const auto first = std::lower_bound(barcodes_.begin(), barcodes_.end(), QStringView(q),
+                                      [](const auto& entry, QStringView k) { return entry.first < k; });
   const auto last = std::partition_point(first, barcodes_.end(), [&q](const auto& e) { return e.first.startsWith(q); });
   const auto range = std::size_t(last - first);
   if (range * range > std::size_t(limit) * std::size_t(items_.size())) {

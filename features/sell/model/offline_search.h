@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,12 +82,25 @@ class OfflineIndex {
   QList<api::CounterItemDto> search(QStringView query, int limit = kOfflineSearchLimit) const;
 
  private:
+  // The first item (lowest index) whose barcode is the code, or whose lower-cased SKU is.
+  std::optional<std::uint32_t> firstWithBarcode(const QString& code) const;
+  std::optional<std::uint32_t> firstWithSku(const QString& lowered) const;
+  std::string_view skuOf(const auto& at) const { return std::string_view(text_.data() + at.offset, at.length); }
+
   QList<api::CounterItemDto> items_;
-  std::string text_;                                         // per item: name \n sku \n label \n, lower-cased UTF-8
-  std::vector<std::uint32_t> starts_;                        // item i's text begins at starts_[i]; one more at the end
-  std::vector<std::pair<QString, std::uint32_t>> barcodes_;  // sorted by barcode, then index
-  std::vector<std::pair<QString, std::uint32_t>> skus_;      // lower-cased SKU, sorted likewise
-  std::array<std::uint32_t, 256> counts_{};                  // how often each byte occurs in text_
+  std::string text_;                   // per item: name \n sku \n label \n, lower-cased UTF-8
+  std::vector<std::uint32_t> starts_;  // item i's text begins at starts_[i]; one more at the end
+  // No texts of their own: the barcodes are views of the items' (which items_ holds unchanged),
+  // the lower-cased SKUs are places in text_.
+  struct SkuAt {
+    std::uint64_t head = 0;    // its first 8 bytes, zero-padded, big-endian: most comparisons end here
+    std::uint32_t offset = 0;  // of the lower-cased SKU in text_
+    std::uint32_t length = 0;
+    std::uint32_t item = 0;
+  };
+  std::vector<std::pair<QStringView, std::uint32_t>> barcodes_;  // sorted by barcode, then index
+  std::vector<SkuAt> skus_;                                      // sorted by the lower-cased SKU, then index
+  std::array<std::uint32_t, 256> counts_{};                      // how often each byte occurs in text_
   bool exact_ = true;  // false when a text holds the separator: searched item by item
 };
 

@@ -73,15 +73,8 @@ QList<ParkedCart> readParked(const std::optional<CachedJson>& entry) {
 
 std::optional<QList<api::CounterItemDto>> readItems(const std::optional<CachedJson>& entry) {
   if (!entry) return std::nullopt;
-  const auto json = parseJson(entry->json);
-  if (!json || !json->is_array()) return QList<api::CounterItemDto>{};
-  QList<api::CounterItemDto> out;
-  try {
-    for (const Json& item : *json) out.push_back(api::CounterItemDto::fromJson(item));
-  } catch (...) {
-    return QList<api::CounterItemDto>{};
-  }
-  return out;
+  // An entry that cannot be read as a whole reads as no items.
+  return decodeCatalogue(entry->json).value_or(QList<api::CounterItemDto>{});
 }
 
 // Keeps at most kMaxParked, dropping the oldest first; a bill holding the key of a payment whose
@@ -217,12 +210,6 @@ TillState::Changes restoredChanges(std::optional<QString> registerId, CartState 
 int soldQuantityOf(const CartLine& line) { return std::max(0, line.quantity); }
 
 }  // namespace
-
-QString itemsText(const QList<api::CounterItemDto>& items) {
-  Json j = Json::array();
-  for (const auto& item : items) j.push_back(item.toJson());
-  return dumpJson(j);
-}
 
 bool canAddToSale(bool manager, const QDateTime& placedAt, const QString& status, const QString& refundedTotal,
                   const QDateTime& now) {
@@ -772,9 +759,9 @@ QCoro::Task<> TillController::refreshCatalogue() {
   if (state().online) {
     std::shared_ptr<api::AppPosClient> client = ref().read(posApiProvider);
     bool fetched = false;
-    std::vector<api::CounterItemDto> list;
+    QList<api::CounterItemDto> items;
     try {
-      list = co_await apiCall(client->appPosCatalogue(*registerId));
+      items = co_await apiCall(fetchCatalogue(client, *registerId));
       fetched = true;
     } catch (const ApiProblem& problem) {
       if (mounted() && (problem.kind() == ApiProblemKind::network || problem.kind() == ApiProblemKind::timeout))
@@ -782,7 +769,6 @@ QCoro::Task<> TillController::refreshCatalogue() {
     }
     if (!mounted() || state().registerId != registerId) co_return;
     if (fetched) {
-      const QList<api::CounterItemDto> items(list.begin(), list.end());
       setState(state().copyWith(catalogueChanges(items)));
       ++catalogueWrites_;
       try {

@@ -21,6 +21,7 @@
 #include "core/sse/scheduler.h"
 #include "core/state/provider_container.h"
 #include "features/pos/model/pos_context.h"
+#include "features/till/model/catalogue_entry.h"
 #include "features/till/model/till_state.h"
 
 namespace ivrelt {
@@ -79,9 +80,6 @@ inline constexpr int kMaxFavourites = 30;
 inline constexpr std::chrono::seconds kReplayEvery{30};
 inline constexpr std::chrono::seconds kProbeEvery{15};
 inline constexpr std::chrono::seconds kCatalogueEvery{600};
-
-// The JSON text of the favourites and of a catalogue as the till entries keep them.
-QString itemsText(const QList<api::CounterItemDto>& items);
 
 // The rule for adding items to an earlier sale; `now` is the current time.
 bool canAddToSale(bool manager, const QDateTime& placedAt, const QString& status, const QString& refundedTotal,

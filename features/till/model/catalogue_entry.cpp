@@ -1,0 +1,195 @@
+#include "features/till/model/catalogue_entry.h"
+
+#include <qcoro/qcorofuture.h>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <string>
+
+#include "core/api/endpoint_support.h"
+#include "core/api/generated/clients/app_pos_client.h"
+#include "core/api/json.h"
+#include "core/api/model_read_error.h"
+#include "core/net/qt_http_client.h"
+
+namespace ivrelt {
+
+namespace {
+
+// Thrown from inside the parser to stop at the first element that is not an item.
+struct CatalogueAbort {};
+
+// The parser's callback: every finished element of the top-level array becomes an item at once
+// and is dropped from the tree, so that the parser holds one element at a time.
+class CatalogueReader {
+ public:
+  CatalogueReader(int maxDepth, qsizetype expected) : maxDepth_(maxDepth) { items_.reserve(expected); }
+
+  bool operator()(int depth, Json::parse_event_t event, Json& parsed) {
+    using Event = Json::parse_event_t;
+    if (depth > maxDepth_) throw CatalogueAbort{};
+    if (depth == 0) {
+      // The root is an array, or the text is not a catalogue.
+      if (event == Event::array_start || event == Event::array_end) return true;
+      throw CatalogueAbort{};
+    }
+    if (depth > 1) return true;
+    if (event == Event::object_start) return true;
+    // An element that is not an object (a value or an array) is no item.
+    if (event != Event::object_end) throw CatalogueAbort{};
+    api::CounterItemDto item;
+    try {
+      item = api::CounterItemDto::fromJson(parsed);
+    } catch (...) {
+      throw CatalogueAbort{};
+    }
+    texts_.share(item);
+    items_.append(std::move(item));
+    return false;
+  }
+
+  QList<api::CounterItemDto> take() { return std::move(items_); }
+
+ private:
+  int maxDepth_;
+  QList<api::CounterItemDto> items_;
+  CatalogueTexts texts_;
+};
+
+// How many elements the top-level array holds, by its commas outside strings: one pass over the
+// text, so that the list is made once at its size instead of growing (each growth holds the old
+// and the new list at once, and the items are half a kilobyte each).
+template <class Iterator>
+qsizetype catalogueElementsIn(Iterator first, Iterator last) {
+  qsizetype commas = 0;
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (Iterator it = first; it != last; ++it) {
+    const auto c = *it;
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    } else if (c == ',' && depth == 1) {
+      ++commas;
+    }
+  }
+  // No item is written in fewer characters: a text of bare commas asks for no more than that.
+  return std::min<qsizetype>(commas + 1, qsizetype(last - first) / 64 + 1);
+}
+
+template <class Iterator>
+std::optional<QList<api::CounterItemDto>> catalogueFrom(Iterator first, Iterator last, int maxDepth) {
+  // The parser copies its callback: the reader stays here and the callback refers to it.
+  CatalogueReader reader(maxDepth, catalogueElementsIn(first, last));
+  Json::parser_callback_t callback = [&reader](int depth, Json::parse_event_t event, Json& parsed) {
+    return reader(depth, event, parsed);
+  };
+  try {
+    const Json rest = Json::parse(first, last, callback, /*allow_exceptions=*/false);
+    if (rest.is_discarded()) return std::nullopt;
+  } catch (const CatalogueAbort&) {
+    return std::nullopt;
+  }
+  return reader.take();
+}
+
+// As the HTTP client tells JSON answers from others.
+bool catalogueIsJsonType(const std::optional<QString>& contentType) {
+  if (!contentType) return false;
+  const QString type = contentType->section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+  if (type == QLatin1String("application/json") || type == QLatin1String("text/json")) return true;
+  const qsizetype slash = type.indexOf(QLatin1Char('/'));
+  return slash > 0 && type.mid(slash + 1).endsWith(QLatin1String("+json"));
+}
+
+api::ModelReadError catalogueAnswerError(const char* cause) {
+  return api::ModelReadError(QStringLiteral("CounterItemDto"), QString(), QString::fromUtf8(cause));
+}
+
+}  // namespace
+
+void CatalogueTexts::share(api::CounterItemDto& item) {
+  // Measured over a shop's catalogue: these repeat (variants of a product, one currency, a
+  // dozen labels, prices); ids, SKUs and barcodes are one per variant and would only cost.
+  const auto one = [this](QString& text) {
+    if (text.isEmpty()) return;  // an empty text stays as it came, null or not
+    const auto found = seen_.constFind(text);
+    if (found != seen_.constEnd()) {
+      text = *found;
+      return;
+    }
+    // Read from UTF-8, a text has room for as many characters as it had bytes: three times what
+    // Bengali needs.
+    if (text.capacity() > text.size()) text.squeeze();
+    seen_.insert(text);
+  };
+  one(item.productId);
+  one(item.name);
+  one(item.price);
+  one(item.currency);
+  for (std::optional<QString>* text : {&item.label, &item.compareAtPrice, &item.imageUrl, &item.costPrice}) {
+    if (*text) one(**text);
+  }
+}
+
+std::optional<QList<api::CounterItemDto>> decodeCatalogue(QStringView text) {
+  const auto* first = reinterpret_cast<const char16_t*>(text.utf16());
+  return catalogueFrom(first, first + text.size(), std::numeric_limits<int>::max());
+}
+
+std::optional<QList<api::CounterItemDto>> decodeCatalogue(QByteArrayView utf8) {
+  return catalogueFrom(utf8.begin(), utf8.end(), std::numeric_limits<int>::max());
+}
+
+QString itemsText(const QList<api::CounterItemDto>& items) {
+  // The array's text as Json::dump writes it: no spaces, elements separated by commas.
+  QString out;
+  out += u'[';
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (i > 0) out += u',';
+    const std::string element = items[i].toJson().dump();
+    out += QString::fromUtf8(element.data(), qsizetype(element.size()));
+  }
+  out += u']';
+  return out;
+}
+
+QCoro::Task<QList<api::CounterItemDto>> fetchCatalogue(std::shared_ptr<api::AppPosClient> client, QString registerId) {
+  net::RequestOptions options =
+      api::detail::requestOptions("GET", QStringLiteral("/api/v1/app/pos/catalog"), {}, net::ResponseType::bytes);
+  api::detail::addQuery(options.query, "registerId", registerId);
+  const std::shared_ptr<net::HttpClient> http = client->httpClient();
+  net::HttpResponse response = co_await http->fetch(std::move(options));
+  const QByteArray* bytes = std::get_if<QByteArray>(&response.data);
+  const QByteArray body = bytes ? *bytes : QByteArray();
+  response.data = {};
+  if (body.isEmpty()) throw catalogueAnswerError("the answer has no body");
+  if (!catalogueIsJsonType(response.headers.value(QStringLiteral("content-type"))))
+    throw catalogueAnswerError("the answer is not JSON");
+  // As deep as the client reads any answer; up to 50,000 items are read off the UI thread, a
+  // small answer at once, as the client parses its answers.
+  auto decode = [body] { return catalogueFrom(body.cbegin(), body.cend(), net::QtHttpClient::kMaxJsonDepth); };
+  std::optional<QList<api::CounterItemDto>> items;
+  if (body.size() >= net::HttpClientOptions().backgroundDecodeFrom) {
+    QFuture<std::optional<QList<api::CounterItemDto>>> decoding = QtConcurrent::run(decode);
+    items = co_await decoding;
+  } else {
+    items = decode();
+  }
+  if (!items) throw catalogueAnswerError("the answer is not a JSON array of items");
+  co_return std::move(*items);
+}
+
+}  // namespace ivrelt
