@@ -257,9 +257,11 @@ QCoro::Task<std::vector<QueuedSale>> AppDatabase::queued(const QString& tenantId
   return db_->read([tenantId](Connection& c) { return readQueued(c, tenantId); });
 }
 
-QCoro::AsyncGenerator<std::vector<QueuedSale>> AppDatabase::watchQueued(const QString& tenantId) {
-  return db_->watch<std::vector<QueuedSale>>({queuedSales},
-                                             [tenantId](Connection& c) { return readQueued(c, tenantId); });
+QCoro::AsyncGenerator<std::vector<QueuedSale>> AppDatabase::watchQueued(const QString& tenantId, std::stop_token stop) {
+  return db_->watch<std::vector<QueuedSale>>(
+      {queuedSales}, [tenantId](Connection& c) { return readQueued(c, tenantId); }, std::move(stop));
 }
+
+int AppDatabase::activeWatches() const { return db_->activeWatches(); }
 
 }  // namespace ivrelt

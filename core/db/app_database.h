@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "core/db/records.h"
@@ -71,8 +72,10 @@ class AppDatabase {
   // The tenant's queued sales, every status, oldest first (in insertion order within a second).
   QCoro::Task<std::vector<QueuedSale>> queued(const QString& tenantId);
   // queued() as a stream: the list on begin(), then again after each change to the queued
-  // sales made through this AppDatabase (see db::Database::watch).
-  QCoro::AsyncGenerator<std::vector<QueuedSale>> watchQueued(const QString& tenantId);
+  // sales made through this AppDatabase (see db::Database::watch); a stop on `stop` ends it.
+  QCoro::AsyncGenerator<std::vector<QueuedSale>> watchQueued(const QString& tenantId, std::stop_token stop = {});
+  // The streams of watchQueued not yet ended.
+  int activeWatches() const;
 
  private:
   std::unique_ptr<db::Database> db_;

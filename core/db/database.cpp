@@ -56,7 +56,8 @@ bool intersects(const QStringList& a, const QStringList& b) {
 
 // ---- ChangeListener ----
 
-detail::ChangeListener::ChangeListener(Database* db, QStringList tables) {
+detail::ChangeListener::ChangeListener(Database* db, QStringList tables) : db_(db) {
+  ++db->activeWatches_;
   QObject::connect(db, &Database::tablesChanged, this,
                    [this, tables = std::move(tables)](const QStringList& changedTables) {
                      if (!intersects(tables, changedTables)) return;
@@ -67,6 +68,15 @@ detail::ChangeListener::ChangeListener(Database* db, QStringList tables) {
     closed = true;
     wake();
   });
+}
+
+detail::ChangeListener::~ChangeListener() {
+  if (db_) --db_->activeWatches_;
+}
+
+void detail::ChangeListener::stop() {
+  stopped = true;
+  wake();
 }
 
 void detail::ChangeListener::wake() {

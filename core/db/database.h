@@ -8,7 +8,9 @@
 // through this Database has changed one of the watched tables, then re-runs the query. A change
 // that lands while the consumer is busy with an element is not lost: the next ++it re-runs at
 // once. Several changes in a row may be folded into one re-run. Once the Database is gone, the
-// stream fails with Error. Changes made to the file by other means are not seen.
+// stream fails with Error. A stop requested on its token ends the stream (at once when it waits
+// for a change; after the answer when a query runs). Changes made to the file by other means
+// are not seen.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -25,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <type_traits>
 #include <variant>
@@ -107,20 +110,24 @@ class JobAwaitable {
 class ChangeListener : public QObject {
  public:
   ChangeListener(Database* db, QStringList tables);
+  ~ChangeListener() override;
 
   bool changed = false;
-  bool closed = false;  // the database went away
+  bool closed = false;   // the database went away
+  bool stopped = false;  // the watcher is no longer wanted
 
   struct Awaiter {
     ChangeListener* listener;
-    bool await_ready() const noexcept { return listener->changed || listener->closed; }
+    bool await_ready() const noexcept { return listener->changed || listener->closed || listener->stopped; }
     void await_suspend(std::coroutine_handle<> h) noexcept { listener->waiter_ = h; }
     void await_resume() const noexcept {}
   };
   Awaiter nextChange() { return Awaiter{this}; }
+  void stop();
 
  private:
   void wake();
+  QPointer<Database> db_;
   std::coroutine_handle<> waiter_;
   bool wakePosted_ = false;
 };
@@ -159,7 +166,9 @@ class Database : public QObject {
 
   // The query's result now and again after each change to `tables` (see the file's header).
   template <typename T>
-  QCoro::AsyncGenerator<T> watch(QStringList tables, std::function<T(Connection&)> query);
+  QCoro::AsyncGenerator<T> watch(QStringList tables, std::function<T(Connection&)> query, std::stop_token stop = {});
+  // The streams of watch() not yet ended.
+  int activeWatches() const { return activeWatches_; }
 
  Q_SIGNALS:
   // Emitted on the owning thread after a write through this Database changed rows.
@@ -168,6 +177,7 @@ class Database : public QObject {
  private:
   template <typename R>
   friend class detail::JobAwaitable;
+  friend class detail::ChangeListener;
 
   // Queues a job; false when the database is closed (the state then holds the error).
   bool submit(std::shared_ptr<detail::JobState> state, std::function<void(Connection&)> body, QStringList tables,
@@ -187,6 +197,7 @@ class Database : public QObject {
   std::exception_ptr openError_;
 
   std::thread worker_;
+  int activeWatches_ = 0;  // owning thread only
 };
 
 template <typename R>
@@ -210,13 +221,19 @@ bool detail::JobAwaitable<R>::start(std::coroutine_handle<> handle) {
 }
 
 template <typename T>
-QCoro::AsyncGenerator<T> Database::watch(QStringList tables, std::function<T(Connection&)> query) {
+QCoro::AsyncGenerator<T> Database::watch(QStringList tables, std::function<T(Connection&)> query,
+                                         std::stop_token stop) {
   QPointer<Database> self(this);
   detail::ChangeListener listener(this, tables);
+  // Without it a watcher nobody reads any more waits for the next change, holding its frame
+  // (and whatever its consumer's frame holds) until then.
+  std::stop_callback onStop(stop, [&listener] { listener.stop(); });
   for (;;) {
+    if (listener.stopped) co_return;
     if (listener.closed || !self) throw Error("the database is closed");
     detail::JobAwaitable<T> job(self, query, {}, Durability::normal);
     T value = co_await job;
+    if (listener.stopped) co_return;
     // Notices that came before the answer are of writes that ran before the query.
     listener.changed = false;
     co_yield value;

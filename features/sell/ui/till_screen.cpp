@@ -172,7 +172,6 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
     : Live<QWidget>(parent), container_(container), open_(std::move(open)) {
   setObjectName(QStringLiteral("tillScreen"));
   ProviderContainer* c = &container_;
-  QPointer<TillScreen> self(this);
 
   ProductSearch::Hooks searchHooks;
   searchHooks.till = [c]() -> std::optional<ProductSearch::Till> {
@@ -293,10 +292,7 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
   watch_->on(posContextProvider, [this](const AsyncValue<PosContext>&) { render(); });
   watch_->on(tillProvider, [this](const TillState&) { render(); });
   watch_->on(queuedSalesProvider, [this](const AsyncValue<std::vector<QueuedSale>>&) { render(); });
-  syncListen_ = container_.notifier(tillProvider).syncResults().listen([self](const SyncResult& result) {
-    if (!self) return;
-    for (const auto& [text, tone] : syncToasts(result, t(self))) showToast(self, text, tone);
-  });
+  watch_->on(tillProvider, [this](const TillState&) { followSyncResults(); });
   QTimer::singleShot(0, this, [this] { focusSearch(); });
 }
 
@@ -305,6 +301,20 @@ TillScreen::~TillScreen() {
   // reach a screen that is half gone.
   delete watch_;
   syncListen_.reset();
+}
+
+// Another shop makes another till controller: the passes shown are the current one's, and the
+// one left behind (which may still finish a pass) reaches the screen no more.
+void TillScreen::followSyncResults() {
+  TillController& till = container_.notifier(tillProvider);
+  if (syncSource_.lock().get() == &till) return;
+  syncListen_.reset();
+  syncSource_ = till.weak_from_this();
+  QPointer<TillScreen> self(this);
+  syncListen_ = till.syncResults().listen([self](const SyncResult& result) {
+    if (!self) return;
+    for (const auto& [text, tone] : syncToasts(result, t(self))) showToast(self, text, tone);
+  });
 }
 
 void TillScreen::buildTopBar(QWidget* parent, QVBoxLayout* column) {

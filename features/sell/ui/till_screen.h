@@ -85,6 +85,8 @@ class TillScreen : public Live<QWidget> {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // (Re)subscribes to the replay results of the current till controller.
+  void followSyncResults();
   void buildTopBar(QWidget* parent, QVBoxLayout* column);
   QWidget* buildSelling(QWidget* parent);
   void renderTopBar(const PosStrings& s);
@@ -165,6 +167,7 @@ class TillScreen : public Live<QWidget> {
   std::vector<RegisterChoice> shownRegisters_;
   QList<api::CounterItemDto> gridItems_;
   std::shared_ptr<void> syncListen_;
+  std::weak_ptr<NotifierBase> syncSource_;  // the controller syncListen_ listens to
   Watch* watch_;
 };
 

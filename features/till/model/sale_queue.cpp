@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <stop_token>
+
 #include "app/gate/app_gate.h"
 #include "core/api/generated/models/config.h"
 #include "core/api/interceptors/tenant_interceptor.h"
@@ -102,7 +104,12 @@ const StreamProvider<std::vector<QueuedSale>> queuedSalesProvider{
         co_return;
       }
       std::shared_ptr<AppDatabase> db = ref.read(databaseProvider);
-      auto rows = db->watchQueued(tenant);
+      // The watch waits for the next change of the table: once this value is disposed or
+      // rebuilt for another shop, only the stop ends that wait, and with it this frame's hold
+      // on the database.
+      std::stop_source stop;
+      ref.onDispose([stop]() mutable { stop.request_stop(); });
+      auto rows = db->watchQueued(tenant, stop.get_token());
       auto it = co_await rows.begin();
       while (it != rows.end()) {
         std::vector<QueuedSale> list = *it;

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <stop_token>
+
 #include "core/db/db_error.h"
 #include "raw_sqlite.h"
 #include "support/coro.h"
@@ -351,6 +353,52 @@ TEST_F(AppDatabaseTest, WatchQueuedEmitsAtOnceAndAfterEveryChange) {
   // The consumer has stopped; later changes reach nobody and break nothing.
   ivrelt::test::run(db().enqueue(sale(QStringLiteral("s2"), QStringLiteral("t1"), 100)));
   test::drainEvents();
+}
+
+QCoro::Task<> watchUntilItEnds(QCoro::AsyncGenerator<std::vector<QueuedSale>> stream, std::vector<QStringList>& out,
+                               bool& ended) {
+  for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) out.push_back(ids(*it));
+  ended = true;
+}
+
+// A watcher nobody wants any more ends on its stop, wherever it is: no change of the table
+// would come to wake it, and its frame holds whatever its consumer's frame holds.
+TEST_F(AppDatabaseTest, AStopEndsTheWatchWhereverItIs) {
+  enum class StopAt { beforeBegin, whileTheQueryRuns, whileItWaitsForAChange };
+  struct Case {
+    const char* name;
+    StopAt at;
+    std::size_t wantSeen;
+  };
+  const Case cases[] = {
+      {"before it begins", StopAt::beforeBegin, 0},
+      {"while its first query runs", StopAt::whileTheQueryRuns, 0},
+      {"while it waits for a change", StopAt::whileItWaitsForAChange, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppDatabase db(dir_.filePath(QString::fromLatin1(c.name) + QStringLiteral(".sqlite")));
+    ivrelt::test::run(db.enqueue(sale(QStringLiteral("s1"), QStringLiteral("t1"), 100)));
+    std::stop_source stop;
+    std::vector<QStringList> seen;
+    bool ended = false;
+    if (c.at == StopAt::beforeBegin) stop.request_stop();
+    auto watching = watchUntilItEnds(db.watchQueued(QStringLiteral("t1"), stop.get_token()), seen, ended);
+    if (c.at == StopAt::whileTheQueryRuns) stop.request_stop();
+    if (c.at == StopAt::whileItWaitsForAChange) {
+      ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }));
+      EXPECT_EQ(db.activeWatches(), 1);
+      stop.request_stop();
+    }
+    ASSERT_TRUE(spinUntil([&] { return ended; })) << "the stream still waits";
+    ivrelt::test::run(std::move(watching));
+    EXPECT_EQ(seen.size(), c.wantSeen);
+    EXPECT_EQ(db.activeWatches(), 0);
+    // A change after the end reaches nobody.
+    ivrelt::test::run(db.dequeue(QStringLiteral("s1")));
+    test::drainEvents();
+    EXPECT_EQ(seen.size(), c.wantSeen);
+  }
 }
 
 TEST_F(AppDatabaseTest, ASaleSurvivesAProcessKilledRightAfterEnqueue) {

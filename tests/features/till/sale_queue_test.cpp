@@ -22,21 +22,6 @@ namespace {
 const QString kQueueShopA = QStringLiteral("shop-a");
 const QString kQueueShopB = QStringLiteral("shop-b");
 
-api::SaleInputDto saleFor(const QString& note) {
-  api::SaleInputDto sale;
-  sale.registerId = QStringLiteral("reg-1");
-  api::SaleLineInputDto line;
-  line.variantId = QStringLiteral("v1");
-  line.quantity = 1;
-  sale.lines = {line};
-  api::TenderInputDto cash;
-  cash.tender = api::TenderInputDtoTender::fromJson(QStringLiteral("CASH"));
-  cash.amount = api::DecimalNumber("50");
-  sale.tenders = {cash};
-  sale.note = note;
-  return sale;
-}
-
 Json saleResult(const std::string& id) {
   return Json{{"orderId", id}, {"orderNumber", "S-" + id}, {"grandTotal", "50"}, {"paid", "50"}, {"change", "0"},
               {"due", "0"}};
@@ -72,7 +57,7 @@ class SaleQueueTest : public ::testing::Test {
   const TillState& state() { return world->state(); }
   std::vector<QueuedSale> rows() { return run(world->db->queued(kQueueShopA)); }
   void queue(const QString& id, const QString& note = QStringLiteral("n")) {
-    run(till().enqueue(saleFor(note), id, QStringLiteral("1 item"), Decimal(50)));
+    run(till().enqueue(cashSaleOf(note), id, QStringLiteral("1 item"), Decimal(50)));
   }
 };
 
@@ -86,7 +71,7 @@ TEST_F(SaleQueueTest, AQueuedSaleIsPostedUnderItsOwnKeyAndShop) {
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].header("idempotency-key"), "key-1");
   EXPECT_EQ(posts[0].header("x-tenant-id"), "shop-a");
-  EXPECT_EQ(Json::parse(posts[0].body), saleFor("n").toJson());
+  EXPECT_EQ(Json::parse(posts[0].body), cashSaleOf("n").toJson());
   EXPECT_TRUE(rows().empty());
   EXPECT_EQ(outcomes, (std::vector<SyncResult>{{0, 1}}));
 }
@@ -268,6 +253,40 @@ TEST_F(SaleQueueTest, TheQueueViewFollowsTheTable) {
   ASSERT_TRUE(spinUntil([&] { return seen.back() == 1u; }));
   run(till().discardQueued(QStringLiteral("k")));
   ASSERT_TRUE(spinUntil([&] { return seen.back() == 0u; }));
+}
+
+// The queue's view holds a watch of the table, and the watch holds the database. Another shop's
+// till replaces it, and the last screen looking away ends it, in the turns that dispose it: no
+// later change of the table is needed to wake it, and the database can close at once.
+TEST_F(SaleQueueTest, TheQueueViewsWatchEndsWhenItsValueGoes) {
+  std::vector<QString> tenants;
+  auto sub = world->container->listen(queuedSalesProvider, [&](const AsyncValue<std::vector<QueuedSale>>& v) {
+    // A rebuild first shows the old shop's list as loading.
+    if (v.hasValue() && !v.isLoading()) tenants.push_back(state().tenantId);
+  });
+  ASSERT_TRUE(spinUntil([&] { return !tenants.empty(); }));
+  EXPECT_EQ(world->db->activeWatches(), 1);
+
+  world->switchTo(contextFor(kQueueShopB));
+  ASSERT_TRUE(spinUntil([&] { return tenants.back() == kQueueShopB; }));
+  // The old shop's watch wakes in the turn after the rebuild.
+  drainEvents();
+  drainEvents();
+  EXPECT_EQ(world->db->activeWatches(), 1) << "the old shop's watch still waits";
+
+  sub.close();
+  // The value goes at the end of this turn; its watch wakes and ends in the next one.
+  drainEvents();
+  drainEvents();
+  EXPECT_EQ(world->db->activeWatches(), 0);
+  std::weak_ptr<AppDatabase> open = world->db;
+  outcomeSub.reset();
+  world->tillSub.close();
+  world->contextSub.close();
+  world->container.reset();
+  world->db.reset();
+  // The till's last writes may still be on their way; a waiting watch would hold it for good.
+  EXPECT_TRUE(spinUntil([&] { return open.expired(); })) << "something still holds the database";
 }
 
 TEST(Unreachable, WhichProblemsMeanTheServiceIsOutOfReach) {

@@ -12,6 +12,7 @@
 
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/api/generated/models/pos_counter.h"
+#include "core/api/generated/models/pos_sales.h"
 #include "core/api/interceptors/idempotency_interceptor.h"
 #include "core/api/interceptors/tenant_interceptor.h"
 #include "core/api/interceptors/timeout_interceptor.h"
@@ -95,6 +96,22 @@ inline api::PosRegisterDto registerOf(const QString& id, bool active = true, boo
     r.openSession = s;
   }
   return r;
+}
+
+// A sale of one unit of v1 on reg-1, paid in cash, as the till queues it.
+inline api::SaleInputDto cashSaleOf(const QString& note, const char* amount = "50") {
+  api::SaleInputDto sale;
+  sale.registerId = QStringLiteral("reg-1");
+  api::SaleLineInputDto line;
+  line.variantId = QStringLiteral("v1");
+  line.quantity = 1;
+  sale.lines = {line};
+  api::TenderInputDto cash;
+  cash.tender = api::TenderInputDtoTender::fromJson(QStringLiteral("CASH"));
+  cash.amount = api::DecimalNumber(amount);
+  sale.tenders = {cash};
+  sale.note = note;
+  return sale;
 }
 
 inline PosContext contextFor(const QString& tenant,
