@@ -29,6 +29,7 @@
 #include "features/sell/ui/product_grid.h"
 #include "features/till/model/catalogue_entry.h"
 #include "l10n/strings.h"
+#include "program_environment.h"
 
 namespace {
 
@@ -62,16 +63,8 @@ Memory own() {
 // The program to its sign-in page drawn, offscreen, its memory read while it shows it.
 std::optional<Memory> programAtSignIn() {
   QTemporaryDir home;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  env.insert(QStringLiteral("IVRELT_PAINT_MARKS"), QStringLiteral("1"));
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-  env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-  env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
   QProcess process;
-  process.setProcessEnvironment(env);
+  process.setProcessEnvironment(bench::programEnvironment(home));
   process.setStandardErrorFile(QProcess::nullDevice());
   process.start(QStringLiteral(IVRELT_POS_PATH), {});
   if (!process.waitForStarted(20000)) return std::nullopt;

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "program_environment.h"
+
 namespace {
 
 constexpr int kWaitMs = 20000;
@@ -63,23 +65,10 @@ double cpuMs(qint64 pid) {
   return ns / 1e6;
 }
 
-QProcessEnvironment environmentIn(const QTemporaryDir& home) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  env.insert(QStringLiteral("IVRELT_PAINT_MARKS"), QStringLiteral("1"));
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-  env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-  env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-  // Neither the tester's keyring nor their desktop: the same for both programs.
-  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-  return env;
-}
-
 // One start, timed from just before the process is started to each mark read from its output.
 bool runOnce(Program& p, bool keep) {
   QProcess process;
-  process.setProcessEnvironment(environmentIn(p.home));
+  process.setProcessEnvironment(ivrelt::bench::programEnvironment(p.home));
   process.setProcessChannelMode(QProcess::SeparateChannels);
   process.setStandardErrorFile(QProcess::nullDevice());
   QElapsedTimer clock;

@@ -18,14 +18,6 @@ namespace {
 
 using detail::ReplyDriver;
 
-bool isJsonMediaType(const std::optional<QString>& contentType) {
-  if (!contentType) return false;
-  const QString type = contentType->section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-  if (type == QLatin1String("application/json") || type == QLatin1String("text/json")) return true;
-  const qsizetype slash = type.indexOf(QLatin1Char('/'));
-  return slash > 0 && type.mid(slash + 1).endsWith(QLatin1String("+json"));
-}
-
 bool isAccepted(int status) { return status >= 200 && status <= 299; }
 
 HttpHeaders headersOf(QNetworkReply* reply) {
@@ -89,6 +81,14 @@ std::chrono::milliseconds orNone(std::chrono::milliseconds ms) {
 }
 
 }  // namespace
+
+bool isJsonMediaType(const std::optional<QString>& contentType) {
+  if (!contentType) return false;
+  const QString type = contentType->section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+  if (type == QLatin1String("application/json") || type == QLatin1String("text/json")) return true;
+  const qsizetype slash = type.indexOf(QLatin1Char('/'));
+  return slash > 0 && type.mid(slash + 1).endsWith(QLatin1String("+json"));
+}
 
 HttpClientOptions apiClientOptions(const QString& baseUrl, const QString& userAgent) {
   HttpClientOptions options;

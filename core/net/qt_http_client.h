@@ -40,6 +40,10 @@ struct HttpClientOptions {
   std::function<void()> decodeObserver;
 };
 
+// Whether a content type names JSON: application/json, text/json or any "+json" subtype,
+// parameters and case ignored.
+bool isJsonMediaType(const std::optional<QString>& contentType);
+
 // The base options of both API clients: "user-agent" and "accept: application/json".
 HttpClientOptions apiClientOptions(const QString& baseUrl, const QString& userAgent);
 

@@ -106,14 +106,6 @@ std::optional<QList<api::CounterItemDto>> catalogueFrom(Iterator first, Iterator
 }
 
 // As the HTTP client tells JSON answers from others.
-bool catalogueIsJsonType(const std::optional<QString>& contentType) {
-  if (!contentType) return false;
-  const QString type = contentType->section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-  if (type == QLatin1String("application/json") || type == QLatin1String("text/json")) return true;
-  const qsizetype slash = type.indexOf(QLatin1Char('/'));
-  return slash > 0 && type.mid(slash + 1).endsWith(QLatin1String("+json"));
-}
-
 api::ModelReadError catalogueAnswerError(const char* cause) {
   return api::ModelReadError(QStringLiteral("CounterItemDto"), QString(), QString::fromUtf8(cause));
 }
@@ -176,7 +168,7 @@ QCoro::Task<QList<api::CounterItemDto>> fetchCatalogue(std::shared_ptr<api::AppP
   const QByteArray body = bytes ? *bytes : QByteArray();
   response.data = {};
   if (body.isEmpty()) throw catalogueAnswerError("the answer has no body");
-  if (!catalogueIsJsonType(response.headers.value(QStringLiteral("content-type"))))
+  if (!net::isJsonMediaType(response.headers.value(QStringLiteral("content-type"))))
     throw catalogueAnswerError("the answer is not JSON");
   // As deep as the client reads any answer; up to 50,000 items are read off the UI thread, a
   // small answer at once, as the client parses its answers.

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/db/app_database.h"
 #include "core/platform/qt_platform_services.h"
@@ -184,6 +185,24 @@ class CupsQueueTest : public ::testing::Test {
     return out;
   }
 
+  // A PDF the queue wrote that is not among `known`, once it reads as a whole document (the file
+  // appears while it is being written); none when none does within a minute.
+  static std::optional<QByteArray> newWholePdf(const QStringList& known) {
+    QByteArray bytes;
+    const bool whole = spinUntil(
+        [&] {
+          for (const QString& path : outputs()) {
+            if (known.contains(path)) continue;
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+          }
+          return bytes.contains("%%EOF");
+        },
+        std::chrono::seconds(60));
+    if (!whole) return std::nullopt;
+    return bytes;
+  }
+
   static inline bool started_ = false;
   static inline bool ready_ = false;
   static inline QTemporaryDir* dir_ = nullptr;
@@ -244,20 +263,12 @@ TEST_F(CupsQueueTest, AnA4ReceiptPrintedToThePdfQueueComesOutWithItsPages) {
   const int pages = ReadPdf(pdf).pages();
   ASSERT_GE(pages, 2);
   const PrintSettings settings{.printerUrl = pdfQueue_, .copies = 1};
+  const QStringList known = outputs();
   const PrintOutcome outcome = run(sendPdf(printing_, settings, pdf, QStringLiteral("Receipt S-1"), false, false));
   EXPECT_EQ(outcome, (PrintOutcome{true, pdfQueue_}));
-  ASSERT_TRUE(spinUntil([] { return !outputs().isEmpty(); }, std::chrono::seconds(60)));
-  // The file appears while it is being written: wait until it reads as a whole document.
-  QByteArray bytes;
-  ASSERT_TRUE(spinUntil(
-      [&] {
-        QFile file(outputs().front());
-        if (!file.open(QIODevice::ReadOnly)) return false;
-        bytes = file.readAll();
-        return bytes.contains("%%EOF");
-      },
-      std::chrono::seconds(30)));
-  ReadPdf printed(bytes);
+  const std::optional<QByteArray> bytes = newWholePdf(known);
+  ASSERT_TRUE(bytes);
+  ReadPdf printed(*bytes);
   EXPECT_EQ(printed.pages(), pages);
   EXPECT_NEAR(printed.pagePoints(0).width(), 595.28, 1.5);
   EXPECT_NEAR(printed.pagePoints(0).height(), 841.89, 1.5);
@@ -288,18 +299,9 @@ TEST_F(CupsQueueTest, ADirectJobGetsItsOwnPaperUnlessThePrintersSettingsApply) {
     const PrintOutcome outcome =
         run(sendPdf(printing_, settings, pdf, QStringLiteral("Receipt S-2"), false, c.ownSettings));
     ASSERT_TRUE(outcome.printed);
-    QByteArray bytes;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-          for (const QString& path : outputs()) {
-            if (known.contains(path)) continue;
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-          }
-          return bytes.contains("%%EOF");
-        },
-        std::chrono::seconds(60)));
-    const QSizeF printed = ReadPdf(bytes).pagePoints(0);
+    const std::optional<QByteArray> bytes = newWholePdf(known);
+    ASSERT_TRUE(bytes);
+    const QSizeF printed = ReadPdf(*bytes).pagePoints(0);
     if (c.ownSettings) {
       EXPECT_GT(printed.width(), 500) << "the queue's default paper";
     } else {
@@ -383,20 +385,10 @@ TEST_F(CupsQueueTest, TheDialogsAnswerDecidesWhatPrintRenderedAndPrintPagesSend)
     script = {.accept = true, .printer = pdfQueue_};
     EXPECT_EQ(c.print(), (PrintOutcome{true, std::nullopt}));
     EXPECT_EQ(jobsKnown(), before + 1) << "one job, whatever copies the settings hold";
-    // The file appears while it is being written: wait for the new one to read as a whole.
-    QByteArray bytes;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-          for (const QString& path : outputs()) {
-            if (known.contains(path)) continue;
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-          }
-          return bytes.contains("%%EOF");
-        },
-        std::chrono::seconds(60)));
+    const std::optional<QByteArray> bytes = newWholePdf(known);
+    ASSERT_TRUE(bytes);
     // The queue fits the pages to its own paper; their count stays.
-    EXPECT_EQ(ReadPdf(bytes).pages(), c.pages);
+    EXPECT_EQ(ReadPdf(*bytes).pages(), c.pages);
 
     // Accepted with "print to file": the file is the document itself.
     const QString file = dir.filePath(QStringLiteral("%1.pdf").arg(c.jobName));

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -17,6 +16,7 @@
 #include "features/sell/ui/product_grid.h"
 #include "features/sell/ui/variant_picker.h"
 #include "grid_fixture.h"
+#include "grid_window.h"
 #include "l10n/strings.h"
 #include "support/coro.h"
 
@@ -37,17 +37,7 @@ TEST(GridScreenshotTest, GridListPickerPeekAndTree) {
       applyTheme(buildTheme(brightness, strings.isBangla()));
       for (const bool list : {false, true}) {
         QWidget window;
-        new PosStringsScope(&window, strings);
-        auto* row = new QHBoxLayout(&window);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        auto* tree = new CategoryTree(&window);
-        auto* grid = new ProductGrid(&window);
-        row->addWidget(tree);
-        row->addWidget(grid, 1);
-        CategoryChoice choice;
-        choice.categories = test::gridCategories();
-        choice.hasFavourites = true;
+        auto [tree, grid, choice] = test::treeBesideGrid(window, strings);
         choice.category = list ? QStringLiteral("shirts") : QStringLiteral("rice");
         choice.brands = test::gridBrands();
         choice.brand = list ? kNoBrandKey : QStringLiteral("Yellow");

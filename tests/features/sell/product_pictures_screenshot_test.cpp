@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -16,6 +15,7 @@
 #include "features/sell/ui/category_tree.h"
 #include "features/sell/ui/product_grid.h"
 #include "grid_fixture.h"
+#include "grid_window.h"
 #include "l10n/strings.h"
 #include "picture_fixture.h"
 #include "support/coro.h"
@@ -59,17 +59,7 @@ TEST(ProductPicturesScreenshotTest, GridAndListWithPictures) {
       applyTheme(buildTheme(brightness, strings.isBangla()));
       for (const bool list : {false, true}) {
         QWidget window;
-        new PosStringsScope(&window, strings);
-        auto* row = new QHBoxLayout(&window);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        auto* tree = new CategoryTree(&window);
-        auto* grid = new ProductGrid(&window);
-        row->addWidget(tree);
-        row->addWidget(grid, 1);
-        CategoryChoice choice;
-        choice.categories = test::gridCategories();
-        choice.hasFavourites = true;
+        auto [tree, grid, choice] = test::treeBesideGrid(window, strings);
         tree->setChoice(choice);
         QSignalSpy arrived(grid->images(), &ProductImages::arrived);
         grid->setCurrency(QStringLiteral("BDT"));

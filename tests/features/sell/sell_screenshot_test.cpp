@@ -25,21 +25,6 @@ using test::FakeAnswer;
 using test::run;
 using test::spinUntil;
 
-api::SaleInputDto shotSale(const QString& note) {
-  api::SaleInputDto sale;
-  sale.registerId = QStringLiteral("reg-1");
-  api::SaleLineInputDto line;
-  line.variantId = QStringLiteral("v1");
-  line.quantity = 1;
-  sale.lines = {line};
-  api::TenderInputDto cash;
-  cash.tender = api::TenderInputDtoTender::fromJson(QStringLiteral("CASH"));
-  cash.amount = api::DecimalNumber("1450");
-  sale.tenders = {cash};
-  sale.note = note;
-  return sale;
-}
-
 Json shotSalesPage() {
   return Json{{"data", Json::array()},
               {"summary", Json{{"count", 0}, {"sales", "0"}, {"returned", "0"}, {"net", "0"}}},
@@ -74,11 +59,11 @@ TEST(SellScreenshot, SheetMenuDialogsAndCardInBothLanguagesAndThemes) {
   // Two queued sales: one refused with the service's messages, one waiting.
   sell.service.on("POST", test::kSalesPath,
                   FakeAnswer::json(Json{{"message", Json::array({"Stock ran out for Silk scarf"})}}, 422));
-  run(sell.till().enqueue(shotSale(QStringLiteral("a")), QStringLiteral("k-1"), QStringLiteral("Rahima Khatun"),
-                          Decimal(1450)));
+  run(sell.till().enqueue(test::cashSaleOf(QStringLiteral("a"), "1450"), QStringLiteral("k-1"),
+                          QStringLiteral("Rahima Khatun"), Decimal(1450)));
   run(sell.till().sync());
-  run(sell.till().enqueue(shotSale(QStringLiteral("b")), QStringLiteral("k-2"), QStringLiteral("2 items"),
-                          Decimal(620)));
+  run(sell.till().enqueue(test::cashSaleOf(QStringLiteral("b"), "1450"), QStringLiteral("k-2"),
+                          QStringLiteral("2 items"), Decimal(620)));
 
   for (const char* locale : {"en", "bn"}) {
     const PosStrings strings(QString::fromLatin1(locale));

@@ -20,21 +20,6 @@ using test::FakeAnswer;
 using test::run;
 using test::spinUntil;
 
-api::SaleInputDto queuedSaleOf(const QString& note) {
-  api::SaleInputDto sale;
-  sale.registerId = QStringLiteral("reg-1");
-  api::SaleLineInputDto line;
-  line.variantId = QStringLiteral("v1");
-  line.quantity = 1;
-  sale.lines = {line};
-  api::TenderInputDto cash;
-  cash.tender = api::TenderInputDtoTender::fromJson(QStringLiteral("CASH"));
-  cash.amount = api::DecimalNumber("50");
-  sale.tenders = {cash};
-  sale.note = note;
-  return sale;
-}
-
 // Presses the confirm dialog's buttons as they come up: yes or no.
 void answerNextConfirm(bool yes) {
   QTimer::singleShot(0, [yes] {
@@ -74,7 +59,7 @@ class TillDialogsTest : public ::testing::Test {
   }
   std::vector<QueuedSale> rows() { return run(sell_.world->db->queued(QStringLiteral("shop-a"))); }
   void queue(const QString& id, const QString& label) {
-    run(sell_.till().enqueue(queuedSaleOf(id), id, label, Decimal(50)));
+    run(sell_.till().enqueue(test::cashSaleOf(id), id, label, Decimal(50)));
   }
 
   test::SellWorld sell_;

@@ -1,0 +1,21 @@
+#pragma once
+// The environment the benchmarks start the program in: offscreen, writing its paint marks, with
+// folders of its own under `home`, and neither the tester's keyring nor their desktop.
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace ivrelt::bench {
+
+inline QProcessEnvironment programEnvironment(const QTemporaryDir& home) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("IVRELT_PAINT_MARKS"), QStringLiteral("1"));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+  env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+  return env;
+}
+
+}  // namespace ivrelt::bench
