@@ -372,12 +372,20 @@ NestingGuard::NestingGuard(int& level, int limit, const char* model, const char*
   ++level_;
 }
 
-ModelReader::ModelReader(const Json& json, const char* model) : json_(&json), model_(model) {
+ModelReader::ModelReader(const Json& json, const char* model, std::span<const char* const> secretKeys)
+    : json_(&json), model_(model), secretKeys_(secretKeys) {
   if (!json.is_object()) fail(QStringLiteral("expected a JSON object"));
 }
 
 void ModelReader::fail(const QString& cause) const {
-  throw ModelReadError(QString::fromUtf8(model_), QString::fromUtf8(key_), cause, *json_);
+  Json carried = *json_;
+  if (carried.is_object()) {
+    for (const char* key : secretKeys_) {
+      const auto it = carried.find(key);
+      if (it != carried.end() && !it->is_null()) *it = "***";
+    }
+  }
+  throw ModelReadError(QString::fromUtf8(model_), QString::fromUtf8(key_), cause, std::move(carried));
 }
 
 const Json* ModelReader::findPresent(const char* key) {

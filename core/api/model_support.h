@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -230,8 +231,9 @@ struct QHashAdapter {
 // and the key being read. Missing keys and JSON null both count as null.
 class ModelReader {
  public:
-  // Fails unless json is an object.
-  ModelReader(const Json& json, const char* model);
+  // Fails unless json is an object. The values under secretKeys are masked in the JSON that a
+  // read error carries, so an error that is logged or kept never holds a password or key.
+  ModelReader(const Json& json, const char* model, std::span<const char* const> secretKeys = {});
 
   // Required: missing or null fails.
   template <class T>
@@ -327,6 +329,7 @@ class ModelReader {
 
   const Json* json_;
   const char* model_;
+  std::span<const char* const> secretKeys_;
   const char* key_ = "";
   size_t cursor_ = 0;  // where the next key is looked for first: objects mostly come in order
 };

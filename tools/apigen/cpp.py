@@ -349,7 +349,14 @@ class Emitter:
         out: List[str] = []
         if m.readable:
             out.append(f"{n} {n}::fromJson(const {JSON}& json) {{")
-            out.append(f"  {D}::ModelReader r(json, kApiTypeName);")
+            secrets = [f.key for f in self.members(m) if f.secret and not f.unwritten]
+            if secrets:
+                # A read error carries the object read, with these values masked.
+                keys = ", ".join(c_string(k) for k in secrets)
+                out.append(f"  static constexpr const char* kSecretKeys[] = {{{keys}}};")
+                out.append(f"  {D}::ModelReader r(json, kApiTypeName, kSecretKeys);")
+            else:
+                out.append(f"  {D}::ModelReader r(json, kApiTypeName);")
             out.append(f"  {n} v;")
             for f in self.members(m):
                 if f.unwritten:
@@ -456,7 +463,7 @@ class Emitter:
     def params(self, e: Endpoint, defaults: bool) -> str:
         ps = [f"const QString& {cpp_name(p)}" for p in e.path_params]
         if e.body:
-            ps.append(f"const {e.body}& body")
+            ps.insert(0 if e.body_first else len(ps), f"const {e.body}& body")
         for q in e.required_params:
             t = self.query_type(q)
             ps.append(f"{t} {q.cpp}" if self.by_value(t) else f"const {t}& {q.cpp}")

@@ -52,6 +52,14 @@ RESERVED_TYPE_NAMES = {
     "detail", "Json", "Instant", "QString", "Task",
 }
 
+# Words of a field name that say it holds a secret: such a text (or list, map or JSON of texts)
+# must be marked `secret`, so that no text form shows it. The last words and the pairs count only
+# at the end of a name ("tokenType" is no token, "apiKeyHint" no key).
+SECRET_WORDS = {"password", "totp", "otpauth", "credentials"}
+SECRET_LAST_WORDS = {"token", "secret"}
+SECRET_PAIRS = {("api", "key"), ("recovery", "codes")}
+SECRET_TYPES = {"text", "json"}
+
 IDENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 NUMBER = re.compile(r"^-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?$")
 
@@ -201,6 +209,7 @@ class Endpoint:
     path_params: List[str] = field(default_factory=list)
     doc: List[str] = field(default_factory=list)
     caller_key: bool = False  # the caller's idempotency key is a required argument
+    body_first: bool = False  # the body comes before the path parameters in the argument list
     receive_timeout: Optional[int] = None  # seconds the request waits for its answer
 
     @property
@@ -439,6 +448,9 @@ class Parser:
             raise SchemaError(loc, f"the path must begin with '/': '{path}'")
         e = Endpoint(name, self.client, http, path, loc, self.file, doc=list(doc))
         rest = self.receive_timeout(t[2:], loc, e)
+        if any(tok.text == "body-first" and not tok.quoted for tok in rest):
+            e.body_first = True
+            rest = [tok for tok in rest if tok.quoted or tok.text != "body-first"]
         if rest and not rest[-1].quoted and rest[-1].text == "idempotency-key":
             if http == "GET":
                 raise SchemaError(loc, "a GET takes no idempotency key")
@@ -752,6 +764,7 @@ class Checker:
     def check_field(self, m: Model, f: Field):
         if not IDENT.match(f.name):
             raise SchemaError(f.loc, f"malformed field name '{f.name}'")
+        self.check_secret_name(f)
         self.check_type(f.type, m.readable, m.name)
         if f.whole and not (f.type.kind == "scalar" and f.type.name == "decimal-num"):
             raise SchemaError(f.loc, "'whole' applies to decimal-num fields only")
@@ -777,6 +790,16 @@ class Checker:
             self.check_excludes(m, f)
         if f.const is not None and f.const.kind == "null":
             self.check_null_const(m, f)
+
+    @staticmethod
+    def check_secret_name(f: Field):
+        """A field named like a password, key, code or credential must be marked `secret`."""
+        ref = f.type.elem if f.type.kind in ("list", "map") else f.type
+        if f.secret or ref.kind != "scalar" or ref.name not in SECRET_TYPES:
+            return
+        words = [w.lower() for w in re.findall(r"[A-Z]?[a-z0-9]+|[A-Z]+(?![a-z])", f.name)]
+        if SECRET_WORDS.intersection(words) or words[-1] in SECRET_LAST_WORDS or tuple(words[-2:]) in SECRET_PAIRS:
+            raise SchemaError(f.loc, f"'{f.name}' names a secret: mark it 'secret' so no text form shows it")
 
     @staticmethod
     def check_excludes(m: Model, f: Field):
@@ -831,6 +854,8 @@ class Checker:
                 t = self.types.get(e.body)
                 if not isinstance(t, Model):
                     raise SchemaError(e.loc, f"unknown body model '{e.body}'")
+            if e.body_first and not (e.body and e.path_params):
+                raise SchemaError(e.loc, "'body-first' needs a body and a path parameter")
             if e.result is not None:
                 r = e.result
                 ok = (r.kind == "scalar" and r.name == "text") or (r.kind == "named" and r.name == "bytes")

@@ -193,6 +193,19 @@ TEST(GeneratedModel, ErrorTextNeverShowsValues) {
     const std::string what = e.what();
     for (const char* value : {"12345678", "Phone", "1250.00", "u1"}) EXPECT_EQ(what.find(value), std::string::npos);
   }
+  // The object an error carries has its secrets masked, whichever key failed.
+  j["accessToken"] = "TOKEN-VALUE";
+  j["active"] = "yes";
+  try {
+    SampleItemDto::fromJson(j);
+    FAIL();
+  } catch (const ModelReadError& e) {
+    EXPECT_EQ(e.key(), QStringLiteral("active"));
+    EXPECT_EQ(e.json().value("accessToken", ""), "***");
+    EXPECT_EQ(e.json().value("active", ""), "yes") << "other values stay for the log";
+    EXPECT_EQ(e.json().dump().find("TOKEN-VALUE"), std::string::npos);
+    EXPECT_EQ(std::string(e.what()).find("TOKEN-VALUE"), std::string::npos);
+  }
 }
 
 TEST(GeneratedModel, NumbersKeepTheirKind) {
@@ -318,6 +331,26 @@ TEST(GeneratedEnum, ReadsWritesAndNamesMembers) {
   EXPECT_STREQ(label(OrderStatus::fromJson(QStringLiteral("LOST"))), "?");
 }
 
+TEST(GeneratedEnum, MemberNamesMayDifferFromTheirJsonTexts) {
+  struct Row {
+    const char* name;
+    SeoRobots robots;
+    const char* json;
+  };
+  for (const Row& row : {Row{"comma", SeoRobots::undefined0, "index,follow"},
+                         Row{"no index", SeoRobots::undefined1, "noindex,nofollow"}}) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(SeoRobots::fromJson(QString::fromUtf8(row.json)), row.robots);
+    EXPECT_EQ(row.robots.toJson(), row.json);
+    EXPECT_EQ(row.robots.toString(), QString::fromUtf8(row.json));
+  }
+  EXPECT_TRUE(SeoRobots::fromJson(QStringLiteral("index, follow")).isUnknown()) << "exact match only";
+  EXPECT_EQ(SeasonPack::fromJson(QStringLiteral("eid-ul-fitr")), SeasonPack::eidUlFitr);
+  EXPECT_EQ(SeasonPack(SeasonPack::value1111).toJson(), "11-11");
+  EXPECT_EQ(SeasonPack(SeasonPack::gemini).toJson(), "gemini");
+  EXPECT_TRUE(SeasonPack::fromJson(QStringLiteral("GEMINI")).isUnknown());
+}
+
 TEST(GeneratedEnum, TheCatchAllKeepsWhatItWasReadFrom) {
   const OrderStatus lost = OrderStatus::fromJson(QStringLiteral("LOST"));
   EXPECT_EQ(lost.toString(), QStringLiteral("OrderStatus.$unknown"));
@@ -373,7 +406,7 @@ TEST(GeneratedRequest, WritesConstantsMoneyAndExplicitNulls) {
       .total = "1250.00",
       .subtotal = QStringLiteral("99.5"),
       .tender = RefundTender::cash,
-      .pushToken = QStringLiteral("never-sent"),
+      .deviceName = QStringLiteral("never-sent"),
       .locationId = api::null,
       .default_ = QStringLiteral("d"),
       .pin = QStringLiteral("1234"),
@@ -397,7 +430,7 @@ TEST(GeneratedRequest, WritesConstantsMoneyAndExplicitNulls) {
   EXPECT_FALSE(request.toJson().contains("locationId"));
   EXPECT_EQ(request.toString(),
             QStringLiteral("SampleRequestDto(amount: 99.50, total: 99.50, subtotal: 2.345, tender: RefundTender.cash, "
-                           "step: PriceStep.ten, source: PHONE, method: RefundTender.cash, pushToken: never-sent, "
+                           "step: PriceStep.ten, source: PHONE, method: RefundTender.cash, deviceName: never-sent, "
                            "locationId: null, default: null, when: 2024-03-05T10:20:30.000Z, pin: ***)"));
 
   request.amount = "12,50";
@@ -452,7 +485,7 @@ TEST(GeneratedRequest, EqualityCoversEveryMember) {
   b.amount = "10.00";
   EXPECT_EQ(a, b);  // decimal value, not text
   EXPECT_EQ(qHash(a), qHash(b));
-  b.pushToken = QStringLiteral("t");
+  b.deviceName = QStringLiteral("t");
   EXPECT_NE(a, b);  // never written, still part of the record
   b = a;
   b.locationId = api::null;

@@ -164,6 +164,17 @@ TEST_F(SampleClientTest, BodyAndExtrasTravelWithTheRequest) {
   EXPECT_FALSE(sent().extras.idempotencyKey.has_value());
 }
 
+TEST_F(SampleClientTest, ABodyFirstEndpointTakesTheChangeBeforeTheId) {
+  http->answer = Json::parse(R"({"message": "done"})");
+  const SampleRequestDto body{
+      .amount = "5", .subtotal = QStringLiteral("5"), .tender = RefundTender::cash, .pin = QStringLiteral("0000")};
+  await(client.sampleRename(body, QStringLiteral("i/1")));
+  EXPECT_EQ(sent().path, QStringLiteral("/api/v1/app/items/i%2F1/name"));
+  const Json* sentBody = std::get_if<Json>(&sent().body);
+  ASSERT_NE(sentBody, nullptr);
+  EXPECT_EQ(*sentBody, body.toJson());
+}
+
 TEST_F(SampleClientTest, ARequiredCallerKeyTravelsWithTheRequestAndWinsOverTheExtras) {
   http->answer = Json::parse(R"({"message": "done"})");
   const SampleRequestDto body{

@@ -91,6 +91,8 @@ class SchemaErrors(unittest.TestCase):
         ("model A request\n  x text? excludes\n", 2, "expected 'excludes <field>'"),
         ("model A request\n  x text? excludes y\n", 2, "names no other field of A: 'y'"),
         ("model A request\n  x text? excludes x\n", 2, "names no other field of A: 'x'"),
+        ("client C\nmodel B request\nendpoint e POST /x B -> text body-first\n", 3, "needs a body and a path"),
+        ("client C\nendpoint e POST /x/{id} -> text body-first\n", 2, "needs a body and a path"),
         ("model A request\n  x text excludes y\n  y text?\n", 2, "'x' is not one"),
         ("model A request\n  x text? excludes y\n  y text? unwritten\n", 2, "'y' is not one"),
     ]
@@ -121,6 +123,32 @@ class SchemaErrors(unittest.TestCase):
         rc, err = w.run(a, b)
         self.assertEqual(rc, 1)
         self.assertIn("schema files refer to each other", err)
+
+
+class SecretNames(unittest.TestCase):
+    """A field named like a password, key, code or credential must be marked `secret`."""
+
+    def check(self, field):
+        w = Workdir(self)
+        return w.run(w.write("s.api", f"model A request\n  {field}\n"))
+
+    def test_a_secret_by_its_name_must_be_marked(self):
+        for field in ("password text", "newPassword text", "apiKey text?", "totpCode text?", "otpauthUrl text",
+                      "recoveryCodes [text]", "credentials {text}", "pollSecret text", "secret text",
+                      "accessToken text", "webhookSecret json?"):
+            with self.subTest(field=field):
+                rc, err = self.check(field)
+                self.assertEqual(rc, 1)
+                self.assertIn("s.api:2: error: ", err)
+                self.assertIn("mark it 'secret'", err)
+
+    def test_marked_secrets_and_names_that_only_look_alike_pass(self):
+        for field in ("password text secret", "apiKey text? secret", "recoveryCodes [text]? secret",
+                      "tokenType text", "keyLast4 text", "credentialHint text", "hasPassword bool",
+                      "recoveryCodesRemaining number", "secret bool", "passwordChangedAt instant",
+                      "apiKeyHint text", "apiKeys int"):
+            with self.subTest(field=field):
+                self.assertEqual(self.check(field), (0, ""))
 
 
 class MemberNames(unittest.TestCase):
