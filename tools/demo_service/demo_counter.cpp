@@ -1228,7 +1228,19 @@ struct DemoRoutes {
   static void script(FakeService& service, const std::shared_ptr<DemoShop>& shop) {
     const std::string pos = "/api/v1/app/pos";
     add(service, shop, "GET", "/api/v1/app/store", [](DemoShop&, DemoCounter& c, const FakeRequest&, Later&) {
-      return FakeAnswer::json({{"currency", kCurrency}, {"name", c.name}, {"slug", c.slug}, {"contactPhone", c.phone}});
+      return FakeAnswer::json({{"logoDisplay", "LOGO_AND_NAME"},
+                               {"logoSize", "MEDIUM"},
+                               {"id", c.prefix + "store"},
+                               {"tenantId", c.tenant},
+                               {"name", c.name},
+                               {"slug", c.slug},
+                               {"status", "ACTIVE"},
+                               {"currency", kCurrency},
+                               {"timezone", "Asia/Dhaka"},
+                               {"locale", "bn"},
+                               {"supportedLocales", {"bn", "en"}},
+                               {"createdAt", "2025-01-01T00:00:00.000Z"},
+                               {"contactPhone", c.phone}});
     });
     add(service, shop, "GET", "/api/v1/app/home", [](DemoShop&, DemoCounter& c, const FakeRequest& r, Later&) {
       return FakeAnswer::json(homeJson(c, std::clamp(queryInt(r, "days", 7), 1, 366)));

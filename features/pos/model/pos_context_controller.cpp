@@ -76,7 +76,7 @@ std::optional<QString> facebookOf(const std::optional<api::AnyJson>& links) {
 
 TillStore tillStoreOf(const api::StoreDto& dto) {
   TillStore store;
-  store.name = dto.name.value_or(QString());
+  store.name = dto.name;
   store.phone = dto.contactPhone;
   store.currency = dto.currency;
   store.slug = dto.slug;

@@ -12,6 +12,7 @@
 #include "core/api/generated/models/account.h"
 #include "core/net/http_types.h"
 #include "session_rig.h"
+#include "support/store_record.h"
 
 namespace ivrelt {
 namespace {
@@ -151,9 +152,10 @@ TEST(AccessProviderTest, SwitchingShopsFetchesTheNewShopsAccessWithItsTenant) {
 
 TEST(CurrencyProviderTest, IsBdtUntilTheRecordArrivesAndKeepsTheLastOneAfterAFailedReload) {
   SessionRig rig;
-  rig.service.onSequence("GET", kStorePath,
-                         {FakeAnswer::json({{"currency", "USD"}, {"name", "Shop"}, {"settings", {{"x", 1}}}}),
-                          FakeAnswer::json({{"message", "down"}}, 500)});
+  rig.service.onSequence(
+      "GET", kStorePath,
+      {FakeAnswer::json(test::storeRecordJson({{"currency", "USD"}, {"name", "Shop"}, {"settings", {{"x", 1}}}})),
+       FakeAnswer::json({{"message", "down"}}, 500)});
   rig.startSignedIn({"s-1"});
   ProviderContainer& c = *rig.container;
   std::vector<QString> seen;
@@ -176,7 +178,7 @@ TEST(CurrencyProviderTest, AfterAShopSwitchIsTheNewShopsOwnOrBdt) {
   std::atomic<bool> storeDown = false;
   rig.service.on("GET", kStorePath, [&storeDown](const test::FakeRequest& r) {
     if (storeDown.load() || r.header("x-tenant-id") == "s-2") return FakeAnswer::json({{"message", "down"}}, 500);
-    return FakeAnswer::json({{"currency", "USD"}});
+    return FakeAnswer::json(test::storeRecordJson({{"currency", "USD"}}));
   });
   rig.startSignedIn({"s-1", "s-2"});
   ProviderContainer& c = *rig.container;

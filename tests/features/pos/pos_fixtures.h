@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/api/json.h"
+#include "support/store_record.h"
 
 namespace ivrelt::test {
 
@@ -62,11 +63,11 @@ inline Json registersJson(const std::vector<std::string>& ids) {
 }
 
 inline Json storeJson(const std::string& name) {
-  return Json{{"name", name},
-              {"slug", "store-slug"},
-              {"currency", "USD"},
-              {"contactPhone", "01700000000"},
-              {"socialLinks", {{"facebook", "https://facebook.com/shop"}}}};
+  return storeRecordJson({{"name", name},
+                          {"slug", "store-slug"},
+                          {"currency", "USD"},
+                          {"contactPhone", "01700000000"},
+                          {"socialLinks", {{"facebook", "https://facebook.com/shop"}}}});
 }
 
 }  // namespace ivrelt::test
