@@ -93,4 +93,33 @@ QByteArray responseBytes(const net::HttpResponse& response) {
   throw ModelReadError(QStringLiteral("bytes"), QString(), QStringLiteral("the answer has no body"));
 }
 
+QByteArray responseFile(const net::HttpResponse& response, std::initializer_list<FileKind> kinds) {
+  const auto* bytes = std::get_if<QByteArray>(&response.data);
+  return checkedFile(bytes ? *bytes : QByteArray(), kinds, "file");
+}
+
 }  // namespace ivrelt::api::detail
+
+namespace ivrelt::api {
+
+bool hasFileSignature(const QByteArray& bytes, FileKind kind) {
+  switch (kind) {
+    case FileKind::pdf:
+      return bytes.startsWith("%PDF-");
+    case FileKind::xlsx:
+      return bytes.startsWith(QByteArrayLiteral("PK\x03\x04"));
+  }
+  return false;
+}
+
+QByteArray checkedFile(QByteArray bytes, std::initializer_list<FileKind> kinds, const char* what) {
+  for (FileKind kind : kinds) {
+    if (hasFileSignature(bytes, kind)) return bytes;
+  }
+  QStringList names;
+  for (FileKind kind : kinds) names << (kind == FileKind::pdf ? QStringLiteral("PDF") : QStringLiteral("spreadsheet"));
+  throw ModelReadError(QString::fromUtf8(what), QString(),
+                       QStringLiteral("the answer is not a %1 file").arg(names.join(QStringLiteral(" or "))));
+}
+
+}  // namespace ivrelt::api

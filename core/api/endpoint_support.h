@@ -5,11 +5,26 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
 #include "core/api/model_support.h"
 #include "core/net/http_types.h"
+
+namespace ivrelt::api {
+
+// The files a byte download may hand on, known by the signature their bytes begin with: "%PDF-"
+// for a PDF, the ZIP header "PK\3\4" for a spreadsheet.
+enum class FileKind { pdf, xlsx };
+
+bool hasFileSignature(const QByteArray& bytes, FileKind kind);
+// The bytes when they begin with the signature of one of the kinds; else (an error page, an
+// empty body, another format) throws ModelReadError naming `what`, so they are never saved or
+// printed as the file asked for.
+QByteArray checkedFile(QByteArray bytes, std::initializer_list<FileKind> kinds, const char* what = "file");
+
+}  // namespace ivrelt::api
 
 namespace ivrelt::api::detail {
 
@@ -51,6 +66,8 @@ const Json& responseArray(const net::HttpResponse& response, const char* model);
 QStringList responseTextList(const net::HttpResponse& response);
 QString responseText(const net::HttpResponse& response);
 QByteArray responseBytes(const net::HttpResponse& response);
+// Raw bytes that must be one of the given kinds of file (checkedFile).
+QByteArray responseFile(const net::HttpResponse& response, std::initializer_list<FileKind> kinds);
 // Fails unless the element of a list answer is an object.
 const Json& responseElement(const Json& element, size_t index, const char* model);
 

@@ -209,6 +209,11 @@ std::int64_t JsonNumber::toInt64() const {
   return 0;
 }
 
+int JsonNumber::toInt() const {
+  return static_cast<int>(
+      std::clamp<std::int64_t>(toInt64(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 double JsonNumber::toDouble() const {
   switch (kind_) {
     case Kind::integer:

@@ -44,6 +44,8 @@ class JsonNumber {
   bool isReal() const { return kind_ == Kind::real; }
   // A real is truncated toward zero and saturates at the int64 range.
   std::int64_t toInt64() const;
+  // A count shown as a whole number: truncated toward zero, saturating at the int range.
+  int toInt() const;
   double toDouble() const;
   Json toJson() const;
   // Integers in decimal digits, reals as JSON writes them ("2.0", "0.1").

@@ -123,9 +123,13 @@ class Emitter:
 
     # ---- enumerations -----------------------------------------------------------------------
 
+    @staticmethod
+    def has_catch_all(e: Enum) -> bool:
+        return not e.write or e.unknown
+
     def enum_header(self, e: Enum) -> List[str]:
         kind = "writeOnlyEnum" if e.write else ("numberEnum" if e.number else "textEnum")
-        members = ", ".join([m.cpp for m in e.members] + ([] if e.write else ["Unknown"]))
+        members = ", ".join([m.cpp for m in e.members] + (["Unknown"] if self.has_catch_all(e) else []))
         n = e.name
         out = comment_lines(e.doc, "")
         out.append(f"class {n} {{")
@@ -134,7 +138,15 @@ class Emitter:
         out.append(f"  static constexpr const char* kApiTypeName = {c_string(n)};")
         out.append(f"  enum Member : int {{ {members} }};")
         out.append("")
-        if e.write:
+        if e.write and e.unknown:
+            out.append("  // The catch-all: it has no value and cannot be written.")
+            out.append(f"  constexpr {n}() = default;")
+            out.append(f"  constexpr {n}(Member member) : member_(member) {{}}")
+            out.append("  constexpr operator Member() const { return member_; }")
+            out.append("  constexpr Member member() const { return member_; }")
+            out.append("  constexpr int index() const { return member_; }")
+            out.append("  constexpr bool isUnknown() const { return member_ == Unknown; }")
+        elif e.write:
             out.append(f"  constexpr {n}() = default;")
             out.append(f"  constexpr {n}(Member member) : member_(member) {{}}")
             out.append("  constexpr operator Member() const { return member_; }")
@@ -169,7 +181,9 @@ class Emitter:
             out.append("  }")
         out.append("")
         out.append(" private:")
-        if e.write:
+        if e.write and e.unknown:
+            out.append("  Member member_ = Unknown;")
+        elif e.write:
             out.append(f"  Member member_ = {e.members[0].cpp};")
         else:
             out.append("  Member member_ = Unknown;")
@@ -200,13 +214,16 @@ class Emitter:
             out.append(f"constexpr const char* k{n}Json[] = {{{utf8}}};")
             out.append(f"constexpr {D}::{info_type} k{n}Info{{{c_string(n)}, k{n}Names, k{n}Values, k{n}Json, {count}}};")
         out += ["}  // namespace", ""]
-        all_members = ", ".join([m.cpp for m in e.members] + ([] if e.write else ["Unknown"]))
+        all_members = ", ".join([m.cpp for m in e.members] + (["Unknown"] if self.has_catch_all(e) else []))
         defined = ", ".join(m.cpp for m in e.members)
         if e.write:
+            # With a catch-all the text form is the JSON value, as for a readable enumeration.
+            text = (f"{D}::enumToString(k{n}Info, member_)" if e.unknown
+                    else f"{D}::enumMemberText(kApiTypeName, k{n}Names[member_])")
             out += [
                 f"{JSON} {n}::toJson() const {{ return {D}::enumToJson(k{n}Info, member_, std::nullopt); }}",
                 "",
-                f"QString {n}::toString() const {{ return {D}::enumMemberText(kApiTypeName, k{n}Names[member_]); }}",
+                f"QString {n}::toString() const {{ return {text}; }}",
                 "",
             ]
         else:
@@ -538,6 +555,9 @@ class Emitter:
             out.append(f"  const {NET}::HttpResponse response = co_await http->fetch(std::move(options));")
             if r.kind == "scalar":
                 out.append(f"  co_return {D}::responseText(response);")
+            elif r.kind == "named" and r.name == "bytes" and e.signature:
+                kinds = ", ".join(f"{RT}::FileKind::{k}" for k in e.signature)
+                out.append(f"  co_return {D}::responseFile(response, {{{kinds}}});")
             elif r.kind == "named" and r.name == "bytes":
                 out.append(f"  co_return {D}::responseBytes(response);")
             elif r.kind == "list" and r.elem.kind == "scalar":

@@ -162,7 +162,8 @@ class Enum:
     loc: Loc
     file: "SchemaFile"
     number: bool = False
-    write: bool = False  # request only: no catch-all, no reader
+    write: bool = False  # request only: no reader, and no catch-all unless `unknown`
+    unknown: bool = False  # a write-only enumeration that still has the catch-all (made in code only)
     valueset: Optional[str] = None
     members: List[Member] = field(default_factory=list)
     doc: List[str] = field(default_factory=list)
@@ -210,6 +211,7 @@ class Endpoint:
     doc: List[str] = field(default_factory=list)
     caller_key: bool = False  # the caller's idempotency key is a required argument
     body_first: bool = False  # the body comes before the path parameters in the argument list
+    signature: List[str] = field(default_factory=list)  # the kinds of file a bytes answer may be
     receive_timeout: Optional[int] = None  # seconds the request waits for its answer
 
     @property
@@ -406,8 +408,12 @@ class Parser:
                     e.number = True
                 elif tok.text == "write" and not tok.quoted:
                     e.write = True
+                elif tok.text == "unknown" and not tok.quoted:
+                    e.unknown = True
                 else:
                     raise SchemaError(loc, f"unknown enum option '{tok.text}'")
+            if e.unknown and not e.write:
+                raise SchemaError(loc, "'unknown' belongs to a write-only enum: a readable one always has the catch-all")
             self.file.enums.append(e)
             return e
         if word == "values":
@@ -448,6 +454,10 @@ class Parser:
             raise SchemaError(loc, f"the path must begin with '/': '{path}'")
         e = Endpoint(name, self.client, http, path, loc, self.file, doc=list(doc))
         rest = self.receive_timeout(t[2:], loc, e)
+        kinds, rest = self.take_option(rest, "signature", r"^(pdf|xlsx)(\|(pdf|xlsx))*$",
+                                       "signature <kinds>', as 'signature pdf|xlsx", loc)
+        if kinds is not None:
+            e.signature = kinds.split("|")
         if any(tok.text == "body-first" and not tok.quoted for tok in rest):
             e.body_first = True
             rest = [tok for tok in rest if tok.quoted or tok.text != "body-first"]
@@ -854,6 +864,8 @@ class Checker:
                 t = self.types.get(e.body)
                 if not isinstance(t, Model):
                     raise SchemaError(e.loc, f"unknown body model '{e.body}'")
+            if e.signature and not (e.result and e.result.kind == "named" and e.result.name == "bytes"):
+                raise SchemaError(e.loc, "'signature' checks a bytes answer: the result must be bytes")
             if e.body_first and not (e.body and e.path_params):
                 raise SchemaError(e.loc, "'body-first' needs a body and a path parameter")
             if e.result is not None:

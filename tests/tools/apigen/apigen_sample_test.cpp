@@ -400,6 +400,16 @@ TEST(GeneratedEnum, WriteOnlyEnumsHaveNoCatchAll) {
   EXPECT_EQ(set.size(), 1u);
 }
 
+TEST(GeneratedEnum, AWriteOnlyEnumMayKeepACatchAllThatNeverWrites) {
+  EXPECT_TRUE(Window().isUnknown()) << "made in code, the catch-all is the default";
+  EXPECT_EQ(Window::values().size(), 3u);
+  EXPECT_EQ(Window::valuesDefined(), (std::vector<Window>{Window::value7, Window::value30}));
+  EXPECT_EQ(Window(Window::value30).toJson().dump(), "30");
+  EXPECT_EQ(Window(Window::value7).toString(), QStringLiteral("7")) << "the text form is the JSON value";
+  EXPECT_EQ(Window(Window::Unknown).toString(), QStringLiteral("Window.$unknown"));
+  EXPECT_THROW(Window(Window::Unknown).toJson(), std::logic_error);
+}
+
 TEST(GeneratedRequest, WritesConstantsMoneyAndExplicitNulls) {
   SampleRequestDto request{
       .amount = "1250",

@@ -175,6 +175,41 @@ TEST_F(SampleClientTest, ABodyFirstEndpointTakesTheChangeBeforeTheId) {
   EXPECT_EQ(*sentBody, body.toJson());
 }
 
+TEST_F(SampleClientTest, AWriteOnlyCatchAllIsRefusedBeforeAnythingIsSent) {
+  http->answer = Json::parse(R"({"message": "ok"})");
+  EXPECT_THROW(await(client.sampleWindow(Window::Unknown)), std::logic_error);
+  EXPECT_TRUE(http->requests.empty());
+  await(client.sampleWindow(Window::value30));
+  EXPECT_EQ(query(), (QueryList{{"days", {"30"}}}));
+}
+
+TEST_F(SampleClientTest, AFileAnswerMustCarryTheSignatureOfAKindItMayBe) {
+  struct Row {
+    const char* name;
+    QByteArray body;
+    bool handedOn;
+  };
+  const Row rows[] = {
+      {"a PDF", QByteArrayLiteral("%PDF-1.7\n%\xE2\xE3"), true},
+      {"a spreadsheet", QByteArrayLiteral("PK\x03\x04\x14\x00"), true},
+      {"an error page", QByteArrayLiteral("<!doctype html><p>Bad gateway"), false},
+      {"JSON", QByteArrayLiteral("{\"message\":\"expired\"}"), false},
+      {"a PDF's name only", QByteArrayLiteral("%PDF"), false},
+      {"nothing", QByteArray(), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    http->answer = row.body;
+    if (row.handedOn) {
+      EXPECT_EQ(await(client.sampleReport(QStringLiteral("r/1"))), row.body);
+    } else {
+      EXPECT_THROW(await(client.sampleReport(QStringLiteral("r/1"))), ModelReadError);
+    }
+    EXPECT_EQ(sent().responseType, net::ResponseType::bytes);
+    EXPECT_EQ(sent().path, QStringLiteral("/api/v1/app/reports/r%2F1"));
+  }
+}
+
 TEST_F(SampleClientTest, ARequiredCallerKeyTravelsWithTheRequestAndWinsOverTheExtras) {
   http->answer = Json::parse(R"({"message": "done"})");
   const SampleRequestDto body{

@@ -93,6 +93,9 @@ class SchemaErrors(unittest.TestCase):
         ("model A request\n  x text? excludes x\n", 2, "names no other field of A: 'x'"),
         ("client C\nmodel B request\nendpoint e POST /x B -> text body-first\n", 3, "needs a body and a path"),
         ("client C\nendpoint e POST /x/{id} -> text body-first\n", 2, "needs a body and a path"),
+        ("enum E unknown\n  A\n", 1, "'unknown' belongs to a write-only enum"),
+        ("client C\nendpoint e GET /x -> text signature pdf\n", 2, "the result must be bytes"),
+        ("client C\nendpoint e GET /x -> bytes signature doc\n", 2, "expected 'signature <kinds>'"),
         ("model A request\n  x text excludes y\n  y text?\n", 2, "'x' is not one"),
         ("model A request\n  x text? excludes y\n  y text? unwritten\n", 2, "'y' is not one"),
     ]
