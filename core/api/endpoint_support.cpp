@@ -39,10 +39,11 @@ void addQuery(net::Query& query, const char* key, const Instant& value) { addQue
 void addQuery(net::Query& query, const char* key, const std::vector<QString>& values) {
   query.push_back({QString::fromLatin1(key), QStringList(values.begin(), values.end())});
 }
-void addQueryJson(net::Query& query, const char* key, const Json& value) {
-  addQuery(query, key,
-           value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump()));
+QString jsonValueText(const Json& value) {
+  return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
 }
+
+void addQueryJson(net::Query& query, const char* key, const Json& value) { addQuery(query, key, jsonValueText(value)); }
 
 const Json& responseObject(const net::HttpResponse& response, const char* model) {
   const Json& json = bodyJson(response, model);
@@ -79,8 +80,10 @@ QStringList responseTextList(const net::HttpResponse& response) {
 }
 
 QString responseText(const net::HttpResponse& response) {
-  if (const auto* text = std::get_if<QString>(&response.data)) return *text;
-  if (const auto* bytes = std::get_if<QByteArray>(&response.data)) return QString::fromUtf8(*bytes);
+  // A plain-text answer of no bytes is no answer at all, like a JSON one without a body.
+  if (const auto* text = std::get_if<QString>(&response.data); text && !text->isEmpty()) return *text;
+  if (const auto* bytes = std::get_if<QByteArray>(&response.data); bytes && !bytes->isEmpty())
+    return QString::fromUtf8(*bytes);
   if (const auto* json = std::get_if<Json>(&response.data))
     return json->is_string() ? QString::fromStdString(json->get<std::string>()) : QString::fromStdString(json->dump());
   throw ModelReadError(QStringLiteral("text"), QString(), QStringLiteral("the answer has no body"));

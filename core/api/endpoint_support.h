@@ -43,24 +43,36 @@ void addQuery(net::Query& query, const char* key, const JsonNumber& value);
 void addQuery(net::Query& query, const char* key, const Instant& value);
 // A list repeats its key once per element.
 void addQuery(net::Query& query, const char* key, const std::vector<QString>& values);
-// An enumeration by its JSON value. A catch-all is never sent, not even one read from JSON
+// An enumeration's JSON value to send. A catch-all is never sent, not even one read from JSON
 // (which would write back the value it was read from): it throws std::logic_error.
-void addQueryJson(net::Query& query, const char* key, const Json& value);
 template <class T>
 requires requires(const T& t) { t.toJson(); }
-void addQuery(net::Query& query, const char* key, const T& value) {
+Json sentEnumJson(const T& value) {
   if constexpr (requires { value.isUnknown(); }) {
     if (value.isUnknown()) static_cast<void>(T().toJson());
   }
-  addQueryJson(query, key, value.toJson());
+  return value.toJson();
 }
+// A JSON value as query or path text: a string as it is, anything else as written.
+QString jsonValueText(const Json& value);
+
+// An enumeration by its JSON value.
+void addQueryJson(net::Query& query, const char* key, const Json& value);
+template <class T>
+requires requires(const T& t) { t.toJson(); }
+void addQuery(net::Query& query, const char* key, const T& value) { addQueryJson(query, key, sentEnumJson(value)); }
 template <class T>
 void addQuery(net::Query& query, const char* key, const std::optional<T>& value) {
   if (value) addQuery(query, key, *value);
 }
 
-// The answer's body as a JSON object, array, texts, text or bytes; anything else, or no body,
-// throws ModelReadError naming what was expected.
+// An enumeration in the path: its JSON value as one segment.
+template <class T>
+requires requires(const T& t) { t.toJson(); }
+QString enumPathSegment(const T& value) { return pathSegment(jsonValueText(sentEnumJson(value))); }
+
+// The answer's body as a JSON object, array, texts, text or bytes; anything else, or no body
+// (for text also a body of no bytes), throws ModelReadError naming what was expected.
 const Json& responseObject(const net::HttpResponse& response, const char* model);
 const Json& responseArray(const net::HttpResponse& response, const char* model);
 QStringList responseTextList(const net::HttpResponse& response);

@@ -478,7 +478,7 @@ class Emitter:
         return r.name
 
     def params(self, e: Endpoint, defaults: bool) -> str:
-        ps = [f"const QString& {cpp_name(p)}" for p in e.path_params]
+        ps = [f"const {e.path_types.get(p, 'QString')}& {cpp_name(p)}" for p in e.path_params]
         if e.body:
             ps.insert(0 if e.body_first else len(ps), f"const {e.body}& body")
         for q in e.required_params:
@@ -514,7 +514,9 @@ class Emitter:
         exprs = []
         for i, part in enumerate(parts):
             if i % 2:
-                exprs.append(f"{D}::pathSegment({cpp_name(part)})")
+                name = part.partition(":")[0]
+                segment = "enumPathSegment" if name in e.path_types else "pathSegment"
+                exprs.append(f"{D}::{segment}({cpp_name(name)})")
             elif part:
                 exprs.append(f"QStringLiteral({c_string(part)})")
         return " + ".join(exprs)

@@ -208,6 +208,7 @@ class Endpoint:
     result: Optional[TypeRef] = None  # None: nothing
     query: List[QueryParam] = field(default_factory=list)
     path_params: List[str] = field(default_factory=list)
+    path_types: Dict[str, str] = field(default_factory=dict)  # a parameter written as an enumeration
     doc: List[str] = field(default_factory=list)
     caller_key: bool = False  # the caller's idempotency key is a required argument
     body_first: bool = False  # the body comes before the path parameters in the argument list
@@ -476,11 +477,14 @@ class Parser:
                 raise SchemaError(loc, "expected '-> <result>' at the end of the endpoint")
             e.result = parse_type_text(rest[1].text, loc)
         for part in re.findall(r"\{([^}]*)\}", path):
-            if not IDENT.match(part):
+            name, _, typ = part.partition(":")
+            if not IDENT.match(name) or (_ and not IDENT.match(typ)):
                 raise SchemaError(loc, f"malformed path parameter '{{{part}}}'")
-            if part in e.path_params:
-                raise SchemaError(loc, f"duplicate path parameter '{part}'")
-            e.path_params.append(part)
+            if name in e.path_params:
+                raise SchemaError(loc, f"duplicate path parameter '{name}'")
+            e.path_params.append(name)
+            if typ:
+                e.path_types[name] = typ
         self.file.endpoints.append(e)
         return e
 
@@ -735,7 +739,7 @@ class Checker:
             t = self.lookup(ref)
             if readable and isinstance(t, Enum) and t.write:
                 raise SchemaError(ref.loc, f"'{owner}' is read from JSON but enum '{t.name}' is write-only")
-            if readable and isinstance(t, Model) and t.kind == "request":
+            if readable and isinstance(t, Model) and not t.readable:
                 raise SchemaError(ref.loc, f"'{owner}' is read from JSON but model '{t.name}' is request-only")
 
     def check_literal(self, lit: Literal, ref: TypeRef, what: str):
@@ -887,6 +891,10 @@ class Checker:
                         ok = True
                 if not ok:
                     raise SchemaError(e.loc, f"a result is a model, [model], [text], text or bytes, not '{r}'")
+            for name, typ in e.path_types.items():
+                t = self.types.get(typ)
+                if not isinstance(t, Enum):
+                    raise SchemaError(e.loc, f"path parameter '{name}' is text or an enumeration, not '{typ}'")
             keys: Dict[str, Loc] = {}
             names = set(e.path_params)
             for q in e.query:
@@ -967,6 +975,8 @@ class Checker:
             for e in f.endpoints:
                 for q in e.query:
                     deps.extend(refs(q.type))
+                for typ in e.path_types.values():
+                    deps.extend(refs(TypeRef("named", typ)))
             f.depends = []
             for d in deps:
                 if d is not f and d not in f.depends:

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "models/sample.h"
+#include "support/read_failure.h"
 
 namespace ivrelt::apigen_sample {
 namespace {
@@ -473,6 +474,14 @@ TEST(GeneratedRequest, AReadRequestReadsItsFormButNeverSendsACatchAll) {
   const auto unlisted = SampleFormDto::fromJson(Json{{"status", "LOST"}});
   ASSERT_TRUE(unlisted.status.isUnknown());
   EXPECT_THROW(unlisted.toJson(), std::logic_error);
+
+  // Its lines are read forms too, under the same rules.
+  const auto lined = SampleFormDto::fromJson(Json::parse(R"({"lines": [{"status": "OWN_FLEET"}]})"));
+  ASSERT_TRUE(lined.lines.has_value());
+  EXPECT_EQ(lined.toJson().dump(), R"({"status":"PENDING","lines":[{"status":"OWN_FLEET"}]})");
+  EXPECT_EQ(test::readFailure([] { SampleFormDto::fromJson(Json::parse(R"({"lines": [{}]})")); }),
+            "SampleFormLineDto.status");
+  EXPECT_THROW(SampleFormDto::fromJson(Json::parse(R"({"lines": [{"status": "LOST"}]})")).toJson(), std::logic_error);
 }
 
 TEST(GeneratedRequest, FieldsThatExcludeEachOtherNeverGoOutTogether) {

@@ -95,6 +95,21 @@ TEST_F(SampleClientTest, PathParametersStayInsideTheirSegment) {
   EXPECT_TRUE(sent().query.empty());
 }
 
+// An enumeration goes into the path as its JSON value, one segment; a catch-all has no value
+// to send, not even one read from JSON, and nothing goes out.
+TEST_F(SampleClientTest, AnEnumerationInThePathIsItsJsonValueAsOneSegment) {
+  http->answer = Json::parse(R"({"message": "ok"})");
+  await(client.sampleByTender(RefundTender::bankTransfer, QStringLiteral("i/1")));
+  EXPECT_EQ(sent().path, QStringLiteral("/api/v1/app/tenders/BANK_TRANSFER/items/i%2F1"));
+  await(client.sampleByStatus(Availability::soldOut));
+  EXPECT_EQ(sent().path, QStringLiteral("/api/v1/app/statuses/sold%20out"));
+
+  http->requests.clear();
+  EXPECT_THROW(await(client.sampleByStatus(Availability())), std::logic_error);
+  EXPECT_THROW(await(client.sampleByStatus(Availability::fromJson(QStringLiteral("gone")))), std::logic_error);
+  EXPECT_TRUE(http->requests.empty());
+}
+
 TEST_F(SampleClientTest, QueryKeepsItsOrderAndLeavesOutAbsentValues) {
   http->answer = Json::parse(std::string(R"({"data": [)") + kItem +
                              R"(], "meta": {"page": 2, "limit": 10, "hasNextPage": false}})");
@@ -137,6 +152,14 @@ TEST_F(SampleClientTest, ConstantQueryValuesAreAlwaysSentAndTextAnswersAskForPla
   EXPECT_EQ(await(client.sampleExport()), QStringLiteral("id,name\n1,a\n"));
   EXPECT_EQ(query(), (QueryList{{"page", {"1"}}, {"limit", {"20"}}}));
   EXPECT_EQ(sent().responseType, net::ResponseType::plain);
+
+  // An answer of no bytes is no text: it fails like a missing body.
+  for (const net::ResponseData& none : {net::ResponseData(QString()), net::ResponseData()}) {
+    http->answer = none;
+    EXPECT_THROW(await(client.sampleExport()), ModelReadError);
+  }
+  http->answer = QStringLiteral("\n");
+  EXPECT_EQ(await(client.sampleExport()), QStringLiteral("\n"));
 }
 
 TEST_F(SampleClientTest, BodyAndExtrasTravelWithTheRequest) {
