@@ -23,7 +23,9 @@ bool makePrivateFolder(const QString& path) {
     if (parent != target && !QFileInfo(parent).isDir() && !makePrivateFolder(parent)) return false;
     if (!QDir().mkdir(target, kPrivateFolder) && !QFileInfo(target).isDir()) return false;
   }
-  return QFile::setPermissions(target, kPrivateFolder);
+  // A folder that is there but not ours to change (a shared one given by a caller) still serves.
+  QFile::setPermissions(target, kPrivateFolder);
+  return true;
 }
 
 bool makePrivateFile(const QString& path) {

@@ -15,8 +15,8 @@ inline constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner 
 inline constexpr QFileDevice::Permissions kPrivateFolder = kPrivateFile | QFileDevice::ExeOwner;
 
 // Makes the folder and each missing parent owner-only; the folder itself is the program's own and
-// is narrowed when it already exists (parents that exist are left alone). False when it cannot be
-// made.
+// is narrowed when it already exists, where it may be (parents that exist are left alone). False
+// when it cannot be made.
 bool makePrivateFolder(const QString& path);
 
 // Narrows an existing file to owner-only; false when it is not there or cannot be changed.
