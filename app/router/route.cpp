@@ -35,6 +35,9 @@ QStringList segmentsOf(const QString& path) { return path.split(u'/', Qt::SkipEm
 
 QString joinPath(const QStringList& segments, qsizetype count) { return u'/' + segments.mid(0, count).join(u'/'); }
 
+// A page would take it for an id and send it on, where it names the parent resource.
+bool isDotSegment(const QString& value) { return value == u"." || value == u".."; }
+
 // Binds the pattern to the first segments of the path; nullopt when they differ.
 std::optional<QMap<QString, QString>> bindPrefix(const QStringList& pattern, const QStringList& path) {
   if (pattern.size() > path.size()) return std::nullopt;
@@ -43,6 +46,7 @@ std::optional<QMap<QString, QString>> bindPrefix(const QStringList& pattern, con
     // Decoded one segment at a time, so "%2F" stays inside its parameter.
     const QString value = percentDecode(path[i]);
     if (pattern[i].startsWith(u':')) {
+      if (value.isEmpty() || isDotSegment(value)) return std::nullopt;
       params.insert(pattern[i].mid(1), value);
     } else if (pattern[i] != value) {
       return std::nullopt;

@@ -1,6 +1,7 @@
 #include "core/api/endpoint_support.h"
 
-#include <QUrl>
+#include "core/api/api_problem.h"
+#include "core/net/url_encoding.h"
 
 namespace ivrelt::api::detail {
 
@@ -25,7 +26,14 @@ net::RequestOptions requestOptions(const char* method, QString path, const net::
   return options;
 }
 
-QString pathSegment(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString pathSegment(const QString& value) {
+  try {
+    return net::encodePathSegment(value);
+  } catch (const net::InvalidPathSegment& refused) {
+    throw ApiProblem(ApiProblemKind::validation,
+                     {.code = QStringLiteral("INVALID_ID"), .details = Json{{"detail", refused.what()}}});
+  }
+}
 
 void addQuery(net::Query& query, const char* key, const QString& value) {
   query.push_back({QString::fromLatin1(key), {value}});

@@ -33,6 +33,8 @@ net::RequestOptions requestOptions(const char* method, QString path, const net::
                                    net::ResponseType responseType = net::ResponseType::json);
 
 // A path parameter percent-encoded as one segment: a "/" or "?" inside it stays inside it.
+// An id that cannot stay inside its segment ("", "." or "..") fails the call before anything is
+// sent, with a validation problem of code "INVALID_ID".
 QString pathSegment(const QString& value);
 
 // Query values, appended in call order; an absent optional value adds nothing.

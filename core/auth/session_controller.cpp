@@ -11,7 +11,7 @@
 
 #include "core/api/generated/models/auth.h"
 #include "core/api/generated/models/common.h"
-#include "core/api/json.h"
+#include "core/api/json_text.h"
 #include "core/async/async.h"
 #include "core/db/app_database.h"
 #include "core/observability/error_reporter_provider.h"
@@ -60,8 +60,9 @@ struct CachedSession {
 
 // Throws when the text is not the cached session's shape.
 CachedSession parseCachedSession(const QString& text) {
-  const Json json = Json::parse(text.toStdString());
-  if (!json.is_object()) throw std::runtime_error("the cached session is not an object");
+  const std::optional<Json> parsed = parseJson(text);
+  if (!parsed || !parsed->is_object()) throw std::runtime_error("the cached session is not an object");
+  const Json& json = *parsed;
   const auto user = json.find("user");
   const auto shops = json.find("shops");
   if (user == json.end() || !user->is_object()) throw std::runtime_error("the cached user is not an object");

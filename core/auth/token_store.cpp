@@ -1,5 +1,6 @@
 #include "core/auth/token_store.h"
 
+#include "core/api/json_text.h"
 #include "core/platform/secure_storage.h"
 
 namespace ivrelt::auth {
@@ -23,8 +24,8 @@ QCoro::Task<std::optional<StoredSession>> SecureTokenStore::read() {
   }
   if (!text) co_return std::nullopt;
 
-  const Json json = Json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) {
+  const std::optional<Json> json = parseJson(*text);
+  if (!json) {
     // Nothing can ever read it again; a failed delete leaves it for the next clean-up.
     try {
       co_await storage_.remove(key());
@@ -32,7 +33,7 @@ QCoro::Task<std::optional<StoredSession>> SecureTokenStore::read() {
     }
     co_return std::nullopt;
   }
-  co_return StoredSession::fromJson(json);
+  co_return StoredSession::fromJson(*json);
 }
 
 QCoro::Task<void> SecureTokenStore::write(StoredSession session) {

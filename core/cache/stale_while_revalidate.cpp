@@ -2,12 +2,13 @@
 
 #include <QDateTime>
 
+#include "core/api/json_text.h"
+
 namespace ivrelt::cache_detail {
 
 std::optional<Json> storedObject(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  Json json = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return std::nullopt;
+  std::optional<Json> json = parseJson(text);
+  if (!json || !json->is_object()) return std::nullopt;
   return json;
 }
 

@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include "core/files/private_files.h"
+
 namespace ivrelt::db {
 
 namespace {
@@ -22,14 +24,10 @@ void setTemporaryDirectoryOnce() {
   });
 }
 
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnly | QFileDevice::ExeOwner;
-
 // The file holds the cached profile, contacts and rights: only its user may read it. The folder
 // is the program's own; its parents are not.
 void makeFolderPrivate(const QString& folder) {
-  if (!QDir().mkpath(folder)) throw Error("cannot create the folder of the database file " + folder.toStdString());
-  QFile::setPermissions(folder, kOwnerOnlyFolder);
+  if (!makePrivateFolder(folder)) throw Error("cannot create the folder of the database file " + folder.toStdString());
 }
 
 // Created owner-only before SQLite opens it: SQLite gives its -wal and -shm files the main
@@ -37,12 +35,9 @@ void makeFolderPrivate(const QString& folder) {
 void makeFilesPrivate(const QString& path) {
   if (!QFileInfo::exists(path)) {
     QFile created(path);
-    if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) created.close();
+    if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile)) created.close();
   }
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    const QString file = path + QLatin1String(suffix);
-    if (QFileInfo::exists(file)) QFile::setPermissions(file, kOwnerOnly);
-  }
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) makePrivateFile(path + QLatin1String(suffix));
 }
 
 bool intersects(const QStringList& a, const QStringList& b) {

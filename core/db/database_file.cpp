@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "core/files/private_files.h"
+
 namespace ivrelt {
 
 namespace {
@@ -21,7 +23,8 @@ constexpr std::array<const char*, 3> companionSuffixes{"-wal", "-shm", "-journal
 // Copies one file over whatever is at `to`; true when the copy is complete.
 bool copyChecked(const QString& from, const QString& to) {
   if (QFileInfo::exists(to) && !QFile::remove(to)) return false;
-  if (!QFile::copy(from, to)) return false;
+  // A copy takes the mode of the old file, which the documents folder may have left open.
+  if (!QFile::copy(from, to) || !makePrivateFile(to)) return false;
   return QFileInfo(from).size() == QFileInfo(to).size();
 }
 
@@ -51,7 +54,7 @@ QString resolveDatabaseFile(const DatabaseFolders& folders) {
     qWarning("Moving the database file failed (%s); using it where it is: %s", why, qUtf8Printable(old));
     return old;
   };
-  if (!QDir().mkpath(folders.applicationSupport)) return keepOld("cannot create the folder");
+  if (!makePrivateFolder(folders.applicationSupport)) return keepOld("cannot create the folder");
 
   // Companions first and the main file last, under a temporary name: until the rename, the
   // target does not exist, so an interrupted move is simply done again at the next start.

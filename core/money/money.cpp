@@ -162,7 +162,127 @@ QString unreadableAmount(const QString& text, const QString& shown) {
   }
   return shown;
 }
-QString unreadableAmount(const QString& text) { return unreadableAmount(text, text); }
+
+// Bidirectional controls: embeddings, overrides, isolates and marks.
+bool isBidiControl(char16_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// The text as one first-strong isolate: the embeddings and overrides it opens end at its close,
+// the isolates it opens are closed, and a close it has no opening for (which would end ours
+// early) is dropped. Text without controls stays as it came.
+QString isolatedText(const QString& text) {
+  if (std::none_of(text.begin(), text.end(), [](QChar c) { return isBidiControl(c.unicode()); })) return text;
+  constexpr char16_t kFirstStrongIsolate = 0x2068;
+  constexpr char16_t kPopIsolate = 0x2069;
+  QString out{QChar(kFirstStrongIsolate)};
+  int open = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == kPopIsolate) {
+      if (open == 0) continue;
+      --open;
+    } else if (u >= 0x2066 && u <= 0x2068) {
+      ++open;
+    }
+    out += c;
+  }
+  for (; open > 0; --open) out += QChar(kPopIsolate);
+  out += QChar(kPopIsolate);
+  return out;
+}
+
+QString unreadableAmount(const QString& text) { return unreadableAmount(text, isolatedText(text)); }
+
+// Where a number in plain decimal notation lies that the decimal type does not take.
+struct BeyondRange {
+  enum class Kind { notANumber, zero, huge, readable };
+  Kind kind = Kind::notANumber;
+  bool negative = false;
+  std::optional<Decimal> value;  // readable: the value, truncated past the third decimal
+};
+
+// One rule for a number beyond the decimal type's exponent range: below a thousandth it shows
+// as zero (two decimals cannot tell it from zero), at 10^101 and beyond it is out of range, and
+// what lies between is read again from its significant digits.
+BeyondRange beyondRange(QStringView text) {
+  BeyondRange out;
+  qsizetype i = 0;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) out.negative = text[i++] == u'-';
+  std::string digits;   // significant digits, no leading zeros
+  qint64 exponent = 0;  // of the last digit
+  bool any = false;
+  const auto isDigit = [&](qsizetype at) { return at < text.size() && text[at] >= u'0' && text[at] <= u'9'; };
+  for (; isDigit(i); ++i) {
+    any = true;
+    if (!digits.empty() || text[i] != u'0') digits += char(text[i].unicode());
+  }
+  if (i < text.size() && text[i] == u'.') {
+    for (++i; isDigit(i); ++i) {
+      any = true;
+      --exponent;
+      if (!digits.empty() || text[i] != u'0') digits += char(text[i].unicode());
+    }
+  }
+  if (!any) return out;
+  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+    ++i;
+    bool negativeExponent = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negativeExponent = text[i++] == u'-';
+    if (!isDigit(i)) return out;
+    qint64 e = 0;
+    for (; isDigit(i); ++i) e = std::min<qint64>(e * 10 + (text[i].unicode() - u'0'), 1'000'000'000);
+    exponent += negativeExponent ? -e : e;
+  }
+  if (i != text.size()) return out;
+  while (!digits.empty() && digits.back() == '0') {
+    digits.pop_back();
+    ++exponent;
+  }
+  if (digits.empty()) {
+    out.kind = BeyondRange::Kind::zero;
+    return out;
+  }
+  const qint64 magnitude = exponent + qint64(digits.size()) - 1;  // the power of ten of the first digit
+  if (magnitude < -3) {
+    out.kind = BeyondRange::Kind::zero;
+  } else if (magnitude > 100) {
+    out.kind = BeyondRange::Kind::huge;
+  } else {
+    // Rounding half away from zero to two decimals looks no further than the third.
+    if (exponent < -3) {
+      digits.resize(digits.size() - std::size_t(-3 - exponent));
+      exponent = -3;
+    }
+    const std::string canonical = (out.negative ? "-" : "") + digits + "e" + std::to_string(exponent);
+    out.value = Decimal::parse(canonical);
+    out.kind = out.value ? BeyondRange::Kind::readable : BeyondRange::Kind::notANumber;
+  }
+  return out;
+}
+
+// "≥৳10¹⁰¹", "≤-৳10¹⁰¹": the bound it passes, in the amount's own form, never its exponent text.
+QString outOfRange(bool negative, QStringView currencyCode) {
+  return (negative ? QStringLiteral("\u2264-") : QStringLiteral("\u2265")) + symbolPrefix(currencyCode) +
+         QStringLiteral("10\u00B9\u2070\u00B9");
+}
+
+// A number that the decimal type does not take but plainly has a value: shown by the rule above;
+// anything else is unreadable.
+QString beyondRangeAmount(const QString& text, QStringView currencyCode) {
+  const BeyondRange read = beyondRange(QStringView(text).trimmed());
+  switch (read.kind) {
+    case BeyondRange::Kind::zero:
+      return money(Decimal(), currencyCode);
+    case BeyondRange::Kind::readable:
+      return money(*read.value, currencyCode);
+    case BeyondRange::Kind::huge:
+      return unreadableAmount(text, outOfRange(read.negative, currencyCode));
+    case BeyondRange::Kind::notANumber:
+      break;
+  }
+  return unreadableAmount(text);
+}
 
 // The dash stands for a value that is not even text or a number.
 constexpr char16_t kNoAmount[] = u"\u2014";
@@ -173,7 +293,7 @@ QString money(const QString& value, QStringView currencyCode) {
   const QString trimmed = value.trimmed();
   if (trimmed.isEmpty()) return money(Decimal(), currencyCode);
   const std::optional<Decimal> parsed = Decimal::parse(trimmed);
-  return parsed ? money(*parsed, currencyCode) : unreadableAmount(value);
+  return parsed ? money(*parsed, currencyCode) : beyondRangeAmount(value, currencyCode);
 }
 
 QString money(const std::optional<QString>& value, QStringView currencyCode) {
@@ -188,7 +308,8 @@ QString money(double value, QStringView currencyCode) {
   if (!std::isfinite(value))
     return unreadableAmount(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
   const auto parsed = Decimal::parse(text);
-  if (!parsed) return unreadableAmount(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  if (!parsed)
+    return beyondRangeAmount(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())), currencyCode);
   return money(*parsed, currencyCode);
 }
 

@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/api/json_text.h"
+#include "core/files/private_files.h"
 #include "core/net/connection_slots.h"
 #include "core/net/reply_driver.h"
 #include "core/net/response_stream.h"
@@ -36,44 +38,6 @@ qint64 bodySizeFor(const HttpHeaders& headers, const QByteArray& body) {
     if (ok && n >= 0) return n;
   }
   return body.size();
-}
-
-enum class JsonShape { plausible, tooDeep, notJson };
-
-// One pass over the bytes, outside strings. A NUL byte is never JSON (the parser would take it
-// for the end of the text and accept what came before).
-JsonShape jsonShapeOf(const QByteArray& body) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : body) {
-    if (c == '\0') return JsonShape::notJson;
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    switch (c) {
-      case '"':
-        inString = true;
-        break;
-      case '[':
-      case '{':
-        if (++depth > QtHttpClient::kMaxJsonDepth) return JsonShape::tooDeep;
-        break;
-      case ']':
-      case '}':
-        --depth;
-        break;
-      default:
-        break;
-    }
-  }
-  return JsonShape::plausible;
 }
 
 std::chrono::milliseconds orNone(std::chrono::milliseconds ms) {
@@ -297,7 +261,7 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
     }
     if (!options.saveTo.isEmpty()) {
       QSaveFile target(options.saveTo);
-      if (!target.open(QIODevice::WriteOnly)) {
+      if (!openPrivate(target)) {
         driver->abort(HttpFailureType::unknown);
         throw HttpFailure(HttpFailureType::unknown, options, response, QStringLiteral("Cannot write the file"));
       }
@@ -350,31 +314,28 @@ QCoro::Task<ResponseData> QtHttpClient::decode(QByteArray body, const HttpRespon
   if (!isJsonMediaType(response.headers.value(QStringLiteral("content-type"))))
     co_return ResponseData(QString::fromUtf8(body));
 
-  switch (jsonShapeOf(body)) {
-    case JsonShape::tooDeep:
-      throw HttpFailure(HttpFailureType::unknown, response.request, response,
-                        QStringLiteral("The body is nested too deeply"));
-    case JsonShape::notJson:
-      co_return ResponseData(QString::fromUtf8(body));
-    case JsonShape::plausible:
-      break;
-  }
-
   // The tree comes back behind a pointer and is moved out: a QFuture's result is a copy.
-  auto parse = [observer = options_.decodeObserver, body]() -> std::shared_ptr<Json> {
+  auto parse = [observer = options_.decodeObserver, body]() -> std::shared_ptr<JsonText> {
     if (observer) observer();
-    auto json = std::make_shared<Json>(Json::parse(body.cbegin(), body.cend(), nullptr, /*allow_exceptions=*/false));
-    if (json->is_discarded()) return nullptr;
-    return json;
+    return std::make_shared<JsonText>(
+        readJsonText(std::string_view(body.constData(), static_cast<std::size_t>(body.size()))));
   };
-  std::shared_ptr<Json> json;
+  std::shared_ptr<JsonText> json;
   if (bodySizeFor(response.headers, body) >= options_.backgroundDecodeFrom)
     json = co_await QtConcurrent::run(parse);
   else
     json = parse();
-  // Malformed JSON is handed on as text: reading it into a model then fails, not the client.
-  if (!json) co_return ResponseData(QString::fromUtf8(body));
-  co_return ResponseData(std::move(*json));
+  switch (json->status) {
+    case JsonTextStatus::tooDeep:
+      throw HttpFailure(HttpFailureType::unknown, response.request, response,
+                        QStringLiteral("The body is nested too deeply"));
+    case JsonTextStatus::malformed:
+      // Malformed JSON is handed on as text: reading it into a model then fails, not the client.
+      co_return ResponseData(QString::fromUtf8(body));
+    case JsonTextStatus::ok:
+      break;
+  }
+  co_return ResponseData(std::move(json->value));
 }
 
 }  // namespace ivrelt::net

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/api/json_text.h"
 #include "core/net/http_client.h"
 #include "core/net/interceptor.h"
 
@@ -49,9 +50,8 @@ HttpClientOptions apiClientOptions(const QString& baseUrl, const QString& userAg
 
 class QtHttpClient : public HttpClient, public std::enable_shared_from_this<QtHttpClient> {
  public:
-  // Deeper JSON is refused before it is parsed: parsing, copying and freeing a tree go one
-  // stack frame per level.
-  static constexpr int kMaxJsonDepth = 512;
+  // Deeper JSON is refused before it is parsed (the program's one limit, see json_text.h).
+  static constexpr int kMaxJsonDepth = ivrelt::kMaxJsonDepth;
 
   explicit QtHttpClient(HttpClientOptions options = {});
   ~QtHttpClient() override;

@@ -54,7 +54,14 @@ QByteArray encodeQuery(const Query& query) {
   return out;
 }
 
-QString encodePathSegment(const QString& text) { return QString::fromLatin1(percentEncoded(text, false)); }
+InvalidPathSegment::InvalidPathSegment(const QString& text)
+    : std::invalid_argument(text.isEmpty() ? std::string("an empty id cannot name a resource")
+                                           : "the id \"" + text.toStdString() + "\" cannot name a resource") {}
+
+QString encodePathSegment(const QString& text) {
+  if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String("..")) throw InvalidPathSegment(text);
+  return QString::fromLatin1(percentEncoded(text, false));
+}
 
 QByteArray buildRequestUrl(const QString& baseUrl, const QString& path, const Query& query) {
   QByteArray url;

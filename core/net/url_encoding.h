@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <stdexcept>
+
 #include "core/net/http_types.h"
 
 namespace ivrelt::net {
@@ -15,7 +17,16 @@ QByteArray encodeQueryComponent(const QString& text);
 // value gives "key=", a key with no values is left out. No leading "?".
 QByteArray encodeQuery(const Query& query);
 
-// One path parameter as a single segment: "/" and "?" inside it are encoded too.
+// A path parameter that cannot stay inside its segment: empty, "." or "..". Percent-encoding
+// leaves dots alone and URL handling removes dot segments, so such an id would name the parent
+// resource (DELETE .../notes/.. deletes the thread); an empty one names the list.
+class InvalidPathSegment : public std::invalid_argument {
+ public:
+  explicit InvalidPathSegment(const QString& text);
+};
+
+// One path parameter as a single segment: "/" and "?" inside it are encoded too. Every path
+// parameter of a request goes through here; throws InvalidPathSegment for "", "." and "..".
 QString encodePathSegment(const QString& text);
 
 // The encoded URL of a request: `path` as given after `baseUrl` (one "/" between them), or

@@ -16,6 +16,7 @@
 
 #include "core/api/api_problem.h"
 #include "core/api/generated/models/diagnostics.h"
+#include "core/files/private_files.h"
 #include "core/observability/report_scrubber.h"
 
 namespace ivrelt {
@@ -81,10 +82,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 void storeCrash(const ReportedError& error) {
   if (gCrashFile.empty()) return;
   const QByteArray body = (scrubReportText(error.typeName) + QLatin1Char('\n') + scrubReportText(error.text)).toUtf8();
-  if (std::FILE* file = std::fopen(gCrashFile.c_str(), "wb")) {
-    std::fwrite(body.constData(), 1, static_cast<std::size_t>(body.size()), file);
-    std::fclose(file);
-  }
+  writePrivateFileNow(gCrashFile.c_str(), body.constData(), static_cast<std::size_t>(body.size()));
 }
 
 [[noreturn]] void terminateHandler() {

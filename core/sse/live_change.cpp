@@ -1,6 +1,6 @@
 #include "core/sse/live_change.h"
 
-#include "core/api/json.h"
+#include "core/api/json_text.h"
 
 namespace ivrelt {
 
@@ -19,9 +19,10 @@ std::optional<LiveChange> parseLiveLine(const QString& line) {
   if (!line.startsWith(prefix, Qt::CaseSensitive)) return std::nullopt;
   const QString rest = line.mid(prefix.size()).trimmed();
   if (rest.isEmpty()) return std::nullopt;
-  const QByteArray utf8 = rest.toUtf8();
-  Json value = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
+  // Text nested too deeply counts as not JSON: the line is skipped and the stream goes on.
+  const std::optional<Json> parsed = parseJson(rest);
+  if (!parsed) return std::nullopt;
+  const Json& value = *parsed;
   if (!value.is_object()) throw LiveLineError("live event data is not a JSON object");
   const auto type = value.find("type");
   if (type == value.end() || !type->is_string()) return std::nullopt;

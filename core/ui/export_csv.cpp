@@ -9,13 +9,14 @@
 #include <utility>
 
 #include "core/async/async.h"
+#include "core/files/private_files.h"
 
 namespace ivrelt {
 
 bool writeCsvFile(const QString& path, QStringView csv) {
   // Written beside the target and renamed over it: an old export is never left half replaced.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
+  if (!openPrivate(file)) {
     qWarning().noquote() << "saveCsv: cannot open the file:" << file.errorString();
     return false;
   }

@@ -5,6 +5,7 @@
 #include "core/api/generated/models/pos_sales.h"
 #include "core/async/async.h"
 #include "core/db/app_database.h"
+#include "core/net/url_encoding.h"
 #include "core/providers.h"
 #include "features/pos/model/pos_context.h"
 #include "features/pos/model/pos_context_controller.h"
@@ -89,7 +90,7 @@ std::optional<QUrl> newProductLink(const std::optional<QString>& dashboardUrl, c
       parsed.host().isEmpty() || parsed.hasQuery() || parsed.hasFragment())
     return std::nullopt;
   // The slug is one path segment, whatever it holds ("/", "?", "#", "..").
-  const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(tenantSlug));
+  const QString segment = net::encodePathSegment(tenantSlug);
   QUrl link(base + QStringLiteral("/t/") + segment + QStringLiteral("/products/new"), QUrl::StrictMode);
   if (!link.isValid()) return std::nullopt;
   return link;

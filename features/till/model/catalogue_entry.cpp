@@ -7,7 +7,7 @@
 
 #include "core/api/endpoint_support.h"
 #include "core/api/generated/clients/app_pos_client.h"
-#include "core/api/json.h"
+#include "core/api/json_text.h"
 #include "core/api/model_read_error.h"
 #include "core/net/qt_http_client.h"
 
@@ -89,6 +89,13 @@ qsizetype catalogueElementsIn(Iterator first, Iterator last) {
   return std::min<qsizetype>(commas + 1, qsizetype(last - first) / 64 + 1);
 }
 
+std::string_view textOf(const char* first, const char* last) {
+  return std::string_view(first, static_cast<std::size_t>(last - first));
+}
+std::u16string_view textOf(const char16_t* first, const char16_t* last) {
+  return std::u16string_view(first, static_cast<std::size_t>(last - first));
+}
+
 template <class Iterator>
 std::optional<QList<api::CounterItemDto>> catalogueFrom(Iterator first, Iterator last, int maxDepth) {
   // The parser copies its callback: the reader stays here and the callback refers to it.
@@ -97,8 +104,7 @@ std::optional<QList<api::CounterItemDto>> catalogueFrom(Iterator first, Iterator
     return reader(depth, event, parsed);
   };
   try {
-    const Json rest = Json::parse(first, last, callback, /*allow_exceptions=*/false);
-    if (rest.is_discarded()) return std::nullopt;
+    if (readJsonText(textOf(first, last), callback).status != JsonTextStatus::ok) return std::nullopt;
   } catch (const CatalogueAbort&) {
     return std::nullopt;
   }

@@ -7,6 +7,7 @@
 #include "app/gate/app_gate.h"
 #include "core/api/generated/models/config.h"
 #include "core/api/interceptors/tenant_interceptor.h"
+#include "core/api/json_text.h"
 #include "core/async/async.h"
 #include "core/db/app_database.h"
 #include "core/providers.h"
@@ -24,10 +25,10 @@ const QString kRefusedDefault = QStringLiteral("The server refused this sale.");
 const QString kUnreadablePayload = QStringLiteral("This sale could not be read on this device.");
 
 std::optional<api::SaleInputDto> readPayload(const QString& payload) {
-  const Json json = Json::parse(payload.toStdString(), nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return std::nullopt;
+  const std::optional<Json> json = parseJson(payload);
+  if (!json || !json->is_object()) return std::nullopt;
   try {
-    return api::SaleInputDto::fromJson(json);
+    return api::SaleInputDto::fromJson(*json);
   } catch (...) {
     return std::nullopt;
   }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/settings/device_settings.h"
+#include "core/api/json_text.h"
 #include "core/async/async.h"
 #include "core/db/app_database.h"
 #include "core/providers.h"
@@ -17,12 +18,6 @@
 namespace ivrelt {
 
 namespace {
-
-std::optional<Json> parseJson(const QString& text) {
-  Json j = Json::parse(text.toStdString(), nullptr, false);
-  if (j.is_discarded()) return std::nullopt;
-  return j;
-}
 
 QString dumpJson(const Json& j) { return QString::fromStdString(j.dump()); }
 

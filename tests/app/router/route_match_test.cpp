@@ -45,6 +45,18 @@ TEST(RouteMatch, FirstMatchInTableOrderWithDecodedParameters) {
       {"/pos/sales", {"/", "/", "/pos/sales"}, {}},
       {"/pos", {}, {}},
       {"/", {}, {}},
+      // A page would take a dot segment for an id and send it on, naming the parent resource.
+      {"/pos/sales/%2e%2e", {}, {}},
+      {"/pos/sales/%2E%2E", {}, {}},
+      {"/pos/sales/..", {}, {}},
+      {"/pos/sales/%2e", {}, {}},
+      {"/pos/sales/.", {}, {}},
+      {"/orders/.%2E", {}, {}},
+      {"/shop/purchases/%2e%2e/edit", {}, {}},
+      {"/pos/sales/...", {"/", "/", "/pos/sales", "/pos/sales/:id"}, {{"id", "..."}}},
+      {"/pos/sales/%2e%2e%2e", {"/", "/", "/pos/sales", "/pos/sales/:id"}, {{"id", "..."}}},
+      {"/pos/sales/.a", {"/", "/", "/pos/sales", "/pos/sales/:id"}, {{"id", ".a"}}},
+      {"/pos/sales/%2e%2e%2Fx", {"/", "/", "/pos/sales", "/pos/sales/:id"}, {{"id", "../x"}}},
   };
   const auto routes = table();
   for (const auto& c : cases) {

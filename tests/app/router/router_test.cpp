@@ -68,6 +68,22 @@ TEST_F(RouterFixture, StartsAtTheInitialLocationAndEachNavigationReplacesTheLast
   EXPECT_EQ(settled, expected);
 }
 
+// A link that decodes to a dot segment opens no page: the page would read ".." as the id.
+TEST_F(RouterFixture, ALinkWhoseIdDecodesToDotsOpensNoPage) {
+  auto router = make();
+  router->start("/home");
+  for (const char* link : {"/orders/%2e%2e", "/orders/%2E", "/orders/..", "/r/%2e%2e?n=1"}) {
+    SCOPED_TRACE(link);
+    router->go(QString::fromUtf8(link));
+    EXPECT_EQ(router->state().kind, RouterState::Kind::notFound);
+    EXPECT_TRUE(router->state().levels.empty());
+    EXPECT_FALSE(router->state().match.params.contains("id"));
+  }
+  router->go("/orders/%2e%2e%2e");
+  EXPECT_EQ(router->state().kind, RouterState::Kind::page);
+  EXPECT_EQ(router->state().match.param("id"), "...");
+}
+
 TEST_F(RouterFixture, RedirectsUpToTheLimitThenShowsAnError) {
   // Each redirect moves one step on: "/r/0" -> "/r/1" -> ... until "/r/<stop>".
   struct Case {

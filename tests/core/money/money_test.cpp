@@ -143,11 +143,12 @@ TEST(Money, NeverShowsAValueItCannotReadAsZero) {
     std::function<QString()> shown;
     QString expected;
   } cases[] = {
-      {"text too large", [] { return money(u"1e101"_qs, u"BDT"); }, u"1e101"_qs},
+      {"text too large", [] { return money(u"1e101"_qs, u"BDT"); }, u"\u2265৳10\u00B9\u2070\u00B9"_qs},
       {"grouped text", [] { return money(u"1,250.00"_qs, u"BDT"); }, u"1,250.00"_qs},
       {"optional text", [] { return money(std::optional(u"৳5"_qs), u"BDT"); }, u"৳5"_qs},
-      {"number too large", [] { return money(1e101, u"BDT"); }, u"1e+101"_qs},
-      {"JSON number too large", [] { return money(Json::parse("2e101"), u"BDT"); }, u"2e+101"_qs},
+      {"number too large", [] { return money(1e101, u"BDT"); }, u"\u2265৳10\u00B9\u2070\u00B9"_qs},
+      {"JSON number too large", [] { return money(Json::parse("2e101"), u"BDT"); }, u"\u2265৳10\u00B9\u2070\u00B9"_qs},
+      {"text with an override", [] { return money(u"12\u202E34 taka"_qs, u"BDT"); }, u"\u206812\u202E34 taka\u2069"_qs},
       {"JSON text", [] { return money(Json("12 taka"), u"BDT"); }, u"12 taka"_qs},
       {"JSON list", [] { return money(Json::array(), u"BDT"); }, u"\u2014"_qs},
       {"not a number", [] { return money(std::nan(""), u"BDT"); }, u"nan"_qs},
@@ -159,6 +160,70 @@ TEST(Money, NeverShowsAValueItCannotReadAsZero) {
     EXPECT_EQ(c.shown(), c.expected);
     EXPECT_EQ(c.shown(), c.expected);
     EXPECT_EQ(gCritical.size(), 1) << gCritical.join(u'|').toStdString();
+  }
+  qInstallMessageHandler(previous);
+}
+
+// One rule for a number that reads but lies beyond the decimal type's exponent range: below a
+// thousandth it is zero to two decimals, from 10^101 it is out of range, and between (a text too
+// long for the type) it is read from its significant digits. Never its exponent text.
+TEST(Money, ANumberBeyondTheDecimalRangeShowsAsZeroOrOutOfRange) {
+  const QString huge = u"\u2265৳10\u00B9\u2070\u00B9"_qs;
+  const struct {
+    const char* name;
+    std::function<QString()> shown;
+    QString expected;
+    int reported;
+  } cases[] = {
+      {"tiny text", [] { return money(u"1e-101"_qs, u"BDT"); }, u"৳0.00"_qs, 0},
+      {"tiny negative text", [] { return money(u" -7.5E-150 "_qs, u"BDT"); }, u"৳0.00"_qs, 0},
+      {"smallest double", [] { return money(5e-324, u"BDT"); }, u"৳0.00"_qs, 0},
+      {"smallest double from JSON", [] { return money(Json::parse("4.9e-324"), u"BDT"); }, u"৳0.00"_qs, 0},
+      {"zero with a huge exponent", [] { return money(u"0e999"_qs, u"BDT"); }, u"৳0.00"_qs, 0},
+      {"huge text", [] { return money(u"1.0e+101"_qs, u"BDT"); }, huge, 1},
+      {"huge negative text", [] { return money(u"-3.5e200"_qs, u"USD"); }, u"\u2264-$10\u00B9\u2070\u00B9"_qs, 1},
+      {"huge exponent past any integer", [] { return money(u"1e99999999999999999999"_qs, u"BDT"); }, huge, 1},
+      {"largest double", [] { return money(1.7976931348623157e308, u"BDT"); }, huge, 1},
+      {"largest negative double", [] { return money(-1.7976931348623157e308, u"JPY"); },
+       u"\u2264-JPY 10\u00B9\u2070\u00B9"_qs, 1},
+      {"too long for the type, a plain amount",
+       [] { return money(u"125"_qs + QString(100, u'0') + u"e-100"_qs, u"BDT"); }, u"৳125.00"_qs, 0},
+      {"too long, a half paisa rounds away from zero",
+       [] { return money(u"5"_qs + QString(100, u'0') + u"e-103"_qs, u"BDT"); }, u"৳0.01"_qs, 0},
+      {"too long, under half a paisa", [] { return money(u"0.00"_qs + QString(100, u'4') + u"9"_qs, u"BDT"); },
+       u"৳0.00"_qs, 0},
+  };
+  const QtMessageHandler previous = qInstallMessageHandler(keepCritical);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gCritical.clear();
+    EXPECT_EQ(c.shown(), c.expected);
+    EXPECT_EQ(gCritical.size(), c.reported) << gCritical.join(u'|').toStdString();
+  }
+  qInstallMessageHandler(previous);
+}
+
+// An unreadable text is shown as it came, but as one isolate: a control inside cannot reorder
+// the bill's text around it, nor end the isolate early.
+TEST(Money, AnUnreadableTextWithBidiControlsIsShownIsolated) {
+  const struct {
+    const char* name;
+    QString text;
+    QString expected;
+  } cases[] = {
+      {"right-to-left override", u"12\u202E34"_qs, u"\u206812\u202E34\u2069"_qs},
+      {"embedding and mark", u"\u202B5\u200F taka"_qs, u"\u2068\u202B5\u200F taka\u2069"_qs},
+      {"arabic letter mark", u"\u061C12,5"_qs, u"\u2068\u061C12,5\u2069"_qs},
+      {"a close with no opening is dropped", u"\u2069\u202Eabc"_qs, u"\u2068\u202Eabc\u2069"_qs},
+      {"an isolate it opens is closed", u"\u2067x"_qs, u"\u2068\u2067x\u2069\u2069"_qs},
+      {"a balanced isolate stays", u"\u2066a\u2069b"_qs, u"\u2068\u2066a\u2069b\u2069"_qs},
+      {"no control: as it came", u"12 taka"_qs, u"12 taka"_qs},
+  };
+  const QtMessageHandler previous = qInstallMessageHandler(keepCritical);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(money(c.text, u"BDT"), c.expected);
+    EXPECT_EQ(money(Json(c.text.toStdString()), u"BDT"), c.expected);
   }
   qInstallMessageHandler(previous);
 }

@@ -27,6 +27,15 @@ TEST(PathEncoding, KeepsAnIdInOneSegment) {
   EXPECT_EQ(encodePathSegment("a/b?c"), "a%2Fb%3Fc");
   EXPECT_EQ(encodePathSegment("ord 1+2%"), "ord%201%2B2%25");
   EXPECT_EQ(encodePathSegment("plain-id_1.2~"), "plain-id_1.2~");
+  EXPECT_EQ(encodePathSegment("..."), "...");
+}
+
+// Left as they are, URL handling would remove them and the request would name the parent.
+TEST(PathEncoding, RefusesIdsThatCannotStayInsideTheirSegment) {
+  for (const char* id : {"", ".", ".."}) {
+    SCOPED_TRACE(id);
+    EXPECT_THROW(encodePathSegment(QString::fromUtf8(id)), InvalidPathSegment);
+  }
 }
 
 TEST(RequestUrl, JoinsBaseAndPathAndAppendsTheQuery) {

@@ -30,6 +30,14 @@ TEST(ParseLiveLine, ReadsTheTypeOfDataLinesAndIgnoresEverythingElse) {
   for (const auto& c : cases) EXPECT_EQ(parseLiveLine(QString::fromUtf8(c.line)), c.change) << c.line;
 }
 
+// Deeper than any reading of JSON in the program goes: not JSON, so the line gives nothing.
+TEST(ParseLiveLine, TakesALineNestedTooDeeplyForTextThatIsNotJson) {
+  const QString deep = QString(100'000, u'[') + QString(100'000, u']');
+  EXPECT_EQ(parseLiveLine(QStringLiteral("data: {\"type\":\"threads\",\"x\":") + deep + QStringLiteral("}")),
+            std::nullopt);
+  EXPECT_EQ(parseLiveLine(QStringLiteral("data: ") + deep), std::nullopt) << "not a failure of the connection either";
+}
+
 TEST(ParseLiveLine, FailsOnJsonThatIsNotAnObject) {
   for (const char* line : {"data: 42", "data: [1]", R"(data: "threads")", "data: null"})
     EXPECT_THROW(parseLiveLine(QString::fromUtf8(line)), LiveLineError) << line;

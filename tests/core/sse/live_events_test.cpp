@@ -119,6 +119,22 @@ TEST_F(LiveEventsTest, DataThatIsNotAnObjectDropsTheConnection) {
   EXPECT_EQ(received.front(), LiveChange::threads);
 }
 
+// A line no parser should take whole: nested 100,000 levels deep (200 KB), with a type that
+// would count were it read. It is skipped as text that is not JSON, on the same connection.
+TEST_F(LiveEventsTest, ALineNestedTooDeeplyIsSkippedAndTheStreamReadsOn) {
+  service.on("GET", kStream, FakeAnswer::eventStream());
+  auto live = open("shop-1");
+  ASSERT_TRUE(waitForRequests(1));
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  service.pushEvent(kStream, "data: {\"type\":\"threads\",\"x\":" + deep + "}\n\n");
+  service.pushEvent(kStream, "data: {\"type\":\"notifications\"}\n\n");
+  ASSERT_TRUE(waitForEvents(1));
+  test::drainEvents();
+  EXPECT_EQ(received, (std::vector<LiveChange>{LiveChange::notifications}));
+  EXPECT_EQ(service.requestCount(), 1u);
+  EXPECT_FALSE(clock->pendingBackoff());
+}
+
 TEST_F(LiveEventsTest, ASilentMinuteReconnectsInsteadOfEnding) {
   service.on("GET", kStream, FakeAnswer::eventStream());
   auto live = open("shop-1");

@@ -6,6 +6,7 @@
 
 #include "clients/sample_client.h"
 #include "clients/sample_pos_client.h"
+#include "core/api/api_problem.h"
 #include "support/coro.h"
 
 #include <qcoro/qcorotimer.h>
@@ -108,6 +109,25 @@ TEST_F(SampleClientTest, AnEnumerationInThePathIsItsJsonValueAsOneSegment) {
   EXPECT_THROW(await(client.sampleByStatus(Availability())), std::logic_error);
   EXPECT_THROW(await(client.sampleByStatus(Availability::fromJson(QStringLiteral("gone")))), std::logic_error);
   EXPECT_TRUE(http->requests.empty());
+}
+
+// Every generated path parameter: an id that would name the parent resource fails the call
+// before anything is sent.
+TEST_F(SampleClientTest, APathParameterOfDotsOrNothingFailsBeforeAnythingIsSent) {
+  http->answer = Json::parse(R"({"message": "ok"})");
+  for (const auto& [first, second] : {std::pair{"..", "x"}, {"a", "."}, {"", "x"}, {"a", ""}}) {
+    SCOPED_TRACE(std::string(first) + " / " + second);
+    try {
+      await(client.sampleTouch(QString::fromUtf8(first), QString::fromUtf8(second)));
+      ADD_FAILURE() << "sent";
+    } catch (const ApiProblem& problem) {
+      EXPECT_EQ(problem.kind(), ApiProblemKind::validation);
+      EXPECT_EQ(problem.code(), QStringLiteral("INVALID_ID"));
+    }
+  }
+  EXPECT_TRUE(http->requests.empty());
+  await(client.sampleTouch(QStringLiteral(".a."), QStringLiteral("...")));
+  EXPECT_EQ(sent().path, QStringLiteral("/api/v1/app/items/.a./touch/..."));
 }
 
 TEST_F(SampleClientTest, QueryKeepsItsOrderAndLeavesOutAbsentValues) {

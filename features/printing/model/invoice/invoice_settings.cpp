@@ -6,14 +6,14 @@
 #include <QFile>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <vector>
 
 #include "core/api/generated/clients/app_client.h"
-#include "core/api/json.h"
+#include "core/api/json_text.h"
 #include "core/async/async.h"
+#include "core/files/private_files.h"
 #include "core/providers.h"
 #include "features/printing/model/receipt_logo.h"
 
@@ -53,24 +53,13 @@ QString folderName(const QString& shopId) {
   return QString::fromLatin1(QCryptographicHash::hash(shopId.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
-// Written whole or not at all: a print that reads the file meanwhile sees the old copy.
-bool writeAtomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
-}
-
 std::optional<api::InvoiceSettingsDto> readCached(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   try {
-    const Json json = Json::parse(file.readAll().toStdString());
-    if (!json.is_object()) return std::nullopt;
-    return api::InvoiceSettingsDto::fromJson(json);
+    const std::optional<Json> json = parseJson(file.readAll());
+    if (!json || !json->is_object()) return std::nullopt;
+    return api::InvoiceSettingsDto::fromJson(*json);
   } catch (...) {
     return std::nullopt;
   }
@@ -115,7 +104,8 @@ QCoro::Task<QImage> cachedImage(std::optional<QString> folder, QString url, std:
   const std::optional<QByteArray> bytes = co_await fetchImageBytes(url, timeout);
   if (!bytes) co_return QImage();
   QImage image = decodeWide(*bytes);
-  if (folder && !image.isNull()) writeAtomically(path, *bytes);
+  // Written whole or not at all: a print that reads the file meanwhile sees the old copy.
+  if (folder && !image.isNull()) writePrivateFile(path, *bytes);
   co_return image;
 }
 
@@ -137,7 +127,7 @@ std::optional<QString> invoiceCacheDir(ProviderContainer& container) {
   }
   if (!shop || shop->isEmpty()) return std::nullopt;
   const QString path = QDir(container.read(invoiceCacheRootProvider)).filePath(folderName(*shop));
-  if (!QDir().mkpath(path)) return std::nullopt;
+  if (!makePrivateFolder(path)) return std::nullopt;
   return path;
 }
 
@@ -162,7 +152,7 @@ QCoro::Task<std::optional<api::InvoiceSettingsDto>> invoiceSettings(ProviderCont
         QCoro::Task<api::InvoiceSettingsDto> request = client->appLotsInvoiceSettings();
         design = co_await apiCall(std::move(request));
       }
-      if (folder) writeAtomically(path, QByteArray::fromStdString(design->toJson().dump()));
+      if (folder) writePrivateFile(path, QByteArray::fromStdString(design->toJson().dump()));
       co_return design;
     } catch (...) {
       // Offline or refused: the cached copy stands in.
