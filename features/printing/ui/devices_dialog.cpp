@@ -404,7 +404,8 @@ QCoro::Task<> DevicesDialog::testPrint() {
     options.test = true;
     QCoro::Task<PrintOutcome> print = printReceipt(container, context, testReceipt(context, strings), options);
     const PrintOutcome outcome = co_await std::move(print);
-    if (self && outcome.printer) showToast(self, strings("desk.printer.printed", {{"printer", *outcome.printer}}));
+    const std::optional<TestPrintToast> toast = testPrintToast(outcome, strings);
+    if (self && toast) showToast(self, toast->text, toast->failed ? ToastTone::bad : ToastTone::plain);
   } catch (...) {
     const QString why = errorText(std::current_exception());
     if (self) showToast(self, strings("desk.printer.failed", {{"error", why}}), ToastTone::bad);
