@@ -99,6 +99,9 @@ bool confirmInDialog(QWidget* parent) {
 QString errorText(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
+  } catch (const ApiProblem& problem) {
+    // A print that could not be made at all says why in its message.
+    return problem.message().value_or(QString::fromUtf8(problem.what()));
   } catch (const std::exception& e) {
     return QString::fromStdString(e.what());
   } catch (...) {
