@@ -477,6 +477,8 @@ TEST_F(CupsQueueTest, TheDevicesDialogsTestPrintReportsWhatTheQueueAnswered) {
     EXPECT_EQ(shown.message, QString::fromUtf8(c.toast));
     EXPECT_EQ(shown.tone, c.tone);
   }
+  // The other tests count the scheduler's queues.
+  lpadmin({"-x", "closed"});
 }
 
 TEST(ModulePrintingTest, WithoutItsModuleEveryPrintFailsAndARawJobSaysWhichPrinter) {
