@@ -25,6 +25,8 @@ NumberLocale latinDigits(QStringView locale) {
 // What stands before the number: the symbol, or the code and a blank.
 QString symbolPrefix(QStringView currencyCode) {
   const QString symbol = currencySymbol(currencyCode);
+  // No code, no symbol and no blank before the number.
+  if (symbol.isEmpty()) return {};
   return symbol == currencyCode ? symbol + u' ' : symbol;
 }
 

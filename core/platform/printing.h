@@ -37,6 +37,13 @@ class RawPrintError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The system's printing could not be reached at all (its module did not load): a failure of the
+// print, never an answer of "not printed". The message says why, for the log.
+class PrintingUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Printing : public PlatformService {
  public:
   using Interface = Printing;
@@ -47,6 +54,7 @@ class Printing : public PlatformService {
   // The installed printers with their identifiers, display names and the system default.
   virtual QCoro::Task<std::vector<PrinterEntry>> printers() = 0;
   // Asks through the system print dialog; true when the job was printed, false when cancelled.
+  // This and printDirect throw PrintingUnavailable when there is no printing to ask.
   virtual QCoro::Task<bool> printWithDialog(PrintRequest request, PdfSource pdf) = 0;
   // Sends the PDF to one printer without asking; true when the job was accepted.
   virtual QCoro::Task<bool> printDirect(PrinterEntry printer, PrintRequest request, PdfSource pdf) = 0;

@@ -16,17 +16,25 @@ Printing* ModulePrinting::loaded() {
   tried_ = true;
   QLibrary library(modulePath_);
   if (!library.load()) {
-    qWarning().noquote() << "printing is unavailable:" << library.errorString();
+    failure_ = library.errorString();
+    qWarning().noquote() << "printing is unavailable:" << failure_;
     return nullptr;
   }
   const auto create = reinterpret_cast<PrintingModuleEntry>(library.resolve(kPrintingModuleEntry));
   if (create == nullptr) {
-    qWarning().noquote() << "printing is unavailable: the module" << modulePath_ << "has no entry point";
+    failure_ = QStringLiteral("the module %1 has no entry point").arg(modulePath_);
+    qWarning().noquote() << "printing is unavailable:" << failure_;
     return nullptr;
   }
   // The module stays loaded for the rest of the run (QLibrary does not unload on destruction).
   impl_.reset(create(parent_.data()));
   return impl_.get();
+}
+
+Printing& ModulePrinting::required() {
+  Printing* impl = loaded();
+  if (!impl) throw PrintingUnavailable(("printing is unavailable: " + failure_).toStdString());
+  return *impl;
 }
 
 QStringList ModulePrinting::printerNames() {
@@ -40,16 +48,15 @@ QCoro::Task<std::vector<PrinterEntry>> ModulePrinting::printers() {
   co_return co_await impl->printers();
 }
 
+// Not printed would read as a cancelled dialog or a refused job: a missing module is a failure.
 QCoro::Task<bool> ModulePrinting::printWithDialog(PrintRequest request, PdfSource pdf) {
-  Printing* impl = loaded();
-  if (!impl) co_return false;
-  co_return co_await impl->printWithDialog(std::move(request), std::move(pdf));
+  Printing& impl = required();
+  co_return co_await impl.printWithDialog(std::move(request), std::move(pdf));
 }
 
 QCoro::Task<bool> ModulePrinting::printDirect(PrinterEntry printer, PrintRequest request, PdfSource pdf) {
-  Printing* impl = loaded();
-  if (!impl) co_return false;
-  co_return co_await impl->printDirect(std::move(printer), std::move(request), std::move(pdf));
+  Printing& impl = required();
+  co_return co_await impl.printDirect(std::move(printer), std::move(request), std::move(pdf));
 }
 
 void ModulePrinting::printRaw(const QString& printer, const QString& documentName, const QByteArray& bytes) {

@@ -32,7 +32,8 @@ class QtFileDialogs final : public FileDialogs {
 
 // The system's printing, from the module data/printing.so beside the program (built from
 // qt_printing.h), loaded with the first use: the print system's libraries are not loaded at
-// start. Without the module nothing prints and the printer lists are empty.
+// start. Without the module the printer lists are empty, every PDF print fails with
+// PrintingUnavailable and a raw job with RawPrintError.
 class ModulePrinting final : public Printing {
  public:
   ModulePrinting(QWidget* parent, QString modulePath);
@@ -45,10 +46,13 @@ class ModulePrinting final : public Printing {
 
  private:
   Printing* loaded();
+  // The loaded printing, else PrintingUnavailable with why it did not load.
+  Printing& required();
 
   QPointer<QWidget> parent_;
   QString modulePath_;
   bool tried_ = false;
+  QString failure_;
   std::unique_ptr<Printing> impl_;
 };
 

@@ -120,4 +120,11 @@ DrawerSettings withPort(const DrawerSettings& drawer, const QString& typed) {
   return drawer.copyWith({.port = ok && value <= (1 << 30) ? static_cast<int>(value) : kDrawerPortMax + 1});
 }
 
+std::optional<TestPrintToast> testPrintToast(const PrintOutcome& outcome, const PosStrings& t) {
+  if (!outcome.printer) return std::nullopt;
+  if (outcome.printed) return TestPrintToast{t("desk.printer.printed", {{"printer", *outcome.printer}}), false};
+  const QString why = t("desk.printer.refused", {{"printer", *outcome.printer}});
+  return TestPrintToast{t("desk.printer.failed", {{"error", why}}), true};
+}
+
 }  // namespace ivrelt

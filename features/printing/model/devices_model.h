@@ -10,6 +10,7 @@
 
 #include "core/platform/printing.h"
 #include "core/time/instant.h"
+#include "features/printing/model/print_output.h"
 #include "features/printing/model/print_settings.h"
 #include "l10n/strings.h"
 
@@ -65,6 +66,15 @@ DevicesView devicesView(const DevicesInputs& in, const PosStrings& t);
 
 // An offline start is possible for a snapshot saved at most 7 days before now (exactly 7 counts).
 bool offlineReady(const std::optional<Instant>& savedAt, const Instant& now);
+
+// The toast after a test print: "Sent to" only for a direct print that went out, the failure
+// text for one the printer refused, nothing after the system dialog.
+struct TestPrintToast {
+  QString text;
+  bool failed = false;
+  friend bool operator==(const TestPrintToast&, const TestPrintToast&) = default;
+};
+std::optional<TestPrintToast> testPrintToast(const PrintOutcome& outcome, const PosStrings& t);
 
 // "A4", "58 mm", "80 mm".
 QString paperLabel(int paper);

@@ -1,8 +1,12 @@
 #include "features/printing/model/print_output.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cmath>
 
+#include "app/settings/device_settings.h"
+#include "core/api/api_problem.h"
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
 #include "features/printing/model/document/render.h"
@@ -148,11 +152,30 @@ QCoro::Task<PrintOutcome> sendPdf(platform::Printing& service, PrintSettings set
 
 namespace {
 
+// A problem every caller shows with its message (the till's toast, a screen's snack bar): with
+// no printing there is nothing the user could have cancelled.
+ApiProblem printingUnavailable(const PosStrings& strings) {
+  return ApiProblem(ApiProblemKind::unknown, {.messages = {strings("desk.printer.unavailable")}});
+}
+
 platform::Printing& printingOf(ProviderContainer& container) {
   platform::PlatformServices* services = container.read(platformServicesProvider);
   platform::Printing* printing = services ? services->get<platform::Printing>() : nullptr;
-  if (!printing) throw std::runtime_error("no printing service");
+  if (!printing) throw printingUnavailable(container.read(stringsProvider));
   return *printing;
+}
+
+QCoro::Task<PrintOutcome> sendOrFail(platform::Printing& service, PrintSettings settings, QByteArray pdf,
+                                     QString jobName, bool dialog, bool ownSettingsWhenDirect, PosStrings strings) {
+  std::optional<PrintOutcome> outcome;
+  try {
+    outcome = co_await sendPdf(service, std::move(settings), std::move(pdf), std::move(jobName), dialog,
+                               ownSettingsWhenDirect);
+  } catch (const platform::PrintingUnavailable& missing) {
+    qWarning().noquote() << missing.what();
+  }
+  if (!outcome) throw printingUnavailable(strings);
+  co_return *outcome;
 }
 
 }  // namespace
@@ -160,17 +183,19 @@ platform::Printing& printingOf(ProviderContainer& container) {
 QCoro::Task<PrintOutcome> printRendered(ProviderContainer& container, doc::ElementPtr element, QString jobName,
                                         int paper) {
   const PrintSettings settings = container.read(printSettingsProvider);
+  const PosStrings strings = container.read(stringsProvider);
   platform::Printing& service = printingOf(container);
   QByteArray pdf = receiptPdf(*element, paper);
-  co_return co_await sendPdf(service, settings, std::move(pdf), jobName, false, false);
+  co_return co_await sendOrFail(service, settings, std::move(pdf), jobName, false, false, strings);
 }
 
 QCoro::Task<PrintOutcome> printPages(ProviderContainer& container, std::vector<doc::ElementPtr> pages, QString jobName,
                                      bool dialog) {
   const PrintSettings settings = container.read(printSettingsProvider);
+  const PosStrings strings = container.read(stringsProvider);
   platform::Printing& service = printingOf(container);
   QByteArray pdf = pagesPdf(pages, jobName);
-  co_return co_await sendPdf(service, settings, std::move(pdf), jobName, dialog, true);
+  co_return co_await sendOrFail(service, settings, std::move(pdf), jobName, dialog, true, strings);
 }
 
 const FutureProvider<std::vector<platform::PrinterEntry>> printersProvider{

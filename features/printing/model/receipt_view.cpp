@@ -118,6 +118,7 @@ class Builder {
   ElementPtr text(const QString& s, qreal size, bool bold, Qt::Alignment align = Qt::AlignLeft) const {
     return doc::text({TextRun{s, size, bold}}, {.align = align, .lineHeight = kLineHeight});
   }
+  ElementPtr styled(const TextRun& run) const { return doc::text({run}, {.lineHeight = kLineHeight}); }
   ElementPtr base(const QString& s, Qt::Alignment align = Qt::AlignLeft) const {
     return text(s, look_.base, false, align);
   }
@@ -184,12 +185,15 @@ class Builder {
     QStringList customer;
     if (sale_.customerName && !sale_.customerName->isEmpty()) customer << *sale_.customerName;
     if (sale_.phone && !sale_.phone->isEmpty()) customer << *sale_.phone;
+    for (QString& part : customer) part = doc::isolated(part);
     if (!customer.isEmpty()) addRow(t("receipt.customer"), customer.join(QStringLiteral(" · ")));
   }
 
+  // Each outside text isolated: a right-to-left mark in the name leaves the variant as typed.
   QString itemTitle(const api::SaleItemDto& item) const {
-    QString title = item.name;
-    if (item.variantLabel && !item.variantLabel->isEmpty()) title += QStringLiteral(" (") + *item.variantLabel + u')';
+    QString title = doc::isolated(item.name);
+    if (item.variantLabel && !item.variantLabel->isEmpty())
+      title += QStringLiteral(" (") + doc::isolated(*item.variantLabel) + u')';
     return title;
   }
 
@@ -206,14 +210,15 @@ class Builder {
 
   ElementPtr itemBlock(const api::SaleItemDto& item) const {
     Elements lines;
-    lines.push_back(text(itemTitle(item), look_.base, true));
+    lines.push_back(styled({.text = itemTitle(item), .size = look_.base, .weight = 600}));
     const Decimal discount = parseMoney(item.discountTotal);
     QString quantity = item.quantity.toString() + QStringLiteral(" × ") + money(parseMoney(item.unitPrice));
     if (discount > Decimal()) quantity += QStringLiteral(" − ") + money(discount);
     lines.push_back(row(quantity, money(parseMoney(item.lineTotal))));
     if (taxInvoice_ && !look_.a4 && parseMoney(item.taxTotal) > Decimal())
       lines.push_back(row(t("receipt.vat") + u' ' + figures_.vatRate(item), money(parseMoney(item.taxTotal))));
-    if (item.note && !item.note->isEmpty()) lines.push_back(base(*item.note));
+    if (item.note && !item.note->isEmpty())
+      lines.push_back(styled({.text = *item.note, .size = look_.base, .italic = true}));
     for (const QString& serial : serialLines(item, v_.texts)) lines.push_back(text(serial, look_.base * 0.9, false));
     if (item.refundedQuantity.toInt64() > 0)
       lines.push_back(base(v_.texts(u"receipt.returned", {{"count", item.refundedQuantity.toString()}})));
@@ -233,7 +238,8 @@ class Builder {
     for (const api::SaleItemDto& item : sale_.items) {
       Elements first;
       first.push_back(text(itemTitle(item), look_.base, false));
-      if (item.note && !item.note->isEmpty()) first.push_back(base(*item.note));
+      if (item.note && !item.note->isEmpty())
+        first.push_back(styled({.text = *item.note, .size = look_.base, .italic = true}));
       for (const QString& serial : serialLines(item, v_.texts)) first.push_back(text(serial, look_.base * 0.9, false));
       const Decimal discount = parseMoney(item.discountTotal);
       const auto number = [&](const QString& s) { return std::make_shared<VatCell>(base(s), true, false); };

@@ -99,6 +99,9 @@ bool confirmInDialog(QWidget* parent) {
 QString errorText(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
+  } catch (const ApiProblem& problem) {
+    // A print that could not be made at all says why in its message.
+    return problem.message().value_or(QString::fromUtf8(problem.what()));
   } catch (const std::exception& e) {
     return QString::fromStdString(e.what());
   } catch (...) {
@@ -404,7 +407,8 @@ QCoro::Task<> DevicesDialog::testPrint() {
     options.test = true;
     QCoro::Task<PrintOutcome> print = printReceipt(container, context, testReceipt(context, strings), options);
     const PrintOutcome outcome = co_await std::move(print);
-    if (self && outcome.printer) showToast(self, strings("desk.printer.printed", {{"printer", *outcome.printer}}));
+    const std::optional<TestPrintToast> toast = testPrintToast(outcome, strings);
+    if (self && toast) showToast(self, toast->text, toast->failed ? ToastTone::bad : ToastTone::plain);
   } catch (...) {
     const QString why = errorText(std::current_exception());
     if (self) showToast(self, strings("desk.printer.failed", {{"error", why}}), ToastTone::bad);

@@ -238,7 +238,9 @@ void RegisterCard::render() {
   const PosStrings s = t(this);
   name_->setText(register_.name);
   menu_->setVisible(view_.menu);
-  menu_->setToolTip(s("reg.actionsFor", {{QStringLiteral("name"), register_.name}}));
+  // The register's name is the shop's text: shown as typed, never read as markup.
+  menu_->setToolTip(QStringLiteral("<span>%1</span>")
+                        .arg(s("reg.actionsFor", {{QStringLiteral("name"), register_.name}}).toHtmlEscaped()));
   const QList<QAction*> entries = menu_->menu()->actions();
   entries[0]->setText(buttonLabel(s("reg.edit")));
   entries[1]->setText(buttonLabel(view_.switchLabel));

@@ -18,13 +18,20 @@
 #include <memory>
 #include <optional>
 
+#include "app/settings/device_settings.h"
 #include "core/db/app_database.h"
 #include "core/platform/qt_platform_services.h"
 #include "core/platform/qt_printing.h"
 #include "core/providers.h"
+#include "core/ui/busy_button.h"
+#include "core/ui/feedback.h"
+#include "core/ui/theme.h"
+#include "features/pos/model/pos_context_controller.h"
 #include "features/printing/model/cash_drawer.h"
 #include "features/printing/model/document/element.h"
 #include "features/printing/model/print_output.h"
+#include "features/printing/model/receipt_printing.h"
+#include "features/printing/ui/devices_dialog.h"
 #include "pdf_read_back.h"
 #include "support/coro.h"
 
@@ -403,20 +410,133 @@ TEST_F(CupsQueueTest, TheDialogsAnswerDecidesWhatPrintRenderedAndPrintPagesSend)
   }
 }
 
-TEST(ModulePrintingTest, WithoutItsModuleNothingPrintsAndARawJobSaysWhichPrinter) {
+class FixedCounter : public PosContextController {
+ public:
+  explicit FixedCounter(PosContext context) : context_(std::move(context)) {}
+  QCoro::Task<PosContext> build() override { co_return PosContext(context_); }
+
+ private:
+  PosContext context_;
+};
+
+PosContext rollCounter() {
+  PosContext context;
+  context.tenantId = QStringLiteral("s-1");
+  context.permissions = {QStringLiteral("pos.sell")};
+  context.store.name = QStringLiteral("Nodi Mobile");
+  context.settings.receiptPaper = api::ShopSettingsDtoReceiptPaper::fromJson(api::JsonNumber(80));
+  return context;
+}
+
+// The test print of the devices dialog through the real scheduler: a queue that takes the job
+// says where it went, one that refuses it says so as a failure.
+TEST_F(CupsQueueTest, TheDevicesDialogsTestPrintReportsWhatTheQueueAnswered) {
+  lpadmin({"-p", "closed", "-E", "-v", QStringLiteral("socket://127.0.0.1:%1").arg(raw_->port()), "-D", "Closed till"});
+  QProcess reject;
+  reject.start(QStringLiteral("cupsreject"), {QStringLiteral("-h"), socket_, QStringLiteral("closed")});
+  ASSERT_TRUE(reject.waitForFinished(15000));
+  ASSERT_EQ(reject.exitCode(), 0);
+
+  applyTheme(buildTheme(Brightness::light, false));
+  QTemporaryDir dir;
+  auto db = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("ivrelt_pos.sqlite")));
+  platform::PlatformServices services;
+  services.add(std::make_unique<platform::QtPrinting>());
+  const PosContext context = rollCounter();
+  ProviderContainer container(std::vector<Override>{
+      override(databaseProvider, db), override(platformServicesProvider, &services),
+      overrideWith(posContextProvider, [context] { return std::make_shared<FixedCounter>(context); })});
+  struct Case {
+    const char* name;
+    QString queue;
+    QString shown;
+    const char* toast;
+    ToastTone tone;
+  };
+  const Case cases[] = {
+      {"taken", pdfQueue_, QStringLiteral("Receipt PDF"), "Sent to Receipt PDF.", ToastTone::plain},
+      {"refused", QStringLiteral("closed"), QStringLiteral("Closed till"),
+       "Could not print: Closed till did not take the job.", ToastTone::bad},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run(container.notifier(printSettingsProvider)
+            .save(PrintSettings{.printerUrl = c.queue, .printerName = c.shown, .paper = 80, .copies = 1}));
+    QWidget window;
+    new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+    DevicesDialog dialog(container, &window, [](QWidget*) { return false; });
+    dialog.show();
+    ASSERT_TRUE(spinUntil([&] { return dialog.shown().testEnabled; }));
+    BusyButton* test = nullptr;
+    for (BusyButton* button : dialog.findChildren<BusyButton*>())
+      if (button->label() == QStringLiteral("Print test receipt")) test = button;
+    ASSERT_NE(test, nullptr);
+    test->click();
+    ASSERT_TRUE(spinUntil([&] { return dialog.findChild<SnackBar*>() != nullptr; }, std::chrono::seconds(30)));
+    const SnackBarContent& shown = dialog.findChild<SnackBar*>()->content();
+    EXPECT_EQ(shown.message, QString::fromUtf8(c.toast));
+    EXPECT_EQ(shown.tone, c.tone);
+  }
+  // The other tests count the scheduler's queues.
+  lpadmin({"-x", "closed"});
+}
+
+TEST(ModulePrintingTest, WithoutItsModuleEveryPrintFailsAndARawJobSaysWhichPrinter) {
   QTemporaryDir dir;
   platform::ModulePrinting module(nullptr, dir.filePath(QStringLiteral("printing.so")));
   EXPECT_TRUE(module.printerNames().isEmpty());
   EXPECT_TRUE(run(module.printers()).empty());
-  EXPECT_FALSE(
+  EXPECT_THROW(
       run(module.printDirect(platform::PrinterEntry{.id = QStringLiteral("drawer"), .name = {}, .isDefault = false}, {},
-                             [] { return QByteArray("%PDF"); })));
-  EXPECT_FALSE(run(module.printWithDialog({}, [] { return QByteArray("%PDF"); })));
+                             [] { return QByteArray("%PDF"); })),
+      platform::PrintingUnavailable);
+  EXPECT_THROW(run(module.printWithDialog({}, [] { return QByteArray("%PDF"); })), platform::PrintingUnavailable);
   try {
     module.printRaw(QStringLiteral("drawer"), QStringLiteral("Pulse"), QByteArray("x"));
     ADD_FAILURE() << "a raw job without the module was accepted";
   } catch (const platform::RawPrintError& e) {
     EXPECT_STREQ(e.what(), "Could not open the printer \"drawer\".");
+  }
+}
+
+// Receipts, Z reports (one element on the paper) and quotations (A4 pages through the dialog),
+// with a printer chosen or not: without the module each is a failure that says so, never an
+// answer of "not printed" that reads as a cancelled dialog.
+TEST(ModulePrintingTest, WithoutItsModuleReceiptsReportsAndQuotationsFailWithTheirMessage) {
+  QTemporaryDir dir;
+  auto db = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("ivrelt_pos.sqlite")));
+  platform::PlatformServices services;
+  services.add(std::make_unique<platform::ModulePrinting>(nullptr, dir.filePath(QStringLiteral("printing.so"))));
+  const PosContext context = rollCounter();
+  for (const char* locale : {"en", "bn"}) {
+    const PosStrings texts{QString::fromLatin1(locale)};
+    ProviderContainer container(std::vector<Override>{override(databaseProvider, db),
+                                                      override(platformServicesProvider, &services),
+                                                      override(stringsProvider, texts)});
+    const auto receipt = [&] { return run(printReceipt(container, context, testReceipt(context, texts))); };
+    const auto report = [&] {
+      return run(printRendered(container, doc::text(QStringLiteral("Z Front till")), QStringLiteral("Z Front"), 80));
+    };
+    const auto quotation = [&] {
+      return run(printPages(container, {doc::text(QStringLiteral("Q-7"))}, QStringLiteral("Q-7"), true));
+    };
+    struct Case {
+      const char* name;
+      std::function<PrintOutcome()> print;
+    };
+    const Case cases[] = {{"receipt", receipt}, {"Z report", report}, {"quotation", quotation}};
+    for (const std::optional<QString>& printer : {std::optional<QString>(), std::optional<QString>("front")}) {
+      run(container.notifier(printSettingsProvider).save(PrintSettings{.printerUrl = printer, .paper = 80}));
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(locale) + " " + c.name + (printer ? " direct" : " dialog"));
+        try {
+          c.print();
+          ADD_FAILURE() << "printed without printing";
+        } catch (const ApiProblem& problem) {
+          EXPECT_EQ(describeProblem(texts, std::make_exception_ptr(problem)), texts("desk.printer.unavailable"));
+        }
+      }
+    }
   }
 }
 

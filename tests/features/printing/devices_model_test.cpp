@@ -190,5 +190,28 @@ TEST(DevicesModel, EachControlSavesOnlyItsFields) {
   }
 }
 
+TEST(DevicesModel, TestPrintToastFollowsTheOutcome) {
+  const PosStrings en(QStringLiteral("en"));
+  struct Case {
+    const char* name;
+    PrintOutcome outcome;
+    std::optional<TestPrintToast> toast;
+  };
+  const Case cases[] = {
+      {"sent to the chosen printer",
+       {true, QStringLiteral("Front desk")},
+       TestPrintToast{"Sent to Front desk.", false}},
+      {"refused by it",
+       {false, QStringLiteral("Front desk")},
+       TestPrintToast{"Could not print: Front desk did not take the job.", true}},
+      {"through the system dialog", {true, std::nullopt}, std::nullopt},
+      {"the dialog cancelled", {false, std::nullopt}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(testPrintToast(c.outcome, en), c.toast);
+  }
+}
+
 }  // namespace
 }  // namespace ivrelt

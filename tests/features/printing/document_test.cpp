@@ -306,5 +306,79 @@ TEST(DocumentRender, SampleDocumentScreenshots) {
   }
 }
 
+TEST(DocumentLayout, FacesSlantLinesAndBreaks) {
+  const QString word = QStringLiteral("illicit minimum");
+  // The proportional face sets narrow letters narrow; the mono face gives every letter one width.
+  const qreal mono = text({{.text = word, .size = 14}}, {})->naturalWidth();
+  const qreal sans = text({{.text = word, .size = 14}}, {.face = Face::sans})->naturalWidth();
+  EXPECT_LT(sans, mono * 0.85);
+  // Italic, underline and semi-bold each draw other pixels than the plain face; semi-bold less
+  // ink than bold.
+  const auto ink = [](const TextRun& run) {
+    ElementPtr e = text({run}, {.face = Face::sans});
+    const QImage image = renderToImage(*e, 200, 2);
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) sum += 255 - image.constScanLine(y)[x];
+    return std::make_pair(image, sum);
+  };
+  const auto [plain, plainInk] = ink({.text = word, .size = 14});
+  const auto [italic, italicInk] = ink({.text = word, .size = 14, .italic = true});
+  const auto [underline, underlineInk] = ink({.text = word, .size = 14, .underline = true});
+  const auto [semi, semiInk] = ink({.text = word, .size = 14, .weight = 600});
+  const auto [bold, boldInk] = ink({.text = word, .size = 14, .bold = true});
+  EXPECT_NE(italic, plain);
+  EXPECT_GT(underlineInk, plainInk);
+  EXPECT_GT(semiInk, plainInk);
+  EXPECT_LT(semiInk, boldInk);
+  // The underline is a row of ink under the letters, across the word.
+  int lastInkRow = 0;
+  for (int y = 0; y < underline.height(); ++y)
+    if (darkest(underline, y, y + 1) < 128) lastInkRow = y;
+  EXPECT_GT(lastInkRow, 0);
+
+  // A newline breaks the line; so does a line break inside a run of its own.
+  ElementPtr broken = text({{.text = QStringLiteral("Nodi\nMobile"), .size = 12}}, {});
+  broken->measure(272);
+  EXPECT_EQ(static_cast<Text&>(*broken).lineCount(), 2);
+}
+
+TEST(DocumentFlow, PagesAreCutBetweenLinesNeverThroughOne) {
+  // Ten lines of 20 px in one paragraph, then a picture-like block that cannot be cut.
+  QString lines;
+  for (int i = 0; i < 10; ++i) lines += QStringLiteral("Line %1\n").arg(i);
+  lines.chop(1);
+  ElementPtr paragraph = text({{.text = lines, .size = 10}}, {.lineHeight = 2});
+  ElementPtr doc = column({paragraph, std::make_shared<CountingBlock>(50)}, 5);
+  doc->measure(200);
+  ASSERT_EQ(doc->size().height(), 255);
+  EXPECT_EQ(doc->cutAbove(55), 40) << "the last whole line above";
+  EXPECT_EQ(doc->cutAbove(202), 202) << "in the room between two children";
+  EXPECT_EQ(doc->cutAbove(230), 205) << "above the block that cannot be cut";
+  const std::vector<std::pair<qreal, qreal>> bands = flowBands(*doc, 55, 100);
+  ASSERT_EQ(bands.size(), 4u);
+  EXPECT_EQ(bands[0], std::make_pair(qreal(0), qreal(40)));
+  EXPECT_EQ(bands[1], std::make_pair(qreal(40), qreal(140)));
+  EXPECT_EQ(bands[2], std::make_pair(qreal(140), qreal(205)));
+  EXPECT_EQ(bands[3], std::make_pair(qreal(205), qreal(255)));
+  // Each band draws its own lines, every line once over all of them.
+  QStringList drawn;
+  for (const auto& [from, to] : bands) {
+    ElementPtr page = band(doc, from, to);
+    for (const QString& run : drawnRuns(*page, 200)) {
+      const int y = run.section(u' ', 1, 1).section(u',', 1).toInt();
+      EXPECT_GE(y, 0);
+      EXPECT_LT(y, to - from);
+      drawn << run.section(QStringLiteral(": "), 1);
+    }
+  }
+  EXPECT_EQ(drawn.size(), 10);
+  EXPECT_EQ(drawn.removeDuplicates(), 0);
+  // A band paints nothing outside its rows.
+  const QImage last = renderToImage(*band(doc, bands[2].first, bands[2].second), 200, 1);
+  EXPECT_EQ(last.height(), 65);
+  EXPECT_EQ(darkest(last, 60, 65), 255) << "the block below is not drawn into the band above it";
+}
+
 }  // namespace
 }  // namespace ivrelt::doc

@@ -45,7 +45,8 @@ TEST(InvoiceLayout, SplitSheetsKeepsRoomForTheTotals) {
       {"23 lines and the totals fit", std::vector<int>(23, 1), 35, kTotalsRows, {23}},
       {"one line too tall for the totals: they stand alone", {30}, 35, kTotalsRows, {1, 0}},
       {"a line taller than the sheet stands alone", {1, 10, 1}, 6, 0, {1, 1, 1}},
-      {"no second move even when the reserve still does not fit", {5, 5}, 10, 8, {1, 1}},
+      {"when the moved line would leave no room either, the totals stand alone", {5, 5}, 10, 8, {2, 0}},
+      {"pixels as units: a tall last line moves on with the totals", {300, 300, 200}, 1000, 250, {2, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,6 +61,8 @@ TEST(InvoiceLayout, FooterPolicyMovesToItsOwnPageOnlyWhenThatSavesASheet) {
   EXPECT_EQ(splitWithFooter(ten, 35, 0), (SheetSplit{false, {10}}));
   EXPECT_EQ(splitWithFooter(std::vector<int>(36, 1), 35, 20), (SheetSplit{false, {35, 1}}))
       << "the footer costs no extra sheet: it stays";
+  EXPECT_EQ(splitWithFooter(ten, 35, 30), (SheetSplit{true, {10}})) << "it and the totals would not fit one sheet";
+  EXPECT_EQ(splitWithFooter(ten, 800, 300, 200), (SheetSplit{false, {10}})) << "pixels, with the totals' own height";
 }
 
 QString items(int count, int length) {

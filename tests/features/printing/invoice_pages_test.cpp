@@ -44,11 +44,12 @@ struct DrawnRun {
 };
 
 std::vector<DrawnRun> runsOf(doc::Element& page) {
-  static const QRegularExpression run(QStringLiteral(R"(^text (-?\d+),-?\d+ [\d.]+( bold)?: (.*)$)"));
+  static const QRegularExpression run(QStringLiteral(R"(^text (-?\d+),-?\d+ [\d.]+((?: [a-z]+)*): (.*)$)"));
   std::vector<DrawnRun> out;
   for (const QString& line : doc::drawnRuns(page, kPageWidth)) {
     const QRegularExpressionMatch m = run.match(line);
-    if (m.hasMatch()) out.push_back({m.captured(1).toInt(), m.capturedLength(2) > 0, m.captured(3)});
+    if (m.hasMatch())
+      out.push_back({m.captured(1).toInt(), m.captured(2).split(u' ').contains(QStringLiteral("bold")), m.captured(3)});
   }
   return out;
 }
@@ -200,7 +201,7 @@ TEST(InvoicePages, PdfPagesAndPictures) {
     int lines;
     int pages;
   };
-  for (const Case& c : {Case{1, 1}, Case{35, 2}, Case{100, 4}}) {
+  for (const Case& c : {Case{1, 1}, Case{35, 2}, Case{100, 3}}) {
     for (const PosStrings* strings : {&kEnglish, &kBengali}) {
       SCOPED_TRACE(QStringLiteral("%1 lines, %2").arg(c.lines).arg(strings->locale()).toStdString());
       const InvoiceAssets& assets = c.lines == 35 ? pad : designed();

@@ -3,23 +3,32 @@
 #include <gtest/gtest.h>
 #include <QRegularExpression>
 
+#include <optional>
+
 #include "features/printing/model/document/render.h"
 #include "features/printing/model/invoice/invoice_layout.h"
 
 namespace ivrelt::invoice {
 namespace {
 
-// What each element prints, its runs joined without blanks, bold runs between "**".
+// What each element prints, its runs joined without blanks, bold runs between "**", italic
+// ones between "*", a new line of print as "/".
 QStringList printed(const doc::Elements& elements) {
-  static const QRegularExpression run(QStringLiteral(R"(^text -?\d+,-?\d+ [\d.]+( bold)?: (.*)$)"));
+  static const QRegularExpression run(QStringLiteral(R"(^text -?\d+,(-?\d+) [\d.]+((?: [a-z]+)*): (.*)$)"));
   QStringList out;
   for (const doc::ElementPtr& element : elements) {
     QString text;
+    std::optional<int> lastY;
     for (const QString& line : doc::drawnRuns(*element, 500)) {
       const QRegularExpressionMatch m = run.match(line);
       if (!m.hasMatch()) continue;
-      const QString piece = m.captured(2).remove(u' ');
-      text += m.capturedLength(1) > 0 ? QStringLiteral("**") + piece + QStringLiteral("**") : piece;
+      const QStringList flags = m.captured(2).split(u' ', Qt::SkipEmptyParts);
+      QString piece = m.captured(3).remove(u' ');
+      if (flags.contains(QStringLiteral("italic"))) piece = u'*' + piece + u'*';
+      if (flags.contains(QStringLiteral("bold"))) piece = QStringLiteral("**") + piece + QStringLiteral("**");
+      if (lastY && *lastY != m.captured(1).toInt()) text += u'/';
+      lastY = m.captured(1).toInt();
+      text += piece;
     }
     out << text;
   }
@@ -69,7 +78,10 @@ TEST(PolicyText, PrintedItemsAndTheirStyles) {
   const QString stored =
       markupToPolicy(QStringLiteral("## Returns\nWithin **7 days** & *boxed*\n\n1. Bill\n2. Box\n\n- Note"));
   EXPECT_EQ(printed(policyElements(stored, {})),
-            (QStringList{"**Returns**", "Within**7days**&boxed", "1.Bill", "2.Box", "•Note"}));
+            (QStringList{"**Returns**", "Within**7days**&*boxed*", "1.Bill", "2.Box", "•Note"}));
+  EXPECT_EQ(printed(policyElements(markupToPolicy(QStringLiteral("Line one\nLine two")), {})),
+            (QStringList{"Lineone/Linetwo"}))
+      << "a line break of the markup breaks the printed line";
 
   // Upper case or attributes print nothing, while the footer layout still counts them.
   const QString foreign = QStringLiteral("<P>caps</P><p style=\"x\">attr</p><p>kept <b>b</b></p>");

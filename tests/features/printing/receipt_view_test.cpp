@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <tuple>
 
@@ -466,6 +468,83 @@ TEST(ReceiptViewPictures, WritesRollAndA4Receipts) {
     const PaperLayout sheet = paperLayout(shot.view.paper);
     const qreal ppp = sheet.captureWidth * 3 / (sheet.imageMm * kPointsPerMm);
     EXPECT_TRUE(pdf.render(0, ppp).save(dir + u'/' + QString::fromLatin1(shot.file).replace(".png", "_pdf.png")));
+  }
+}
+
+// Outside content that used to be lost or bent on paper, each read back from the drawn receipt.
+TEST(ReceiptView, OutsideTextAndPicturesPrintAsGiven) {
+  const auto rendered = [](const ReceiptView& view) {
+    const doc::ElementPtr element = view.build();
+    return doc::renderToImage(*element, ReceiptView::widthFor(view.paper), 3);
+  };
+  {
+    SCOPED_TRACE("a wide logo is scaled to the paper, its shape kept");
+    ReceiptView view = viewOf(fullReceipt(), 80);
+    view.receipt.settings.receiptLogo = true;
+    QImage logo(600, 48, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    view.logo = logo;
+    const QImage image = rendered(view);
+    // The logo is the first black band from the top: 272 px wide, so 272 × 48 / 600 tall.
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < 300 && (top < 0 || bottom < 0); ++y) {
+      const bool black = qGray(image.pixel(image.width() / 2, y)) < 60;
+      if (black && top < 0) top = y;
+      if (!black && top >= 0) bottom = y;
+    }
+    ASSERT_GE(top, 0);
+    EXPECT_NEAR(bottom - top, 272.0 * 48 / 600 * 3, 4) << "rows of the logo";
+    EXPECT_LT(qGray(image.pixel(3, (top + bottom) / 2)), 60) << "it spans the paper";
+  }
+  {
+    SCOPED_TRACE("a newline in the shop name breaks the line");
+    api::ReceiptDto receipt = fullReceipt();
+    receipt.store.name = QStringLiteral("Nodi\nMobile");
+    const doc::ElementPtr element = viewOf(receipt, 80).build();
+    std::optional<int> nodi;
+    std::optional<int> mobile;
+    for (const QString& line : doc::drawnRuns(*element, 272)) {
+      const int y = line.section(u' ', 1, 1).section(u',', 1).toInt();
+      if (line.endsWith(QLatin1String(": Nodi"))) nodi = y;
+      if (line.endsWith(QLatin1String(": Mobile"))) mobile = y;
+    }
+    ASSERT_TRUE(nodi && mobile);
+    EXPECT_GT(*mobile, *nodi);
+  }
+  {
+    SCOPED_TRACE("a right-to-left override in a name turns nothing after it");
+    // The override is invisible: isolated, the receipt prints pixel for pixel as without it.
+    api::ReceiptDto plain = fullReceipt();
+    plain.sale.items[1].name = QStringLiteral("Cable");
+    plain.sale.items[1].variantLabel = QStringLiteral("Red 2m");
+    plain.sale.customerName = QStringLiteral("Karim");
+    api::ReceiptDto marked = plain;
+    marked.sale.items[1].name = QStringLiteral("Cable") + QChar(0x202E);
+    marked.sale.customerName = QStringLiteral("Karim") + QChar(0x202E);
+    for (int paper : {80, 0}) {
+      SCOPED_TRACE(paper);
+      const QImage want = rendered(viewOf(plain, paper));
+      const QImage got = rendered(viewOf(marked, paper));
+      ASSERT_EQ(got.size(), want.size());
+      EXPECT_LT(test::meanDifference(got, want), 0.01);
+    }
+  }
+  {
+    SCOPED_TRACE("an empty currency code puts no blank before amounts");
+    api::ReceiptDto receipt = fullReceipt();
+    receipt.sale.currency = QString();
+    const QStringList texts = textsOf(viewOf(receipt, 80));
+    EXPECT_TRUE(texts.contains(QStringLiteral("1,250.00"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("−575.00"))) << texts.join(u'|').toStdString();
+  }
+  {
+    SCOPED_TRACE("item names in semi-bold, their notes in italics");
+    const doc::ElementPtr element = viewOf(fullReceipt(), 80).build();
+    const QStringList lines = doc::drawnRuns(*element, 272);
+    EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral(" semibold: Cable$"))).size() == 1)
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral(" italic: gift wrap$"))).size() == 1);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QTextDocument>
+#include <QToolButton>
 #include <QUrlQuery>
 
 #include <functional>
@@ -125,6 +127,28 @@ TEST(ShiftScreen, CardsPerRouteAndTheHistoryPager) {
     EXPECT_TRUE(screen->card("r1")->view().menu);
     delete screen;
   }
+}
+
+TEST(ShiftScreen, ARegistersNameShowsInItsTooltipAsTyped) {
+  applyTheme(buildTheme(Brightness::light, false));
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  RegisterCard card(nullptr, &window);
+  card.setRegister(
+      api::PosRegisterDto::fromJson(test::registerJson("r1", true, false, {{"name", "<b>Front</b> & co"}})), {},
+      QStringLiteral("BDT"));
+  test::drainEvents();
+  auto* menu = card.findChild<QToolButton*>(QStringLiteral("cardMenu"));
+  ASSERT_NE(menu, nullptr);
+  // What the tooltip shows: rich text is drawn, plain text shown as it is.
+  const QString tip = menu->toolTip();
+  QTextDocument shown;
+  if (Qt::mightBeRichText(tip)) {
+    shown.setHtml(tip);
+  } else {
+    shown.setPlainText(tip);
+  }
+  EXPECT_EQ(shown.toPlainText(), QStringLiteral("Actions for <b>Front</b> & co"));
 }
 
 TEST(ShiftScreen, AFullPageHasNoPagerAndAManagerRouteNeedsTheRight) {

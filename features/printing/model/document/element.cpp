@@ -66,6 +66,31 @@ QSizeF Element::measure(qreal width) {
 
 void Element::paint(QPainter& painter) const { paintArea(painter, QRectF(QPointF(0, 0), size_)); }
 
+qreal Element::cutAbove(qreal y) const { return y >= size_.height() ? size_.height() : 0; }
+
+namespace {
+
+// The clean cut at or above `y` of children side by side: the lowest point clean for them all.
+template <typename Children, typename ElementOf>
+qreal sideBySideCut(qreal y, const Children& children, const std::vector<QPointF>& offsets, ElementOf elementOf) {
+  qreal cut = y;
+  for (int round = 0; round < 8; ++round) {
+    qreal next = cut;
+    for (size_t i = 0; i < children.size() && i < offsets.size(); ++i) {
+      const Element* child = elementOf(children[i]);
+      if (!child) continue;
+      const qreal top = offsets[i].y();
+      if (next <= top) continue;
+      next = std::min(next, top + child->cutAbove(next - top));
+    }
+    if (next == cut) break;
+    cut = next;
+  }
+  return std::max<qreal>(0, cut);
+}
+
+}  // namespace
+
 // ---- Text
 
 namespace {
@@ -73,9 +98,32 @@ thread_local RunLog* currentLog = nullptr;
 thread_local QStringList* currentLines = nullptr;
 }  // namespace
 
+namespace {
+
+constexpr QChar kFirstStrongIsolate(0x2068);
+constexpr QChar kPopIsolate(0x2069);
+
+// The laid-out text without its direction marks and line breaks.
+QString withoutMarks(QString text) {
+  text.removeIf([](QChar c) {
+    return c == QChar(0x2066) || c == QChar(0x2067) || c == kFirstStrongIsolate || c == kPopIsolate ||
+           c == QChar::LineSeparator;
+  });
+  return text;
+}
+
+}  // namespace
+
+QString isolated(const QString& text) { return kFirstStrongIsolate + text + kPopIsolate; }
+
 Text::Text(std::vector<TextRun> runs, TextOptions options) : runs_(std::move(runs)), options_(options) {
   qreal largest = 0;
-  for (const TextRun& run : runs_) {
+  for (TextRun& run : runs_) {
+    // QTextLayout breaks lines only at the line separator.
+    run.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    run.text.replace(u'\n', QChar::LineSeparator);
+    // Each run in an isolate of its own (an empty one adds nothing, so an empty text stays empty).
+    if (!run.text.isEmpty()) run.text = isolated(run.text);
     joined_ += run.text;
     largest = std::max(largest, run.size);
   }
@@ -85,17 +133,15 @@ Text::Text(std::vector<TextRun> runs, TextOptions options) : runs_(std::move(run
 Text::~Text() = default;
 
 void Text::buildLayout(QTextLayout& layout) const {
-  const qreal firstSize = runs_.empty() ? 12 : runs_.front().size;
-  const bool firstBold = !runs_.empty() && runs_.front().bold;
   layout.setText(joined_);
-  layout.setFont(documentFont(firstSize, firstBold));
+  layout.setFont(runs_.empty() ? documentFont(12, false, options_.face) : documentFont(runs_.front(), options_.face));
   QList<QTextLayout::FormatRange> formats;
   int start = 0;
   for (const TextRun& run : runs_) {
     QTextLayout::FormatRange range;
     range.start = start;
     range.length = static_cast<int>(run.text.size());
-    range.format.setFont(documentFont(run.size, run.bold));
+    range.format.setFont(documentFont(run, options_.face));
     range.format.setForeground(options_.color);
     formats.append(range);
     start += range.length;
@@ -125,6 +171,11 @@ QSizeF Text::layout(qreal width) {
 }
 
 bool Text::blackAndWhite() const { return pure(options_.color); }
+
+qreal Text::cutAbove(qreal y) const {
+  if (y >= size().height()) return size().height();
+  return lineHeight_ > 0 ? std::floor(y / lineHeight_ + 1e-9) * lineHeight_ : 0;
+}
 
 int Text::lineCount() const { return layout_ ? layout_->lineCount() : 0; }
 
@@ -162,15 +213,25 @@ void Text::paintArea(QPainter& painter, const QRectF& area) const {
       const int end = start + static_cast<int>(run.text.size());
       const int from = std::max(start, line.textStart());
       const int to = std::min(end, line.textStart() + line.textLength());
-      if (from < to) {
+      // A piece of nothing but marks (an isolate's end carried to the next line) draws nothing.
+      const QString shown = from < to ? withoutMarks(joined_.mid(from, to - from)) : QString();
+      if (from < to && !shown.isEmpty()) {
         // Where it lands on the page, not inside its element.
         const QPointF at = painter.worldTransform().map(QPointF(line.cursorToX(from), top));
+        QString style;
+        if (run.weight >= 700 || (run.weight == 0 && run.bold)) {
+          style += QStringLiteral(" bold");
+        } else if (run.weight >= 600) {
+          style += QStringLiteral(" semibold");
+        }
+        if (run.italic) style += QStringLiteral(" italic");
+        if (run.underline) style += QStringLiteral(" underline");
+        if (options_.face == Face::sans) style += QStringLiteral(" sans");
         RunLog::record(QStringLiteral("text %1,%2 %3%4: %5")
                            .arg(qRound(at.x()))
                            .arg(qRound(at.y()))
                            .arg(run.size)
-                           .arg(run.bold ? QStringLiteral(" bold") : QString())
-                           .arg(joined_.mid(from, to - from).trimmed()));
+                           .arg(style, shown.trimmed()));
       }
       start = end;
     }
@@ -180,6 +241,8 @@ void Text::paintArea(QPainter& painter, const QRectF& area) const {
 // ---- Spacer, Rule
 
 QSizeF Spacer::layout(qreal width) { return {std::min(width_, width), height_}; }
+
+qreal Spacer::cutAbove(qreal y) const { return std::min(y, size().height()); }
 
 QSizeF Rule::layout(qreal width) { return {width, thickness_}; }
 
@@ -205,6 +268,14 @@ QSizeF Box::layout(qreal width) {
   const qreal inner = width - style_.padding.left() - style_.padding.right() - 2 * style_.border;
   const QSizeF child = child_->measure(inner);
   return {width, child.height() + style_.padding.top() + style_.padding.bottom() + 2 * style_.border};
+}
+
+qreal Box::cutAbove(qreal y) const {
+  if (y >= size().height()) return size().height();
+  const qreal top = style_.padding.top() + style_.border;
+  if (y <= top) return y;
+  const qreal inside = top + child_->cutAbove(y - top);
+  return inside > top ? inside : top;
 }
 
 bool Box::blackAndWhite() const {
@@ -240,6 +311,11 @@ qreal Image::naturalWidth() const {
 
 QSizeF Image::layout(qreal width) {
   if (image_.isNull()) return {0, 0};
+  // A box of both sides given is scaled down whole to the room, never squeezed sideways.
+  if (width_ > 0 && height_ > 0) {
+    const qreal scale = std::min<qreal>(1, width / width_);
+    return {width_ * scale, height_ * scale};
+  }
   const qreal w = std::min(width, width_ > 0 ? width_ : width);
   const qreal h = height_ > 0 ? height_ : w * image_.height() / image_.width();
   return {w, h};
@@ -277,6 +353,19 @@ QSizeF Column::layout(qreal width) {
 
 bool Column::blackAndWhite() const { return allBlackAndWhite(children_); }
 
+qreal Column::cutAbove(qreal y) const {
+  if (y >= size().height()) return size().height();
+  qreal cut = 0;
+  for (size_t i = 0; i < children_.size(); ++i) {
+    const qreal top = offsets_[i].y();
+    const qreal bottom = top + children_[i]->size().height();
+    if (y < top) return y;  // in the room between two children
+    if (y < bottom) return std::max(cut, top + children_[i]->cutAbove(y - top));
+    cut = bottom;
+  }
+  return y;
+}
+
 void Column::paintArea(QPainter& painter, const QRectF& area) const {
   for (size_t i = 0; i < children_.size(); ++i) {
     // Children are in order from the top: nothing past the area's bottom can meet it.
@@ -292,6 +381,8 @@ QSizeF Flexible::layout(qreal width) { return {width, child_->measure(width).hei
 bool Flexible::blackAndWhite() const { return child_->blackAndWhite(); }
 
 void Flexible::paintArea(QPainter& painter, const QRectF& area) const { paintChild(painter, area, *child_, {0, 0}); }
+
+qreal Flexible::cutAbove(qreal y) const { return child_->cutAbove(y); }
 
 qreal Row::naturalWidth() const {
   qreal sum = 0;
@@ -335,6 +426,11 @@ QSizeF Row::layout(qreal width) {
 }
 
 bool Row::blackAndWhite() const { return allBlackAndWhite(children_); }
+
+qreal Row::cutAbove(qreal y) const {
+  if (y >= size().height()) return size().height();
+  return sideBySideCut(y, children_, offsets_, [](const ElementPtr& child) { return child.get(); });
+}
 
 void Row::paintArea(QPainter& painter, const QRectF& area) const {
   for (size_t i = 0; i < children_.size(); ++i) paintChild(painter, area, *children_[i], offsets_[i]);
@@ -410,6 +506,23 @@ QSizeF Table::layout(qreal width) {
   return {width, y};
 }
 
+qreal Table::cutAbove(qreal y) const {
+  if (y >= size().height()) return size().height();
+  qreal cut = 0;
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    const qreal top = rowTops_[r];
+    if (y < top) return y;
+    if (y < top + rowHeights_[r]) {
+      // Within the row: clean for every cell of it.
+      const qreal inside =
+          sideBySideCut(y, rows_[r], cellOffsets_[r], [](const ElementPtr& cell) { return cell.get(); });
+      return std::max(cut, inside);
+    }
+    cut = top + rowHeights_[r];
+  }
+  return y;
+}
+
 bool Table::blackAndWhite() const {
   return std::all_of(rows_.begin(), rows_.end(), [](const Elements& cells) { return allBlackAndWhite(cells); });
 }
@@ -466,6 +579,42 @@ void Stack::paintArea(QPainter& painter, const QRectF& area) const {
   for (size_t i = 0; i < children_.size(); ++i) paintChild(painter, area, *children_[i].element, offsets_[i]);
 }
 
+// ---- Band
+
+QSizeF Band::layout(qreal width) {
+  child_->measure(width);
+  const qreal from = std::clamp<qreal>(from_, 0, child_->size().height());
+  const qreal to = std::clamp<qreal>(to_, from, child_->size().height());
+  return {width, to - from};
+}
+
+void Band::paintArea(QPainter& painter, const QRectF& area) const {
+  const qreal from = std::clamp<qreal>(from_, 0, child_->size().height());
+  painter.save();
+  painter.setClipRect(QRectF(QPointF(0, 0), size()), Qt::IntersectClip);
+  painter.translate(0, -from);
+  child_->paintArea(painter, area.translated(0, from).intersected(QRectF(0, from, size().width(), size().height())));
+  painter.restore();
+}
+
+std::vector<std::pair<qreal, qreal>> flowBands(const Element& measured, qreal first, qreal rest) {
+  const qreal height = measured.size().height();
+  std::vector<std::pair<qreal, qreal>> bands;
+  qreal at = 0;
+  while (bands.empty() || at < height) {
+    const qreal room = std::max<qreal>(1, bands.empty() ? first : rest);
+    if (at + room >= height) {
+      bands.emplace_back(at, height);
+      break;
+    }
+    qreal cut = measured.cutAbove(at + room);
+    if (cut <= at + 0.5) cut = at + room;  // nothing clean fits: cut where the page ends
+    bands.emplace_back(at, cut);
+    at = cut;
+  }
+  return bands;
+}
+
 // ---- RunLog
 
 RunLog::RunLog() : outer_(currentLog) {
@@ -514,5 +663,6 @@ ElementPtr table(std::vector<TableColumn> columns, std::vector<Elements> rows, q
   return std::make_shared<Table>(std::move(columns), std::move(rows), columnGap, rowGap);
 }
 ElementPtr stack(std::vector<StackChild> children) { return std::make_shared<Stack>(std::move(children)); }
+ElementPtr band(ElementPtr child, qreal from, qreal to) { return std::make_shared<Band>(std::move(child), from, to); }
 
 }  // namespace ivrelt::doc

@@ -47,6 +47,11 @@ class Element {
   // 1-bit bitmap of it loses nothing but the edges' anti-aliasing; a picture or a gray says no.
   virtual bool blackAndWhite() const { return true; }
 
+  // The lowest point at or above `y` (in the element's coordinates, after measure()) where the
+  // element may be cut across onto another page without cutting a line of text in two; 0 when
+  // nothing above `y` is such a point.
+  virtual qreal cutAbove(qreal y) const;
+
   void paint(QPainter& painter) const;
   // Paints only what meets `area` (in the element's coordinates): containers skip the children
   // outside it, so a tall document can be painted band by band without one huge bitmap.
@@ -62,11 +67,20 @@ class Element {
 using ElementPtr = std::shared_ptr<Element>;
 using Elements = std::vector<ElementPtr>;
 
-// One styled piece of a text; pieces flow on together and wrap as one paragraph.
+// The bundled families a document prints in: the mono face of receipts and reports, the
+// proportional face of A4 pages. Bengali falls back to the bundled Bengali face in both.
+enum class Face { mono, sans };
+
+// One styled piece of a text; pieces flow on together and wrap as one paragraph. Each piece is
+// isolated from the others for the direction of its letters, so that a right-to-left mark in
+// one (a product name typed anywhere) never turns the text after it.
 struct TextRun {
   QString text;
   qreal size = 12;
   bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  int weight = 0;  // a weight of its own (600 for semi-bold); 0: bold or regular
 };
 
 struct TextOptions {
@@ -75,10 +89,14 @@ struct TextOptions {
   qreal lineHeight = 1.3;
   bool wrap = true;
   QColor color = Qt::black;
+  Face face = Face::mono;
 };
 
-// A paragraph shaped through QTextLayout, so Bengali conjuncts join; the bundled mono face draws
-// Latin text and Bengali falls back to the bundled Bengali face.
+// `text` isolated for the direction of its letters, for outside text that is joined with more
+// text in one run ("name (variant)"): what follows keeps its own direction.
+QString isolated(const QString& text);
+
+// A paragraph shaped through QTextLayout, so Bengali conjuncts join; a newline breaks the line.
 class Text final : public Element {
  public:
   Text(std::vector<TextRun> runs, TextOptions options);
@@ -86,6 +104,7 @@ class Text final : public Element {
   qreal naturalWidth() const override;
   bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
+  qreal cutAbove(qreal y) const override;
   int lineCount() const;
 
  protected:
@@ -107,6 +126,7 @@ class Spacer final : public Element {
  public:
   explicit Spacer(qreal height, qreal width = 0) : height_(height), width_(width) {}
   qreal naturalWidth() const override { return width_; }
+  qreal cutAbove(qreal y) const override;
   void paintArea(QPainter&, const QRectF&) const override {}
 
  protected:
@@ -151,6 +171,7 @@ class Box final : public Element {
   qreal naturalWidth() const override;
   bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
+  qreal cutAbove(qreal y) const override;
 
  protected:
   QSizeF layout(qreal width) override;
@@ -161,7 +182,7 @@ class Box final : public Element {
 };
 
 // A decoded image drawn at `width` (the room given when 0, never more) and `height` (in
-// proportion when 0).
+// proportion when 0); given both, a box wider than the room is scaled down whole.
 class Image final : public Element {
  public:
   Image(QImage image, qreal width, qreal height) : image_(std::move(image)), width_(width), height_(height) {}
@@ -186,6 +207,7 @@ class Column final : public Element {
   qreal naturalWidth() const override;
   bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
+  qreal cutAbove(qreal y) const override;
 
  protected:
   QSizeF layout(qreal width) override;
@@ -205,6 +227,7 @@ class Flexible final : public Element {
   qreal naturalWidth() const override { return child_->naturalWidth(); }
   bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
+  qreal cutAbove(qreal y) const override;
 
  protected:
   QSizeF layout(qreal width) override;
@@ -222,6 +245,7 @@ class Row final : public Element {
   qreal naturalWidth() const override;
   bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
+  qreal cutAbove(qreal y) const override;
 
  protected:
   QSizeF layout(qreal width) override;
@@ -248,6 +272,7 @@ class Table final : public Element {
   qreal naturalWidth() const override;
   bool blackAndWhite() const override;
   void paintArea(QPainter& painter, const QRectF& area) const override;
+  qreal cutAbove(qreal y) const override;
 
  protected:
   QSizeF layout(qreal width) override;
@@ -293,6 +318,28 @@ class Stack final : public Element {
   std::vector<QPointF> offsets_;
 };
 
+// Rows [from, to) of an element, for one page of an element that flows over several.
+class Band final : public Element {
+ public:
+  Band(ElementPtr child, qreal from, qreal to) : child_(std::move(child)), from_(from), to_(to) {}
+  qreal naturalWidth() const override { return child_->naturalWidth(); }
+  bool blackAndWhite() const override { return child_->blackAndWhite(); }
+  void paintArea(QPainter& painter, const QRectF& area) const override;
+
+ protected:
+  QSizeF layout(qreal width) override;
+
+ private:
+  ElementPtr child_;
+  qreal from_;
+  qreal to_;
+};
+
+// Where an element measured at its width is cut into pages: `first` high on the first page,
+// `rest` on every later one, each cut at the lowest clean point (cutAbove) that fits, or where
+// the page ends when no clean point does. Always at least one band.
+std::vector<std::pair<qreal, qreal>> flowBands(const Element& measured, qreal first, qreal rest);
+
 // Shorthands that read like the tree they build.
 ElementPtr text(std::vector<TextRun> runs, TextOptions options = {});
 ElementPtr text(const QString& plain, qreal size = 12, bool bold = false, Qt::Alignment align = Qt::AlignLeft);
@@ -306,5 +353,6 @@ ElementPtr row(Elements children, qreal spacing = 0, Qt::Alignment align = Qt::A
 ElementPtr flexible(ElementPtr child, qreal flex = 1);
 ElementPtr table(std::vector<TableColumn> columns, std::vector<Elements> rows, qreal columnGap = 0, qreal rowGap = 0);
 ElementPtr stack(std::vector<StackChild> children);
+ElementPtr band(ElementPtr child, qreal from, qreal to);
 
 }  // namespace ivrelt::doc

@@ -53,12 +53,20 @@ QImage paintBand(const Element& element, qreal top, qreal height, qreal pixelRat
 
 }  // namespace
 
-QFont documentFont(qreal pixelSize, bool bold) {
+QFont documentFont(qreal pixelSize, bool bold, Face face) {
+  return documentFont(TextRun{.text = QString(), .size = pixelSize, .bold = bold}, face);
+}
+
+QFont documentFont(const TextRun& run, Face face) {
   registerFonts();
   QFont font;
-  font.setFamilies({QString::fromLatin1(kGeistMonoFamily), QString::fromLatin1(kBengaliFamily)});
-  font.setPixelSize(std::max(1, qRound(pixelSize)));
-  font.setWeight(bold ? QFont::Bold : QFont::Normal);
+  font.setFamilies(
+      {QString::fromLatin1(face == Face::sans ? kGeistFamily : kGeistMonoFamily), QString::fromLatin1(kBengaliFamily)});
+  font.setPixelSize(std::max(1, qRound(run.size)));
+  font.setWeight(run.weight > 0 ? QFont::Weight(run.weight) : run.bold ? QFont::Bold : QFont::Normal);
+  // No slanted file is bundled: the upright face is slanted.
+  font.setItalic(run.italic);
+  font.setUnderline(run.underline);
   // Hinting is tuned for one screen size; the bitmap is painted at three times it.
   font.setHintingPreference(QFont::PreferNoHinting);
   font.setStyleStrategy(QFont::PreferAntialias);

@@ -18,9 +18,11 @@ enum class Tone {
   color,       // 32-bit RGB, for A4 pages that carry a brand colour
 };
 
-// Registers the bundled fonts (once) and gives the face documents print in: the mono family,
-// with Bengali falling back to the bundled Bengali face.
-QFont documentFont(qreal pixelSize, bool bold);
+// Registers the bundled fonts (once) and gives the face documents print in: the mono family
+// unless asked for the proportional one, with Bengali falling back to the bundled Bengali face.
+QFont documentFont(qreal pixelSize, bool bold, Face face = Face::mono);
+// The font of one run: its weight (semi-bold and bold are faces of their own), slant and line.
+QFont documentFont(const TextRun& run, Face face);
 
 // Lays `element` out at `width` and paints it into an image of width × pixelRatio physical
 // pixels, as tall as the element (at most kMaxRenderHeight) × pixelRatio; the image carries the
@@ -42,7 +44,8 @@ void renderRows(const Element& element, qreal pixelRatio, int firstRow, int endR
                 const std::function<void(const QImage& band)>& sink);
 
 // Lays `element` out at `width`, paints it nowhere and returns what it drew, one line per text
-// run and code: "text <x>,<y> <size>[ bold]: <text>", "code128: <data>", "qr <modules>: <data>".
+// run and code: "text <x>,<y> <size>[ bold| semibold][ italic][ underline][ sans]: <text>",
+// "code128: <data>", "qr <modules>: <data>".
 QStringList drawnRuns(Element& element, qreal width);
 
 }  // namespace ivrelt::doc

@@ -82,7 +82,8 @@ QString amountInWords(const QString& amount, const QString& locale) {
   std::string digits;
   for (QChar c : wholeText)
     if (c >= u'0' && c <= u'9') digits.push_back(static_cast<char>(c.unicode()));
-  const mpz_class whole(digits.empty() ? std::string("0") : digits);
+  // Base 10 whatever the digits start with: the default base would read "0100" as octal.
+  const mpz_class whole(digits.empty() ? std::string("0") : digits, 10);
   bool paisaOk = false;
   const int paisa = (fraction + QStringLiteral("00")).left(2).toInt(&paisaOk);
   const int cents = paisaOk ? paisa : 0;

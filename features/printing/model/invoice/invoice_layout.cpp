@@ -51,20 +51,21 @@ std::vector<int> splitSheets(const std::vector<int>& rows, int capacity, int res
   }
   sheets.push_back(count);
   if (used + reserve <= capacity) return sheets;
-  if (count >= 2) {
+  if (count >= 2 && rows.back() + reserve <= capacity) {
     sheets.back() -= 1;
     sheets.push_back(1);
-  } else if (count == 1) {
+  } else if (count >= 1) {
+    // The totals stand alone rather than run off a sheet with the line moved on.
     sheets.push_back(0);
   }
   return sheets;
 }
 
-SheetSplit splitWithFooter(const std::vector<int>& rows, int capacity, int footerRowCount) {
-  std::vector<int> first = splitSheets(rows, capacity, footerRowCount + kTotalsRows);
+SheetSplit splitWithFooter(const std::vector<int>& rows, int capacity, int footerRowCount, int totalsRows) {
+  std::vector<int> first = splitSheets(rows, capacity, footerRowCount + totalsRows);
   if (footerRowCount < 1) return {false, std::move(first)};
-  std::vector<int> second = splitSheets(rows, capacity, kTotalsRows);
-  if (second.size() < first.size()) return {true, std::move(second)};
+  std::vector<int> second = splitSheets(rows, capacity, totalsRows);
+  if (footerRowCount + totalsRows > capacity || second.size() < first.size()) return {true, std::move(second)};
   return {false, std::move(first)};
 }
 

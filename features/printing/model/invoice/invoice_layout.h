@@ -19,7 +19,8 @@ inline constexpr int kTotalsRows = 12;
 int sheetCapacity(Layout layout, int marginTopMm, int marginBottomMm, bool hasBrandLogos);
 
 // Line counts per sheet (a sheet may hold 0); `reserve` rows stay free under the last sheet's
-// lines, moving one line (or the totals alone) on when they do not.
+// lines, moving one line on when they do not, or the totals alone when that line would still
+// leave no room for them. Rows and capacity may be any unit (table rows, pixels).
 std::vector<int> splitSheets(const std::vector<int>& rows, int capacity, int reserve);
 
 struct SheetSplit {
@@ -27,7 +28,9 @@ struct SheetSplit {
   std::vector<int> sheets;
   friend bool operator==(const SheetSplit&, const SheetSplit&) = default;
 };
-SheetSplit splitWithFooter(const std::vector<int>& rows, int capacity, int footerRows);
+// The footer policy goes to a page of its own when that saves a sheet, and always when it and
+// the totals together would not fit one sheet.
+SheetSplit splitWithFooter(const std::vector<int>& rows, int capacity, int footerRows, int totalsRows = kTotalsRows);
 
 struct FooterLayout {
   int columns = 1;

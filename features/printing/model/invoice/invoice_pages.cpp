@@ -80,17 +80,29 @@ doc::ElementPtr fixedWidth(doc::ElementPtr child, qreal width) {
   return std::make_shared<FixedWidth>(std::move(child), width);
 }
 
+constexpr int kSemiBold = 600;
+
 struct Style {
   qreal size = kBase;
   bool bold = false;
   Qt::Alignment align = Qt::AlignLeft;
   QColor color = Qt::black;
   qreal lineHeight = 1.3;
+  int weight = 0;  // semi-bold: kSemiBold
+  bool italic = false;
+  bool underline = false;
 };
 
+// Invoices print in the proportional face.
 doc::ElementPtr label(const QString& text, const Style& style = {}) {
-  return doc::text({{text, style.size, style.bold}},
-                   {.align = style.align, .lineHeight = style.lineHeight, .color = style.color});
+  return doc::text(
+      {{.text = text,
+        .size = style.size,
+        .bold = style.bold,
+        .italic = style.italic,
+        .underline = style.underline,
+        .weight = style.weight}},
+      {.align = style.align, .lineHeight = style.lineHeight, .color = style.color, .face = doc::Face::sans});
 }
 
 doc::ElementPtr padded(doc::ElementPtr child, qreal left, qreal top, qreal right, qreal bottom) {
@@ -133,10 +145,11 @@ doc::ElementPtr plainHeader(const api::InvoiceSettingsDto& design) {
   doc::Elements lines{label(store.name, {.size = 26, .bold = true, .align = Qt::AlignHCenter})};
   if (present(store.address)) lines.push_back(label(QStringLiteral("Address: ") + *store.address, small));
   QStringList contact;
-  if (present(store.phone)) contact << QStringLiteral("Phone: ") + *store.phone;
-  if (present(design.fax)) contact << QStringLiteral("Fax: ") + *design.fax;
-  if (const QString email = emailOf(design); !email.isEmpty()) contact << QStringLiteral("E-mail: ") + email;
-  if (present(design.website)) contact << QStringLiteral("Web: ") + *design.website;
+  if (present(store.phone)) contact << QStringLiteral("Phone: ") + doc::isolated(*store.phone);
+  if (present(design.fax)) contact << QStringLiteral("Fax: ") + doc::isolated(*design.fax);
+  if (const QString email = emailOf(design); !email.isEmpty())
+    contact << QStringLiteral("E-mail: ") + doc::isolated(email);
+  if (present(design.website)) contact << QStringLiteral("Web: ") + doc::isolated(*design.website);
   if (!contact.isEmpty()) lines.push_back(label(contact.join(QStringLiteral("    ")), small));
   if (present(store.bin)) lines.push_back(label(QStringLiteral("BIN: ") + *store.bin, small));
   return doc::column(std::move(lines), 0, Qt::AlignHCenter);
@@ -151,7 +164,7 @@ doc::ElementPtr padHeader(const InvoiceAssets& assets, const QColor& accent) {
     parts.push_back(doc::spacer(0, 10));
   }
   doc::Elements name{label(store.name, {.size = 26, .bold = true, .color = accent})};
-  if (present(design.tagline)) name.push_back(label(*design.tagline, {.size = 11}));
+  if (present(design.tagline)) name.push_back(label(*design.tagline, {.size = 11, .italic = true}));
   parts.push_back(doc::flexible(doc::column(std::move(name))));
   doc::Elements facts;
   const Style right{.size = 10.5, .align = Qt::AlignRight};
@@ -175,9 +188,9 @@ doc::ElementPtr padFooter(const InvoiceAssets& assets, const QColor& accent) {
     footer = *design.footerText;
   } else {
     QStringList parts;
-    if (present(design.store.address)) parts << QStringLiteral("Shop address: ") + *design.store.address;
-    if (const QString email = emailOf(design); !email.isEmpty()) parts << email;
-    if (present(design.store.phone)) parts << QStringLiteral("Mobile: ") + *design.store.phone;
+    if (present(design.store.address)) parts << QStringLiteral("Shop address: ") + doc::isolated(*design.store.address);
+    if (const QString email = emailOf(design); !email.isEmpty()) parts << doc::isolated(email);
+    if (present(design.store.phone)) parts << QStringLiteral("Mobile: ") + doc::isolated(*design.store.phone);
     footer = parts.join(QStringLiteral("  ·  "));
   }
   doc::Elements inside;
@@ -201,7 +214,7 @@ doc::ElementPtr padFooter(const InvoiceAssets& assets, const QColor& accent) {
 doc::ElementPtr metaTable(const std::vector<std::pair<QString, QString>>& rows) {
   std::vector<doc::Elements> cells;
   for (const auto& [name, value] : rows) {
-    cells.push_back({padded(label(name, {.bold = true}), 0, 0, 10, 1), padded(label(value), 0, 0, 0, 1)});
+    cells.push_back({padded(label(name, {.weight = kSemiBold}), 0, 0, 10, 1), padded(label(value), 0, 0, 0, 1)});
   }
   return doc::table({{.width = -1}, {.flex = 1}}, std::move(cells));
 }
@@ -230,18 +243,20 @@ doc::ElementPtr itemsTable(const std::vector<InvoiceLine>& lines, int offset, bo
   std::vector<doc::Elements> body;
   for (size_t i = 0; i < lines.size(); ++i) {
     const InvoiceLine& line = lines[i];
-    doc::Elements description{label(line.name, {.bold = true})};
+    doc::Elements description{label(line.name, {.weight = kSemiBold})};
     if (present(line.variant)) description.push_back(label(*line.variant, {.size = 11}));
     if (line.warrantyDays && *line.warrantyDays > 0)
       description.push_back(label(t("inv.warrantyDays", {{"days", *line.warrantyDays}}), {.size = 11}));
     for (qsizetype s = 0; s < line.serials.size(); s += 3) {
-      description.push_back(
-          label(t("inv.serial") + QStringLiteral(": ") + line.serials.mid(s, 3).join(QStringLiteral(", ")),
-                {.size = 11, .bold = true}));
+      QStringList serials;
+      for (const QString& serial : line.serials.mid(s, 3)) serials << doc::isolated(serial);
+      description.push_back(label(t("inv.serial") + QStringLiteral(": ") + serials.join(QStringLiteral(", ")),
+                                  {.size = 11, .weight = kSemiBold}));
     }
-    if (present(line.note)) description.push_back(label(*line.note, {.size = 11}));
+    if (present(line.note)) description.push_back(label(*line.note, {.size = 11, .italic = true}));
     if (line.returnedQuantity > 0)
-      description.push_back(label(t("inv.returned", {{"count", line.returnedQuantity}}), {.size = 11, .bold = true}));
+      description.push_back(
+          label(t("inv.returned", {{"count", line.returnedQuantity}}), {.size = 11, .weight = kSemiBold}));
     doc::Elements cells{cell(label(QString::number(offset + static_cast<int>(i) + 1))),
                         cell(doc::column(std::move(description))), right(QString::number(line.quantity)),
                         right(invoiceAmount(line.unitPrice))};
@@ -255,12 +270,15 @@ doc::ElementPtr itemsTable(const std::vector<InvoiceLine>& lines, int offset, bo
                   {.padding = {}, .border = kLine});
 }
 
+// The totals' first text: the words' line when shown, else the figures' first row.
+QString amountWordsLine(const InvoiceData& data, const PosStrings& t) {
+  const QString words = amountInWords(data.netTotal(), t.isBangla() ? QStringLiteral("bn") : QStringLiteral("en"));
+  return (t("inv.inWords") + QStringLiteral(": ") + words).toUpper();
+}
+
 doc::ElementPtr totalsBlock(const InvoiceData& data, const api::InvoiceSettingsDto& design, const PosStrings& t) {
   doc::Elements left;
-  if (design.showAmountInWords) {
-    const QString words = amountInWords(data.netTotal(), t.isBangla() ? QStringLiteral("bn") : QStringLiteral("en"));
-    left.push_back(label((t("inv.inWords") + QStringLiteral(": ") + words).toUpper(), {.bold = true}));
-  }
+  if (design.showAmountInWords) left.push_back(label(amountWordsLine(data, t), {.bold = true}));
   if (design.showDueSummary && data.dueBox) {
     const InvoiceDueBox& due = *data.dueBox;
     const std::pair<const char*, QString> rows[] = {{"inv.previousDue", due.previousDue},
@@ -314,7 +332,8 @@ doc::ElementPtr totalsBlock(const InvoiceData& data, const api::InvoiceSettingsD
 }
 
 doc::ElementPtr signatureLine(const QString& text) {
-  return fixedWidth(doc::column({doc::rule(kLine), padded(label(text, {.size = 11, .bold = true}), 3, 3, 3, 3)}), 210);
+  return fixedWidth(doc::column({doc::rule(kLine), padded(label(text, {.size = 11, .weight = kSemiBold}), 3, 3, 3, 3)}),
+                    210);
 }
 
 doc::ElementPtr signatures(const InvoiceAssets& assets, const PosStrings& t) {
@@ -335,7 +354,7 @@ QString policyTitle(const api::InvoiceSettingsDto& design) {
 }
 
 doc::ElementPtr policyFooter(const QString& policy, const api::InvoiceSettingsDto& design) {
-  const PolicyStyle style{.size = 9.5, .lineHeight = 1.3};
+  const PolicyStyle style{.size = 9.5, .lineHeight = 1.3, .face = doc::Face::sans};
   const FooterLayout layout = footerLayout(policy);
   doc::ElementPtr items;
   if (layout.columns == 2) {
@@ -394,22 +413,33 @@ struct SheetInput {
   QString footerPolicy;
 };
 
-doc::ElementPtr sheet(const InvoiceAssets& assets, const InvoiceData& data, const SheetInput& in,
-                      const Instant& printTime, const PosStrings& t) {
-  const api::InvoiceSettingsDto& design = assets.settings;
-  const Layout layout = design.layout.isUnknown() ? Layout::plain : design.layout.member();
-  const QColor accent = accentOf(design);
-  const bool last = in.number == in.count;
-  const bool taxed = present(design.store.bin);
+Layout layoutOf(const api::InvoiceSettingsDto& design) {
+  return design.layout.isUnknown() ? Layout::plain : design.layout.member();
+}
 
+QMarginsF marginsOf(const api::InvoiceSettingsDto& design) {
+  if (layoutOf(design) == Layout::preprinted)
+    return QMarginsF(mm(design.marginLeftMm.toDouble()), mm(design.marginTopMm.toDouble()),
+                     mm(design.marginRightMm.toDouble()), mm(design.marginBottomMm.toDouble()));
+  return QMarginsF(mm(12), mm(10), mm(12), mm(10));
+}
+
+bool taxedOf(const api::InvoiceSettingsDto& design) { return present(design.store.bin); }
+
+// What every sheet prints above its items: the letterhead, the title row and the facts.
+doc::Elements sheetHead(const InvoiceAssets& assets, const InvoiceData& data, int number, int count,
+                        const PosStrings& t) {
+  const api::InvoiceSettingsDto& design = assets.settings;
+  const Layout layout = layoutOf(design);
   doc::Elements top;
-  if (layout == Layout::digitalPad) top.push_back(padHeader(assets, accent));
+  if (layout == Layout::digitalPad) top.push_back(padHeader(assets, accentOf(design)));
   if (layout == Layout::plain) top.push_back(plainHeader(design));
   top.push_back(doc::spacer(8));
-  const QString title = data.title ? *data.title : taxed ? t("receipt.taxInvoice") : t("inv.title");
-  std::vector<doc::StackChild> titleRow{{label(title, {.size = 16, .bold = true, .align = Qt::AlignHCenter})}};
-  if (in.count >= 2) {
-    titleRow.push_back({label(t("inv.page", {{"page", in.number}, {"pages", in.count}}), {.size = 11}),
+  const QString title = data.title ? *data.title : taxedOf(design) ? t("receipt.taxInvoice") : t("inv.title");
+  std::vector<doc::StackChild> titleRow{
+      {label(title, {.size = 16, .bold = true, .align = Qt::AlignHCenter, .underline = true})}};
+  if (count >= 2) {
+    titleRow.push_back({label(t("inv.page", {{"page", number}, {"pages", count}}), {.size = 11}),
                         doc::Position{.top = 4, .right = 0}});
   }
   top.push_back(doc::stack(std::move(titleRow)));
@@ -426,45 +456,83 @@ doc::ElementPtr sheet(const InvoiceAssets& assets, const InvoiceData& data, cons
   if (present(data.note)) when.emplace_back(t("inv.remarks"), *data.note);
   top.push_back(doc::row({doc::flexible(metaTable(facts)), doc::spacer(0, 24), fixedWidth(metaTable(when), 230)}));
   top.push_back(doc::spacer(10));
-  top.push_back(itemsTable(in.lines, in.offset, taxed, t));
+  return top;
+}
+
+doc::Elements continuedNote(const PosStrings& t) {
+  return {doc::spacer(4), label(t("inv.continued"), {.size = 11, .align = Qt::AlignRight, .italic = true})};
+}
+
+// What every sheet prints at its foot: the print line and the designed footer band.
+doc::Elements sheetFoot(const InvoiceAssets& assets, const InvoiceData& data, const Instant& printTime,
+                        const PosStrings& t) {
+  doc::Elements bottom{
+      doc::spacer(6),
+      label(t("inv.printed", {{"time", shopDate(printTime) + QStringLiteral(", ") + shopTime(printTime)}}) +
+                QStringLiteral(" · ") + data.number,
+            {.size = 9.5})};
+  if (layoutOf(assets.settings) == Layout::digitalPad) bottom.push_back(padFooter(assets, accentOf(assets.settings)));
+  return bottom;
+}
+
+doc::ElementPtr sheet(const InvoiceAssets& assets, const InvoiceData& data, const SheetInput& in,
+                      const Instant& printTime, const PosStrings& t) {
+  const api::InvoiceSettingsDto& design = assets.settings;
+  const bool last = in.number == in.count;
+
+  doc::Elements top = sheetHead(assets, data, in.number, in.count, t);
+  top.push_back(itemsTable(in.lines, in.offset, taxedOf(design), t));
   if (last) {
     top.push_back(totalsBlock(data, design, t));
   } else {
-    top.push_back(doc::spacer(4));
-    top.push_back(label(t("inv.continued"), {.size = 11, .align = Qt::AlignRight}));
+    for (doc::ElementPtr& part : continuedNote(t)) top.push_back(std::move(part));
   }
 
   doc::Elements bottom;
   if (last && !in.footerPolicy.isEmpty()) bottom.push_back(policyFooter(in.footerPolicy, design));
   if (last && design.showSignatures) bottom.push_back(signatures(assets, t));
-  bottom.push_back(doc::spacer(6));
-  bottom.push_back(
-      label(t("inv.printed", {{"time", shopDate(printTime) + QStringLiteral(", ") + shopTime(printTime)}}) +
-                QStringLiteral(" · ") + data.number,
-            {.size = 9.5}));
-  if (layout == Layout::digitalPad) bottom.push_back(padFooter(assets, accent));
-
-  const QMarginsF margins = layout == Layout::preprinted
-                                ? QMarginsF(mm(design.marginLeftMm.toDouble()), mm(design.marginTopMm.toDouble()),
-                                            mm(design.marginRightMm.toDouble()), mm(design.marginBottomMm.toDouble()))
-                                : QMarginsF(mm(12), mm(10), mm(12), mm(10));
-  return page(doc::column(std::move(top)), doc::column(std::move(bottom)), margins, watermark(assets));
+  for (doc::ElementPtr& part : sheetFoot(assets, data, printTime, t)) bottom.push_back(std::move(part));
+  return page(doc::column(std::move(top)), doc::column(std::move(bottom)), marginsOf(design), watermark(assets));
 }
 
-doc::ElementPtr policyPage(const QString& policy, const api::InvoiceSettingsDto& design, const QString& number,
-                           const PosStrings& t) {
-  static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
-  const qreal size = QString(policy).remove(tags).size() > 3200 ? 10.5 : 12;
+const QMarginsF kPolicyMargins(14 * kPxPerMm, 14 * kPxPerMm, 14 * kPxPerMm, 14 * kPxPerMm);
+
+doc::ElementPtr policyHeading(const api::InvoiceSettingsDto& design, const QString& number, const PosStrings& t) {
   const doc::ElementPtr heading =
       padded(doc::row({doc::flexible(label(policyTitle(design), {.size = 17, .bold = true})),
                        label(t("inv.policyFor", {{"number", number}}), {.size = 10.5})},
                       0, Qt::AlignBottom),
              0, 0, 0, 5);
-  doc::Elements content{heading, doc::rule(kLine), doc::spacer(8)};
-  for (doc::ElementPtr& item : policyElements(policy, {.size = size, .lineHeight = 1.4}))
-    content.push_back(std::move(item));
-  return page(doc::column(std::move(content)), nullptr, QMarginsF(mm(14), mm(14), mm(14), mm(14)), std::nullopt);
+  return doc::column({heading, doc::rule(kLine), doc::spacer(8)});
 }
+
+// The whole policy on as many pages as it takes, each under the heading; a page ends between
+// two lines of text, never through one.
+doc::Elements policyPages(const QString& policy, const api::InvoiceSettingsDto& design, const QString& number,
+                          const PosStrings& t) {
+  static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
+  const qreal size = QString(policy).remove(tags).size() > 3200 ? 10.5 : 12;
+  const qreal width = kPageWidth - kPolicyMargins.left() - kPolicyMargins.right();
+  const qreal room = kPageHeight - kPolicyMargins.top() - kPolicyMargins.bottom();
+  const doc::ElementPtr items =
+      doc::column(policyElements(policy, {.size = size, .lineHeight = 1.4, .face = doc::Face::sans}));
+  items->measure(width);
+  const qreal headingHeight = policyHeading(design, number, t)->measure(width).height();
+  doc::Elements pages;
+  for (const auto& [from, to] : doc::flowBands(*items, room - headingHeight, room - headingHeight)) {
+    pages.push_back(page(doc::column({policyHeading(design, number, t), doc::band(items, from, to)}), nullptr,
+                         kPolicyMargins, std::nullopt));
+  }
+  return pages;
+}
+
+// Heights are planned in quarter pixels: whole pixels rounded up line by line would waste a line
+// or two of a sheet.
+constexpr qreal kUnitsPerPx = 4;
+int upUnits(qreal px) { return static_cast<int>(std::ceil(px * kUnitsPerPx - 1e-6)); }
+int downUnits(qreal px) { return static_cast<int>(std::floor(px * kUnitsPerPx + 1e-6)); }
+
+qreal heightOf(doc::Elements parts, qreal width) { return doc::column(std::move(parts))->measure(width).height(); }
 
 }  // namespace
 
@@ -472,19 +540,44 @@ QString invoiceAmount(const std::optional<QString>& text) {
   return formatMoney(parseMoney(text), u"", {.locale = QStringLiteral("bn")});
 }
 
-PagePlan planPages(const api::InvoiceSettingsDto& design, const InvoiceData& data) {
+SheetRoom measureSheets(const InvoiceAssets& assets, const InvoiceData& data, const QString& footerPolicy,
+                        const PosStrings& t) {
+  const api::InvoiceSettingsDto& design = assets.settings;
+  const QMarginsF margins = marginsOf(design);
+  const qreal width = kPageWidth - margins.left() - margins.right();
+  const bool taxed = taxedOf(design);
+  const Instant anyTime;
+  SheetRoom room;
+  // The head is the same on every sheet (the page count sits beside the title, not under it).
+  const qreal head = heightOf(sheetHead(assets, data, 1, 1, t), width);
+  const qreal table = itemsTable({}, 0, taxed, t)->measure(width).height();
+  const qreal foot = heightOf(sheetFoot(assets, data, anyTime, t), width);
+  const qreal continued = heightOf(continuedNote(t), width);
+  room.lines.reserve(data.lines.size());
+  for (size_t i = 0; i < data.lines.size(); ++i) {
+    // A line's row in a table of its own at the sheet's width: its real wrapped height.
+    const qreal withLine = itemsTable({data.lines[i]}, static_cast<int>(i), taxed, t)->measure(width).height();
+    room.lines.push_back(upUnits(withLine - table));
+  }
+  room.capacity = downUnits(kPageHeight - margins.top() - margins.bottom() - head - table - foot - continued);
+  qreal last = totalsBlock(data, design, t)->measure(width).height();
+  if (design.showSignatures) last += signatures(assets, t)->measure(width).height();
+  room.totals = upUnits(last - continued);
+  room.footer = footerPolicy.isEmpty() ? 0 : upUnits(policyFooter(footerPolicy, design)->measure(width).height());
+  return room;
+}
+
+PagePlan planPages(const InvoiceAssets& assets, const InvoiceData& data, const PosStrings& strings) {
+  const api::InvoiceSettingsDto& design = assets.settings;
   PagePlan plan;
-  plan.layout = design.layout.isUnknown() ? Layout::plain : design.layout.member();
-  const int capacity = sheetCapacity(plan.layout, static_cast<int>(design.marginTopMm.toDouble()),
-                                     static_cast<int>(design.marginBottomMm.toDouble()), !design.brandLogos.empty());
+  plan.layout = layoutOf(design);
   const QString policy = design.policyHtml.value_or(QString());
   plan.placement = design.policyEnabled && !policy.isEmpty() && !design.policyPlacement.isUnknown()
                        ? design.policyPlacement.member()
                        : Placement::off;
   if (plan.placement == Placement::footer) plan.footerPolicy = policy;
-  std::vector<int> rows;
-  for (const InvoiceLine& line : data.lines) rows.push_back(line.rows());
-  plan.split = splitWithFooter(rows, capacity, footerRows(plan.footerPolicy));
+  const SheetRoom room = measureSheets(assets, data, plan.footerPolicy, strings);
+  plan.split = splitWithFooter(room.lines, room.capacity, room.footer, room.totals);
   plan.order = printOrder(static_cast<int>(plan.split.sheets.size()), plan.placement, plan.split.footerPage);
   return plan;
 }
@@ -492,7 +585,7 @@ PagePlan planPages(const api::InvoiceSettingsDto& design, const InvoiceData& dat
 doc::Elements invoicePages(const InvoiceAssets& assets, const InvoiceData& data, const Instant& printTime,
                            const PosStrings& strings) {
   const api::InvoiceSettingsDto& design = assets.settings;
-  const PagePlan plan = planPages(design, data);
+  const PagePlan plan = planPages(assets, data, strings);
   const QString policy = design.policyHtml.value_or(QString());
   const int count = static_cast<int>(plan.split.sheets.size());
   doc::Elements pages;
@@ -500,7 +593,7 @@ doc::Elements invoicePages(const InvoiceAssets& assets, const InvoiceData& data,
   int offset = 0;
   for (PrintPage kind : plan.order) {
     if (kind == PrintPage::policy) {
-      pages.push_back(policyPage(policy, design, data.number, strings));
+      for (doc::ElementPtr& part : policyPages(policy, design, data.number, strings)) pages.push_back(std::move(part));
       continue;
     }
     SheetInput in;

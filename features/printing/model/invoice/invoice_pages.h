@@ -18,6 +18,18 @@ inline constexpr qreal kPageWidth = 794;
 inline constexpr qreal kPageHeight = 1123;
 inline constexpr qreal kPxPerMm = kPageWidth / 210;
 
+// The room on a sheet in quarter pixels, measured with the layout kit: each line's row as it wraps,
+// what the lines of a sheet may fill, and what the last sheet needs under its lines beyond that
+// (the totals and signatures, and the footer policy when it stays there).
+struct SheetRoom {
+  std::vector<int> lines;
+  int capacity = 0;
+  int totals = 0;
+  int footer = 0;
+};
+SheetRoom measureSheets(const InvoiceAssets& assets, const InvoiceData& data, const QString& footerPolicy,
+                        const PosStrings& strings);
+
 // What a design makes of an invoice before anything is drawn.
 struct PagePlan {
   Layout layout = Layout::plain;
@@ -26,7 +38,7 @@ struct PagePlan {
   SheetSplit split;
   std::vector<PrintPage> order;
 };
-PagePlan planPages(const api::InvoiceSettingsDto& design, const InvoiceData& data);
+PagePlan planPages(const InvoiceAssets& assets, const InvoiceData& data, const PosStrings& strings);
 
 // Money as printed on an invoice: the tolerant reading, Indian grouping, two decimals.
 QString invoiceAmount(const std::optional<QString>& text);

@@ -57,17 +57,16 @@ std::vector<doc::TextRun> styledRuns(QString html, qreal size) {
       const int step = m.capturedLength(1) > 0 ? -1 : 1;
       const QString name = m.captured(2);
       if (name == u"br") {
-        runs.push_back({QStringLiteral("\n"), size, bold > 0});
+        runs.push_back({.text = QStringLiteral("\n"), .size = size, .bold = bold > 0, .italic = italic > 0});
       } else if (name == u"strong") {
         bold += step;
       } else {
-        italic += step;  // the layout kit has no italic face: emphasis prints upright
+        italic += step;
       }
       continue;
     }
-    runs.push_back({decodeEntities(m.captured(0)), size, bold > 0});
+    runs.push_back({.text = decodeEntities(m.captured(0)), .size = size, .bold = bold > 0, .italic = italic > 0});
   }
-  (void)italic;
   if (runs.empty()) runs.push_back({QString(), size, false});
   return runs;
 }
@@ -189,7 +188,7 @@ QString policyToMarkup(const QString& policy) {
 std::vector<PolicyItem> policyItems(const QString& policy, const PolicyStyle& style) {
   static const QRegularExpression scan(QStringLiteral(R"(<ol>|</ol>|<ul>|</ul>|<hr>|<(h2|h3|p|li)>[\s\S]*?</\1>)"));
   static const QRegularExpression element(QStringLiteral(R"(^<(h2|h3|p|li)>([\s\S]*)</\1>$)"));
-  const doc::TextOptions options{.lineHeight = style.lineHeight};
+  const doc::TextOptions options{.lineHeight = style.lineHeight, .face = style.face};
   std::vector<PolicyItem> items;
   bool numbering = false;
   int counter = 0;

@@ -19,6 +19,7 @@ QString policyToMarkup(const QString& policy);
 struct PolicyStyle {
   qreal size = 12.5;
   qreal lineHeight = 1.3;
+  doc::Face face = doc::Face::sans;
 };
 
 // One printed piece: a heading, paragraph or list item counts as a block, a rule does not.
