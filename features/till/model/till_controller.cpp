@@ -568,9 +568,17 @@ bool TillController::resume(const ParkedCart& held, const QString& swappedLabel)
 
 void TillController::dropParked(const ParkedCart& held) {
   QList<ParkedCart> parked;
-  for (const auto& p : state().parked)
-    if (p.id != held.id) parked.push_back(p);
+  std::optional<QString> key;
+  for (const auto& p : state().parked) {
+    if (p.id != held.id) {
+      parked.push_back(p);
+    } else {
+      key = p.payKey;
+    }
+  }
   writeParked(parked);
+  // A bill dropped with its unconfirmed payment is not paid again: its request goes too.
+  if (key) write(till_keys::sent(*key), std::nullopt);
   TillState::Changes c;
   c.parked = parked;
   setState(state().copyWith(c));
