@@ -23,8 +23,10 @@
 #include "app/shell/rail_item.h"
 #include "app/update/update_widgets.h"
 #include "core/api/generated/models/auth.h"
+#include "core/payments_in_flight.h"
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/problem_text.h"
 #include "core/ui/screen_elements.h"
@@ -207,6 +209,11 @@ void ShellHeader::pickShop() {
   const SignedIn* in = signedIn(container_);
   if (!in) return;
   const PosStrings t = ivrelt::t(this);
+  // A payment's answer belongs to the shop that sent it: no switch while one is out.
+  if (container_.read(paymentsInFlightProvider)->any()) {
+    showToast(window(), t("pay.stillSending"), ToastTone::bad);
+    return;
+  }
   auto* dialog = new QDialog(window());
   dialog->setObjectName(QStringLiteral("shopDialog"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);

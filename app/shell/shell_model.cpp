@@ -10,6 +10,7 @@
 #include "core/api/generated/models/auth.h"
 #include "core/api/generated/models/config.h"
 #include "core/db/app_database.h"
+#include "core/payments_in_flight.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/url_launcher.h"
 #include "core/platform/window_manager.h"
@@ -88,7 +89,11 @@ void ShellCommands::openBackOffice() {
   if (auto* launcher = container_.read(platformServicesProvider)->get<platform::UrlLauncher>()) launcher->openUrl(*url);
 }
 
-QCoro::Task<> ShellCommands::selectShop(QString id) { co_await container_.notifier(sessionProvider).selectShop(id); }
+QCoro::Task<> ShellCommands::selectShop(QString id) {
+  // Refused while a payment is out (the header says so before it gets here).
+  if (container_.read(paymentsInFlightProvider)->any()) co_return;
+  co_await container_.notifier(sessionProvider).selectShop(id);
+}
 
 QCoro::Task<> ShellCommands::signOut() { co_await container_.notifier(sessionProvider).signOut(); }
 

@@ -393,8 +393,10 @@ struct FakeIdempotentWrites::State {
   std::function<FakeFault(const FakeRequest&)> draw;
   std::function<void(const Commit&)> onCommit;
   std::vector<Commit> commits;
-  std::map<std::string, Json> answers;  // by key
+  std::map<std::string, Json> answers;        // by key
+  std::map<std::string, std::string> bodies;  // the committed request of each key, as sent
   size_t requests = 0;
+  size_t reused = 0;
   size_t inFlight = 0;
   size_t maxInFlight = 0;
   size_t unkeyed = 0;
@@ -473,11 +475,23 @@ FakeHandler FakeIdempotentWrites::handler() const {
     {
       std::lock_guard lock(st->mutex);
       auto it = st->answers.find(*key);
+      // A known key with another request is refused, as a careful service does: the key has
+      // its sale already, and this is not it.
+      if (it != st->answers.end() && st->bodies[*key] != request.body) {
+        ++st->reused;
+        Json details = Json::object();
+        if (it->second.is_object() && it->second.contains("orderId")) details["orderId"] = it->second["orderId"];
+        return FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"},
+                                     {"message", "This idempotency key was used with another request."},
+                                     {"details", details}},
+                                422);
+      }
       if (it == st->answers.end()) {
         Commit c{*key, request.header("x-tenant-id").value_or(""), Json::parse(request.body, nullptr, false)};
         st->commits.push_back(c);
         body = st->answer(c, st->commits.size());
         st->answers.emplace(*key, body);
+        st->bodies.emplace(*key, request.body);
         fresh = std::move(c);
         hook = st->onCommit;
       } else {
@@ -511,6 +525,11 @@ size_t FakeIdempotentWrites::inFlight() const {
 size_t FakeIdempotentWrites::maxInFlight() const {
   std::lock_guard lock(state_->mutex);
   return state_->maxInFlight;
+}
+
+size_t FakeIdempotentWrites::reused() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->reused;
 }
 
 size_t FakeIdempotentWrites::unkeyed() const {

@@ -138,9 +138,10 @@ enum class FakeFault {
   slow,   // answered late, within the client's time-out
 };
 
-// A write route as a real service keeps it: each idempotency key is committed once, and a
-// repeat of a committed key gets the first answer again. Counts commits and the requests in
-// flight at once. Copies share one state; install it with service.on("POST", path, writes.handler()).
+// A write route as a careful service keeps it: each idempotency key is committed once, a repeat
+// of a committed key with the same body gets the first answer again, and one with another body
+// is refused (422 "IDEMPOTENCY_KEY_REUSED", naming the key's sale in details.orderId). Counts commits and the requests
+// in flight at once. Copies share one state; install it with service.on("POST", path, writes.handler()).
 class FakeIdempotentWrites {
  public:
   struct Commit {
@@ -166,6 +167,8 @@ class FakeIdempotentWrites {
   size_t requests() const;
   size_t inFlight() const;
   size_t maxInFlight() const;
+  // Known keys sent with another body (refused with 422).
+  size_t reused() const;
   // Requests without an idempotency key (answered 400, nothing committed).
   size_t unkeyed() const;
   // Waits until no request is being handled, at most `limit`; true when idle.

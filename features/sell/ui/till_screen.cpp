@@ -487,8 +487,13 @@ void TillScreen::add(const api::CounterItemDto& item, bool tapped) { scanAdd_->a
 void TillScreen::chooseRegister(int index) {
   if (index < 0 || index >= int(view_.registers.size())) return;
   const QString id = view_.registers[std::size_t(index)].id;
+  if (!container_.notifier(tillProvider).setRegister(id)) {
+    // A payment's answer belongs to the register that sent it.
+    showToast(this, t(this)("pay.stillSending"), ToastTone::bad);
+    render();
+    return;
+  }
   productSearch_->clearResults();
-  container_.notifier(tillProvider).setRegister(id);
 }
 
 void TillScreen::selectCategory(const std::optional<QString>& category) {

@@ -44,6 +44,21 @@ DiscountCheck checkDiscount(const QString& text, DiscountType type, const Decima
   return c;
 }
 
+std::optional<int> capOver(const CartState& cart, const PosContext& context) {
+  if (context.isManager() || cart.quotation) return std::nullopt;
+  const int cap = context.discountCap();
+  for (const CartLine& line : cart.lines)
+    if (exceedsCap(linePercentOff(line), cap)) return cap;
+  const BillFigures figures = billFiguresOf(cart);
+  const Decimal base = figures.subtotal - figures.lineDiscounts;
+  if (figures.billDiscount > Decimal()) {
+    if (base <= Decimal()) return cap;
+    const Decimal share = (figures.billDiscount * Decimal(100)).divide(base, 12, RoundingMode::halfAwayFromZero);
+    if (exceedsCap(std::strtod(share.toStdString().c_str(), nullptr), cap)) return cap;
+  }
+  return std::nullopt;
+}
+
 BillView billViewOf(const TillState& till, const PosContext& context) {
   BillView v;
   const CartState& bill = till.cart;
@@ -88,6 +103,8 @@ BillView billViewOf(const TillState& till, const PosContext& context) {
     v.total = figures.total;
   }
   v.buttons = v.pending;
+  v.capped = capOver(bill, context);
+  v.canPay = v.pending && !v.capped;
   return v;
 }
 

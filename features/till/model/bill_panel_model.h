@@ -28,6 +28,13 @@ struct DiscountCheck {
 };
 DiscountCheck checkDiscount(const QString& text, DiscountType type, const Decimal& base, std::optional<int> cap);
 
+// The cashier's discount cap over the bill as it stands, not only over the edit that made a
+// discount: a "−" on a line with an amount off, or a line removed under a bill discount, raises
+// its share. Every line's reduction below its list price and the bill discount's share of what
+// the lines leave are held to it. None for a manager, and for a bill sold from a quotation,
+// whose prices and discounts are the quotation's.
+std::optional<int> capOver(const CartState& cart, const PosContext& context);
+
 struct BillLineView {
   const CartLine* line = nullptr;
   Decimal unitPrice{};
@@ -53,6 +60,9 @@ struct BillView {
   bool discountEditor = false;
   Decimal discountBase{};
   std::optional<int> cap;  // none for a manager
+  // The bill breaks the cashier's cap ("line.capped" with the cap): it cannot be paid.
+  std::optional<int> capped;
+  bool canPay = false;
   Decimal subtotal{};
   std::int64_t units = 0;
   Decimal discount{};  // line and bill discounts together

@@ -4,6 +4,7 @@
 
 #include "core/money/money.h"
 #include "features/till/model/bill_math.h"
+#include "features/till/model/bill_panel_model.h"
 
 namespace ivrelt {
 
@@ -48,8 +49,23 @@ PayMath payMathOf(const PayPanelState& state, const TillState& till) {
   return PayMath(total, creditOf(till), state.rows);
 }
 
+bool samePricing(const CartState& a, const CartState& b) {
+  if (a.lines.size() != b.lines.size()) return false;
+  const auto linesJson = [](const CartState& c) {
+    Json lines = Json::array();
+    for (const api::SaleLineInputDto& l : toSaleLines(c)) lines.push_back(l.toJson());
+    return lines;
+  };
+  const Json da = a.discount ? toDto(*a.discount).toJson() : Json();
+  const Json db = b.discount ? toDto(*b.discount).toJson() : Json();
+  return da == db && linesJson(a) == linesJson(b);
+}
+
 bool payReady(const PayPanelState& state, const TillState& till, const PosContext& context) {
   if (!state.quote) return false;
+  if (till.cart.lines.isEmpty()) return false;
+  if (state.priced && !samePricing(*state.priced, till.cart)) return false;
+  if (capOver(till.cart, context)) return false;
   const PayMath pay = payMathOf(state, till);
   const PayCustomer customer = payCustomerOf(till, context);
   if (!pay.remaining().isZero()) return false;
@@ -78,6 +94,7 @@ api::SaleQuoteDto localQuote(const CartState& cart) {
 PayPanelState withQuote(PayPanelState state, const api::SaleQuoteDto& quote, const TillState& till) {
   const Decimal owed = round2(parseMoney(quote.grandTotal) - creditOf(till));
   state.quote = quote;
+  state.priced = till.cart;
   if (owed > Decimal()) {
     const int id = state.nextRowId++;
     state.rows = {TenderRow{id, kCashCode, plain(owed), QString()}};
@@ -202,6 +219,8 @@ PayView payViewOf(const PayPanelState& state, const TillState& till, const PosCo
   v.payKey = till.exchange ? QStringLiteral("pay.completeExchange")
              : till.addTo  ? QStringLiteral("pay.completeAdd")
                            : QStringLiteral("pay.complete");
+  v.billChanged = state.priced && !samePricing(*state.priced, till.cart);
+  v.capped = capOver(till.cart, context);
   v.ready = payReady(state, till, context);
   v.backEnabled = !state.busy;
   return v;

@@ -33,7 +33,12 @@ struct PayPanelState {
   QString refundTender = QStringLiteral("CASH");
   bool busy = false;
   bool padShown = false;
+  // The bill as it was priced: the quote holds for that bill alone.
+  std::optional<CartState> priced;
 };
+
+// Whether two bills price alike: the same lines, quantities, prices, discounts and serials.
+bool samePricing(const CartState& a, const CartState& b);
 
 // Who the sale is for, as the panel's rules need it.
 struct PayCustomer {
@@ -46,14 +51,15 @@ PayCustomer payCustomerOf(const TillState& till, const PosContext& context);
 // The figures over the quote's total (0 while unpriced), the exchange's credit and the rows.
 PayMath payMathOf(const PayPanelState& state, const TillState& till);
 
-// Whether the sale may be completed now: the pay button and Enter.
+// Whether the sale may be completed now: the pay button and Enter. Never for a bill without
+// lines, a bill other than the one priced, or one over the cashier's discount cap.
 bool payReady(const PayPanelState& state, const TillState& till, const PosContext& context);
 
 // The totals priced on this device, without tax: offline, or when the service cannot be reached.
 api::SaleQuoteDto localQuote(const CartState& cart);
 
-// The quote arrived: kept, and what is owed (less an exchange's credit) pre-filled as one cash
-// row, made active.
+// The quote arrived: kept with the till's bill it prices, and what is owed (less an exchange's
+// credit) pre-filled as one cash row, made active.
 PayPanelState withQuote(PayPanelState state, const api::SaleQuoteDto& quote, const TillState& till);
 // A tile or a "More" entry: activates the tender's row, or adds one.
 PayPanelState withTender(PayPanelState state, const QString& code, const TillState& till);
@@ -121,6 +127,9 @@ struct PayView {
   QList<PayWarning> warnings;
   std::optional<PayFigure> footer;  // none while money goes back
   QString payKey;
+  // The bill changed after it was priced ("pay.billChanged"), or breaks the cap ("line.capped").
+  bool billChanged = false;
+  std::optional<int> capped;
   bool ready = false;
   bool backEnabled = true;
 };

@@ -4,11 +4,16 @@
 
 #include <chrono>
 
+#include "core/api/endpoint_support.h"
 #include "core/api/interceptors/request_id_interceptor.h"
+#include "core/api/interceptors/tenant_interceptor.h"
 #include "core/async/async.h"
+#include "core/db/app_database.h"
 #include "core/providers.h"
 #include "features/pos/model/pos_context_controller.h"
 #include "features/till/model/bill_math.h"
+#include "features/till/model/bill_panel_model.h"
+#include "features/till/model/pay_panel_model.h"
 #include "features/till/model/provisional_receipt.h"
 #include "features/till/model/sale_queue.h"
 #include "features/till/model/till_controller.h"
@@ -38,16 +43,16 @@ std::optional<api::SaleDiscountInputDto> discountInputOf(const CartState& cart) 
 
 QString fixed2(const Decimal& value) { return round2(value).toStringFixed(2); }
 
-DoneInfo saleDoneOf(const SalePost& post, const PayMath& pay) {
+DoneInfo saleDoneOf(const std::optional<api::SaleResultDto>& result, const PayMath& pay) {
   DoneInfo done;
   done.kind = DoneKind::sale;
-  if (post.result) {
-    done.orderId = post.result->orderId;
-    done.orderNumber = post.result->orderNumber;
-    done.total = post.result->grandTotal;
-    done.change = post.result->change;
-    done.due = post.result->due;
-    done.dueBalance = post.result->customerDueBalance;
+  if (result) {
+    done.orderId = result->orderId;
+    done.orderNumber = result->orderNumber;
+    done.total = result->grandTotal;
+    done.change = result->change;
+    done.due = result->due;
+    done.dueBalance = result->customerDueBalance;
   } else {
     // The service has the sale but its answer could not be read: the panel's own figures.
     done.total = plain(pay.total());
@@ -207,10 +212,163 @@ QString queueLabel(const CartState& cart, const PosStrings& strings) {
   return strings("bill.items", {{QStringLiteral("count"), QString::number(cart.lines.size())}});
 }
 
+namespace {
+
+const QString kSaleMode = QStringLiteral("sale");
+const QString kExchangeMode = QStringLiteral("exchange");
+const QString kAdditionMode = QStringLiteral("addition");
+
+Json rowJson(const TenderRow& row) {
+  return Json{{"id", row.id},
+              {"tender", row.tender.toStdString()},
+              {"amount", row.amount.toStdString()},
+              {"reference", row.reference.toStdString()}};
+}
+
+TenderRow rowOf(const Json& j) {
+  TenderRow row;
+  row.id = j.at("id").get<int>();
+  row.tender = QString::fromStdString(j.at("tender").get<std::string>());
+  row.amount = QString::fromStdString(j.at("amount").get<std::string>());
+  row.reference = QString::fromStdString(j.at("reference").get<std::string>());
+  return row;
+}
+
+QString textOf(const Json& j, const char* key) { return QString::fromStdString(j.at(key).get<std::string>()); }
+
+std::optional<SentPayment> readSent(const std::optional<CachedJson>& entry) {
+  if (!entry) return std::nullopt;
+  const Json json = Json::parse(entry->json.toStdString(), nullptr, false);
+  if (json.is_discarded()) return std::nullopt;
+  return SentPayment::fromJson(json);
+}
+
+template <class Result>
+std::optional<Result> readAnswer(const std::optional<Json>& answer) {
+  if (!answer) return std::nullopt;
+  try {
+    return Result::fromJson(*answer);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// The service has the payment but its answer could not be read: the figures that were sent.
+DoneInfo sentDoneOf(const QString& mode, const PayMath& pay) {
+  DoneInfo done;
+  done.kind = mode == kExchangeMode ? DoneKind::exchange : mode == kAdditionMode ? DoneKind::added : DoneKind::sale;
+  done.total = plain(pay.total());
+  done.change = plain(pay.change());
+  done.due = plain(pay.dueAmount());
+  done.refund = mode == kExchangeMode ? plain(pay.refund()) : QStringLiteral("0");
+  return done;
+}
+
+DoneInfo answeredDoneOf(const QString& mode, const std::optional<Json>& answer, const PayMath& pay) {
+  if (mode == kAdditionMode) {
+    if (const auto r = readAnswer<api::AddToSaleResultDto>(answer)) return additionDoneOf(*r);
+  } else if (mode == kExchangeMode) {
+    if (const auto r = readAnswer<api::ExchangeResultDto>(answer)) return exchangeDoneOf(*r);
+  } else if (const auto r = readAnswer<api::SaleResultDto>(answer)) {
+    return saleDoneOf(r, pay);
+  }
+  return sentDoneOf(mode, pay);
+}
+
+void takeSaleDetail(DoneInfo& done, const api::SaleDetailDto& sale) {
+  done.orderId = sale.id;
+  done.orderNumber = sale.orderNumber;
+  done.total = sale.grandTotal;
+  if (sale.customerDueBalance) done.dueBalance = *sale.customerDueBalance;
+}
+
+std::optional<PosContext> contextOf(const AsyncValue<PosContext>& value) {
+  if (value.hasError() || !value.valueOrPrevious()) return std::nullopt;
+  return *value.valueOrPrevious();
+}
+
+net::RequestExtras tenantExtras(const QString& tenantId) {
+  net::RequestExtras extras;
+  extras.other.insert(QString::fromLatin1(api::TenantInterceptor::kTenantExtra), tenantId);
+  return extras;
+}
+
+PaymentOutcome nothingHere() { return PaymentOutcome{}; }
+
+QString labelledCap(const PosStrings& strings, int cap) {
+  return strings("line.capped", {{QStringLiteral("cap"), QString::number(cap)}});
+}
+
+}  // namespace
+
+Json SentPayment::toJson() const {
+  Json rowsJson = Json::array();
+  for (const TenderRow& r : rows) rowsJson.push_back(rowJson(r));
+  return Json{{"mode", mode.toStdString()},
+              {"path", path.toStdString()},
+              {"body", body.toStdString()},
+              {"registerId", registerId.toStdString()},
+              {"total", total.toString().toStdString()},
+              {"credit", credit.toString().toStdString()},
+              {"rows", rowsJson},
+              {"soldAt", soldAt.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+              {"backDated", backDated},
+              {"cart", cart.toJson()}};
+}
+
+std::optional<SentPayment> SentPayment::fromJson(const Json& json) {
+  try {
+    SentPayment p;
+    p.mode = textOf(json, "mode");
+    p.path = textOf(json, "path");
+    p.body = textOf(json, "body");
+    p.registerId = textOf(json, "registerId");
+    p.total = Decimal::parse(textOf(json, "total")).value_or(Decimal());
+    p.credit = Decimal::parse(textOf(json, "credit")).value_or(Decimal());
+    for (const Json& r : json.at("rows")) p.rows.append(rowOf(r));
+    p.soldAt = QDateTime::fromString(textOf(json, "soldAt"), Qt::ISODateWithMs);
+    p.backDated = json.at("backDated").get<bool>();
+    p.cart = CartState::fromJson(json.at("cart"));
+    return p;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+SentPayment sentPaymentOf(const TillState& till, const PayMath& pay, const QString& registerId,
+                          const QString& refundTender, const QDateTime& soldAt) {
+  SentPayment p;
+  p.registerId = registerId;
+  p.total = pay.total();
+  p.credit = pay.credit();
+  p.rows = pay.rows();
+  p.soldAt = soldAt;
+  p.backDated = till.cart.billDate.has_value();
+  p.cart = till.cart;
+  const QList<TenderRecord> records = tenders(pay);
+  if (till.addTo) {
+    p.mode = kAdditionMode;
+    p.path = QStringLiteral("/api/v1/app/pos/sales/") + api::detail::pathSegment(till.addTo->orderId) +
+             QStringLiteral("/additions");
+    p.body = QString::fromStdString(additionRequest(till.cart, records, registerId).toJson().dump());
+  } else if (till.exchange) {
+    p.mode = kExchangeMode;
+    p.path = QStringLiteral("/api/v1/app/pos/exchanges");
+    p.body = QString::fromStdString(
+        exchangeRequest(till.cart, *till.exchange, records, registerId, pay.refund(), refundTender).toJson().dump());
+  } else {
+    p.mode = kSaleMode;
+    p.path = QStringLiteral("/api/v1/app/pos/sales");
+    p.body = QString::fromStdString(saleRequest(till.cart, records, registerId, soldAt).toJson().dump());
+  }
+  return p;
+}
+
 PaymentSubmission::PaymentSubmission(ProviderContainer& container, QString key, PosStrings strings)
     : container_(container), key_(std::move(key)), strings_(std::move(strings)) {}
 
-QCoro::Task<PaymentOutcome> PaymentSubmission::submit(PayMath pay, QString registerId, QString refundTender) {
+QCoro::Task<PaymentOutcome> PaymentSubmission::submit(PayMath pay, QString registerId, QString refundTender,
+                                                      std::optional<CartState> priced) {
   auto self = shared_from_this();
   PaymentOutcome nothing;
   if (busy_) co_return nothing;
@@ -218,51 +376,7 @@ QCoro::Task<PaymentOutcome> PaymentSubmission::submit(PayMath pay, QString regis
   PaymentOutcome out;
   std::exception_ptr error;
   try {
-    TillController& till = container_.notifier(tillProvider);
-    const TillState state = container_.read(tillProvider);
-    const QList<TenderRecord> records = tenders(pay);
-    const bool cash = paidInCash(records);
-    std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
-    const net::RequestExtras extras = saleExtras(key_, state.tenantId);
-    // The key goes to storage with the bill before anything is sent.
-    co_await till.beginPayment(key_);
-    if (state.addTo) {
-      const api::AddToSaleInputDto body = additionRequest(state.cart, records, registerId);
-      const api::AddToSaleResultDto r = co_await apiCall(client->appPosAddToSale(state.addTo->orderId, body, extras));
-      out = withDone(additionDoneOf(r), cash);
-    } else if (state.exchange) {
-      const api::ExchangeInputDto body =
-          exchangeRequest(state.cart, *state.exchange, records, registerId, pay.refund(), refundTender);
-      const api::ExchangeResultDto r = co_await apiCall(client->appPosExchange(body, extras));
-      out = withDone(exchangeDoneOf(r), cash);
-    } else {
-      const auto skew = container_.read(clockSkewProvider);
-      const QDateTime soldAt = QDateTime::currentDateTimeUtc().addMSecs(skew.count());
-      const api::SaleInputDto sale = saleRequest(state.cart, records, registerId, soldAt);
-      const bool backDated = state.cart.billDate.has_value();
-      if (!state.online && backDated) {
-        out = withProblem(bannerProblem(strings_("date.offline")));
-      } else if (!state.online) {
-        out = co_await queue(sale, state.cart, pay, cash, soldAt);
-      } else {
-        const TillTrace trace = container_.read(tillTraceProvider);
-        if (trace) trace("sale:posting");
-        const SalePost post = co_await postSale(client, sale, extras);
-        if (trace) trace("sale:answered");
-        if (post.accepted) {
-          out = withDone(saleDoneOf(post, pay), cash);
-        } else if (unreachable(*post.problem)) {
-          container_.notifier(tillProvider).markOffline();
-          if (backDated) {
-            out = withProblem(bannerProblem(strings_("date.offline")));
-          } else {
-            out = co_await queue(sale, state.cart, pay, cash, soldAt);
-          }
-        } else {
-          out = withProblem(*post.problem);
-        }
-      }
-    }
+    out = co_await attempt(std::move(pay), std::move(registerId), std::move(refundTender), std::move(priced));
   } catch (const ApiProblem& problem) {
     out = withProblem(problem);
   } catch (...) {
@@ -273,21 +387,118 @@ QCoro::Task<PaymentOutcome> PaymentSubmission::submit(PayMath pay, QString regis
   co_return out;
 }
 
-QCoro::Task<PaymentOutcome> PaymentSubmission::queue(api::SaleInputDto sale, CartState cart, PayMath pay, bool cash,
-                                                     QDateTime soldAt) {
+QCoro::Task<PaymentOutcome> PaymentSubmission::attempt(PayMath pay, QString registerId, QString refundTender,
+                                                       std::optional<CartState> priced) {
   auto self = shared_from_this();
-  TillController& till = container_.notifier(tillProvider);
-  bool stored = false;
-  try {
-    co_await till.enqueue(sale, key_, queueLabel(cart, strings_), pay.total());
-    stored = true;
-  } catch (...) {
-    // Passed on below as a banner: the bill stays and nothing may say it was queued.
+  // Everything the payment belongs to is taken now: a later switch of shop or register must not
+  // move its outcome to another till.
+  std::shared_ptr<TillController> till = container_.notifier(tillProvider).keep();
+  const TillState state = till->state();
+  const QString tenant = state.tenantId;
+  std::shared_ptr<AppDatabase> db = container_.read(databaseProvider);
+  std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
+  const TillTrace trace = container_.read(tillTraceProvider);
+  const std::optional<PosContext> context = contextOf(container_.read(posContextProvider));
+  const std::shared_ptr<void> sending = till->sending();
+
+  if (tenant.isEmpty()) co_return withProblem(bannerProblem(strings_("pay.notSaved")));
+  std::optional<SentPayment> sent = readSent(co_await db->tillRead(tenant, till_keys::sent(key_)));
+  if (!till->mounted()) co_return nothingHere();
+  if (!sent) {
+    // Nothing went out under this key yet: the request is made of the bill as it is now, which
+    // must be the bill priced, with lines, within the cashier's cap.
+    if (state.cart.lines.isEmpty()) co_return withProblem(bannerProblem(strings_("pay.emptyBill")));
+    if (priced && !samePricing(*priced, state.cart)) co_return withProblem(bannerProblem(strings_("pay.billChanged")));
+    if (context) {
+      if (const std::optional<int> cap = capOver(state.cart, *context))
+        co_return withProblem(bannerProblem(labelledCap(strings_, *cap)));
+    }
+    const Instant now = container_.read(clockProvider)();
+    const auto skew = container_.read(clockSkewProvider);
+    const QDateTime soldAt = now.toQDateTime().toUTC().addMSecs(skew.count());
+    SentPayment made = sentPaymentOf(state, pay, registerId, refundTender, soldAt);
+    if (made.mode == kSaleMode && made.backDated && !state.online)
+      co_return withProblem(bannerProblem(strings_("date.offline")));
+    // Stored before anything is sent: a retry after a crash sends these bytes again.
+    co_await db->tillWrite(tenant, till_keys::sent(key_), QString::fromStdString(made.toJson().dump()));
+    sent = std::move(made);
   }
-  if (!stored) co_return withProblem(bannerProblem(strings_("pay.notSaved")));
-  const AsyncValue<PosContext>& context = container_.read(posContextProvider);
-  const PosContext* ctx = context.hasError() ? nullptr : context.valueOrPrevious();
-  co_return withDone(queuedDoneOf(pay, key_, cart, soldAt, ctx, sale.registerId), cash);
+  if (!till->mounted()) co_return nothingHere();
+  // The key goes to storage with the bill before anything is sent.
+  co_await till->beginPayment(key_);
+  if (!till->mounted()) co_return nothingHere();
+
+  const PayMath paid = sent->pay();
+  const bool cash = paidInCash(tenders(paid));
+  const net::RequestExtras extras = saleExtras(key_, tenant);
+  const bool sale = sent->mode == kSaleMode;
+  bool toQueue = sale && !till->state().online && !sent->backDated;
+  std::optional<DoneInfo> done;
+  std::optional<ApiProblem> problem;
+  bool refused = false;
+  if (sale && !toQueue && !till->state().online) {
+    problem = bannerProblem(strings_("date.offline"));
+  } else if (!toQueue) {
+    if (sale && trace) trace("sale:posting");
+    const ExactPost post = co_await postExact(client->httpClient(), sent->path, sent->body.toUtf8(), extras);
+    if (sale && trace) trace("sale:answered");
+    const bool here = till->mounted() && till->state().tenantId == tenant;
+    if (post.accepted) {
+      done = answeredDoneOf(sent->mode, post.answer, paid);
+    } else if (keyAlreadyUsed(*post.problem)) {
+      // The service has a sale under this key: that sale is the outcome.
+      DoneInfo made = sentDoneOf(sent->mode, paid);
+      if (const std::optional<QString> id = saleIdOf(*post.problem)) {
+        made.orderId = *id;
+        try {
+          const api::SaleDetailDto detail = co_await apiCall(client->appPosSale(*id, tenantExtras(tenant)));
+          takeSaleDetail(made, detail);
+        } catch (const ApiProblem&) {
+          // Shown with the figures that were sent.
+        }
+      }
+      done = made;
+    } else if (unreachable(*post.problem)) {
+      // Unknown outcome: the payment stays as it went out, to be sent again or set aside. Only
+      // a sale takes the till offline (exchanges and additions are never queued).
+      if (here && sale) till->markOffline();
+      if (sale && !sent->backDated) {
+        toQueue = true;
+      } else {
+        problem = sale ? bannerProblem(strings_("date.offline")) : *post.problem;
+      }
+    } else {
+      refused = true;
+      problem = *post.problem;
+    }
+  }
+  if (toQueue) {
+    bool stored = false;
+    try {
+      co_await TillController::enqueue(db, sent->body, sent->registerId, key_, queueLabel(sent->cart, strings_),
+                                       paid.total(), tenant, trace);
+      stored = true;
+    } catch (...) {
+      // Passed on below as a banner: the bill stays and nothing may say it was queued.
+    }
+    if (stored) {
+      done = queuedDoneOf(paid, key_, sent->cart, sent->soldAt, context ? &*context : nullptr, sent->registerId);
+    } else {
+      problem = bannerProblem(strings_("pay.notSaved"));
+    }
+  }
+  const bool here = till->mounted() && till->state().tenantId == tenant;
+  if (!here) {
+    // The till this was paid from is gone (another shop is shown): the outcome goes to its own
+    // shop's entries; an unknown one leaves its bill there to be paid again as it went out.
+    if (done || refused) co_await TillController::settleElsewhere(db, tenant, key_, done);
+    PaymentOutcome elsewhere;
+    elsewhere.elsewhere = true;
+    co_return elsewhere;
+  }
+  if (refused) till->paymentRefused(key_);
+  if (done) co_return withDone(*done, cash);
+  co_return withProblem(*problem);
 }
 
 }  // namespace ivrelt

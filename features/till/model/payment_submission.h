@@ -40,12 +40,40 @@ api::AddToSaleInputDto additionRequest(const CartState& cart, const QList<Tender
 // line count.
 QString queueLabel(const CartState& cart, const PosStrings& strings);
 
+// A payment as its first attempt sent it, stored under its key before it went out: every later
+// attempt (a retry, the bill paid again after a restart or from the held bills, the queued row)
+// sends these very bytes, and its figures are the ones that were sent.
+struct SentPayment {
+  QString mode;  // "sale", "exchange" or "addition"
+  QString path;
+  QString body;  // the request body, byte for byte
+  QString registerId;
+  Decimal total{};
+  Decimal credit{};
+  QList<TenderRow> rows;
+  QDateTime soldAt;  // the sale's stamp on the service's clock, and its provisional receipt's
+  bool backDated = false;
+  CartState cart;  // the bill the body was made of
+
+  PayMath pay() const { return PayMath(total, credit, rows); }
+  Json toJson() const;
+  // None for anything it cannot read.
+  static std::optional<SentPayment> fromJson(const Json& json);
+};
+
+// The request of a payment of the till's bill with the panel's figures, as it is first sent.
+SentPayment sentPaymentOf(const TillState& till, const PayMath& pay, const QString& registerId,
+                          const QString& refundTender, const QDateTime& soldAt);
+
 // What one press of the pay button gives: a result for the paid callback, or a problem for the
 // banner, or nothing when a submission already ran.
 struct PaymentOutcome {
   std::optional<DoneInfo> done;
   bool cash = false;
   std::optional<ApiProblem> problem;
+  // The till it was paid from was rebuilt meanwhile (another shop): the outcome went to the
+  // entries of the shop it belongs to, and nothing is for the till shown now.
+  bool elsewhere = false;
 };
 
 // The pay panel's submission, one per opening of the panel.
@@ -57,11 +85,14 @@ class PaymentSubmission : public std::enable_shared_from_this<PaymentSubmission>
   bool busy() const { return busy_; }
 
   // The pay figures and the register as the panel has them now; the bill and drafts are read
-  // from the till.
-  QCoro::Task<PaymentOutcome> submit(PayMath pay, QString registerId, QString refundTender = QStringLiteral("CASH"));
+  // from the till, and must be the bill `priced` when one is given. A payment that went out
+  // before under this key is sent again exactly as it went, whatever the panel holds now.
+  QCoro::Task<PaymentOutcome> submit(PayMath pay, QString registerId, QString refundTender = QStringLiteral("CASH"),
+                                     std::optional<CartState> priced = std::nullopt);
 
  private:
-  QCoro::Task<PaymentOutcome> queue(api::SaleInputDto sale, CartState cart, PayMath pay, bool cash, QDateTime soldAt);
+  QCoro::Task<PaymentOutcome> attempt(PayMath pay, QString registerId, QString refundTender,
+                                      std::optional<CartState> priced);
 
   ProviderContainer& container_;
   QString key_;

@@ -5,10 +5,12 @@
 #include <stop_token>
 
 #include "app/gate/app_gate.h"
+#include "core/api/endpoint_support.h"
 #include "core/api/generated/models/config.h"
 #include "core/api/interceptors/tenant_interceptor.h"
 #include "core/api/json_text.h"
 #include "core/async/async.h"
+#include "core/clock_skew.h"
 #include "core/db/app_database.h"
 #include "core/providers.h"
 #include "features/pos/model/pos_context_controller.h"
@@ -45,11 +47,10 @@ bool leavesPending(const ApiProblem& problem) {
          problem.status() == 401;
 }
 
-QueuedSalesCompanion queuedRowOf(const api::SaleInputDto& sale, const QString& id, const QString& tenant,
-                                 const QString& label, const Decimal& total) {
-  QueuedSalesCompanion row =
-      QueuedSalesCompanion::insert(id, tenant, sale.registerId, QString::fromStdString(sale.toJson().dump()),
-                                   QDateTime::currentDateTime(), total.round(2).toStringFixed(2), label, kPending);
+QueuedSalesCompanion queuedRowOf(const QString& payload, const QString& registerId, const QString& id,
+                                 const QString& tenant, const QString& label, const Decimal& total) {
+  QueuedSalesCompanion row = QueuedSalesCompanion::insert(id, tenant, registerId, payload, QDateTime::currentDateTime(),
+                                                          total.round(2).toStringFixed(2), label, kPending);
   // A row queued again under its id starts clean: the old refusal no longer applies.
   row.error = std::optional<QString>();
   return row;
@@ -72,13 +73,15 @@ net::RequestExtras saleExtras(const QString& key, const QString& tenantId) {
   return extras;
 }
 
-QCoro::Task<SalePost> postSale(std::shared_ptr<api::AppPosClient> client, api::SaleInputDto sale,
-                               net::RequestExtras extras) {
-  SalePost out;
+QCoro::Task<ExactPost> postExact(std::shared_ptr<net::HttpClient> http, QString path, QByteArray body,
+                                 net::RequestExtras extras) {
+  ExactPost out;
+  net::RequestOptions options = api::detail::requestOptions("POST", path, extras);
+  options.body = net::RawBody{body, QStringLiteral("application/json")};
   try {
-    api::SaleResultDto result = co_await client->appPosSell(sale, extras);
+    const net::HttpResponse response = co_await http->fetch(std::move(options));
     out.accepted = true;
-    out.result = std::move(result);
+    if (const Json* json = std::get_if<Json>(&response.data); json && json->is_object()) out.answer = *json;
   } catch (const net::HttpFailure& failure) {
     if (failure.response() && isAccepted(failure.response()->status)) {
       out.accepted = true;
@@ -93,6 +96,20 @@ QCoro::Task<SalePost> postSale(std::shared_ptr<api::AppPosClient> client, api::S
     out.accepted = true;
   }
   co_return out;
+}
+
+bool keyAlreadyUsed(const ApiProblem& problem) {
+  const int status = problem.status().value_or(0);
+  return (status == 409 || status == 422) && problem.code() == QStringLiteral("IDEMPOTENCY_KEY_REUSED");
+}
+
+std::optional<QString> saleIdOf(const ApiProblem& problem) {
+  for (const char* name : {"orderId", "saleId", "id"}) {
+    const auto it = problem.details().find(name);
+    if (it != problem.details().end() && it->is_string() && !it->get<std::string>().empty())
+      return QString::fromStdString(it->get<std::string>());
+  }
+  return std::nullopt;
 }
 
 const StreamProvider<std::vector<QueuedSale>> queuedSalesProvider{
@@ -122,11 +139,9 @@ const StreamProvider<std::vector<QueuedSale>> queuedSalesProvider{
 
 const Provider<std::chrono::milliseconds> clockSkewProvider{
     "clockSkewProvider", [](Ref& ref) -> std::chrono::milliseconds {
-      const std::optional<api::AppConfigDto>& config = currentConfig(ref.watch(appConfigProvider));
-      if (!config) return std::chrono::milliseconds(0);
-      const QDateTime server = config->serverTime.toQDateTime();
-      if (!server.isValid()) return std::chrono::milliseconds(0);
-      return std::chrono::milliseconds(server.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+      // Watched so that each fetch's new measure replaces the last.
+      if (!currentConfig(ref.watch(appConfigProvider))) return std::chrono::milliseconds(0);
+      return ref.read(serverClockProvider)->skew.value_or(std::chrono::milliseconds(0));
     }};
 
 const Provider<std::shared_ptr<ReplayGate>> replayGateProvider{"replayGateProvider",
@@ -211,9 +226,12 @@ QCoro::Task<SyncResult> TillController::replay(QString tenantId) {
       continue;
     }
     trace("replay:posting");
-    const SalePost post = co_await postSale(client, *sale, saleExtras(row.id, row.tenantId));
+    // The payload is the request as its first attempt sent it, byte for byte.
+    const ExactPost post = co_await postExact(client->httpClient(), QStringLiteral("/api/v1/app/pos/sales"),
+                                              row.payload.toUtf8(), saleExtras(row.id, row.tenantId));
     trace("replay:answered");
-    if (post.accepted) {
+    // A refusal of the key as used before says the service has this sale: it was sent.
+    if (post.accepted || keyAlreadyUsed(*post.problem)) {
       auto remove = db->dequeue(row.id);
       trace("replay:deleting");
       co_await std::move(remove);
@@ -233,17 +251,21 @@ QCoro::Task<SyncResult> TillController::replay(QString tenantId) {
   co_return out;
 }
 
+QCoro::Task<> TillController::enqueue(std::shared_ptr<AppDatabase> db, QString payload, QString registerId, QString id,
+                                      QString label, Decimal total, QString tenantId, TillTrace trace) {
+  if (tenantId.isEmpty()) throw StateError("a sale cannot be queued without a shop");
+  const QueuedSalesCompanion row = queuedRowOf(payload, registerId, id, tenantId, label, total);
+  if (trace) trace("enqueue:writing");
+  auto write = db->enqueue(row);
+  if (trace) trace("enqueue:during");  // the write is on its way to the file
+  co_await std::move(write);
+  if (trace) trace("enqueue:stored");
+}
+
 QCoro::Task<> TillController::enqueue(api::SaleInputDto sale, QString id, QString label, Decimal total) {
   auto self = retain();
-  const QString tenant = state().tenantId;
-  if (tenant.isEmpty()) throw StateError("a sale cannot be queued without a shop");
-  std::shared_ptr<AppDatabase> db = database();
-  const QueuedSalesCompanion row = queuedRowOf(sale, id, tenant, label, total);
-  trace("enqueue:writing");
-  auto write = db->enqueue(row);
-  trace("enqueue:during");  // the write is on its way to the file
-  co_await std::move(write);
-  trace("enqueue:stored");
+  co_await enqueue(database(), QString::fromStdString(sale.toJson().dump()), sale.registerId, id, label, total,
+                   state().tenantId, trace_);
 }
 
 QCoro::Task<> TillController::discardQueued(QString id) {

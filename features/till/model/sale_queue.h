@@ -8,6 +8,7 @@
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/api/generated/models/pos_sales.h"
 #include "core/db/records.h"
+#include "core/net/http_client.h"
 #include "core/net/http_types.h"
 #include "core/state/provider_container.h"
 
@@ -22,16 +23,23 @@ extern const StreamProvider<std::vector<QueuedSale>> queuedSalesProvider;
 // The service's clock minus the local clock, from the configuration's serverTime; zero when unknown.
 extern const Provider<std::chrono::milliseconds> clockSkewProvider;
 
-// One post of a sale. A 2xx answer means the service has the sale, even when its body cannot be
-// read (`result` is then empty): sending it again under the same key is safe, calling it failed
-// would invite the cashier to sell it twice.
-struct SalePost {
+// One post of a request body exactly as given: a payment sends the same bytes on every
+// attempt, from the pay panel, after a restart and from the queue. A 2xx answer means the
+// service has it, even when its body cannot be read (`answer` is then empty): sending it again
+// under the same key is safe, calling it failed would invite the cashier to sell it twice.
+struct ExactPost {
   bool accepted = false;
-  std::optional<api::SaleResultDto> result;
+  std::optional<Json> answer;
   std::optional<ApiProblem> problem;
 };
-QCoro::Task<SalePost> postSale(std::shared_ptr<api::AppPosClient> client, api::SaleInputDto sale,
-                               net::RequestExtras extras);
+QCoro::Task<ExactPost> postExact(std::shared_ptr<net::HttpClient> http, QString path, QByteArray body,
+                                 net::RequestExtras extras);
+
+// A careful service refuses a known key sent with another body ("IDEMPOTENCY_KEY_REUSED"): that
+// key already has its sale, which is then to be looked up and shown, never taken for a failure.
+bool keyAlreadyUsed(const ApiProblem& problem);
+// The id of the sale the service named in such a refusal, when it named one.
+std::optional<QString> saleIdOf(const ApiProblem& problem);
 
 // The request values of a post that belongs to `tenantId` under the key `key`.
 net::RequestExtras saleExtras(const QString& key, const QString& tenantId);

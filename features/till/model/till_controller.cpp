@@ -11,9 +11,11 @@
 #include "core/api/json_text.h"
 #include "core/async/async.h"
 #include "core/db/app_database.h"
+#include "core/payments_in_flight.h"
 #include "core/providers.h"
 #include "features/pos/model/pos_context_controller.h"
 #include "features/till/model/bill_math.h"
+#include "features/till/model/bill_panel_model.h"
 
 namespace ivrelt {
 
@@ -355,9 +357,16 @@ void TillController::setBillAndKey(const CartState& cart, const std::optional<QS
   setCart(cart, more);
 }
 
-void TillController::add(const api::CounterItemDto& item) { setCart(addItem(state().cart, item)); }
+bool TillController::billFrozen() const { return state().panel == TillPanel::pay || billPayKey().has_value(); }
 
-void TillController::putLine(const CartLine& line) {
+bool TillController::add(const api::CounterItemDto& item) {
+  if (billFrozen()) return false;
+  setCart(addItem(state().cart, item));
+  return true;
+}
+
+bool TillController::putLine(const CartLine& line) {
+  if (billFrozen()) return false;
   QList<CartLine> lines;
   bool found = false;
   for (const CartLine& l : state().cart.lines) {
@@ -372,9 +381,11 @@ void TillController::putLine(const CartLine& line) {
   CartState::Changes c;
   c.lines = lines;
   setCart(state().cart.copyWith(c));
+  return true;
 }
 
-void TillController::setQuantity(const QString& variantId, int quantity) {
+bool TillController::setQuantity(const QString& variantId, int quantity) {
+  if (billFrozen()) return false;
   QList<CartLine> lines;
   for (const CartLine& l : state().cart.lines) {
     if (l.variantId != variantId) {
@@ -386,52 +397,67 @@ void TillController::setQuantity(const QString& variantId, int quantity) {
   CartState::Changes c;
   c.lines = lines;
   setCart(state().cart.copyWith(c));
+  return true;
 }
 
-void TillController::clearBill() {
+bool TillController::clearBill() {
+  if (state().panel == TillPanel::pay) return false;
   TillState::Changes more;
   more.exchange = api::null;
   setAsideUnconfirmed(more);
   setBillAndKey(CartState{}, std::nullopt, more);
+  return true;
 }
 
-void TillController::setBillDiscount(const std::optional<CartDiscount>& discount) {
+bool TillController::setBillDiscount(const std::optional<CartDiscount>& discount) {
+  if (billFrozen()) return false;
   CartState::Changes c;
   c.discount = replaceWith(discount);
   setCart(state().cart.copyWith(c));
+  return true;
 }
 
-void TillController::setBillDate(const std::optional<QString>& day) {
+bool TillController::setBillDate(const std::optional<QString>& day) {
+  if (billFrozen()) return false;
   CartState::Changes c;
   c.billDate = replaceWith(day);
   setCart(state().cart.copyWith(c));
+  return true;
 }
 
-void TillController::dropQuotation() {
+bool TillController::dropQuotation() {
+  if (billFrozen()) return false;
   CartState::Changes c;
   c.dropQuotation = true;
   setCart(state().cart.copyWith(c));
+  return true;
 }
 
-void TillController::newCustomer(const NewCustomer& customer) {
+bool TillController::newCustomer(const NewCustomer& customer) {
+  if (billPayKey()) return false;
   CartState::Changes c;
   c.newCustomer = customer;
   c.customer = api::null;
   setCart(state().cart.copyWith(c));
+  return true;
 }
 
-void TillController::pickCustomer(const api::CounterCustomerDto& customer) {
+bool TillController::pickCustomer(const api::CounterCustomerDto& customer) {
+  if (billPayKey()) return false;
   CartState::Changes c;
   c.customer = customer;
   c.newCustomer = api::null;
   setCart(state().cart.copyWith(c));
+  return true;
 }
 
-void TillController::clearCustomer() {
+bool TillController::clearCustomer() {
+  if (billPayKey()) return false;
   CartState::Changes c;
   c.customer = api::null;
   c.newCustomer = api::null;
   setCart(state().cart.copyWith(c));
+  return true;
 }
 
 std::optional<QString> TillController::billPayKey() const {
@@ -477,7 +503,7 @@ void TillController::writeParked(const QList<ParkedCart>& parked) const {
 
 bool TillController::park(const std::function<QString(std::int64_t)>& label) {
   const CartState& cart = state().cart;
-  if (cart.lines.isEmpty()) return false;
+  if (cart.lines.isEmpty() || state().panel == TillPanel::pay) return false;
   QString text;
   if (cart.customer && cart.customer->name && !cart.customer->name->isEmpty()) {
     text = *cart.customer->name;
@@ -500,7 +526,8 @@ bool TillController::park(const std::function<QString(std::int64_t)>& label) {
   return true;
 }
 
-void TillController::resume(const ParkedCart& held, const QString& swappedLabel) {
+bool TillController::resume(const ParkedCart& held, const QString& swappedLabel) {
+  if (state().panel == TillPanel::pay) return false;
   // The held list's own copy, which has the key.
   const auto found = std::find_if(state().parked.begin(), state().parked.end(),
                                   [&held](const ParkedCart& p) { return p.id == held.id; });
@@ -531,13 +558,22 @@ void TillController::resume(const ParkedCart& held, const QString& swappedLabel)
   // leaves it in both places under one key, never in neither.
   setBillAndKey(picked.cart, picked.payKey, more);
   writeParked(parked);
+  return true;
 }
 
 void TillController::dropParked(const ParkedCart& held) {
   QList<ParkedCart> parked;
-  for (const auto& p : state().parked)
-    if (p.id != held.id) parked.push_back(p);
+  std::optional<QString> key;
+  for (const auto& p : state().parked) {
+    if (p.id != held.id) {
+      parked.push_back(p);
+    } else {
+      key = p.payKey;
+    }
+  }
   writeParked(parked);
+  // A bill dropped with its unconfirmed payment is not paid again: its request goes too.
+  if (key) write(till_keys::sent(*key), std::nullopt);
   TillState::Changes c;
   c.parked = parked;
   setState(state().copyWith(c));
@@ -545,6 +581,8 @@ void TillController::dropParked(const ParkedCart& held) {
 
 void TillController::goPay() {
   if (state().cart.lines.isEmpty() || state().panel != TillPanel::bill) return;
+  const PosContext* ctx = context();
+  if (ctx && capOver(state().cart, *ctx)) return;
   TillState::Changes c;
   c.panel = TillPanel::pay;
   setState(state().copyWith(c));
@@ -575,7 +613,10 @@ void TillController::completed(const DoneInfo& done) {
   more.addTo = api::null;
   // The result goes to storage before the bill is deleted: a crash in between must show the
   // sale as done, never bring its bill back for a second payment.
-  if (state().payKey) write(till_keys::payment, paymentText(*state().payKey, done));
+  if (state().payKey) {
+    write(till_keys::payment, paymentText(*state().payKey, done));
+    write(till_keys::sent(*state().payKey), std::nullopt);
+  }
   if (catalogue && state().registerId) {
     std::map<QString, int> soldQty;
     for (const CartLine& line : sold) soldQty[line.variantId] += soldQuantityOf(line);
@@ -597,7 +638,7 @@ void TillController::completed(const DoneInfo& done) {
   setCart(CartState{}, more);
 }
 
-void TillController::sellQuotation(const api::QuotationDto& quotation,
+bool TillController::sellQuotation(const api::QuotationDto& quotation,
                                    const std::optional<api::CounterCustomerDto>& customer) {
   const auto catalogue = state().catalogue;
   CartState cart = cartFromQuotation(quotation, [&catalogue](const QString& variantId) {
@@ -629,21 +670,24 @@ void TillController::sellQuotation(const api::QuotationDto& quotation,
   more.panel = TillPanel::bill;
   setAsideUnconfirmed(more);
   setBillAndKey(cart, std::nullopt, more);
+  return true;
 }
 
 bool TillController::startExchange(const ExchangeDraft& draft) {
   // An exchange on a bill that adds to another sale would book the goods to two sales.
-  if (state().addTo) return false;
+  if (state().addTo || billFrozen()) return false;
   TillState::Changes c;
   c.exchange = draft;
   setState(state().copyWith(c));
   return true;
 }
 
-void TillController::cancelExchange() {
+bool TillController::cancelExchange() {
+  if (billFrozen()) return false;
   TillState::Changes c;
   c.exchange = api::null;
   setState(state().copyWith(c));
+  return true;
 }
 
 namespace {
@@ -674,11 +718,11 @@ QCoro::Task<bool> TillController::openAddTo(QString orderId) {
   const PosContext* ctx = context();
   const bool manager = ctx && ctx->isManager();
   if (!saleAllowsAddition(sale, manager)) co_return false;
-  startAddTo(addToDraftOf(sale));
-  co_return true;
+  const bool started = startAddTo(addToDraftOf(sale));
+  co_return started;
 }
 
-void TillController::startAddTo(const AddToDraft& draft) {
+bool TillController::startAddTo(const AddToDraft& draft) {
   TillState::Changes more;
   more.addTo = draft;
   more.exchange = api::null;
@@ -686,12 +730,15 @@ void TillController::startAddTo(const AddToDraft& draft) {
   more.panel = TillPanel::bill;
   setAsideUnconfirmed(more);
   setBillAndKey(CartState{}, std::nullopt, more);
+  return true;
 }
 
-void TillController::cancelAddTo() {
+bool TillController::cancelAddTo() {
+  if (billFrozen()) return false;
   TillState::Changes c;
   c.addTo = api::null;
   setState(state().copyWith(c));
+  return true;
 }
 
 void TillController::pinGroup(const QList<api::CounterItemDto>& group) {
@@ -712,13 +759,15 @@ void TillController::pinGroup(const QList<api::CounterItemDto>& group) {
   setState(state().copyWith(c));
 }
 
-void TillController::setRegister(const std::optional<QString>& registerId) {
+bool TillController::setRegister(const std::optional<QString>& registerId) {
+  if (ref().read(paymentsInFlightProvider)->any()) return false;
   TillState::Changes c;
   c.registerId = replaceWith(registerId);
   c.catalogue = api::null;
   setState(state().copyWith(c));
   write(till_keys::registerId, registerId);
   runDetached(refreshCatalogue());
+  return true;
 }
 
 void TillController::setListView(bool list) {
@@ -818,6 +867,35 @@ QCoro::Task<> TillController::beginPayment(QString key) {
   // Awaited, and on the same connection as the bill's own write: once it is stored, so is the
   // bill it belongs to.
   co_await db->tillWrite(tenant, till_keys::payment, text);
+}
+
+void TillController::paymentRefused(const QString& key) {
+  write(till_keys::sent(key), std::nullopt);
+  if (state().payKey != key || state().panel == TillPanel::done) return;
+  TillState::Changes c;
+  dropPayment(c);
+  setState(state().copyWith(c));
+}
+
+std::shared_ptr<void> TillController::sending() {
+  ++*sending_;
+  std::weak_ptr<int> count = sending_;
+  std::shared_ptr<void> run = ref().read(paymentsInFlightProvider)->hold();
+  return std::shared_ptr<void>(nullptr, [count, run](void*) {
+    if (auto c = count.lock()) --*c;
+  });
+}
+
+QCoro::Task<> TillController::settleElsewhere(std::shared_ptr<AppDatabase> db, QString tenantId, QString key,
+                                              std::optional<DoneInfo> done) {
+  // The stored payment is that shop's only while it still names this key.
+  const std::optional<StoredPayment> stored = readPayment(co_await db->tillRead(tenantId, till_keys::payment));
+  if (done) {
+    if (stored && stored->key == key) co_await db->tillWrite(tenantId, till_keys::payment, paymentText(key, done));
+  } else if (stored && stored->key == key && !stored->done) {
+    co_await db->tillWrite(tenantId, till_keys::payment, std::nullopt);
+  }
+  co_await db->tillWrite(tenantId, till_keys::sent(key), std::nullopt);
 }
 
 // ---- timers ----

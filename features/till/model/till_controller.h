@@ -72,6 +72,8 @@ inline const QString registerId = QStringLiteral("register");
 inline const QString productView = QStringLiteral("productView");
 // The key of the bill's payment once submitted, and its result once done.
 inline const QString payment = QStringLiteral("payment");
+// A payment as it first went out, under its key: the exact request every later attempt sends.
+inline QString sent(const QString& key) { return QStringLiteral("sent:") + key; }
 inline QString catalogue(const QString& registerId) { return QStringLiteral("catalogue:") + registerId; }
 }  // namespace till_keys
 
@@ -90,44 +92,57 @@ class TillController : public Notifier<TillState> {
   TillState build() override;
 
   // ---- the bill ----
-  void add(const api::CounterItemDto& item);
-  void putLine(const CartLine& line);
-  void setQuantity(const QString& variantId, int quantity);
-  void removeLine(const QString& variantId) { setQuantity(variantId, 0); }
+  // While the pay panel is open, and while a payment of the bill went out without a known
+  // outcome, the bill is what is being paid: it is not changed (each command below then returns
+  // false and changes nothing). Such a payment is paid again as it went out, or set aside.
+  bool billFrozen() const;
+  bool add(const api::CounterItemDto& item);
+  bool putLine(const CartLine& line);
+  bool setQuantity(const QString& variantId, int quantity);
+  bool removeLine(const QString& variantId) { return setQuantity(variantId, 0); }
   // A bill whose payment went out without a known outcome is not thrown away: it goes to the
-  // held bills with its key, so that paying it again cannot make the sale twice.
-  void clearBill();
-  void setBillDiscount(const std::optional<CartDiscount>& discount);
-  void setBillDate(const std::optional<QString>& day);
-  void dropQuotation();
-  void newCustomer(const NewCustomer& customer);
-  void pickCustomer(const api::CounterCustomerDto& customer);
-  void clearCustomer();
+  // held bills with its key, so that paying it again cannot make the sale twice. Refused while
+  // the pay panel is open.
+  bool clearBill();
+  bool setBillDiscount(const std::optional<CartDiscount>& discount);
+  bool setBillDate(const std::optional<QString>& day);
+  bool dropQuotation();
+  // The customer is no part of the price: it may change on the pay panel until a payment of
+  // the bill went out.
+  bool newCustomer(const NewCustomer& customer);
+  bool pickCustomer(const api::CounterCustomerDto& customer);
+  bool clearCustomer();
 
   // ---- held bills ----
   // A held bill takes the key of its payment along, and a resumed one pays under it again.
-  // False (and nothing changes) for a bill without lines.
+  // False (and nothing changes) for a bill without lines, and while the pay panel is open.
   bool park(const std::function<QString(std::int64_t units)>& label);
-  void resume(const ParkedCart& held, const QString& swappedLabel);
+  // Refused (false) while the pay panel is open: the bill being paid stays.
+  bool resume(const ParkedCart& held, const QString& swappedLabel);
   void dropParked(const ParkedCart& held);
 
   // ---- panels and drafts ----
+  // Only from the bill panel, for a bill with lines within the cashier's discount cap.
   void goPay();
   void backToBill();
   void newSale();
   void completed(const DoneInfo& done);
-  void sellQuotation(const api::QuotationDto& quotation, const std::optional<api::CounterCustomerDto>& customer);
-  // False while an addition to an earlier sale is open: one bill cannot be both.
+  // Both take the till back to the bill panel with a new bill (a bill whose payment went out
+  // goes to the held bills with its key); true.
+  bool sellQuotation(const api::QuotationDto& quotation, const std::optional<api::CounterCustomerDto>& customer);
+  // False while an addition to an earlier sale is open (one bill cannot be both), and while the
+  // bill is frozen.
   bool startExchange(const ExchangeDraft& draft);
-  void cancelExchange();
+  bool cancelExchange();
   // False when the rule refuses the sale; fails with the fetch's ApiProblem.
   QCoro::Task<bool> openAddTo(QString orderId);
-  void startAddTo(const AddToDraft& draft);
-  void cancelAddTo();
+  bool startAddTo(const AddToDraft& draft);
+  bool cancelAddTo();
 
   // ---- favourites, register, view, catalogue ----
   void pinGroup(const QList<api::CounterItemDto>& group);
-  void setRegister(const std::optional<QString>& registerId);
+  // Refused (false) while a payment's request is out: its answer belongs to this register.
+  bool setRegister(const std::optional<QString>& registerId);
   void setListView(bool list);
   // Never fails with an ApiProblem.
   QCoro::Task<> refreshCatalogue();
@@ -135,13 +150,33 @@ class TillController : public Notifier<TillState> {
   // ---- the payment's key ----
   // Stores `key` with the bill before the first attempt goes out, and waits until it is stored.
   QCoro::Task<> beginPayment(QString key);
+  // The service refused the payment under `key`: nothing was recorded, so the bill may change
+  // again and its next payment takes a new key.
+  void paymentRefused(const QString& key);
+  // A payment's request is out (from this till): counted while the returned handle lives, here
+  // and over the whole run.
+  [[nodiscard]] std::shared_ptr<void> sending();
+  bool isSending() const { return *sending_ > 0; }
+  // Kept alive across a payment's waits by whoever pays from this till.
+  std::shared_ptr<TillController> keep() { return std::static_pointer_cast<TillController>(shared_from_this()); }
+
+  // For a payment whose till was rebuilt meanwhile (a switch of shop): its outcome goes to the
+  // entries of the shop it belongs to, never to the till that took over. A result marks the
+  // stored payment done, so its bill does not come back to be paid again; none (a refusal)
+  // forgets it, so the bill comes back as it was, free to change.
+  static QCoro::Task<> settleElsewhere(std::shared_ptr<AppDatabase> db, QString tenantId, QString key,
+                                       std::optional<DoneInfo> done);
 
   // ---- reachability and the queue of sales made offline ----
   void markOffline();
   void markOnline();
   QCoro::Task<SyncResult> sync();
-  // Stores the sale (or replaces the row of that id, clearing an old error); completes once the
-  // row is durable.
+  // Stores the sale (or replaces the row of that id, clearing an old error) as a row of
+  // `tenantId`, whatever shop the till shows by then; completes once the row is durable.
+  // `payload` is the request exactly as its first attempt sent it: every replay sends it again.
+  static QCoro::Task<> enqueue(std::shared_ptr<AppDatabase> db, QString payload, QString registerId, QString id,
+                               QString label, Decimal total, QString tenantId, TillTrace trace = {});
+  // The same for this till's shop.
   QCoro::Task<> enqueue(api::SaleInputDto sale, QString id, QString label, Decimal total);
   QCoro::Task<> discardQueued(QString id);
   QCoro::Task<> retryQueued(QString id);
@@ -188,6 +223,7 @@ class TillController : public Notifier<TillState> {
   std::shared_ptr<ReplayGate> gate_;
   int catalogueWrites_ = 0;
   SyncResults syncResults_;
+  std::shared_ptr<int> sending_ = std::make_shared<int>(0);
 };
 
 extern const NotifierProvider<TillController> tillProvider;

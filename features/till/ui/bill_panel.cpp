@@ -178,6 +178,12 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   totals->addWidget(totalLabel_, 4, 0);
   totals->addWidget(total_, 4, 1);
   outer->addLayout(totals);
+  // The bill as it stands is past the cashier's discount cap: it cannot be paid until it is not.
+  capped_ = plainLabel(this);
+  capped_->setObjectName(QStringLiteral("billCapped"));
+  capped_->setWordWrap(true);
+  setTextStyle(capped_, &TextTheme::bodySmall);
+  outer->addWidget(capped_);
 
   auto* buttons = new QHBoxLayout;
   previewButton_ = new QPushButton(this);
@@ -353,7 +359,10 @@ void BillPanel::render() {
   previewButton_->setText(buttonLabel(QStringLiteral("👁  ") + s("bill.preview")));
   previewButton_->setEnabled(v.buttons);
   pay_->setText(buttonLabel(s("bill.process") + QStringLiteral("   Enter / F4  ›")));
-  pay_->setEnabled(v.buttons);
+  pay_->setEnabled(v.canPay);
+  capped_->setVisible(v.capped.has_value());
+  if (v.capped) capped_->setText(s("line.capped", {{QStringLiteral("cap"), QString::number(*v.capped)}}));
+  setToneInk(capped_, Tone::bad);
 }
 
 }  // namespace ivrelt

@@ -83,6 +83,7 @@ class BillPanel : public Live<QWidget> {
   QLabel* credit_;
   QLabel* totalLabel_;
   QLabel* total_;
+  QLabel* capped_;
   QPushButton* previewButton_;
   QPushButton* pay_;
   Watch* watch_;

@@ -329,7 +329,7 @@ QCoro::Task<> PayPanel::submit() {
   PaymentOutcome outcome;
   std::exception_ptr error;
   try {
-    outcome = co_await submission->submit(payMathOf(state_, till), registerId_, state_.refundTender);
+    outcome = co_await submission->submit(payMathOf(state_, till), registerId_, state_.refundTender, state_.priced);
   } catch (...) {
     error = std::current_exception();
   }

@@ -47,11 +47,16 @@ struct Figures {
   long committed = 0;
   long lost = 0;
   long doubled = 0;
-  long phantom = 0;      // committed but never shown to the cashier
-  long unfinished = 0;   // sales the child could not complete
-  long pendingLeft = 0;  // queued rows left after the drain
-  long wrongTenant = 0;  // posts whose shop header is not the sale's shop
-  long overlaps = 0;     // two replay posts in flight at once
+  long phantom = 0;          // committed but never shown to the cashier
+  long unfinished = 0;       // sales the child could not complete
+  long pendingLeft = 0;      // queued rows left after the drain
+  long wrongTenant = 0;      // posts whose shop header is not the sale's shop
+  long overlaps = 0;         // two replay posts in flight at once
+  long changed = 0;          // committed sales that are not the bill rung up (one unit, no discount)
+  long reused = 0;           // known keys sent with another body (refused by the service)
+  long editedFrozen = 0;     // changes the till took on a bill whose payment had gone out
+  long editsRefused = 0;     // tries to change such a bill
+  long midPostSwitches = 0;  // shop switches while a post was out
   long crashes = 0;
   long exitCrashes = 0;  // the child failed at its exit, after finishing its work
   std::map<std::string, long> pointsHit;
@@ -68,6 +73,11 @@ struct Figures {
     pendingLeft += o.pendingLeft;
     wrongTenant += o.wrongTenant;
     overlaps += o.overlaps;
+    changed += o.changed;
+    reused += o.reused;
+    editedFrozen += o.editedFrozen;
+    editsRefused += o.editsRefused;
+    midPostSwitches += o.midPostSwitches;
     crashes += o.crashes;
     exitCrashes += o.exitCrashes;
     for (const auto& [k, v] : o.pointsHit) pointsHit[k] += v;
@@ -75,20 +85,24 @@ struct Figures {
   }
   bool clean() const {
     return lost == 0 && doubled == 0 && phantom == 0 && unfinished == 0 && pendingLeft == 0 && wrongTenant == 0 &&
-           overlaps == 0;
+           overlaps == 0 && changed == 0 && reused == 0 && editedFrozen == 0;
   }
   void print() const {
     std::printf("trials: %ld\nsales made: %ld\ncommitted: %ld\nlost: %ld\ndoubled: %ld\n", trials, sales, committed,
                 lost, doubled);
     std::printf("committed unseen: %ld\nunfinished: %ld\npending left: %ld\nwrong shop: %ld\nreplay overlaps: %ld\n",
                 phantom, unfinished, pendingLeft, wrongTenant, overlaps);
+    std::printf("changed bodies: %ld\nkeys reused with another body: %ld\nfrozen bills changed: %ld\n", changed, reused,
+                editedFrozen);
+    std::printf("changes refused: %ld\nshop switches with a post out: %ld\n", editsRefused, midPostSwitches);
     std::printf("crashes: %ld\ncrashes at exit after finishing: %ld\ncrash points hit:\n", crashes, exitCrashes);
     for (const auto& [k, v] : pointsHit) std::printf("  %s: %ld\n", k.c_str(), v);
     std::printf(
         "summary: %ld trials, %ld sales, %ld committed, %ld lost, %ld doubled, %ld unseen, %ld unfinished, %ld pending "
-        "left, %ld wrong shop, %ld overlaps, %ld crashes, %ld exit crashes\n",
-        trials, sales, committed, lost, doubled, phantom, unfinished, pendingLeft, wrongTenant, overlaps, crashes,
-        exitCrashes);
+        "left, %ld wrong shop, %ld overlaps, %ld changed, %ld reused keys, %ld frozen bills changed, %ld changes "
+        "refused, %ld switches mid-post, %ld crashes, %ld exit crashes\n",
+        trials, sales, committed, lost, doubled, phantom, unfinished, pendingLeft, wrongTenant, overlaps, changed,
+        reused, editedFrozen, editsRefused, midPostSwitches, crashes, exitCrashes);
     std::fflush(stdout);
   }
 };
@@ -251,11 +265,20 @@ Figures runTrial(std::uint64_t seed, const QString& root) {
       if (p.size() >= 3 && p[0] == "attempt") saleOfKey[p[2].toStdString()] = p[1].toStdString();
       if (p.size() >= 2 && p[0] == "seen") seenKeys.push_back(p[1].toStdString());
       if (p[0] == "overlap") ++f.overlaps;
+      if (p[0] == "edited-frozen") ++f.editedFrozen;
+      if (p[0] == "edit-refused") ++f.editsRefused;
+      if (p[0] == "switch-mid-post") ++f.midPostSwitches;
     }
     for (const auto& k : seenKeys) seenSales.insert(saleOfKey.count(k) ? saleOfKey[k] : "?");
   }
   std::map<std::string, std::set<std::string>> keysOfSale;
-  for (const auto& c : writes.commits()) keysOfSale[saleOfBody(c.body)].insert(c.key);
+  for (const auto& c : writes.commits()) {
+    keysOfSale[saleOfBody(c.body)].insert(c.key);
+    const bool asRungUp = c.body.is_object() && c.body["lines"].size() == 1 &&
+                          c.body["lines"][0].value("quantity", 0) == 1 && !c.body.contains("discount");
+    if (!asRungUp) ++f.changed;
+  }
+  f.reused = long(writes.reused());
   f.committed = long(keysOfSale.size());
   for (const auto& s : seenSales)
     if (!keysOfSale.count(s)) ++f.lost;
@@ -276,8 +299,9 @@ Figures runTrial(std::uint64_t seed, const QString& root) {
     f.failures.push_back("seed " + std::to_string(seed) + ": lost " + std::to_string(f.lost) + ", doubled " +
                          std::to_string(f.doubled) + ", unseen " + std::to_string(f.phantom) + ", unfinished " +
                          std::to_string(f.unfinished) + ", pending " + std::to_string(f.pendingLeft) + ", wrong shop " +
-                         std::to_string(f.wrongTenant) + ", overlaps " + std::to_string(f.overlaps) + "; see " +
-                         dir.toStdString());
+                         std::to_string(f.wrongTenant) + ", overlaps " + std::to_string(f.overlaps) + ", changed " +
+                         std::to_string(f.changed) + ", reused " + std::to_string(f.reused) + ", frozen changed " +
+                         std::to_string(f.editedFrozen) + "; see " + dir.toStdString());
   }
   if (f.clean() && f.failures.empty()) QDir(dir).removeRecursively();
   return f;
@@ -330,6 +354,9 @@ TEST_P(ExactlyOnce, SeededTrials) {
   EXPECT_EQ(f.pendingLeft, 0);
   EXPECT_EQ(f.wrongTenant, 0);
   EXPECT_EQ(f.overlaps, 0);
+  EXPECT_EQ(f.changed, 0);
+  EXPECT_EQ(f.reused, 0);
+  EXPECT_EQ(f.editedFrozen, 0);
   EXPECT_GT(f.crashes, 0);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "features/till/model/bill_math.h"
+
 namespace ivrelt {
 namespace {
 
@@ -56,11 +58,32 @@ struct Situation {
   std::optional<ExchangeDraft> exchange{};
   std::optional<AddToDraft> addTo{};
   bool requireCustomer = false;
+  bool noLines = false;   // the bill was emptied under the panel
+  bool repriced = false;  // the bill changed after the panel priced it
+  bool halfOff = false;   // its line is half off, against a cashier's cap of 10 %
 };
+
+api::CounterItemDto itemOfPrice(const char* variant, const char* price) {
+  api::CounterItemDto item;
+  item.variantId = QString::fromLatin1(variant);
+  item.productId = QStringLiteral("p-") + item.variantId;
+  item.name = QStringLiteral("Item ") + item.variantId;
+  item.price = QString::fromLatin1(price);
+  item.currency = QStringLiteral("BDT");
+  return item;
+}
 
 TillState tillOf(const Situation& s) {
   TillState till;
   till.online = s.online;
+  if (!s.noLines) till.cart = addItem(till.cart, itemOfPrice("v1", "100"));
+  if (s.halfOff) {
+    CartLine::Changes c;
+    c.discount = CartDiscount{DiscountType::amount, Decimal(50)};
+    CartState::Changes lines;
+    lines.lines = QList<CartLine>{till.cart.lines[0].copyWith(1, c)};
+    till.cart = till.cart.copyWith(lines);
+  }
   if (s.picked) till.cart.customer = pickedCustomer();
   if (s.typedName) till.cart.newCustomer = NewCustomer{QStringLiteral("01711000000"), QString(), *s.typedName};
   till.exchange = s.exchange;
@@ -71,7 +94,16 @@ TillState tillOf(const Situation& s) {
 PosContext shopOf(const Situation& s) {
   PosContext c;
   c.settings.requireSaleCustomer = s.requireCustomer;
+  c.settings.cashierDiscountCap = api::JsonNumber(10);
   return c;
+}
+
+// The panel as it priced the situation's bill (when repriced: with a second unit, since removed).
+PayPanelState pricedFor(PayPanelState panel, const Situation& s) {
+  if (!panel.quote) return panel;
+  panel.priced = tillOf(s).cart;
+  if (s.repriced) panel.priced = addItem(*panel.priced, itemOfPrice("v1", "100"));
+  return panel;
 }
 
 PayPanelState panelOf(std::optional<const char*> total, QList<TenderRow> rows, const char* refundTender = "CASH") {
@@ -145,12 +177,22 @@ TEST(PayPanelModel, ReadyRuleEveryBranch) {
        {.picked = true, .exchange = exchangeOf("150")},
        true},
       {"credit equal to the total, no rows", panelOf("100", {}), {.exchange = exchangeOf("100")}, true},
+      {"the bill emptied under the panel", panelOf("100", {tenderRow(1, "CASH", "100")}), {.noLines = true}, false},
+      {"the bill changed after it was priced",
+       panelOf("100", {tenderRow(1, "CASH", "100")}),
+       {.repriced = true},
+       false},
+      {"a line beyond the cashier's cap", panelOf("50", {tenderRow(1, "CASH", "50")}), {.halfOff = true}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TillState till = tillOf(c.till);
-    EXPECT_EQ(payReady(c.panel, till, shopOf(c.till)), c.ready);
-    EXPECT_EQ(payViewOf(c.panel, till, shopOf(c.till)).ready, c.ready);
+    const PayPanelState panel = pricedFor(c.panel, c.till);
+    EXPECT_EQ(payReady(panel, till, shopOf(c.till)), c.ready);
+    const PayView view = payViewOf(panel, till, shopOf(c.till));
+    EXPECT_EQ(view.ready, c.ready);
+    EXPECT_EQ(view.billChanged, c.till.repriced);
+    EXPECT_EQ(view.capped.has_value(), c.till.halfOff);
   }
 }
 

@@ -199,6 +199,10 @@ TEST_F(PaymentSubmissionTest, ExchangeBodiesAndTheRefundTender) {
   EXPECT_FALSE(out.cash);
 
   // Without a refund no refund tender goes.
+  till().completed(*out.done);
+  till().newSale();
+  till().add(itemOf("v1", "30"));
+  ASSERT_TRUE(till().startExchange(draft));
   service.clearRequests();
   const PaymentOutcome even = pay(opening(), PayMath(Decimal(80), Decimal(80), {}), QStringLiteral("DUE"));
   ASSERT_TRUE(even.done);

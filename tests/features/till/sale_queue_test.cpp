@@ -9,6 +9,7 @@
 #include "core/api/generated/models/config.h"
 #include "core/api/json.h"
 #include "core/async/async.h"
+#include "features/till/model/payment_submission.h"
 #include "features/till/model/sale_queue.h"
 #include "support/fake_service.h"
 #include "till_rig.h"
@@ -317,36 +318,100 @@ TEST(Unreachable, WhichProblemsMeanTheServiceIsOutOfReach) {
 
 namespace {
 
-// The sale time sent is the service's clock, from the configuration's serverTime.
-TEST(ClockSkew, IsTheServiceClockMinusThisOne) {
+Json platformsAt(const char* v) { return Json{{"android", v}, {"ios", v}, {"windows", v}, {"linux", v}}; }
+
+// A sale is stamped with the service's time of the sale: the skew is measured when the
+// configuration answers (its serverTime against the middle of the request on the device clock),
+// and the device clock then runs on for hours before the sale.
+TEST(ClockSkew, TheSaleCarriesTheServiceTimeOfTheSaleNotOfStartUp) {
   struct Case {
     const char* name;
-    std::optional<qint64> serviceAheadMs;  // none: no configuration yet
+    std::optional<qint64> serviceAheadMs;  // none: the configuration carries no usable time
   };
   const Case cases[] = {
       {"service ahead by 90 minutes", 90LL * 60 * 1000},
       {"service behind by 2 minutes", -2LL * 60 * 1000},
       {"same clock", 0},
-      {"no configuration yet", std::nullopt},
+      {"no usable service time", std::nullopt},
   };
+  const qint64 startUp = QDateTime(QDate(2026, 12, 16), QTime(2, 0), Qt::UTC).toMSecsSinceEpoch();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    FakeService service;
+    service.on("GET", kCataloguePath, FakeAnswer::json(Json::array()));
+    service.on("GET", kProductsPath, FakeAnswer::json(Json::array()));
+    service.on("POST", kSalesPath, FakeAnswer::json(saleResult("o1"), 201));
+    auto device = std::make_shared<std::atomic<qint64>>(startUp);
     const std::optional<qint64> ahead = c.serviceAheadMs;
-    ProviderContainer container(std::vector<Override>{
-        overrideWith(appConfigProvider, [ahead](Ref&) -> QCoro::Task<std::optional<api::AppConfigDto>> {
-          if (!ahead) co_return std::nullopt;
-          api::AppConfigDto config;
-          config.serverTime = *Instant::fromQDateTime(QDateTime::currentDateTimeUtc().addMSecs(*ahead));
-          co_return config;
-        })});
-    auto sub = container.listen(appConfigProvider, [](const auto&) {});
-    ASSERT_TRUE(spinUntil([&] { return !container.read(appConfigProvider).isLoading(); }));
-    const qint64 skew = container.read(clockSkewProvider).count();
-    // The answer and the reading are a few milliseconds apart.
-    EXPECT_NEAR(double(skew), double(ahead.value_or(0)), 2000.0);
-    sub.close();
+    // The request takes two seconds on the device clock; the service stamps its answer halfway.
+    service.on("GET", "/api/v1/app/config", [device, ahead](const FakeRequest&) {
+      *device += 1000;
+      const qint64 stamp = *device + ahead.value_or(0);
+      *device += 1000;
+      Json j = {{"minSupported", platformsAt("1.0.0")},
+                {"latest", platformsAt("1.0.0")},
+                {"pushEnabled", false},
+                {"downloads", Json::object()},
+                {"serverTime",
+                 ahead ? QDateTime::fromMSecsSinceEpoch(stamp, Qt::UTC).toString(Qt::ISODateWithMs).toStdString()
+                       : std::string("not a time")}};
+      return FakeAnswer::json(j);
+    });
+    auth::Clock clock = [device] { return Instant::fromUtcMicros(*device * 1000); };
+    TillWorld world(service.baseUrl(), dir.filePath(QStringLiteral("skew.sqlite")), 5000ms, {}, clock);
+    ASSERT_TRUE(world.open(contextFor(kQueueShopA)));
+    auto config = world.container->listen(appConfigProvider, [](const auto&) {});
+    ASSERT_TRUE(spinUntil([&] { return !world.container->read(appConfigProvider).isLoading(); }));
+
+    // Three hours of selling later.
+    *device += 3LL * 3600 * 1000;
+    const qint64 saleMoment = *device;
+    world.till().add(itemOf("v1", "50"));
+    auto panel = std::make_shared<PaymentSubmission>(*world.container, payKeyFor(world.state()),
+                                                     PosStrings(QStringLiteral("en")));
+    TenderRow cash{1, QStringLiteral("CASH"), QStringLiteral("50"), QString()};
+    ASSERT_TRUE(run(panel->submit(PayMath(Decimal(50), Decimal(), {cash}), QStringLiteral("reg-1"))).done);
+    const auto posts = salePosts(service);
+    ASSERT_EQ(posts.size(), 1u);
+    const QDateTime soldAt = QDateTime::fromString(
+        QString::fromStdString(Json::parse(posts[0].body).at("soldAt").get<std::string>()), Qt::ISODateWithMs);
+    EXPECT_EQ(soldAt.toMSecsSinceEpoch(), saleMoment + ahead.value_or(0));
+    config.close();
+    ASSERT_TRUE(spinUntil([&] { return !world.till().syncRunning(); }));
   }
 }
+
+// Each configuration fetch measures the skew again: the service's clock moved while the device's
+// did not.
+TEST(ClockSkew, EachConfigurationFetchMeasuresItAgain) {
+  FakeService service;
+  auto device = std::make_shared<std::atomic<qint64>>(1'800'000'000'000LL);
+  auto ahead = std::make_shared<std::atomic<qint64>>(60'000);
+  service.on("GET", "/api/v1/app/config", [device, ahead](const FakeRequest&) {
+    return FakeAnswer::json(
+        Json{{"minSupported", platformsAt("1.0.0")},
+             {"latest", platformsAt("1.0.0")},
+             {"pushEnabled", false},
+             {"downloads", Json::object()},
+             {"serverTime",
+              QDateTime::fromMSecsSinceEpoch(*device + *ahead, Qt::UTC).toString(Qt::ISODateWithMs).toStdString()}});
+  });
+  QTemporaryDir dir;
+  auth::Clock clock = [device] { return Instant::fromUtcMicros(*device * 1000); };
+  TillWorld world(service.baseUrl(), dir.filePath(QStringLiteral("skew2.sqlite")), 5000ms, {}, clock);
+  auto config = world.container->listen(appConfigProvider, [](const auto&) {});
+  auto skew = world.container->listen(clockSkewProvider, [](const auto&) {});
+  ASSERT_TRUE(spinUntil([&] { return !world.container->read(appConfigProvider).isLoading(); }));
+  EXPECT_EQ(world.container->read(clockSkewProvider).count(), 60'000);
+  *ahead = -5'000;
+  world.container->invalidate(appConfigProvider);
+  ASSERT_TRUE(spinUntil([&] { return world.container->read(clockSkewProvider).count() == -5'000; }));
+}
+
+}  // namespace
+
+namespace {
 
 // A till that started from the offline snapshot reloads the counter context once the service
 // answers again; one whose context came from the service does not.

@@ -1,6 +1,7 @@
 // One run of the till for the exactly-once check: rings up the sales it is given (those not yet
-// done), pays each (holding or clearing a bill between failed attempts and picking it up again),
-// and at the end drains every shop's queue. It writes what the cashier saw to
+// done), pays each (holding or clearing a bill between failed attempts and picking it up again,
+// trying to change a bill whose payment went out, switching shop while a post is out), and at
+// the end drains every shop's queue. It writes what the cashier saw to
 // a journal and stops itself with SIGKILL at the named point it is told, as a crash would.
 //
 //   till_crash_child base=URL db=FILE journal=FILE sales=A-1,A-2,B-1 seed=N [kill=POINT:COUNT]
@@ -82,8 +83,8 @@ PayMath cashFor100() {
 
 class Cashier {
  public:
-  Cashier(TillWorld& world, Journal& journal, std::mt19937_64& rng, TillTrace trace)
-      : world_(world), journal_(journal), rng_(rng), trace_(std::move(trace)) {}
+  Cashier(TillWorld& world, Journal& journal, std::mt19937_64& rng, TillTrace trace, const int& postsStarted)
+      : world_(world), journal_(journal), rng_(rng), trace_(std::move(trace)), postsStarted_(postsStarted) {}
 
   bool open(const QString& tenant) {
     current_ = tenant;
@@ -111,7 +112,9 @@ class Cashier {
         world_.till().resume(world_.state().parked.front(), QStringLiteral("Swapped out"));
       if (world_.state().cart.lines.isEmpty()) return true;
       const QString sale = world_.state().cart.lines.front().variantId;
-      // A restored bill may be one whose post went out: the cashier may hold or clear it first.
+      // A restored bill may be one whose post went out: the cashier may try to change it, or
+      // hold or clear it first.
+      tryToEdit(sale);
       putAside(sale);
       if (!pay(sale)) return false;
     }
@@ -129,7 +132,25 @@ class Cashier {
   bool pay(const QString& sale) {
     auto panel = openPanel(sale);
     for (int attempt = 0; attempt < 30; ++attempt) {
-      const PaymentOutcome out = run(panel->submit(cashFor100(), QStringLiteral("reg-1")));
+      if (journal_.saleSeen(sale)) return true;
+      PaymentOutcome out;
+      if (!switching_ && world_.state().online && rng_() % 6 == 0) {
+        out = switchWhilePosting(sale, panel);
+        if (out.elsewhere) {
+          // The outcome went to the sale's own shop: back there, the till shows it as done, or
+          // brings the bill back to be paid as it went out.
+          switching_ = true;
+          const bool back = switchTo(tenantOf(sale));
+          switching_ = false;
+          if (!back) return false;
+          if (journal_.saleSeen(sale)) return true;
+          if (world_.state().cart.lines.isEmpty()) world_.till().add(itemOf(sale, QStringLiteral("100"), std::nullopt));
+          panel = openPanel(sale);
+          continue;
+        }
+      } else {
+        out = run(panel->submit(cashFor100(), QStringLiteral("reg-1")));
+      }
       if (out.done) {
         journal_.seen(panel->key(), out.done->kind);
         world_.till().completed(*out.done);
@@ -137,9 +158,54 @@ class Cashier {
         return true;
       }
       wander();
+      tryToEdit(sale);
       if (putAside(sale)) panel = openPanel(sale);
     }
     return false;
+  }
+
+  // The post goes out; while it is out, the cashier switches to the other shop. The till left
+  // behind must take the outcome to its own shop, never to the one shown now.
+  PaymentOutcome switchWhilePosting(const QString& sale, const std::shared_ptr<PaymentSubmission>& panel) {
+    const int before = postsStarted_;
+    QCoro::Task<PaymentOutcome> paying = panel->submit(cashFor100(), QStringLiteral("reg-1"));
+    bool switched = false;
+    if (spinUntil([&] { return postsStarted_ > before; }, std::chrono::milliseconds(500))) {
+      journal_.line(QStringLiteral("switch-mid-post"));
+      const QString other = tenantOf(sale) == QStringLiteral("A") ? QStringLiteral("B") : QStringLiteral("A");
+      world_.switchTo(contextFor(other));
+      // Whatever that shop's till brings back is taken up when the cashier next goes there.
+      current_.clear();
+      spinUntil([&] { return world_.state().tenantId == other && world_.state().restored; }, std::chrono::seconds(10));
+      switched = true;
+    }
+    PaymentOutcome out = run(std::move(paying));
+    if (switched && !out.elsewhere) {
+      // Answered before the till was rebuilt: the cashier had already left that shop and never
+      // saw it; the stored payment brings it back there.
+      out = PaymentOutcome{};
+      out.elsewhere = true;
+    }
+    return out;
+  }
+
+  // A bill whose payment went out is frozen: a change of its lines or discount is refused, so
+  // the service can only ever be sent what the first attempt sent. A bill not yet paid takes
+  // the change, which is then undone.
+  void tryToEdit(const QString& sale) {
+    if (rng_() % 3 != 0 || world_.state().cart.lines.isEmpty()) return;
+    // Sometimes from the bill panel, where a bill not yet paid can change.
+    if (rng_() % 2 == 0) world_.till().backToBill();
+    const bool frozen = world_.till().billFrozen();
+    const bool quantity = world_.till().setQuantity(sale, 2);
+    CartDiscount off;
+    off.type = DiscountType::amount;
+    off.value = Decimal(10);
+    const bool discount = world_.till().setBillDiscount(off);
+    if (frozen && (quantity || discount)) journal_.line(QStringLiteral("edited-frozen ") + sale);
+    if (frozen) journal_.line(QStringLiteral("edit-refused"));
+    if (quantity) world_.till().setQuantity(sale, 1);
+    if (discount) world_.till().setBillDiscount(std::nullopt);
   }
 
   // The pay panel opens on the bill; each opening is one attempt in the journal.
@@ -156,6 +222,8 @@ class Cashier {
   bool putAside(const QString& sale) {
     const int roll = int(rng_() % 4);
     if (roll > 1) return false;
+    // Held or cleared from the bill panel: Esc first.
+    world_.till().backToBill();
     if (roll == 0) {
       world_.till().park([](std::int64_t) { return QStringLiteral("held"); });
     } else {
@@ -198,7 +266,9 @@ class Cashier {
   Journal& journal_;
   std::mt19937_64& rng_;
   TillTrace trace_;
+  const int& postsStarted_;
   QString current_;
+  bool switching_ = false;
 };
 
 }  // namespace
@@ -219,8 +289,10 @@ int main(int argc, char** argv) {
   Journal journal(args["journal"]);
   int hits = 0;
   int replayInFlight = 0;
+  int postsStarted = 0;
   TillTrace trace = [&](const char* point) {
     const QString p = QString::fromLatin1(point);
+    if (p == QStringLiteral("sale:posting")) ++postsStarted;
     if (p == QStringLiteral("replay:posting") && ++replayInFlight > 1) journal.line(QStringLiteral("overlap"));
     if (p == QStringLiteral("replay:answered")) --replayInFlight;
     if (p == killPoint && ++hits == killAt) {
@@ -229,7 +301,7 @@ int main(int argc, char** argv) {
     }
   };
   TillWorld world(args["base"], args["db"], std::chrono::milliseconds(150), trace);
-  Cashier cashier(world, journal, rng, trace);
+  Cashier cashier(world, journal, rng, trace, postsStarted);
   if (sales.isEmpty() || !cashier.open(tenantOf(sales.front()))) return 2;
   for (const QString& sale : sales)
     if (!cashier.sell(sale)) return 3;

@@ -142,8 +142,11 @@ inline api::CounterItemDto itemOf(const QString& variant, const QString& price, 
 // service at `baseUrl`. Two worlds on one file are a restart.
 class TillWorld {
  public:
+  // With a device clock, the configuration is fetched from the service and the clock skew is
+  // measured as the app does; without one, the skew is zero.
   TillWorld(const QString& baseUrl, const QString& dbPath,
-            std::chrono::milliseconds receiveTimeout = std::chrono::seconds(5), TillTrace trace = {})
+            std::chrono::milliseconds receiveTimeout = std::chrono::seconds(5), TillTrace trace = {},
+            std::optional<auth::Clock> deviceClock = std::nullopt)
       : db(std::make_shared<AppDatabase>(dbPath)) {
     net::HttpClientOptions options = net::apiClientOptions(baseUrl, QStringLiteral("IvreltPOS/test"));
     options.timeouts.receive = receiveTimeout;
@@ -164,8 +167,13 @@ class TillWorld {
         override(apiProvider, app),
         override(tillSchedulerProvider, std::shared_ptr<Scheduler>(scheduler)),
         override(tillTraceProvider, std::move(trace)),
-        override(clockSkewProvider, std::chrono::milliseconds(0)),
         overrideWith(posContextProvider, [h = holder] { return std::make_shared<FixedContextController>(h); })};
+    if (deviceClock) {
+      overrides.push_back(override(clockProvider, *deviceClock));
+      overrides.push_back(override(bareApiProvider, app));
+    } else {
+      overrides.push_back(override(clockSkewProvider, std::chrono::milliseconds(0)));
+    }
     container = std::make_unique<ProviderContainer>(std::move(overrides));
   }
   // Detached work of this run (the till's writes) holds the database; it ends before the world
