@@ -369,6 +369,8 @@ TEST(TillScanScreenshot, ThePayPanelRefusingTooMuchCashAndSendingTheSale) {
       ASSERT_NE(panel, nullptr);
       const QString theme = brightness == Brightness::light ? QStringLiteral("light") : QStringLiteral("dark");
       const auto shoot = [&](const char* what) {
+        // The bill panel the pay panel replaced goes with the next turn of the main loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (int turn = 0; turn < 5; ++turn) drainEvents();
         const QString name = QStringLiteral("%1/till_pay_%2_%3_%4.png")
                                  .arg(dir, QString::fromLatin1(what), QString::fromLatin1(locale), theme);
