@@ -501,6 +501,17 @@ bool TillScreen::eventFilter(QObject* watched, QEvent* event) {
   return Live<QWidget>::eventFilter(watched, event);
 }
 
+bool TillScreen::event(QEvent* event) {
+  // The window back from a dialog or another window (the devices, the line editor): on the bill
+  // the search field takes the focus again, unless the cashier was in a text field.
+  if (event->type() == QEvent::WindowActivate && container_.read(tillProvider).panel == TillPanel::bill) {
+    QTimer::singleShot(0, this, [this] {
+      if (isActiveWindow() && isCurrent() && !isEditing()) focusSearch();
+    });
+  }
+  return Live<QWidget>::event(event);
+}
+
 bool TillScreen::isCurrent() const {
   if (!isVisible()) return false;
   if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;

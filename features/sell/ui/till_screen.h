@@ -85,6 +85,7 @@ class TillScreen : public Live<QWidget> {
  protected:
   void render() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // (Re)subscribes to the replay results of the current till controller.

@@ -205,6 +205,21 @@ TEST(TillScan, AfterTheLineEditorClosesAScanGoesToTheBillAloneAndTheSearchHasThe
   EXPECT_TRUE(rig.screen->searchField()->text().isEmpty()) << rig.screen->searchField()->text().toStdString();
 }
 
+TEST(TillScan, TheSearchFieldTakesTheFocusBackWhenTheTillsWindowIsActiveAgain) {
+  SellingRig rig;
+  auto* customer = rig.screen->findChild<QPushButton*>(QStringLiteral("tillCustomer"));
+  customer->setFocus();
+  ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() == customer; }));
+  // A window of its own over the till, as the devices dialog is, then closed.
+  QWidget devices;
+  devices.show();
+  devices.activateWindow();
+  ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &devices; }));
+  devices.close();
+  rig.window.activateWindow();
+  EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == rig.screen->searchField(); }));
+}
+
 TEST(TillScan, TheSearchFieldsEscAndEnterDoWhatTheShortcutSheetSays) {
   SellingRig rig;
   QLineEdit* search = rig.screen->searchField();
