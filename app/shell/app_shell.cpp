@@ -28,6 +28,7 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/plain_text.h"
 #include "core/ui/problem_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -44,7 +45,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, 
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setText(buttonLabel(text));
-  b->setToolTip(tooltip);
+  setPlainTip(b, tooltip);
   b->setAutoRaise(true);
   b->setCursor(Qt::PointingHandCursor);
   return b;
@@ -245,7 +246,7 @@ void ShellHeader::render() {
   mark_->setText(shopMark(name));
   shopName_->setFullText(name);
   const QString user = in ? userDisplayName(in->user) : QString();
-  userName_->setText(user);
+  setPlainText(userName_, user);
   userName_->setVisible(!user.isEmpty());
 
   railToggle_->setToolTip(railToggleTooltip(t, container_.read(sidebarProvider)));

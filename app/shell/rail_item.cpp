@@ -10,6 +10,7 @@
 
 #include "app/nav/nav_icons.h"
 #include "app/shell/shell_model.h"
+#include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 
@@ -43,7 +44,7 @@ RailItem::RailItem(const NavItem& item, const QString& label, bool compact, QWid
   connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setSelection(v.toReal()); });
 
   if (compact_) {
-    setToolTip(label);
+    setPlainTip(this, label);
   } else {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kIconLeft + kIconSize + 12, 0, 10, 0);
@@ -60,7 +61,7 @@ RailItem::RailItem(const NavItem& item, const QString& label, bool compact, QWid
 void RailItem::setLabel(const QString& label) {
   setText(label);
   if (compact_) {
-    setToolTip(label);
+    setPlainTip(this, label);
   } else {
     label_->setFullText(label);
   }

@@ -28,6 +28,7 @@ StringArgs versionArg(const QString& version) { return StringArgs{{QStringLitera
 
 QLabel* bodyLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setFixedWidth(kDialogWidth);
   return label;
@@ -126,6 +127,7 @@ UpdateOfferDialog::UpdateOfferDialog(const UpdateOffer& offer, const QString& cu
   setWindowTitle(t("desk.update.offerTitle", versionArg(offer.version)));
   auto* layout = new QVBoxLayout(this);
   auto* title = new QLabel(windowTitle(), this);
+  title->setTextFormat(Qt::PlainText);
   QFont f = title->font();
   f.setBold(true);
   title->setFont(f);

@@ -15,6 +15,7 @@
 
 #include "core/ui/delta_text.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/plain_text.h"
 #include "core/ui/theme.h"
 
 namespace ivrelt {
@@ -81,7 +82,7 @@ void ElidedLabel::elide() {
   const int room = contentsRect().width();
   const QString shown = room > 0 ? fontMetrics().elidedText(full_, Qt::ElideRight, room) : full_;
   if (shown != text()) setText(shown);
-  setToolTip(shown == full_ ? QString() : full_);
+  setToolTip(shown == full_ ? QString() : plainTip(full_));
 }
 
 StatusBadge::StatusBadge(QString label, Tone tone, QWidget* parent)
@@ -305,7 +306,7 @@ Pager::Pager(int page, int pages, std::function<void(int)> onPage, QWidget* pare
     auto* b = new QToolButton(this);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoRaise(true);
-    b->setToolTip(tip);
+    b->setToolTip(plainTip(tip));
     connect(b, &QToolButton::clicked, this, [this, step] {
       if (onPage_) onPage_(page_ + step);
     });

@@ -12,6 +12,7 @@
 #include "core/format/dates.h"
 #include "core/money/money.h"
 #include "core/ui/charts/chart_geometry.h"
+#include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "l10n/mobile_strings.h"
@@ -152,7 +153,7 @@ bool BarChart::event(QEvent* event) {
       const auto index = static_cast<long long>(std::floor((help->pos().x() - plot.left()) / share));
       if (index >= 0 && index < static_cast<long long>(bars_.size()) &&
           !bars_[static_cast<std::size_t>(index)].tooltip.isEmpty()) {
-        QToolTip::showText(help->globalPos(), bars_[static_cast<std::size_t>(index)].tooltip, this);
+        QToolTip::showText(help->globalPos(), plainTip(bars_[static_cast<std::size_t>(index)].tooltip), this);
         return true;
       }
     }

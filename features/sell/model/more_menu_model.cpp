@@ -7,10 +7,11 @@ QList<MoreRow> moreRows(const MoreFacts& f) {
   const bool onBill = f.panel == TillPanel::bill;
   QList<MoreRow> rows;
   if (f.openShift && f.canRefund) rows.append({MoreEntry::exchange, onBill && noDraft && f.online, false});
-  rows.append({MoreEntry::hold, f.billHasLines && noDraft, false});
+  // What changes the bill is chosen only on the bill panel, never from under a payment.
+  rows.append({MoreEntry::hold, f.billHasLines && noDraft && onBill, false});
   rows.append({MoreEntry::saveQuote, f.billHasLines && noDraft && onBill && f.online, false});
   rows.append({MoreEntry::quotes, onBill && noDraft && f.online, false});
-  rows.append({MoreEntry::clear, f.billHasLines, false});
+  rows.append({MoreEntry::clear, f.billHasLines && onBill, false});
   // The divider after "clear" goes before whatever follows it.
   bool divider = true;
   if (f.openShift && f.canDrawer) {

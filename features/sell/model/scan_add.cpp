@@ -1,6 +1,7 @@
 #include "features/sell/model/scan_add.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <utility>
 
@@ -49,6 +50,36 @@ std::optional<CartLine> serialEditorLine(const PosContext* context, const CartSt
   return scanLineOf(cart, item.variantId);
 }
 
+std::shared_ptr<ScanTurns> makeScanTurns() {
+  std::shared_ptr<ScanTurns> turns(new ScanTurns());
+  turns->self_ = turns;
+  return turns;
+}
+
+ScanTurns::Ticket::Ticket(std::shared_ptr<ScanTurns> turns) : turns_(std::move(turns)), number_(turns_->next_++) {}
+
+ScanTurns::Ticket::~Ticket() { turns_->release(number_); }
+
+void ScanTurns::release(int number) {
+  waiting_.erase(number);
+  released_.insert(number);
+  while (released_.erase(front_) > 0) ++front_;
+  if (waiting_.count(front_) == 0) return;
+  // Resumed from the event loop, not inside the scan that just ended.
+  const int next = front_;
+  QTimer::singleShot(0, [weak = self_, next] {
+    if (const std::shared_ptr<ScanTurns> turns = weak.lock()) turns->resumeIfWaiting(next);
+  });
+}
+
+void ScanTurns::resumeIfWaiting(int number) {
+  const auto it = waiting_.find(number);
+  if (it == waiting_.end() || front_ != number) return;
+  const std::coroutine_handle<> handle = it->second;
+  waiting_.erase(it);
+  handle.resume();
+}
+
 ScanAdd::ScanAdd(Hooks hooks) : hooks_(std::move(hooks)) {}
 
 ScanAdd::~ScanAdd() = default;
@@ -84,7 +115,22 @@ bool ScanAdd::offlineHit(const std::optional<QList<api::CounterItemDto>>& catalo
   return false;
 }
 
+ScanAdd::Origin ScanAdd::originNow() const {
+  const TillState& state = hooks_.till();
+  Origin origin;
+  origin.tenantId = state.tenantId;
+  origin.registerId = state.registerId;
+  origin.panel = state.panel;
+  return origin;
+}
+
 QCoro::Task<bool> ScanAdd::scan(QString raw, bool quiet) {
+  const ScanTurns::Ticket ticket(turns_);
+  const bool dealt = co_await scanInTurn(std::move(raw), quiet, ticket);
+  co_return dealt;
+}
+
+QCoro::Task<bool> ScanAdd::scanInTurn(QString raw, bool quiet, const ScanTurns::Ticket& ticket) {
   const PosContext* current = hooks_.context();
   if (!current) co_return false;
   const PosContext context = *current;
@@ -92,13 +138,25 @@ QCoro::Task<bool> ScanAdd::scan(QString raw, bool quiet) {
   const std::optional<QString> registerId = state.registerId;
   const std::optional<QList<api::CounterItemDto>> catalogue = state.catalogue;
   const bool online = state.online;
+  const Origin origin = originNow();
   const QString code = scanCode(raw);
   if (!registerId || code.isEmpty()) co_return false;
   const api::PosRegisterDto* reg = scanRegisterOf(context, *registerId);
   if (!reg || !reg->openSession) co_return false;
-  if (!online) co_return offlineHit(catalogue, code, quiet);
-
   const std::weak_ptr<bool> alive = alive_;
+  if (origin.panel != TillPanel::bill) {
+    // The bill stands still while it is paid: the code is refused aloud, never added unseen.
+    if (quiet) co_return false;
+    hooks_.scanBad();
+    hooks_.toast(hooks_.strings()("scan.whilePaying", {{QStringLiteral("code"), code}}), ToastTone::plain);
+    co_return false;
+  }
+  if (!online) {
+    co_await ticket.wait();
+    if (alive.expired() || originNow() != origin) co_return false;
+    co_return offlineHit(catalogue, code, quiet);
+  }
+
   std::optional<ApiProblem> problem;
   std::optional<api::CounterItemDto> found;
   try {
@@ -107,6 +165,9 @@ QCoro::Task<bool> ScanAdd::scan(QString raw, bool quiet) {
     problem = failure;
   }
   if (alive.expired()) co_return false;
+  co_await ticket.wait();
+  // Another shop, register or panel since the code was read: its answer belongs to none of them.
+  if (alive.expired() || originNow() != origin) co_return false;
   if (found) {
     hooks_.scanOk();
     add(*found);
@@ -128,7 +189,7 @@ QCoro::Task<bool> ScanAdd::scan(QString raw, bool quiet) {
   hooks_.scanBad();
   if (kind == ApiProblemKind::notFound && context.canAddProducts()) {
     const std::optional<api::CounterItemDto> created = co_await hooks_.quickProduct(*registerId, code);
-    if (created && !alive.expired()) {
+    if (created && !alive.expired() && originNow() == origin) {
       hooks_.scanOk();
       add(*created);
       hooks_.toast(hooks_.strings()("quick.done", {{QStringLiteral("name"), created->name}}), ToastTone::good);
@@ -148,17 +209,20 @@ QCoro::Task<> ScanAdd::submit(QString raw) {
     hooks_.goPay();
     co_return;
   }
+  const ScanTurns::Ticket ticket(turns_);
   const QList<api::CounterItemDto> listed = hooks_.listed();
   const std::weak_ptr<bool> alive = alive_;
-  const bool dealt = co_await scan(text, !listed.isEmpty());
+  const bool dealt = co_await scanInTurn(text, !listed.isEmpty(), ticket);
   if (alive.expired()) co_return;
   if (!dealt) {
+    co_await ticket.wait();
+    if (alive.expired()) co_return;
     // The list may have changed while the code was looked up; the one on screen counts.
     const QList<api::CounterItemDto> now = hooks_.listed();
-    if (now.size() != 1 || panel != TillPanel::bill) co_return;
+    if (now.size() != 1 || panel != TillPanel::bill || hooks_.till().panel != TillPanel::bill) co_return;
     add(now.first());
   }
-  hooks_.clearSearch();
+  hooks_.clearSearch(raw);
 }
 
 }  // namespace ivrelt

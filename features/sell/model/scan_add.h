@@ -9,9 +9,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <coroutine>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "core/api/api_problem.h"
 #include "core/api/generated/models/pos_counter.h"
@@ -45,6 +48,46 @@ AddPlan planAdd(const PosContext* context, const CartState& cart, const api::Cou
 std::optional<CartLine> serialEditorLine(const PosContext* context, const CartState& cart,
                                          const api::CounterItemDto& item);
 
+// Scans take turns in the order their codes were read: each looks its code up at once, and puts
+// its item on the bill only once every earlier scan has finished.
+class ScanTurns {
+ public:
+  // A place in the line, taken when a code is read and given up when its holder ends.
+  class Ticket {
+   public:
+    explicit Ticket(std::shared_ptr<ScanTurns> turns);
+    ~Ticket();
+    Ticket(const Ticket&) = delete;
+    Ticket& operator=(const Ticket&) = delete;
+
+    // Awaited: resumes once every earlier ticket was given up (at once when none is left).
+    struct Wait {
+      ScanTurns* turns;
+      int number;
+      bool await_ready() const noexcept { return turns->front_ == number; }
+      void await_suspend(std::coroutine_handle<> handle) { turns->waiting_[number] = handle; }
+      void await_resume() const noexcept {}
+    };
+    Wait wait() const { return Wait{turns_.get(), number_}; }
+
+   private:
+    std::shared_ptr<ScanTurns> turns_;
+    int number_;
+  };
+
+ private:
+  void release(int number);
+  void resumeIfWaiting(int number);
+
+  int next_ = 0;
+  int front_ = 0;
+  std::set<int> released_;  // given up before their turn
+  std::map<int, std::coroutine_handle<>> waiting_;
+  std::weak_ptr<ScanTurns> self_;
+  friend std::shared_ptr<ScanTurns> makeScanTurns();
+};
+std::shared_ptr<ScanTurns> makeScanTurns();
+
 class ScanAdd {
  public:
   struct Hooks {
@@ -69,7 +112,8 @@ class ScanAdd {
     std::function<void()> focusSearch;
     // The products listed under the search field, and emptying the field with a search at once.
     std::function<QList<api::CounterItemDto>()> listed;
-    std::function<void()> clearSearch;
+    // Takes the submitted text out of the field (what was typed after it stays) and searches.
+    std::function<void(const QString& submitted)> clearSearch;
   };
 
   explicit ScanAdd(Hooks hooks);
@@ -78,7 +122,9 @@ class ScanAdd {
   ScanAdd& operator=(const ScanAdd&) = delete;
 
   // True when the code was dealt with (an item added, or the exchange opened). Quiet: a code
-  // that finds nothing stays silent, no sound, dialog or toast.
+  // that finds nothing stays silent, no sound, dialog or toast. Scans end in the order they
+  // started; one whose shop, register or panel changed while it was looked up adds nothing. A
+  // scan away from the bill panel is refused aloud: the bill is not changed while paying.
   QCoro::Task<bool> scan(QString code, bool quiet = false);
   // Puts the item on the bill; `tapped` when it was tapped in the grid.
   void add(const api::CounterItemDto& item, bool tapped = false);
@@ -86,9 +132,19 @@ class ScanAdd {
   QCoro::Task<> submit(QString text);
 
  private:
+  // Where a scan started: an answer for another shop, register or panel is dropped.
+  struct Origin {
+    QString tenantId;
+    std::optional<QString> registerId;
+    TillPanel panel = TillPanel::bill;
+    friend bool operator==(const Origin&, const Origin&) = default;
+  };
+  Origin originNow() const;
+  QCoro::Task<bool> scanInTurn(QString raw, bool quiet, const ScanTurns::Ticket& ticket);
   bool offlineHit(const std::optional<QList<api::CounterItemDto>>& catalogue, const QString& code, bool quiet);
 
   Hooks hooks_;
+  std::shared_ptr<ScanTurns> turns_ = makeScanTurns();
   // Gone with the screen: a late answer adds nothing.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -38,7 +38,9 @@ bool tillKeysLooked(const TillKeyFacts& facts, const TillKeyPress& press) {
 }  // namespace
 
 bool scannerListens(const TillKeyFacts& facts, const TillKeyPress& press) {
-  return tillKeysLooked(facts, press) && !facts.editing && facts.till.panel == TillPanel::bill && facts.till.openShift;
+  // Also while paying: a scanner's Enter must never reach the pay panel as "complete the sale".
+  const bool panel = facts.till.panel == TillPanel::bill || facts.till.panel == TillPanel::pay;
+  return tillKeysLooked(facts, press) && !facts.editing && panel && facts.till.openShift;
 }
 
 TillKeyDecision decideTillKey(const TillKeyFacts& facts, const TillKeyPress& press,

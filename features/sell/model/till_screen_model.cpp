@@ -110,7 +110,8 @@ TillScreenView tillScreenView(const PosContext* context, const TillState& till, 
   view.quotations.enabled = till.online && billPanel && !drafts;
   view.bills.label = s("bar.bills");
   if (!till.parked.isEmpty()) view.bills.label += kScreenDot + QString::number(till.parked.size());
-  view.bills.enabled = !till.parked.isEmpty();
+  // Resuming a held bill replaces the bill: not while it is being paid.
+  view.bills.enabled = !till.parked.isEmpty() && billPanel;
   view.newBill.label = s("bar.new");
   view.newBill.enabled = !cart.lines.isEmpty() && !drafts && billPanel;
   view.more.label = s("bar.more");

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "core/ui/glyphs.h"
+#include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
 #include "features/sell/ui/painted_list.h"
 #include "l10n/strings.h"
@@ -165,7 +166,7 @@ class CategoryTreeDelegate : public QStyledItemDelegate {
     // The chevron's tooltip is the category's name; a long name cut in its row shows whole.
     const QString& label = model_->label(index.row());
     if (label.isEmpty()) return false;
-    QToolTip::showText(event->globalPos(), QStringLiteral("<span>%1</span>").arg(label.toHtmlEscaped()), view);
+    QToolTip::showText(event->globalPos(), plainTip(label), view);
     return true;
   }
 

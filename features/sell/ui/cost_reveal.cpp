@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include "core/ui/glyphs.h"
+#include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
 #include "features/sell/model/offline_search.h"
 #include "l10n/strings.h"
@@ -77,7 +78,7 @@ void CostReveal::render() {
   const CostRevealText t = costRevealText(variants_, currency_, revealed_, PosStringsScope::of(this));
   const AppColors& colors = themeColorsOrLight();
   setText(t.text);
-  setToolTip(t.tooltip);
+  setPlainTip(this, t.tooltip);
   setAccessibleName(t.tooltip);
   if (revealed_) {
     setIcon(QIcon(paintedPixmap(16, devicePixelRatioF(), [&colors](QPainter& p, const QRectF& box) {

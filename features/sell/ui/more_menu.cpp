@@ -201,6 +201,8 @@ QCoro::Task<> MoreMenu::clearBill() {
       .confirmLabel = s("bill.clear"), .title = s("bill.clearTitle"), .body = s("bill.clearBody"), .danger = true};
   const bool yes = co_await confirm(this, std::move(request));
   if (!yes || !self) co_return;
+  // Only the bill panel's bill is cleared; a payment started meanwhile keeps it.
+  if (container_.read(tillProvider).panel != TillPanel::bill) co_return;
   container_.notifier(tillProvider).clearBill();
 }
 

@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "core/async/async.h"
+#include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/sell/model/product_images.h"
@@ -119,7 +120,7 @@ class ProductGridModel : public QAbstractListModel {
     if (!index.isValid() || index.row() >= tiles_.size()) return {};
     const ProductTile& tile = tiles_[index.row()];
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return tile.group.first().name;
-    if (role == Qt::ToolTipRole) return tile.group.first().name;
+    if (role == Qt::ToolTipRole) return plainTip(tile.group.first().name);
     return {};
   }
   // The same products in the same places: the changed rows are announced; otherwise a reset,
@@ -253,8 +254,7 @@ class ProductTileDelegate : public QStyledItemDelegate {
     } else if (canManage_ && parts.cost.contains(event->pos())) {
       tip = tile.cost.tooltip;
     }
-    // Escaped inside markup: a product name is shown as the text it is, never as markup.
-    QToolTip::showText(event->globalPos(), QStringLiteral("<span>%1</span>").arg(tip.toHtmlEscaped()), view);
+    QToolTip::showText(event->globalPos(), plainTip(tip), view);
     return true;
   }
 

@@ -10,8 +10,8 @@
 
 #include <functional>
 
-#include "features/sell/model/scan_buffer.h"
 #include "features/sell/model/till_keys.h"
+#include "features/till/model/scan_buffer.h"
 
 class QWidget;
 

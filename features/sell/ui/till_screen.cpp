@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -25,11 +26,13 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
 #include "core/ui/theme.h"
 #include "features/pos/model/pos_context_controller.h"
 #include "features/printing/model/invoice/invoice_settings.h"
+#include "features/printing/model/print_settings.h"
 #include "features/printing/model/sounds.h"
 #include "features/quotations/ui/quotation_picker.h"
 #include "features/quotations/ui/save_quotation_dialog.h"
@@ -58,6 +61,7 @@
 #include "features/till/ui/done_panel.h"
 #include "features/till/ui/line_editor_dialog.h"
 #include "features/till/ui/pay_panel.h"
+#include "features/till/ui/scan_guard.h"
 #include "features/till/ui/till_widgets.h"
 
 namespace ivrelt {
@@ -215,6 +219,7 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
     if (!context) return;
     auto* dialog = new LineEditorDialog(*c, line, *context, newLine, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setScanSink([this](const QString& code) { scanned(code); });
     connect(dialog, &QDialog::finished, this, [this] { focusSearch(); });
     dialog->open();
   };
@@ -222,8 +227,10 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
   scanHooks.goPay = [c] { c->notifier(tillProvider).goPay(); };
   scanHooks.focusSearch = [this] { focusSearch(); };
   scanHooks.listed = [this] { return area_.list; };
-  scanHooks.clearSearch = [this] {
-    search_->clear();
+  scanHooks.clearSearch = [this](const QString& submitted) {
+    // Only what was submitted goes: anything typed since stays for its own Enter.
+    const QString text = search_->text();
+    search_->setText(text.startsWith(submitted) ? text.mid(submitted.size()) : text);
     productSearch_->reload(true);
   };
   scanAdd_ = std::make_unique<ScanAdd>(std::move(scanHooks));
@@ -231,6 +238,7 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
 
   TillKeyHooks keyHooks;
   keyHooks.isCurrent = [this] { return isCurrent(); };
+  keyHooks.isEditing = [this] { return isEditing(); };
   keyHooks.facts = [c] { return tillFactsOf(c->read(tillProvider), c->read(posContextProvider).valueOrPrevious()); };
   keyHooks.scan = [this](const QString& code) { runDetached(tillScanDetached(scanAdd_->scan(code))); };
   keyHooks.focusSearch = [this] { focusSearch(); };
@@ -397,6 +405,9 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
     // The field's own clear button empties the text; an empty text searches at once anyway.
     productSearch_->reload();
   });
+  search_->installEventFilter(this);
+  // A scanner typing into the field is a scan of its own: the field keeps what the cashier typed.
+  guardFromScans(search_, [this](const QString& code) { scanned(code); });
   connect(search_, &QLineEdit::returnPressed, this, [this] {
     runDetached(scanAdd_->submit(search_->text()));
     // An empty field's Enter went on to payment: the pay panel's cash row keeps the focus.
@@ -441,7 +452,15 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   listStack_->addWidget(emptyCard_);
   grid_ = new ProductGrid(listStack_);
   grid_->setObjectName(QStringLiteral("tillGrid"));
-  connect(grid_, &ProductGrid::tapped, this, [this](const api::CounterItemDto& item) { add(item, true); });
+  connect(grid_, &ProductGrid::tapped, this, [this](const api::CounterItemDto& item) {
+    // The bill being paid stands still: a tap says so instead of changing it unseen.
+    if (container_.read(tillProvider).panel != TillPanel::bill) {
+      Sounds::instance().scanBad();
+      showToast(this, t(this)("scan.whilePaying", {{QStringLiteral("code"), item.name}}), ToastTone::plain);
+      return;
+    }
+    add(item, true);
+  });
   connect(grid_, &ProductGrid::pinToggled, this, [this](const QList<api::CounterItemDto>& group) { pinGroup(group); });
   listStack_->addWidget(grid_);
   listColumn->addWidget(listStack_, 1);
@@ -460,6 +479,20 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
 }
 
 bool TillScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == search_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // As the shortcuts sheet says: Esc clears the search.
+    if (key->key() == Qt::Key_Escape && !search_->text().isEmpty()) {
+      search_->clear();
+      return true;
+    }
+    // On the done panel Enter starts the new sale wherever the focus is; a held key does not.
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && container_.read(tillProvider).panel == TillPanel::done) {
+      if (!key->isAutoRepeat()) container_.notifier(tillProvider).newSale();
+      return true;
+    }
+  }
   if (watched == productArea_ && event->type() == QEvent::Resize) {
     // Crossing the tree's width swaps the tree and the chip rows; the selection stays.
     const bool tree = area_.chips && productArea_->width() >= kTreeFromWidth;
@@ -468,13 +501,35 @@ bool TillScreen::eventFilter(QObject* watched, QEvent* event) {
   return Live<QWidget>::eventFilter(watched, event);
 }
 
+bool TillScreen::event(QEvent* event) {
+  // The window back from a dialog or another window (the devices, the line editor): on the bill
+  // the search field takes the focus again, unless the cashier was in a text field.
+  if (event->type() == QEvent::WindowActivate && container_.read(tillProvider).panel == TillPanel::bill) {
+    QTimer::singleShot(0, this, [this] {
+      if (isActiveWindow() && isCurrent() && !isEditing()) focusSearch();
+    });
+  }
+  return Live<QWidget>::event(event);
+}
+
 bool TillScreen::isCurrent() const {
   if (!isVisible()) return false;
   if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
   return true;
 }
 
-bool TillScreen::isEditing() const { return focusIsEditable(QApplication::focusWidget()); }
+bool TillScreen::isEditing() const {
+  // The keys the till sees are its window's, and go to that window's focus widget: right after a
+  // dialog closes the application's focus may not be back in this window yet.
+  QWidget* focus = window()->focusWidget();
+  if (focus == nullptr) focus = QApplication::focusWidget();
+  return focusIsEditable(focus);
+}
+
+void TillScreen::scanned(const QString& code) {
+  container_.notifier(lastScanProvider).seen(code);
+  runDetached(tillScanDetached(scanAdd_->scan(code)));
+}
 
 void TillScreen::focusSearch() {
   if (search_->isVisible()) search_->setFocus(Qt::OtherFocusReason);
@@ -521,6 +576,8 @@ void TillScreen::pinGroup(const QList<api::CounterItemDto>& group) {
 }
 
 void TillScreen::hold() {
+  // The bill is set aside only from the bill panel, never from under a payment.
+  if (container_.read(tillProvider).panel != TillPanel::bill) return;
   holdCurrentBill(this, container_);
   focusSearch();
 }
@@ -669,6 +726,11 @@ void TillScreen::showPanel() {
           });
       break;
   }
+  if (auto* pay = qobject_cast<PayPanel*>(made)) pay->setScanSink([this](const QString& code) { scanned(code); });
+  if (auto* bill = qobject_cast<BillPanel*>(made)) {
+    bill->setScanSink([this](const QString& code) { scanned(code); });
+    bill->setAfterEditor([this] { focusSearch(); });
+  }
   panel_ = made;
   rightColumn_->addWidget(made);
   // Shown now, not on the next turn: the pay panel focuses its cash row only while visible.
@@ -709,7 +771,7 @@ void TillScreen::renderTopBar(const PosStrings& s) {
 
   const QString customer = view_.customer.label;
   customer_->setText(buttonLabel(customer_->fontMetrics().elidedText(customer, Qt::ElideRight, kTillCustomerWidth)));
-  customer_->setToolTip(customer);
+  setPlainTip(customer_, customer);
   customer_->setEnabled(view_.customer.enabled);
   quotations_->setText(buttonLabel(view_.quotations.label));
   quotations_->setEnabled(view_.quotations.enabled);

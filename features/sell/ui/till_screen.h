@@ -79,10 +79,13 @@ class TillScreen : public Live<QWidget> {
   bool isCurrent() const;
   // True while the focus is in a text field.
   bool isEditing() const;
+  // A code the scanner typed, read by the key filter or taken out of a field: recorded, scanned.
+  void scanned(const QString& code);
 
  protected:
   void render() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // (Re)subscribes to the replay results of the current till controller.

@@ -16,6 +16,7 @@
 
 #include "core/money/money.h"
 #include "core/ui/feedback.h"
+#include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "l10n/strings.h"
@@ -45,7 +46,7 @@ class VariantPickerButton : public QAbstractButton {
     setAccessibleDescription(QStringList({text.price, text.cost, text.status}).join(u' ').simplified());
     setProperty("status", text.status);
     setProperty("cost", text.cost);
-    setToolTip(QStringLiteral("<span>%1</span>").arg(text.label.toHtmlEscaped()));
+    setPlainTip(this, text.label);
     update();
   }
 

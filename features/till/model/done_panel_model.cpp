@@ -8,7 +8,7 @@
 
 namespace ivrelt {
 
-DoneView doneViewOf(const DoneInfo& done, bool online) {
+DoneView doneViewOf(const DoneInfo& done, bool online, bool sent) {
   DoneView v;
   const Decimal change = parseMoney(done.change);
   const Decimal due = parseMoney(done.due);
@@ -44,7 +44,11 @@ DoneView doneViewOf(const DoneInfo& done, bool online) {
         {Tone::warn, QStringLiteral("done.onDue"), due, done.dueBalance ? parseMoney(done.dueBalance) : due});
   if (done.kind == DoneKind::exchange && refund > Decimal())
     v.callouts.append({Tone::info, QStringLiteral("done.refunded"), refund, std::nullopt});
-  if (queued) v.callouts.append({Tone::warn, QStringLiteral("done.queuedBody"), Decimal(), std::nullopt});
+  if (queued && sent) {
+    v.callouts.append({Tone::good, QStringLiteral("done.queuedLeft"), Decimal(), std::nullopt});
+  } else if (queued) {
+    v.callouts.append({Tone::warn, QStringLiteral("done.queuedBody"), Decimal(), std::nullopt});
+  }
   v.addTo = done.orderId.has_value() && done.kind != DoneKind::exchange && online;
   return v;
 }

@@ -34,7 +34,8 @@ struct DoneView {
   QList<DoneCallout> callouts;
   bool addTo = false;
 };
-DoneView doneViewOf(const DoneInfo& done, bool online);
+// `sent`: a queued sale has left this device's queue since (sent, once the connection came back).
+DoneView doneViewOf(const DoneInfo& done, bool online, bool sent = false);
 
 // 1 − (1 − t)³ over t held within 0 and 1.
 double easeOutCubic(double t);

@@ -12,7 +12,7 @@ bool isLatinDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9
 
 QString moneyPrefix(const QString& text) {
   qsizetype i = 0;
-  while (i < text.size() && isLatinDigit(text[i])) ++i;
+  while (i < text.size() && i < kAmountDigits && isLatinDigit(text[i])) ++i;
   if (i < text.size() && text[i] == QLatin1Char('.')) {
     ++i;
     const qsizetype decimalsFrom = i;

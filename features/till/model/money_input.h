@@ -9,7 +9,11 @@
 
 namespace ivrelt {
 
-// Keeps a money field to Latin digits, at most one point and at most two decimals. A typed
+// The whole part of an amount has at most as many digits as the number pad lets one have.
+inline constexpr qsizetype kAmountDigits = 9;
+
+// Keeps a money field to Latin digits (at most kAmountDigits before the point), at most one
+// point and at most two decimals. A typed
 // key that does not fit is refused and the text stays as it was (also in the middle of the
 // text, where cutting the rest off would lose what was typed); other edits, such as a paste,
 // keep the longest leading part that fits ("1,000" leaves "1"). Bengali digits never enter.

@@ -106,6 +106,12 @@ QList<Decimal> cashSuggestions(const Decimal& amount) {
   return out;
 }
 
+bool cashFarAbove(const PayMath& pay) {
+  const Decimal owed = pay.cashNeeded();
+  const Decimal cash = pay.cash();
+  return cash > owed * Decimal(10) && cash > owed + Decimal(1000);
+}
+
 QString applyKey(const QString& text, const QString& key) {
   constexpr qsizetype kMaxLength = 9;
   if (key == QStringLiteral("⌫")) return text.isEmpty() ? text : text.chopped(1);

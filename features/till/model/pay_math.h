@@ -81,6 +81,10 @@ class PayMath {
   bool overpaid_ = false;
 };
 
+// Cash handed over that no cashier takes for what cash must cover: more than ten times it and
+// more than 1,000 above it (a code scanned into the amount, a key held down).
+bool cashFarAbove(const PayMath& pay);
+
 // The rows as the sale's tenders, in display order; a cash record carries the cash handed
 // over. Never empty: a bill paid wholly by credit still carries one cash tender of 0.
 QList<TenderRecord> tenders(const PayMath& pay);

@@ -70,6 +70,7 @@ bool payReady(const PayPanelState& state, const TillState& till, const PosContex
   const PayCustomer customer = payCustomerOf(till, context);
   if (!pay.remaining().isZero()) return false;
   if (pay.overpaid()) return false;
+  if (cashFarAbove(pay)) return false;
   if (pay.cashNotNeeded()) return false;
   if (pay.needsCustomer(customer.has)) return false;
   if (customer.missing) return false;
@@ -203,6 +204,7 @@ PayView payViewOf(const PayPanelState& state, const TillState& till, const PosCo
     v.pad = active && state.padShown;
     v.padButton = active && !state.padShown;
     if (pay.overpaid()) v.warnings.append({QStringLiteral("pay.overpaid"), Tone::bad});
+    if (cashFarAbove(pay)) v.warnings.append({QStringLiteral("pay.cashFarAbove"), Tone::bad});
     if (pay.cashNotNeeded()) v.warnings.append({QStringLiteral("pay.noCash"), Tone::warn});
     if (pay.needsCustomer(customer.has)) v.warnings.append({QStringLiteral("pay.needCustomer"), Tone::warn});
     if (customer.missing) v.warnings.append({QStringLiteral("pay.requireCustomer"), Tone::warn});

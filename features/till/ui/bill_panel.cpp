@@ -15,6 +15,7 @@
 #include "core/money/money.h"
 #include "core/state/watch.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/till/model/bill_date_model.h"
@@ -25,6 +26,7 @@
 #include "features/till/ui/bill_preview_dialog.h"
 #include "features/till/ui/inline_discount.h"
 #include "features/till/ui/line_editor_dialog.h"
+#include "features/till/ui/scan_guard.h"
 #include "features/till/ui/till_widgets.h"
 
 namespace ivrelt {
@@ -152,6 +154,9 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   discount_ = new InlineDiscount(
       [this](const std::optional<CartDiscount>& d) { container_.notifier(tillProvider).setBillDiscount(d); }, this);
   outer->addWidget(discount_);
+  guardFromScans(discount_->field(), [this](const QString& code) {
+    if (scanSink_) scanSink_(code);
+  });
 
   auto* totals = new QGridLayout;
   totals->setVerticalSpacing(4);
@@ -233,6 +238,10 @@ void BillPanel::linePressed(int row, int part) {
 void BillPanel::openEditor(const CartLine& line) {
   auto* dialog = new LineEditorDialog(container_, line, context_, false, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setScanSink(scanSink_);
+  connect(dialog, &QDialog::finished, this, [this] {
+    if (afterEditor_) afterEditor_();
+  });
   dialog->open();
 }
 
@@ -269,7 +278,7 @@ void BillPanel::render() {
     const QFontMetrics metrics(customerChip_->font());
     customerChip_->setText(metrics.elidedText(*v.customer, Qt::ElideRight, 150));
     customerChip_->setIcon(personIcon(c.inkSoft));
-    customerChip_->setToolTip(*v.customer);
+    setPlainTip(customerChip_, *v.customer);
   }
   dateStrip_->setVisible(v.dateStrip);
   if (v.billDate)

@@ -38,6 +38,10 @@ class BillPanel : public Live<QWidget> {
 
   QListView* linesView() const { return lines_; }
   InlineDiscount* discountEditor() const { return discount_; }
+  // Where a code scanned into the bill discount or an open line editor goes.
+  void setScanSink(std::function<void(const QString& code)> sink) { scanSink_ = std::move(sink); }
+  // Called when a line editor this panel opened closes: the screen takes the focus back.
+  void setAfterEditor(std::function<void()> after) { afterEditor_ = std::move(after); }
 
  protected:
   void render() override;
@@ -51,6 +55,8 @@ class BillPanel : public Live<QWidget> {
   PosContext context_;
   std::function<void()> onCustomer_;
   std::function<void()> onUpdateQuotation_;
+  std::function<void(const QString& code)> scanSink_;
+  std::function<void()> afterEditor_;
 
   QLabel* title_;
   StatusBadge* pending_;

@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/api/api_problem.h"
 #include "core/async/async.h"
 #include "core/money/money.h"
@@ -14,8 +16,10 @@
 #include "core/ui/feedback.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
+#include "features/printing/model/receipt_printing.h"
 #include "features/till/model/desktop_motion.h"
 #include "features/till/model/done_panel_model.h"
+#include "features/till/model/sale_queue.h"
 #include "features/till/model/till_controller.h"
 #include "features/till/ui/till_widgets.h"
 
@@ -132,6 +136,8 @@ DonePanel::DonePanel(ProviderContainer& container, PosContext context, DoneInfo 
   watch_ = new Watch(this, container_);
   watch_->on(
       tillProvider, [this](const TillState&) { render(); }, false);
+  watch_->on(
+      queuedSalesProvider, [this](const AsyncValue<std::vector<QueuedSale>>&) { render(); }, false);
   render();
   QTimer::singleShot(0, this, [this] {
     if (isVisible()) newSale_->setFocus(Qt::OtherFocusReason);
@@ -141,7 +147,8 @@ DonePanel::DonePanel(ProviderContainer& container, PosContext context, DoneInfo 
 void DonePanel::keyPressEvent(QKeyEvent* event) {
   // A focused button takes only Space outside a dialog: Enter is the panel's.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    container_.notifier(tillProvider).newSale();
+    // Enter held down on the pay panel repeats here: only a fresh press moves on from the change.
+    if (!event->isAutoRepeat()) container_.notifier(tillProvider).newSale();
     return;
   }
   Live<QWidget>::keyPressEvent(event);
@@ -167,9 +174,19 @@ QCoro::Task<> DonePanel::addTo() {
   }
 }
 
+bool DonePanel::queuedSaleSent() const {
+  if (done_.kind != DoneKind::queued) return false;
+  const std::vector<QueuedSale>* queued = container_.read(queuedSalesProvider).valueOrPrevious();
+  if (queued == nullptr) return false;
+  // A sale shown after a restart has no number of its own: then only an empty queue says so.
+  if (!done_.localNumber) return queued->empty();
+  return std::none_of(queued->begin(), queued->end(),
+                      [&](const QueuedSale& q) { return localNumberOf(q.id) == *done_.localNumber; });
+}
+
 void DonePanel::render() {
   const PosStrings s = t(this);
-  const DoneView v = doneViewOf(done_, container_.read(tillProvider).online);
+  const DoneView v = doneViewOf(done_, container_.read(tillProvider).online, queuedSaleSent());
   const QString currency = context_.store.currency;
   title_->setText(s(v.titleKey, {{QStringLiteral("number"), v.number}}));
   mark_->setColor(toneColors(v.markTone, themeColorsOrLight()).foreground);

@@ -77,6 +77,7 @@ class DonePanel : public Live<QWidget> {
 
  private:
   QCoro::Task<> addTo();
+  bool queuedSaleSent() const;
 
   ProviderContainer& container_;
   PosContext context_;

@@ -22,6 +22,7 @@
 #include "features/till/model/bill_math.h"
 #include "features/till/model/money_input.h"
 #include "features/till/model/till_controller.h"
+#include "features/till/ui/scan_guard.h"
 #include "features/till/ui/till_widgets.h"
 
 namespace ivrelt {
@@ -194,6 +195,13 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
   column->addLayout(actions);
 
   render();
+  // A scanner's burst in a number is a scan, not a quantity of thousands; the serial numbers
+  // and the note take scanned text as typed.
+  for (QLineEdit* number : {quantity_, price_, discount_}) {
+    guardFromScans(number, [this](const QString& code) {
+      if (scanSink_) scanSink_(code);
+    });
+  }
   (line_.trackSerials ? static_cast<QWidget*>(serials_) : quantity_)->setFocus();
   const TillState& till = container_.read(tillProvider);
   if (line_.trackSerials && till.online && till.registerId) runDetached(loadSerials());

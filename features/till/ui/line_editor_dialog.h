@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 #include "core/state/provider_container.h"
@@ -32,6 +33,9 @@ class LineEditorDialog : public Live<QDialog> {
   LineFields fields() const;
   QPushButton* applyButton() const { return apply_; }
   const std::optional<QStringList>& inStock() const { return inStock_; }
+  QLineEdit* quantityField() const { return quantity_; }
+  // Where a code scanned into the quantity, price or discount goes; the field keeps its value.
+  void setScanSink(std::function<void(const QString& code)> sink) { scanSink_ = std::move(sink); }
 
  protected:
   void render() override;
@@ -48,6 +52,7 @@ class LineEditorDialog : public Live<QDialog> {
   DiscountType type_;
   std::optional<QStringList> inStock_;
   bool costShown_ = false;
+  std::function<void(const QString& code)> scanSink_;
 
   QLabel* title_;
   QWidget* costRow_;

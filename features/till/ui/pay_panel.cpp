@@ -30,6 +30,7 @@
 #include "features/till/model/money_input.h"
 #include "features/till/model/payment_submission.h"
 #include "features/till/model/till_controller.h"
+#include "features/till/ui/scan_guard.h"
 #include "features/till/ui/till_widgets.h"
 
 namespace ivrelt {
@@ -244,7 +245,7 @@ PayPanel::PayPanel(ProviderContainer& container, PosContext context, QString reg
     render();
   });
   tenderColumn->addWidget(showPad_, 0, Qt::AlignLeft);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     QLabel* warning = plainLabel(tenderBox_);
     warning->setWordWrap(true);
     warnings_.append(warning);
@@ -267,6 +268,12 @@ PayPanel::PayPanel(ProviderContainer& container, PosContext context, QString reg
   pay_->setMinimumHeight(48);
   pay_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   outer->addWidget(pay_);
+  sending_ = plainLabel(this);
+  sending_->setObjectName(QStringLiteral("paySending"));
+  sending_->setWordWrap(true);
+  sending_->setAlignment(Qt::AlignCenter);
+  setTextStyle(sending_, &TextTheme::bodySmall);
+  outer->addWidget(sending_);
 
   watch_ = new Watch(this, container_);
   watch_->on(
@@ -276,6 +283,11 @@ PayPanel::PayPanel(ProviderContainer& container, PosContext context, QString reg
 }
 
 PayPanel::~PayPanel() = default;
+
+void PayPanel::setScanSink(std::function<void(const QString& code)> sink) {
+  scanSink_ = std::move(sink);
+  for (const auto& [id, w] : rows_) guardFromScans(w->amount, scanSink_);
+}
 
 const QString& PayPanel::idempotencyKey() const { return submission_->key(); }
 
@@ -340,6 +352,8 @@ QCoro::Task<> PayPanel::submit() {
   state_.busy = false;
   if (outcome.problem) state_.problem = outcome.problem;
   render();
+  // The button leaves its busy state after this returns; the ready rule then decides again.
+  QTimer::singleShot(0, this, [this] { render(); });
   if (error) std::rethrow_exception(error);
   // Last: the callback shows the done panel, which ends this one.
   if (outcome.done) onPaid_(*outcome.done, outcome.cash);
@@ -381,6 +395,10 @@ PayPanel::RowWidgets& PayPanel::rowWidgets(int rowId) {
     render();
   });
   w.amount->installEventFilter(this);
+  // A scanner's burst is no amount: a code typed in with its Enter would pay the sale with it.
+  guardFromScans(w.amount, [this](const QString& code) {
+    if (scanSink_) scanSink_(code);
+  });
   field->addWidget(w.symbol);
   field->addWidget(w.amount, 1);
   grid->addLayout(field, 0, 1);
@@ -459,7 +477,8 @@ void PayPanel::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    runDetached(submit());
+    // Through the button, so that Enter shows the same spinner and disabled button as a click.
+    if (!event->isAutoRepeat() && pay_->isEnabled() && !pay_->busy()) pay_->click();
     return;
   }
   Live<QWidget>::keyPressEvent(event);
@@ -588,7 +607,9 @@ void PayPanel::render() {
     setToneInk(footerAmount_, v.footer->tone);
   }
   pay_->setLabel(s(v.payKey) + QStringLiteral("  ·  Enter"));
-  pay_->setEnabled(v.ready);
+  pay_->setEnabled(v.ready && !pay_->busy());
+  sending_->setVisible(state_.busy);
+  sending_->setText(s("pay.sending"));
   setUiRole(pay_, UiRole::filledButton);
 }
 

@@ -43,6 +43,10 @@ class PayPanel : public Live<QWidget> {
   // The amount field of a row, for tests; null before the row exists.
   QLineEdit* amountField(int rowId) const;
   BusyButton* payButton() const { return pay_; }
+  // The line under the pay button while the sale is on its way.
+  QLabel* sendingLine() const { return sending_; }
+  // Where a code scanned into an amount field goes; the field itself keeps its amount.
+  void setScanSink(std::function<void(const QString& code)> sink);
 
  protected:
   void render() override;
@@ -98,6 +102,8 @@ class PayPanel : public Live<QWidget> {
   QLabel* footerLabel_;
   QLabel* footerAmount_;
   BusyButton* pay_;
+  QLabel* sending_;
+  std::function<void(const QString& code)> scanSink_;
   Watch* watch_;
 };
 

@@ -62,8 +62,10 @@ TEST(MoreMenuModelTest, ShownAndEnabledEntries) {
        "exchange- hold+ saveQuote- quotes- clear+ |cash+ noSale+ fullscreen+ keys+ report+ |close+"},
       {"an empty bill", [](auto& f) { f.billHasLines = false; },
        "exchange+ hold- saveQuote- quotes+ clear- |cash+ noSale+ fullscreen+ keys+ report+ |close+"},
-      {"on the pay panel", [](auto& f) { f.panel = TillPanel::pay; },
-       "exchange- hold+ saveQuote- quotes- clear+ |cash+ noSale+ fullscreen+ keys+ report+ |close+"},
+      {"on the pay panel: nothing that changes the bill", [](auto& f) { f.panel = TillPanel::pay; },
+       "exchange- hold- saveQuote- quotes- clear- |cash+ noSale+ fullscreen+ keys+ report+ |close+"},
+      {"on the done panel", [](auto& f) { f.panel = TillPanel::done; },
+       "exchange- hold- saveQuote- quotes- clear- |cash+ noSale+ fullscreen+ keys+ report+ |close+"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,6 +175,33 @@ TEST_F(MoreMenuWidgetTest, ClearAsksFirstAndEmptiesTheBillOnlyOnYes) {
     test::drainEvents();
     EXPECT_EQ(sell_.state().cart.lines.isEmpty(), yes);
   }
+}
+
+// The bill being paid is not cleared from under the pay panel: the entries are greyed there, and
+// a Clear confirmed after the till moved on to payment keeps the bill.
+TEST_F(MoreMenuWidgetTest, TheBillBeingPaidIsNeitherClearedNorHeld) {
+  auto* menu = new MoreMenu(sell_.container(), {}, window_.get());
+  window_->show();
+  sell_.till().add(test::itemOf(QStringLiteral("v1"), QStringLiteral("100")));
+  menu->setValues(shop_, sell_.state(), shop_.registers[0]);
+  menu->fill();
+  entry(*menu, "moreClear")->trigger();
+  ConfirmDialog* ask = nullptr;
+  ASSERT_TRUE(test::spinUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<ConfirmDialog*>(w); d != nullptr && d->isVisible()) ask = d;
+    return ask != nullptr;
+  }));
+  sell_.till().goPay();
+  ASSERT_EQ(sell_.state().panel, TillPanel::pay);
+  ask->accept();
+  test::drainEvents();
+  EXPECT_EQ(sell_.state().cart.lines.size(), 1) << "confirmed after the payment began";
+
+  menu->setValues(shop_, sell_.state(), shop_.registers[0]);
+  menu->fill();
+  EXPECT_FALSE(entry(*menu, "moreClear")->isEnabled());
+  EXPECT_FALSE(entry(*menu, "moreHold")->isEnabled());
 }
 
 }  // namespace

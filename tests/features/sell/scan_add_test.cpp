@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <qcoro/qcorotimer.h>
+
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -55,6 +58,9 @@ struct ScanRig {
   std::optional<api::CounterItemDto> answer;
   ApiProblemKind failure = ApiProblemKind::notFound;
   std::optional<api::CounterItemDto> created;
+  // Answers and hold-ups of single codes.
+  std::map<QString, api::CounterItemDto> answers;
+  std::map<QString, std::chrono::milliseconds> heldFor;
 
   QStringList lookedUp;
   QStringList events;  // "ok", "bad", "exchange:<code>", "quick:<code>", "problem:<kind>", "offline", "pay", ...
@@ -70,6 +76,10 @@ struct ScanRig {
     h.till = [this]() -> const TillState& { return till; };
     h.lookup = [this](QString code, QString registerId) -> QCoro::Task<api::CounterItemDto> {
       lookedUp << code + u'@' + registerId;
+      const auto held = heldFor.find(code);
+      if (held != heldFor.end()) co_await QCoro::sleepFor(held->second);
+      const auto own = answers.find(code);
+      if (own != answers.end()) co_return api::CounterItemDto(own->second);
       if (answer) co_return *answer;
       throw ApiProblem(failure);
     };
@@ -99,7 +109,7 @@ struct ScanRig {
     h.goPay = [this] { events << QStringLiteral("pay"); };
     h.focusSearch = [this] { events << QStringLiteral("focus"); };
     h.listed = [this] { return listed; };
-    h.clearSearch = [this] { events << QStringLiteral("clear"); };
+    h.clearSearch = [this](const QString&) { events << QStringLiteral("clear"); };
     scan = std::make_unique<ScanAdd>(std::move(h));
   }
 };
@@ -422,4 +432,54 @@ TEST(ScanAdd, EnterInTheSearchField) {
     EXPECT_EQ(rig.events, c.events);
     EXPECT_EQ(rig.toasts, c.toasts);
   }
+}
+
+TEST(ScanAdd, ScansEndInTheOrderTheyWereReadEachOnce) {
+  ScanRig rig;
+  rig.answers[QStringLiteral("111")] = scanItem(QStringLiteral("v1"), QStringLiteral("111"), QStringLiteral("A"));
+  rig.answers[QStringLiteral("222")] = scanItem(QStringLiteral("v2"), QStringLiteral("222"), QStringLiteral("B"));
+  rig.heldFor[QStringLiteral("111")] = std::chrono::milliseconds(80);
+  QCoro::Task<bool> first = rig.scan->scan(QStringLiteral("111"));
+  QCoro::Task<bool> second = rig.scan->scan(QStringLiteral("222"));
+  EXPECT_EQ(rig.lookedUp, (QStringList{QStringLiteral("111@reg-1"), QStringLiteral("222@reg-1")}))
+      << "both are looked up at once";
+  EXPECT_TRUE(run(std::move(second)));
+  EXPECT_TRUE(run(std::move(first)));
+  EXPECT_EQ(rig.events, (QStringList{QStringLiteral("ok"), QStringLiteral("add:v1"), QStringLiteral("focus"),
+                                     QStringLiteral("ok"), QStringLiteral("add:v2"), QStringLiteral("focus")}));
+}
+
+TEST(ScanAdd, AnAnswerForAnotherShopRegisterOrPanelChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(TillState&)> change;
+  };
+  const Case cases[] = {
+      {"the shop was switched", [](TillState& t) { t.tenantId = QStringLiteral("t2"); }},
+      {"the register was switched", [](TillState& t) { t.registerId = QStringLiteral("reg-2"); }},
+      {"the till went to payment", [](TillState& t) { t.panel = TillPanel::pay; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanRig rig;
+    rig.till.tenantId = QStringLiteral("t1");
+    rig.answer = scanItem(QStringLiteral("v1"), QStringLiteral("111"), QStringLiteral("A"));
+    rig.heldFor[QStringLiteral("111")] = std::chrono::milliseconds(30);
+    QCoro::Task<bool> scan = rig.scan->scan(QStringLiteral("111"));
+    c.change(rig.till);
+    EXPECT_FALSE(run(std::move(scan)));
+    EXPECT_TRUE(rig.events.isEmpty()) << rig.events.join(u' ').toStdString();
+    EXPECT_TRUE(rig.till.cart.lines.isEmpty());
+  }
+}
+
+TEST(ScanAdd, AScanWhilePayingIsRefusedAloud) {
+  ScanRig rig;
+  rig.till.panel = TillPanel::pay;
+  rig.answer = scanItem(QStringLiteral("v1"), QStringLiteral("111"), QStringLiteral("A"));
+  EXPECT_FALSE(run(rig.scan->scan(QStringLiteral("111"))));
+  EXPECT_TRUE(rig.lookedUp.isEmpty());
+  EXPECT_EQ(rig.events, QStringList{QStringLiteral("bad")});
+  EXPECT_EQ(rig.toasts, QStringList{QStringLiteral("Go back to the bill (Esc) to add 111.")});
+  EXPECT_TRUE(rig.till.cart.lines.isEmpty());
 }

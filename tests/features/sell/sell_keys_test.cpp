@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "features/pos/model/pos_context.h"
-#include "features/sell/model/scan_buffer.h"
 #include "features/sell/model/till_keys.h"
+#include "features/till/model/scan_buffer.h"
 
 namespace ivrelt {
 namespace {
@@ -89,11 +89,19 @@ TEST(ScanBufferTest, BurstsPausesAndKeysThatEmptyIt) {
         enter(t0 + 30'000)},
        QStringLiteral("1234"),
        {}},
-      {"blanks do not count toward the length",
+      {"the length is checked on what was typed, the blanks trimmed after it",
        {{QStringLiteral(" "), Qt::Key_Space, t0},
         ch('1', t0 + 5'000),
         ch('2', t0 + 10'000),
         ch('3', t0 + 15'000),
+        enter(t0 + 20'000)},
+       QStringLiteral("123"),
+       {}},
+      {"a burst of blanks alone is no code",
+       {{QStringLiteral(" "), Qt::Key_Space, t0},
+        {QStringLiteral(" "), Qt::Key_Space, t0 + 5'000},
+        {QStringLiteral(" "), Qt::Key_Space, t0 + 10'000},
+        {QStringLiteral(" "), Qt::Key_Space, t0 + 15'000},
         enter(t0 + 20'000)},
        std::nullopt,
        {}},
@@ -320,7 +328,7 @@ TEST(TillKeysTest, DecisionTable) {
   }
 }
 
-TEST(TillKeysTest, TheScannerListensOnlyOnTheBillWithAnOpenShiftAndTheFocusOffText) {
+TEST(TillKeysTest, TheScannerListensOnTheBillOrPayPanelWithAnOpenShiftAndTheFocusOffText) {
   struct Case {
     const char* name;
     std::function<void(TillKeyFacts&)> change;
@@ -329,7 +337,8 @@ TEST(TillKeysTest, TheScannerListensOnlyOnTheBillWithAnOpenShiftAndTheFocusOffTe
   const Case cases[] = {
       {"selling", [](auto&) {}, true},
       {"editing", [](auto& f) { f.editing = true; }, false},
-      {"pay panel", [](auto& f) { f.till.panel = TillPanel::pay; }, false},
+      {"pay panel: a scanner's Enter must not complete the sale", [](auto& f) { f.till.panel = TillPanel::pay; }, true},
+      {"done panel", [](auto& f) { f.till.panel = TillPanel::done; }, false},
       {"no open shift", [](auto& f) { f.till.openShift = false; }, false},
       {"covered", [](auto& f) { f.isCurrent = false; }, false},
       {"no context", [](auto& f) { f.till.hasContext = false; }, false},

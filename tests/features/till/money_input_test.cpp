@@ -46,6 +46,10 @@ TEST(MoneyInput, WhatTypedKeysAndPastedTextLeaveInTheField) {
       {"a paste that fits", "", 0, pasted, "250.5", "250.5"},
       {"Bengali digits pasted", "", 0, pasted, "১২", ""},
       {"pasted after typed digits", "12", 2, pasted, "3-4", "123"},
+      {"a tenth whole digit typed", "", 0, typed, "8901234567890", "890123456"},
+      {"a tenth whole digit in the middle", "123456789", 3, typed, "4", "123456789"},
+      {"decimals after nine whole digits", "", 0, typed, "999999999.995", "999999999.99"},
+      {"a long number pasted", "", 0, pasted, "12345678901.5", "123456789"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

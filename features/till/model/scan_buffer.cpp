@@ -1,4 +1,4 @@
-#include "features/sell/model/scan_buffer.h"
+#include "features/till/model/scan_buffer.h"
 
 #include <Qt>
 
@@ -36,9 +36,11 @@ std::optional<QString> ScanBuffer::add(const QString& text, int key, std::uint64
   heldBefore_ = int(buffer_.size());
 
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // The length is that of what the scanner typed; blanks around it go only afterwards.
+    const bool longEnough = buffer_.size() >= kScanMinLength;
     const QString code = scanFolded(buffer_);
     buffer_.clear();
-    if (code.size() >= kScanMinLength) return code;
+    if (longEnough && !code.isEmpty()) return code;
     return std::nullopt;
   }
   if (text.size() == 1 && text.at(0).unicode() >= 32) {

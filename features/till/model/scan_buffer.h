@@ -23,8 +23,8 @@ std::uint64_t microsBetween(std::uint64_t earlier, std::uint64_t later);
 class ScanBuffer {
  public:
   // `text` is what the key typed (empty for none), `key` its Qt::Key, `micros` its stamp from
-  // keyMicros. Returns the code an Enter completes: trimmed, Bengali digits as ASCII, at least
-  // four characters; else none.
+  // keyMicros. Returns the code an Enter completes when at least four characters came before
+  // it, then trimmed and with Bengali digits as ASCII (none when only blanks came); else none.
   std::optional<QString> add(const QString& text, int key, std::uint64_t micros);
 
   // The characters collected so far.
