@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 
 #include "core/db/app_database.h"
@@ -135,6 +138,55 @@ TEST_F(DevicesDialogTest, PicturesInBothLanguagesAndThemes) {
     }
   }
   applyTheme(buildTheme(Brightness::light, false));
+}
+
+// The wheel turned over the dialog to scroll it passes over its choosers: the form scrolls and
+// no setting changes; a chooser the user has put the focus on takes the wheel.
+TEST_F(DevicesDialogTest, TheWheelOverItsChoosersScrollsTheDialogAndChangesNoSetting) {
+  applyTheme(buildTheme(Brightness::light, false));
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  window.resize(1024, 640);
+  window.show();
+  DevicesDialog dialog(*container_, &window, [](QWidget*) { return false; });
+  dialog.resize(620, 480);
+  dialog.show();
+  ASSERT_TRUE(spinUntil([&] { return dialog.shown().printerEntries.size() == 3 && dialog.shown().offlineReady; }));
+  test::drainEvents();
+  const PrintSettings print = container_->read(printSettingsProvider);
+  const DrawerSettings drawer = container_->read(drawerSettingsProvider);
+  auto* scroll = dialog.findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  const auto wheelOver = [](QWidget* widget, int steps) {
+    const QPoint at(widget->width() / 2, widget->height() / 2);
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+  };
+  const QList<QComboBox*> choosers = dialog.findChildren<QComboBox*>();
+  ASSERT_GE(choosers.size(), 4);
+  QHash<QComboBox*, int> indexes;
+  for (QComboBox* box : choosers) indexes[box] = box->currentIndex();
+  for (const int steps : {1, -1, 3}) {
+    for (QComboBox* box : choosers) {
+      if (!box->isVisible()) continue;
+      SCOPED_TRACE(box->objectName().toStdString() + " " + box->currentText().toStdString());
+      wheelOver(box, steps);
+      EXPECT_EQ(box->currentIndex(), indexes[box]);
+    }
+  }
+  test::drainEvents();
+  EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the form scrolled under the wheel";
+  EXPECT_EQ(container_->read(printSettingsProvider), print);
+  EXPECT_EQ(container_->read(drawerSettingsProvider), drawer);
+
+  // Chosen with the focus on it, the wheel is the chooser's.
+  auto* via = child<QComboBox>(dialog, "via");
+  QApplication::setActiveWindow(&dialog);
+  via->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(spinUntil([&] { return via->hasFocus(); }));
+  wheelOver(via, 1);
+  EXPECT_NE(via->currentIndex(), indexes[via]);
 }
 
 }  // namespace
