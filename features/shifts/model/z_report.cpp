@@ -27,7 +27,8 @@ class ZBuilder {
     const api::SessionDetailDto& s = v_.shift;
     add(line(t("z.title", {{QStringLiteral("shop"), v_.context.store.name}}), 14, true, Qt::AlignHCenter));
     add(line(s.registerName, kBase, false, Qt::AlignHCenter));
-    add(plain(t("reg.opened") + QStringLiteral(": ") + s.openedBy.name + QStringLiteral(" · ") + whole(shopTime(s.openedAt))));
+    add(plain(t("reg.opened") + QStringLiteral(": ") + s.openedBy.name + QStringLiteral(" · ") +
+              whole(shopTime(s.openedAt))));
     if (s.closedAt) {
       const QString by = s.closedBy ? s.closedBy->name : QString();
       add(plain(t("reg.closed") + QStringLiteral(": ") + by + QStringLiteral(" · ") + whole(shopTime(*s.closedAt))));

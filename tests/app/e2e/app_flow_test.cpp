@@ -28,6 +28,7 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/rail_item.h"
 #include "app/shops/shop_picker_screen.h"
+#include "app_rig.h"
 #include "core/access/shop_access.h"
 #include "core/db/app_database.h"
 #include "core/platform/in_memory_secure_storage.h"
@@ -41,7 +42,6 @@
 #include "features/register_features.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
-#include "app_rig.h"
 
 namespace ivrelt {
 namespace {

@@ -16,6 +16,7 @@
 
 #include "app/settings/device_settings.h"
 #include "app_rig.h"
+#include "core/api/generated/clients/app_pos_client.h"
 #include "core/ui/theme.h"
 #include "demo_data.h"
 #include "features/pos/model/pos_context_controller.h"
@@ -106,23 +107,33 @@ class CounterScreens : public ::testing::Test, public test::AppRig {
 };
 
 TEST_F(CounterScreens, NoLabelIsCutOnAnyCounterPageOrDialogAtBothSizesInBothLanguagesAndThemes) {
+  // The front register's shift open, as a cashier starts the day; the other stays closed.
+  ASSERT_GE(context().registers.size(), 2u);
+  api::OpenSessionDto opening;
+  opening.openingFloat = api::DecimalNumber(QStringLiteral("2000"));
+  const api::SessionDetailDto opened =
+      test::run(container().read(posApiProvider)->appPosOpenShift(context().registers.front().id, opening));
+  container().invalidate(posContextProvider);
+  ASSERT_TRUE(spinUntil([&] {
+    const auto& value = container().read(posContextProvider);
+    return value.hasValue() && value.value().registers.front().openSession.has_value();
+  }));
   const PosContext ctx = context();
-  ASSERT_GE(ctx.registers.size(), 2u);
   const api::PosRegisterDto open = ctx.registers.front();
-  ASSERT_TRUE(open.openSession.has_value());
-  const QString session = open.openSession->id;
+  const QString session = opened.id;
   const api::PosRegisterDto closed = ctx.registers.back();
   const QString currency = ctx.store.currency;
   ProviderContainer& c = container();
 
-  const std::vector<QString> pages = {QStringLiteral("/pos/sell"),       QStringLiteral("/pos/shift"),
-                                      QStringLiteral("/pos/shift/") + session, QStringLiteral("/shop/registers"),
-                                      QStringLiteral("/pos/sales"),      QStringLiteral("/pos/quotations")};
+  const std::vector<QString> pages = {
+      QStringLiteral("/pos/sell"),       QStringLiteral("/pos/shift"), QStringLiteral("/pos/shift/") + session,
+      QStringLiteral("/shop/registers"), QStringLiteral("/pos/sales"), QStringLiteral("/pos/quotations")};
   std::vector<Shown> dialogs = {
       dialogOf("open_shift", [&, closed]() -> QCoro::Task<> { co_await showOpenShift(page(), c, closed, currency); }),
       dialogOf("cash_movement",
                [&, session]() -> QCoro::Task<> { co_await showCashMovement(page(), c, session, currency); }),
-      dialogOf("close_shift", [&, session]() -> QCoro::Task<> { co_await showCloseShift(page(), c, session, currency); }),
+      dialogOf("close_shift",
+               [&, session]() -> QCoro::Task<> { co_await showCloseShift(page(), c, session, currency); }),
       dialogOf("no_sale", [&, open]() -> QCoro::Task<> { co_await showNoSale(page(), c, false, open.id); }),
       dialogOf("register", [&, open]() -> QCoro::Task<> { co_await showRegisterDialog(page(), c, open); }),
       dialogOf("customer", [&]() -> QCoro::Task<> { co_await showCustomerDialog(page(), c); }),
@@ -132,9 +143,8 @@ TEST_F(CounterScreens, NoLabelIsCutOnAnyCounterPageOrDialogAtBothSizesInBothLang
       dialogOf("exchange", [&]() -> QCoro::Task<> { co_await showExchangeDialog(page(), c, std::nullopt); }),
       dialogOf("quotation_picker", [&]() -> QCoro::Task<> { co_await showQuotationPicker(page(), c); }),
       ownDialog("devices", [&] { return new DevicesDialog(c, page(), [](QWidget*) { return false; }); }),
-      ownDialog("bill_preview", [&, ctx, open] {
-        return new BillPreviewDialog(c, ctx, CartState{}, Decimal(0), open.name, page());
-      }),
+      ownDialog("bill_preview",
+                [&, ctx, open] { return new BillPreviewDialog(c, ctx, CartState{}, Decimal(0), open.name, page()); }),
   };
 
   std::string cut;

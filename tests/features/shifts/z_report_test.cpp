@@ -72,7 +72,8 @@ TEST(ZReport, AClosedShiftInOrder) {
   const QStringList narrow = drawnTexts(reportOf(test::detailDto()), 200);
   for (const char* time : {"05/03/2026,\u00a009:15", "05/03/2026,\u00a021:05", "Printed 05/03/2026,\u00a021:10"}) {
     EXPECT_TRUE(std::any_of(narrow.begin(), narrow.end(), [&](const QString& run) { return run.contains(time); }))
-        << time << "\n" << narrow.join(u'\n').toStdString();
+        << time << "\n"
+        << narrow.join(u'\n').toStdString();
   }
 }
 
