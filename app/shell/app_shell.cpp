@@ -421,6 +421,8 @@ void ShellRail::rebuild() {
       title->setTextFormat(Qt::PlainText);
       setTextStyle(title, &TextTheme::labelSmall);
       setInk(title, &AppColors::inkMuted);
+      // After the style sheet's polish, which would set the margins back.
+      title->ensurePolished();
       title->setContentsMargins(12, 10, 0, 4);
       list_->addWidget(title);
       title->setText(t(group.label).toUpper());

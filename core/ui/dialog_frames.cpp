@@ -263,7 +263,11 @@ void ScrollDialogFrame::setTitle(const QString& text) {
 
 void ScrollDialogFrame::addButton(QPushButton* button) { buttons_->addWidget(button); }
 
-void ScrollDialogFrame::addFoot(QWidget* row) { buttons_->addWidget(row, 1); }
+void ScrollDialogFrame::addFoot(QWidget* row) {
+  // The row brings its own space before its buttons; the frame's would take half the width.
+  if (buttons_->count() > 0 && buttons_->itemAt(0)->spacerItem() != nullptr) delete buttons_->takeAt(0);
+  buttons_->addWidget(row, 1);
+}
 
 bool ScrollDialogFrame::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == dialog_ && event->type() == QEvent::Show) ||

@@ -3,6 +3,7 @@
 // label's font at the label's width, against the label's contents rectangle, and the label against
 // the part of its parent it is drawn in. A screenshot test runs it over a page or a dialog in both
 // languages; a text cut mid-word or a line lost under the next widget shows up as a row.
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QLabel>
@@ -71,6 +72,63 @@ inline std::vector<ClippedText> clippedTexts(const QWidget& root) {
     }
     if (!why.empty()) out.push_back({textFitPath(label, &root), label->text().toStdString(), why});
   }
+  return out;
+}
+
+// Every button under root, shown, with text, too narrow or too low for its text and icon: a
+// squeeze into its padding is allowed, a cut into its text is not.
+inline std::vector<ClippedText> clippedButtons(const QWidget& root) {
+  std::vector<ClippedText> out;
+  for (const QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(&root) || button->text().trimmed().isEmpty()) continue;
+    // A button that lays its own parts out (a row of a list) is measured by its labels.
+    if (button->layout() != nullptr) continue;
+    const QFontMetrics metrics(button->font());
+    QString text = button->text();
+    text.remove(u'&');
+    int width = metrics.horizontalAdvance(text) + 8;
+    if (!button->icon().isNull()) width += button->iconSize().width() + 4;
+    const int height = metrics.height() + 4;
+    if (button->width() + 1 < width || button->height() + 1 < height) {
+      out.push_back({textFitPath(button, &root), button->text().toStdString(),
+                     "button " + std::to_string(button->width()) + "x" + std::to_string(button->height()) +
+                         " for its text's " + std::to_string(width) + "x" + std::to_string(height)});
+    }
+  }
+  return out;
+}
+
+// The widgets shown under root that run past its right edge, where no scroll bar reaches them: a
+// page wider than the window cuts whatever stands at its end.
+inline std::vector<ClippedText> pastTheRightEdge(const QWidget& root) {
+  std::vector<ClippedText> out;
+  for (const QWidget* widget : root.findChildren<QWidget*>()) {
+    if (!widget->isVisibleTo(&root) || widget->width() == 0) continue;
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if ((label == nullptr || label->text().trimmed().isEmpty()) && (button == nullptr || button->text().isEmpty()))
+      continue;
+    // Inside a list that scrolls sideways the user reaches it.
+    bool sideways = false;
+    for (const QWidget* w = widget->parentWidget(); w != nullptr && w != &root; w = w->parentWidget()) {
+      const auto* area = qobject_cast<const QAbstractScrollArea*>(w);
+      if (area != nullptr && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) sideways = true;
+    }
+    if (sideways) continue;
+    const int right = widget->mapTo(&root, QPoint(widget->width(), 0)).x();
+    if (right > root.width() + 1) {
+      out.push_back({textFitPath(widget, &root), (label ? label->text() : button->text()).toStdString(),
+                     "past the right edge by " + std::to_string(right - root.width())});
+    }
+  }
+  return out;
+}
+
+// What a screenshot test asks of a page or a dialog: no text cut, no button squeezed, nothing past
+// its right edge.
+inline std::vector<ClippedText> cutTexts(const QWidget& root) {
+  std::vector<ClippedText> out = clippedTexts(root);
+  for (auto more : {clippedButtons(root), pastTheRightEdge(root)}) out.insert(out.end(), more.begin(), more.end());
   return out;
 }
 

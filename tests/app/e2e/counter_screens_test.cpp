@@ -17,6 +17,8 @@
 #include "app/settings/device_settings.h"
 #include "app_rig.h"
 #include "core/api/generated/clients/app_pos_client.h"
+#include "core/api/generated/models/pos_counter.h"
+#include "core/api/generated/models/pos_sales.h"
 #include "core/ui/theme.h"
 #include "demo_data.h"
 #include "features/pos/model/pos_context_controller.h"
@@ -54,12 +56,14 @@ struct Shown {
 class CounterScreens : public ::testing::Test, public test::AppRig {
  protected:
   void SetUp() override {
-    demo::scriptDemo(service);
+    shop_ = demo::scriptDemo(service);
     start("en");
     signInAs(QString::fromLatin1(demo::kDemoIdentifier), QString::fromLatin1(demo::kDemoPassword));
     ASSERT_TRUE(shellShows("/home")) << location().toStdString();
     ASSERT_TRUE(spinUntil([&] { return container().read(posContextProvider).hasValue(); }, std::chrono::seconds(10)));
   }
+
+  std::shared_ptr<demo::DemoShop> shop_;
 
   const PosContext& context() { return container().read(posContextProvider).value(); }
 
@@ -118,6 +122,27 @@ TEST_F(CounterScreens, NoLabelIsCutOnAnyCounterPageOrDialogAtBothSizesInBothLang
     const auto& value = container().read(posContextProvider);
     return value.hasValue() && value.value().registers.front().openSession.has_value();
   }));
+  // A cash sale of today with a discount and change, so that the list, the sale and the shift
+  // show their rows.
+  const demo::DemoItem* item = nullptr;
+  for (const demo::DemoItem& i : shop_->catalogue().items) {
+    if (!i.trackSerials && i.stock > 3) {
+      item = &i;
+      break;
+    }
+  }
+  ASSERT_NE(item, nullptr);
+  api::SaleInputDto sale;
+  sale.registerId = context().registers.front().id;
+  api::SaleLineInputDto line;
+  line.variantId = QString::fromStdString(item->variantId);
+  line.quantity = api::JsonNumber(2LL);
+  sale.lines = {line};
+  api::TenderInputDto cash;
+  cash.tender = api::TenderInputDtoTender::cash;
+  cash.amount = api::DecimalNumber(QStringLiteral("100000"));
+  sale.tenders = {cash};
+  const api::SaleResultDto sold = test::run(container().read(posApiProvider)->appPosSell(sale));
   const PosContext ctx = context();
   const api::PosRegisterDto open = ctx.registers.front();
   const QString session = opened.id;
@@ -158,7 +183,7 @@ TEST_F(CounterScreens, NoLabelIsCutOnAnyCounterPageOrDialogAtBothSizesInBothLang
                                  .arg(size.height())
                                  .arg(QLatin1String(locale), dark ? u"dark" : u"light");
         const auto check = [&](QWidget* widget, const QString& name) {
-          const std::vector<test::ClippedText> clipped = test::clippedTexts(*widget);
+          const std::vector<test::ClippedText> clipped = test::cutTexts(*widget);
           if (!clipped.empty()) cut += (name + u' ' + look).toStdString() + ":\n" + test::describeClipped(clipped);
           screenshot(widget, QStringLiteral("counter_") + name + u'_' + look);
         };
@@ -168,6 +193,7 @@ TEST_F(CounterScreens, NoLabelIsCutOnAnyCounterPageOrDialogAtBothSizesInBothLang
           QString name = path.mid(1);
           name.replace(u'/', u'_');
           if (name.startsWith(QLatin1String("pos_shift_"))) name = QStringLiteral("pos_shift_detail");
+          if (name.startsWith(QLatin1String("pos_sales_"))) name = QStringLiteral("pos_sale");
           check(&app(), name);
         }
         go(QStringLiteral("/pos/shift"));
