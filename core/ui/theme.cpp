@@ -195,12 +195,13 @@ QAbstractSpinBox[inputError="true"], QComboBox[inputError="true"] {
 }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox::down-arrow { image: url({comboArrow}); width: 12px; height: 12px; }
+QComboBox { combobox-popup: 0; }
 QComboBox QAbstractItemView {
-  background: {surface}; color: {ink}; border: 1px solid {border}; padding: 4px; outline: none;
+  background: {surface}; color: {ink}; border: 1px solid {border}; outline: none; padding: 2px 6px;
 }
-QComboBox QAbstractItemView::item { min-height: 32px; padding: 4px 10px; color: {ink}; }
+QComboBox QAbstractItemView::item { min-height: 32px; padding: 4px 4px; color: {ink}; }
 QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover {
-  background: {brandTint}; color: {ink};
+  background: {brandTint}; color: {ink}; padding: 4px 0px;
 }
 
 *[uiRole="navigationBar"] { background: {surface}; min-height: 68px; max-height: 68px; }

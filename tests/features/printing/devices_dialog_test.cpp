@@ -3,6 +3,7 @@
 #include "features/printing/ui/devices_dialog.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -187,6 +189,19 @@ TEST_F(DevicesDialogTest, TheWheelOverItsChoosersScrollsTheDialogAndChangesNoSet
   ASSERT_TRUE(spinUntil([&] { return via->hasFocus(); }));
   wheelOver(via, 1);
   EXPECT_NE(via->currentIndex(), indexes[via]);
+
+  // Its pop-up: every row a whole line, the current one drawn with its text (a picture to look at).
+  via->showPopup();
+  ASSERT_TRUE(spinUntil([&] { return via->view()->isVisible(); }));
+  test::drainEvents();
+  EXPECT_NE(qobject_cast<QStyledItemDelegate*>(via->itemDelegate()), nullptr);
+  for (int row = 0; row < via->count(); ++row) {
+    EXPECT_GE(via->view()->visualRect(via->model()->index(row, 0)).height(), via->fontMetrics().height() + 8) << row;
+  }
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  EXPECT_TRUE(via->view()->window()->grab().save(dir + QStringLiteral("/devices_popup_en_light.png")));
+  via->hidePopup();
 }
 
 }  // namespace
