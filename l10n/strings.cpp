@@ -46,6 +46,23 @@ bool isNameChar(QChar c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
 
+// The count a text shows, under either of its names, is exactly one.
+bool countIsOne(const StringArgs& args) {
+  for (const QString& name : {QStringLiteral("count"), QStringLiteral("n")}) {
+    const auto it = args.constFind(name);
+    if (it == args.constEnd()) continue;
+    const QVariant& value = *it;
+    if (value.typeId() == QMetaType::QString) {
+      const QString text = value.toString().trimmed();
+      return text == u"1" || text == u"\u09e7";
+    }
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok);
+    return ok && n == 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 PosStrings::PosStrings(QString locale)
@@ -70,6 +87,11 @@ QString PosStrings::call(QAnyStringView key) const {
 }
 
 QString PosStrings::call(QAnyStringView key, const StringArgs& args) const {
+  if (countIsOne(args)) {
+    // The singular form, where the table has one.
+    const QString singular = key.toString() + QStringLiteral(".one");
+    if (const auto* text = find(singular)) return fillPlaceholders(rawText(*text), args);
+  }
   if (const auto* text = find(key)) return fillPlaceholders(rawText(*text), args);
   return key.toString();
 }

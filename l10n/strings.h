@@ -27,7 +27,8 @@ class PosStrings {
 
   // The current language's text, else the English one, else the key itself.
   QString call(QAnyStringView key) const;
-  // The same with its placeholders filled from args.
+  // The same with its placeholders filled from args. When args give the count ({count} or {n})
+  // as 1, the key's singular form (key + ".one") is taken where the tables have it.
   QString call(QAnyStringView key, const StringArgs& args) const;
   QString operator()(QAnyStringView key) const { return call(key); }
   QString operator()(QAnyStringView key, const StringArgs& args) const { return call(key, args); }

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -409,6 +408,7 @@ void ShellRail::rebuild() {
       }
     }
     for (const auto& [title, key] : groupTitles_) title->setText(t(key).toUpper());
+    fitTitles();
     return;
   }
   builtFor_ = shape;
@@ -422,12 +422,18 @@ void ShellRail::rebuild() {
     if (compact_) {
       list_->addSpacing(8);
     } else {
-      auto* title = new QLabel(t(group.label).toUpper());
+      // Made in the rail, styled, and then given its text: its height is measured in the font
+      // it is drawn in (a heading measured before its style came in got no room for its text).
+      auto* title = new QLabel(list_->parentWidget());
       title->setObjectName(QStringLiteral("railGroup"));
+      title->setTextFormat(Qt::PlainText);
       setTextStyle(title, &TextTheme::labelSmall);
       setInk(title, &AppColors::inkMuted);
+      // After the style sheet's polish, which would set the margins back.
+      title->ensurePolished();
       title->setContentsMargins(12, 10, 0, 4);
       list_->addWidget(title);
+      title->setText(t(group.label).toUpper());
       groupTitles_.emplace_back(title, group.label);
     }
     for (const NavItem& item : group.items) {
@@ -441,6 +447,16 @@ void ShellRail::rebuild() {
     }
   }
   list_->addStretch();
+  fitTitles();
+}
+
+void ShellRail::fitTitles() {
+  // A heading keeps the height its text takes in its style's font, in either language; squeezed
+  // by the rail's list it showed no text at all.
+  for (const auto& [title, key] : groupTitles_) {
+    title->ensurePolished();
+    title->setMinimumHeight(title->sizeHint().height());
+  }
 }
 
 void ShellRail::moveTo(int width) {

@@ -116,6 +116,7 @@ class ShellRail : public Live<QFrame> {
 
  private:
   void rebuild();
+  void fitTitles();
   void moveTo(int width);
   void paint();
 

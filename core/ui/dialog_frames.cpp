@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -250,6 +252,8 @@ ScrollDialogFrame::ScrollDialogFrame(QDialog* dialog, ScrollDialogOptions option
   buttons_->setSpacing(8);
   buttons_->addStretch(1);
   column->addLayout(buttons_);
+  dialog->installEventFilter(this);
+  body_->installEventFilter(this);
 }
 
 void ScrollDialogFrame::setTitle(const QString& text) {
@@ -259,16 +263,43 @@ void ScrollDialogFrame::setTitle(const QString& text) {
 
 void ScrollDialogFrame::addButton(QPushButton* button) { buttons_->addWidget(button); }
 
+void ScrollDialogFrame::addFoot(QWidget* row) {
+  // The row brings its own space before its buttons; the frame's would take half the width.
+  if (buttons_->count() > 0 && buttons_->itemAt(0)->spacerItem() != nullptr) delete buttons_->takeAt(0);
+  buttons_->addWidget(row, 1);
+}
+
+bool ScrollDialogFrame::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == dialog_ && event->type() == QEvent::Show) ||
+      (watched == body_ && event->type() == QEvent::LayoutRequest)) {
+    fitSoon();
+  }
+  return false;
+}
+
 void ScrollDialogFrame::fitSoon() {
   if (fitting_) return;
   fitting_ = true;
   QTimer::singleShot(0, this, [this] {
     fitting_ = false;
     if (fitFirst_) fitFirst_();
-    // As tall as the body, up to the limit; then it scrolls.
-    QTimer::singleShot(
-        0, this, [this] { scroll_->setMinimumHeight(std::min(body_->sizeHint().height(), options_.maxBodyHeight)); });
+    QTimer::singleShot(0, this, [this] { fit(); });
   });
+}
+
+int ScrollDialogFrame::bodyLimit() const {
+  const int around = dialog_->height() - scroll_->height();
+  return std::max(120, std::min(options_.maxBodyHeight, DialogFit::roomFor(dialog_) - around));
+}
+
+void ScrollDialogFrame::fit() {
+  // As tall as the body at the width it is shown at (wrapped lines included), up to the limit;
+  // then it scrolls.
+  const int width = scroll_->viewport()->width();
+  const int wanted =
+      body_->hasHeightForWidth() && width > 0 ? body_->heightForWidth(width) : body_->sizeHint().height();
+  const int height = std::min(wanted, bodyLimit());
+  if (scroll_->minimumHeight() != height) scroll_->setMinimumHeight(height);
 }
 
 // ---- a dialog of rows ------------------------------------------------------------------------------
@@ -358,6 +389,60 @@ void ListDialogFrame::divide() {
 void ListDialogFrame::render() {
   close_->setText(buttonLabel(t(this)("desk.close")));
   divide();
+}
+
+// ---- dialogs inside the window ---------------------------------------------------------------------
+
+namespace {
+QPointer<DialogFit> g_dialogFit;
+constexpr int kDialogMargin = 16;
+
+QRect hostArea(const QWidget* dialog) {
+  if (const QWidget* parent = dialog->parentWidget(); parent != nullptr && parent->window()->isVisible()) {
+    const QWidget* host = parent->window();
+    return QRect(host->mapToGlobal(QPoint(0, 0)), host->size());
+  }
+  if (const QScreen* screen = dialog->screen()) return screen->availableGeometry();
+  return {};
+}
+}  // namespace
+
+void DialogFit::install() {
+  if (!g_dialogFit.isNull() || QCoreApplication::instance() == nullptr) return;
+  g_dialogFit = new DialogFit(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(g_dialogFit);
+}
+
+int DialogFit::roomFor(const QWidget* dialog) {
+  const QRect area = hostArea(dialog);
+  return area.isEmpty() ? QWIDGETSIZE_MAX : std::max(200, area.height() - 2 * kDialogMargin);
+}
+
+bool DialogFit::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Show) return false;
+  auto* dialog = qobject_cast<QDialog*>(watched);
+  if (dialog == nullptr || !dialog->isWindow()) return false;
+  const QRect area = hostArea(dialog);
+  if (area.isEmpty()) return false;
+  const int room = roomFor(dialog);
+  // As wide as its own parts ask once styled (the buttons' padding of the style sheet); a dialog
+  // laid out before it, the system's print dialog among them, would cut its buttons.
+  const int wanted = std::min(dialog->minimumSizeHint().width(), area.width() - 2 * kDialogMargin);
+  if (dialog->width() < wanted) {
+    if (dialog->minimumWidth() < wanted) dialog->setMinimumWidth(wanted);
+    dialog->resize(wanted, dialog->height());
+  }
+  if (dialog->maximumHeight() > room) dialog->setMaximumHeight(room);
+  if (dialog->height() > room) dialog->resize(dialog->width(), room);
+  // Over the middle of the area, never above its top nor past its sides.
+  const QRect frame = dialog->frameGeometry();
+  QPoint to = frame.topLeft();
+  if (frame.top() < area.top() || frame.bottom() > area.bottom())
+    to.setY(area.top() + std::max(0, (area.height() - frame.height()) / 2));
+  if (frame.left() < area.left() || frame.right() > area.right())
+    to.setX(area.left() + std::max(0, (area.width() - frame.width()) / 2));
+  if (to != frame.topLeft()) dialog->move(dialog->pos() + (to - frame.topLeft()));
+  return false;
 }
 
 // ---- cancel and the busy action ----------------------------------------------------------------------

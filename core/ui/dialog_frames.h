@@ -132,18 +132,30 @@ class ScrollDialogFrame : public QObject {
 
   QWidget* body() const { return body_; }
   QVBoxLayout* bodyColumn() const { return column_; }
+  QLabel* titleLine() const { return title_; }
   // Also the dialog's window title.
   void setTitle(const QString& text);
   // At the foot, in order, after the space that pushes them to the end.
   void addButton(QPushButton* button);
+  // A row of the dialog's own at the foot (a BusyActionRow), taking its width.
+  void addFoot(QWidget* row);
 
   // What sizes itself by its content (a list of its own) before the body does.
   void setFitFirst(std::function<void()> first) { fitFirst_ = std::move(first); }
   // After a change: sizes are read once the layouts took it in, a turn later; calls while one
-  // is pending add nothing.
+  // is pending add nothing. The frame calls it itself when the dialog shows and whenever the
+  // body's layout changes (a line shown, a text that wraps to more lines).
   void fitSoon();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void fit();
+  // The body's height past which it scrolls: the option, and no more than the window the
+  // dialog stands over leaves beside the title and the buttons.
+  int bodyLimit() const;
+
   QDialog* dialog_;
   ScrollDialogOptions options_;
   QLabel* title_;
@@ -203,6 +215,25 @@ class ListDialogFrame : public Live<QWidget> {
   QWidget* content_;
   QHBoxLayout* buttons_;
   QPushButton* close_;
+};
+
+// Keeps every dialog inside the window it stands over (or the screen): one taller than that is
+// cut to its height, and one whose top would sit above it is moved down, so that its title and
+// buttons show. A dialog whose content scrolls (ScrollDialogFrame) then scrolls inside; applyTheme
+// installs it on the application.
+class DialogFit : public QObject {
+  Q_OBJECT
+
+ public:
+  static void install();
+  // The height a dialog may take over `host` (its parent's window, else the screen).
+  static int roomFor(const QWidget* dialog);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  using QObject::QObject;
 };
 
 // Cancel rejects the dialog, busy or not (Escape too): the action then finds its dialog gone and

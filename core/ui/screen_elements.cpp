@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -285,6 +286,24 @@ void Panel::applyInsets() {
     header_->layout()->setContentsMargins(std::max(0, padding.left() + extra.left() - left), 0,
                                           std::max(0, padding.right() + extra.right() - right), 0);
   }
+}
+
+MenuButton::MenuButton(QWidget* parent) : Live<QToolButton>(parent) {
+  setPopupMode(QToolButton::InstantPopup);
+  setAutoRaise(true);
+  setIconSize(QSize(20, 20));
+  setFixedSize(32, 32);
+  setCursor(Qt::PointingHandCursor);
+  render();
+}
+
+void MenuButton::render() {
+  const AppColors& colors = themeColorsOrLight();
+  setIcon(glyphIcon(Glyph::moreVertical, colors.inkMuted, 20));
+  setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 16px; background: transparent; }"
+                               "QToolButton:hover, QToolButton:pressed { background: %1; }"
+                               "QToolButton::menu-indicator { image: none; width: 0px; }")
+                    .arg(colors.surfaceAlt.name()));
 }
 
 PagerState pagerState(int page, int pages) {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMargins>
 #include <QString>
+#include <QToolButton>
 #include <QWidget>
 
 #include <exception>
@@ -21,7 +22,6 @@
 #include "core/ui/tone.h"
 
 class QPushButton;
-class QToolButton;
 
 namespace ivrelt {
 
@@ -140,6 +140,18 @@ class Panel : public QFrame {
   PanelOptions options_;
   QWidget* header_ = nullptr;
   QLabel* title_ = nullptr;
+};
+
+// The "more" button of a card or a row: the three-dot icon in the muted ink, flat until hovered,
+// that opens its menu on a press, with no arrow of its own beside the icon.
+class MenuButton : public Live<QToolButton> {
+  Q_OBJECT
+
+ public:
+  explicit MenuButton(QWidget* parent = nullptr);
+
+ protected:
+  void render() override;
 };
 
 struct PagerState {

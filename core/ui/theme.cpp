@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QWidget>
 
@@ -21,7 +22,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/ui/dialog_frames.h"
 #include "core/ui/theme_fonts.h"
+#include "core/ui/wheel_guard.h"
 
 namespace ivrelt {
 
@@ -192,6 +195,14 @@ QAbstractSpinBox[inputError="true"], QComboBox[inputError="true"] {
 }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox::down-arrow { image: url({comboArrow}); width: 12px; height: 12px; }
+QComboBox { combobox-popup: 0; }
+QComboBox QAbstractItemView {
+  background: {surface}; color: {ink}; border: 1px solid {border}; outline: none; padding: 2px 6px;
+}
+QComboBox QAbstractItemView::item { min-height: 32px; padding: 4px 4px; color: {ink}; }
+QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover {
+  background: {brandTint}; color: {ink}; padding: 4px 0px;
+}
 
 *[uiRole="navigationBar"] { background: {surface}; min-height: 68px; max-height: 68px; }
 *[uiRole="navigationBar"] QToolButton {
@@ -307,6 +318,12 @@ class ThemeStyle : public QProxyStyle {
 
   void polish(QWidget* widget) override {
     QProxyStyle::polish(widget);
+    // The pop-up's rows drawn by the item rules of the style sheet, each a whole line with its
+    // text; the menu-like rows Qt gives a styled combo box draw the current one blank.
+    if (auto* combo = qobject_cast<QComboBox*>(widget);
+        combo != nullptr && qobject_cast<QStyledItemDelegate*>(combo->itemDelegate()) == nullptr) {
+      combo->setItemDelegate(new QStyledItemDelegate(combo));
+    }
     if (isPressable(widget) && !widget->testAttribute(Qt::WA_SetCursor)) widget->setCursor(Qt::PointingHandCursor);
   }
   using QProxyStyle::polish;
@@ -405,6 +422,8 @@ void applyTheme(const Theme& theme) {
     QApplication::setStyle(style);  // the application owns it
   }
   g_style->tooltipDelayMs = theme.tooltipDelayMs;
+  WheelGuard::install();
+  DialogFit::install();
   delete g_current.data();
   g_current = new ThemeHolder(theme);
 

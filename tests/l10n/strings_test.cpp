@@ -112,6 +112,32 @@ TEST(Placeholders, ThroughTheTables) {
             u"customer's due.");
 }
 
+// A count of exactly one takes the row's singular form, however the caller passed the count.
+TEST(Placeholders, ACountOfOneTakesTheSingularForm) {
+  struct Case {
+    const char* name;
+    const char* key;
+    StringArgs args;
+    const char16_t* want;
+  };
+  const Case cases[] = {
+      {"one as a number", "sales.sumReceipts", {{"count", 1}}, u"1 receipt"},
+      {"one as text", "sales.sumReceipts", {{"count", "1"}}, u"1 receipt"},
+      {"one as a long", "z.summary", {{"count", qlonglong(1)}}, u"1 sale"},
+      {"two", "sales.sumReceipts", {{"count", 2}}, u"2 receipts"},
+      {"none", "z.summary", {{"count", 0}}, u"0 sales"},
+      {"eleven", "z.summary", {{"count", "11"}}, u"11 sales"},
+      {"a sentence", "sync.synced", {{"count", 1}}, u"1 offline sale synced."},
+      {"a row without a singular form", "today.units", {{"count", 1}}, u"1 sold"},
+      {"no count given", "sales.sumReceipts", {}, u"{count} receipts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(en(c.key, c.args), QString::fromUtf16(c.want));
+  }
+  EXPECT_EQ(bn("sales.sumReceipts", {{"count", 1}}), u"1টি রসিদ");
+}
+
 TEST(CodeLabels, ShowTheTextOrTheRawCode) {
   EXPECT_EQ(bn.tender(u"CASH"), u"নগদ");
   EXPECT_EQ(en.tender(u"CASH"), u"Cash");

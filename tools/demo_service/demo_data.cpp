@@ -50,6 +50,19 @@ Json bodyOf(const FakeRequest& request) {
   return body.is_object() ? body : Json::object();
 }
 
+// The shop owner's rights: everything the program asks a member's access for, so that the demo
+// account can reach what an owner reaches (the counter lock of the devices dialog among them).
+Json ownerPermissions() {
+  return Json::array(
+      {"store.read",        "store.update",      "analytics.read",    "orders.read",      "orders.create",
+       "orders.update",     "orders.cancel",     "orders.refund",     "inbox.read",       "messenger.read",
+       "shop.read",         "shop.manage",       "pos.sell",          "pos.refund",       "pos.discount",
+       "pos.drawer",        "products.read",     "products.create",   "products.update",  "products.delete",
+       "categories.manage", "inventory.read",    "shipments.read",    "shipments.manage", "payments.read",
+       "payments.refund",   "payments.settings", "shipping.settings", "customers.read",   "discounts.read",
+       "accounts.read",     "team.manage",       "media.upload"});
+}
+
 std::string text(const Json& body, const char* key) {
   const auto it = body.find(key);
   return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -94,13 +107,14 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   service.on("GET", "/api/v1/app/me", FakeAnswer::json(user()));
   service.on("GET", "/api/v1/app/me/shops", FakeAnswer::json(shops()));
   service.on("GET", "/api/v1/app/me/access", [](const FakeRequest& r) {
-    return FakeAnswer::json(
-        {{"tenantId", r.header("x-tenant-id").value_or("")},
-         {"role", "OWNER"},
-         {"posOnly", false},
-         {"permissions", Json::array({"store.read", "orders.read", "shop.read", "shop.manage", "pos.sell", "pos.refund",
-                                      "pos.discount", "pos.drawer", "products.create", "inventory.read"})}});
+    return FakeAnswer::json({{"tenantId", r.header("x-tenant-id").value_or("")},
+                             {"role", "OWNER"},
+                             {"posOnly", false},
+                             {"permissions", ownerPermissions()}});
   });
+  // The live events of a shop: the stream stays open and quiet, so that the program does not
+  // keep asking for it again.
+  service.on("GET", "/api/v1/app/stream", FakeAnswer::eventStream());
   // So the bell shows a count.
   service.on("GET", "/api/v1/app/notifications/summary", FakeAnswer::json({{"unread", 3}, {"urgentUnread", 0}}));
   if (!shop) shop = std::make_shared<DemoShop>();

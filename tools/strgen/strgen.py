@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Builds the compiled-in text tables and the MobileStrings facade from the rows in l10n/strings/.
 
+A row whose key ends in ".one" is the singular form of the row without that ending, which shows a
+count in {count} or {n}: the lookup takes it when that count is 1. It carries the same placeholders
+as its plural row and has no facade member of its own.
+
 Usage: strgen.py --order l10n/strings/order.txt [--todo l10n/strings/TODO-bn.txt] --out DIR
 
 The order file names the row files (one per line, relative to it) in table order. A row file is
@@ -132,7 +136,31 @@ def read_rows(order_path, errors):
                 continue
             first_seen[key] = where
             rows.append(Row(key, en, bn, where))
+    check_singulars(rows, errors)
     return rows
+
+
+SINGULAR_SUFFIX = ".one"
+COUNT_PLACEHOLDERS = ("count", "n")
+
+
+def check_singulars(rows, errors):
+    by_key = {r.key: r for r in rows}
+    for r in rows:
+        if not r.key.endswith(SINGULAR_SUFFIX):
+            continue
+        plural = by_key.get(r.key[:-len(SINGULAR_SUFFIX)])
+        if plural is None:
+            errors.append(f"{r.where}: {r.key}: singular form without its plural row "
+                          f"\"{r.key[:-len(SINGULAR_SUFFIX)]}\"")
+            continue
+        if not any(p in placeholders(plural.en) for p in COUNT_PLACEHOLDERS):
+            errors.append(f"{r.where}: {r.key}: its plural row shows no {{count}} or {{n}}")
+            continue
+        if placeholders(r.en) != placeholders(plural.en):
+            errors.append(f"{r.where}: {r.key}: placeholders differ from its plural row: "
+                          f"{{{', '.join(sorted(placeholders(r.en)))}}} against "
+                          f"{{{', '.join(sorted(placeholders(plural.en)))}}}")
 
 
 def check_todo(todo_path, rows, errors):
@@ -212,7 +240,7 @@ def param_name(name):
 def mobile_members(rows, errors):
     members = []
     for r in rows:
-        if not r.key.startswith("m."):
+        if not r.key.startswith("m.") or r.key.endswith(SINGULAR_SUFFIX):
             continue
         name = r.key[2:]
         if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", name) or name in CPP_KEYWORDS \

@@ -76,14 +76,17 @@ std::vector<MoneyLineView> saleMoneyLines(const PosStrings& strings, const api::
   const QString& currency = sale.currency;
   std::vector<MoneyLineView> out;
   out.push_back({strings("receipt.subtotal"), money(sale.subtotal, currency)});
-  out.push_back({strings("receipt.discount"), money(sale.discountTotal, currency)});
+  // As the receipt of the sale shows them: the discount taken off with its minus sign, and each
+  // tender as the customer handed it, the change after them.
+  const Decimal discount = parseMoney(sale.discountTotal);
+  if (discount > Decimal(0)) out.push_back({strings("receipt.discount"), minus() + money(discount, currency)});
   out.push_back({strings("receipt.vat"), money(sale.taxTotal, currency)});
   out.push_back({strings("receipt.total"), money(sale.grandTotal, currency), true, true});
   Decimal change;
   for (const api::SaleTenderDto& tender : sale.tenders) {
     QString label = saleTenderLabel(strings, tender.tender);
     if (present(tender.reference)) label += QStringLiteral(" (") + *tender.reference + QStringLiteral(")");
-    out.push_back({label, money(tender.amount, currency)});
+    out.push_back({label, money(parseMoney(tender.amount) + parseMoney(tender.changeGiven), currency)});
     change += parseMoney(tender.changeGiven);
   }
   if (change > Decimal(0)) out.push_back({strings("sale.changeGiven"), money(change, currency)});

@@ -134,10 +134,8 @@ SaleRowView saleRowView(const PosStrings& strings, const api::SaleListItemDto& s
   row.phone = textOrNone(sale.phone);
   row.items = sale.itemCount.toString();
   row.tenders = tendersText(strings, sale.tenders);
-  QStringList who;
-  if (sale.cashier && !sale.cashier->name.isEmpty()) who.push_back(sale.cashier->name);
-  if (const auto name = textOrNone(sale.registerName)) who.push_back(*name);
-  row.who = who.join(QStringLiteral(" \u00b7 "));
+  if (sale.cashier && !sale.cashier->name.isEmpty()) row.who.push_back(sale.cashier->name);
+  if (const auto name = textOrNone(sale.registerName)) row.who.push_back(*name);
   row.status = saleStatus(strings, sale.paymentStatus, sale.status, sale.totalRefunded);
   const Decimal refunded = parseMoney(sale.totalRefunded);
   row.net = money(parseMoney(sale.grandTotal) - refunded, sale.currency);

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QHashFunctions>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -88,7 +89,9 @@ struct SaleRowView {
   std::optional<QString> phone;
   QString items;
   QString tenders;
-  QString who;  // cashier · register
+  // The cashier and the register, those known, one line each: joined on one line the register
+  // was cut at the smallest window.
+  QStringList who;
   StatusLabel status;
   QString net;
   std::optional<QString> struck;  // the total before returns, when something came back

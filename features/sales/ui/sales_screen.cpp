@@ -21,6 +21,7 @@
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/export_csv.h"
+#include "core/ui/flow_row.h"
 #include "core/ui/page_states.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
@@ -94,8 +95,12 @@ SaleRowWidget::SaleRowWidget(QWidget* parent) : Live<QFrame>(parent) {
 
   tenders_ = new ElidedLabel({}, this);
   row->addWidget(tenders_, 2);
+  auto* who = new QVBoxLayout;
   who_ = new ElidedLabel({}, this);
-  row->addWidget(who_, 2);
+  whoRegister_ = new ElidedLabel({}, this);
+  who->addWidget(who_);
+  who->addWidget(whoRegister_);
+  row->addLayout(who, 2);
 
   auto* badgeBox = new QWidget(this);
   badgeBox->setFixedWidth(110);
@@ -134,7 +139,9 @@ void SaleRowWidget::setRow(SaleRowView row, OpenRoute open) {
   phone_->setVisible(row_.phone.has_value());
   items_->setText(row_.items);
   tenders_->setFullText(row_.tenders);
-  who_->setFullText(row_.who);
+  who_->setFullText(row_.who.value(0));
+  whoRegister_->setFullText(row_.who.value(1));
+  whoRegister_->setVisible(row_.who.size() > 1);
   status_->setLabel(row_.status.label);
   status_->setTone(row_.status.tone);
   net_->setText(row_.net);
@@ -149,8 +156,10 @@ void SaleRowWidget::render() {
   setTextStyle(phone_, &TextTheme::bodySmall);
   setInk(phone_, &AppColors::inkMuted);
   setTextStyle(tenders_, &TextTheme::bodySmall);
-  setTextStyle(who_, &TextTheme::bodySmall);
-  setInk(who_, &AppColors::inkMuted);
+  for (ElidedLabel* line : {who_, whoRegister_}) {
+    setTextStyle(line, &TextTheme::bodySmall);
+    setInk(line, &AppColors::inkMuted);
+  }
   setTextStyle(net_, &TextTheme::titleSmall);
   setTextStyle(struck_, &TextTheme::bodySmall);
   setInk(struck_, &AppColors::inkMuted);
@@ -181,20 +190,20 @@ SalesScreen::SalesScreen(ProviderContainer& container, OpenRoute open, QWidget* 
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
 
-  auto* filters = new QHBoxLayout;
-  filters->setSpacing(10);
+  // A wrapping row: at the smallest window the filters take two lines, not a page wider than it.
+  auto* filters = new FlowRow(10);
   range_ = new QPushButton(body);
   range_->setObjectName(QStringLiteral("salesRange"));
   setUiRole(range_, UiRole::outlinedButton);
   connect(range_, &QPushButton::clicked, this, [this] { openRangePicker(); });
-  filters->addWidget(range_, 0, Qt::AlignBottom);
+  filters->addWidget(range_);
 
   search_ = new QLineEdit(body);
   search_->setObjectName(QStringLiteral("salesSearch"));
   search_->setFixedWidth(280);
   search_->setClearButtonEnabled(true);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { debounce_->typed(text); });
-  filters->addWidget(search_, 0, Qt::AlignBottom);
+  filters->addWidget(search_);
 
   auto labelled = [body, filters](QLabel*& label, QComboBox*& box, const char* name) {
     auto* holder = new QWidget(body);
@@ -207,7 +216,7 @@ SalesScreen::SalesScreen(ProviderContainer& container, OpenRoute open, QWidget* 
     box->setFixedWidth(200);
     stack->addWidget(label);
     stack->addWidget(box);
-    filters->addWidget(holder, 0, Qt::AlignBottom);
+    filters->addWidget(holder);
   };
   labelled(registerLabel_, registers_, "salesRegister");
   labelled(tenderLabel_, tenders_, "salesTender");
@@ -226,8 +235,7 @@ SalesScreen::SalesScreen(ProviderContainer& container, OpenRoute open, QWidget* 
       {}, [this] { return exportCsv(); }, {}, {.outlined = true}, body);
   csv_->setObjectName(QStringLiteral("salesCsv"));
   setUiRole(csv_, UiRole::textButton);
-  filters->addWidget(csv_, 0, Qt::AlignBottom);
-  filters->addStretch(1);
+  filters->addWidget(csv_);
   column->addLayout(filters);
 
   summary_ = new WrapGrid(salesCardColumns, 14, body);

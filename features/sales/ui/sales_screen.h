@@ -57,6 +57,7 @@ class SaleRowWidget : public Live<QFrame> {
   QLabel* items_;
   ElidedLabel* tenders_;
   ElidedLabel* who_;
+  ElidedLabel* whoRegister_;
   StatusBadge* status_;
   QLabel* net_;
   QLabel* struck_;

@@ -27,10 +27,11 @@ class ZBuilder {
     const api::SessionDetailDto& s = v_.shift;
     add(line(t("z.title", {{QStringLiteral("shop"), v_.context.store.name}}), 14, true, Qt::AlignHCenter));
     add(line(s.registerName, kBase, false, Qt::AlignHCenter));
-    add(plain(t("reg.opened") + QStringLiteral(": ") + s.openedBy.name + QStringLiteral(" · ") + shopTime(s.openedAt)));
+    add(plain(t("reg.opened") + QStringLiteral(": ") + s.openedBy.name + QStringLiteral(" · ") +
+              whole(shopTime(s.openedAt))));
     if (s.closedAt) {
       const QString by = s.closedBy ? s.closedBy->name : QString();
-      add(plain(t("reg.closed") + QStringLiteral(": ") + by + QStringLiteral(" · ") + shopTime(*s.closedAt)));
+      add(plain(t("reg.closed") + QStringLiteral(": ") + by + QStringLiteral(" · ") + whole(shopTime(*s.closedAt))));
     }
     rule();
     add(plain(summary()));
@@ -63,7 +64,7 @@ class ZBuilder {
     const QString tail = QStringLiteral(": ________");
     add(doc::row({doc::flexible(plain(t("z.countedBy") + tail)), doc::flexible(plain(t("z.checkedBy") + tail))}, 8));
     add(doc::spacer(8));
-    add(line(t("receipt.printed", {{QStringLiteral("time"), shortDateTime(v_.printTime)}}), 10, false,
+    add(line(t("receipt.printed", {{QStringLiteral("time"), whole(shortDateTime(v_.printTime))}}), 10, false,
              Qt::AlignHCenter));
     ElementPtr body = doc::column(std::move(blocks_));
     return doc::box(body, {.padding = QMarginsF(6, 6, 6, 6), .background = QColor(Qt::white)});
@@ -80,6 +81,10 @@ class ZBuilder {
   static ElementPtr pair(const QString& label, const QString& amount, bool bold = false) {
     return doc::row({doc::flexible(line(label, kBase, bold)), line(amount, kBase, bold, Qt::AlignRight)}, 8);
   }
+
+  // A date and time that a narrow roll moves to the next line whole, never broken between its
+  // day, month, year and time.
+  static QString whole(QString text) { return text.replace(u' ', QChar(0x00A0)); }
 
   static QString clock(const QString& iso) {
     const std::optional<Instant> at = parseInstant(iso);

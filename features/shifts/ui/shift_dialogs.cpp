@@ -53,21 +53,18 @@ ShiftDialog::ShiftDialog(QWidget* parent, ProviderContainer& container, int widt
     : Live<QDialog>(parent), container_(container), answer_(answer) {
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
-  setFixedWidth(width);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 20);
-  column->setSpacing(12);
-  title_ = plainLabel(this);
+  // The body scrolls inside the window when the dialog would be taller (the close count's lines).
+  auto* frame = new ScrollDialogFrame(this, {.width = width, .spacing = 12});
+  title_ = frame->titleLine();
   title_->setObjectName(QStringLiteral("shiftDialogTitle"));
-  setTextStyle(title_, &TextTheme::titleLarge);
-  column->addWidget(title_);
-  body_ = plainLabel(this);
+  QVBoxLayout* column = frame->bodyColumn();
+  body_ = plainLabel(this, true);
   body_->setObjectName(QStringLiteral("shiftDialogBody"));
   column->addWidget(body_);
   fields_ = new QVBoxLayout;
   fields_->setSpacing(8);
   column->addLayout(fields_);
-  error_ = plainLabel(this);
+  error_ = plainLabel(this, true);
   error_->setObjectName(QStringLiteral("shiftDialogError"));
   error_->hide();
   column->addSpacing(10);
@@ -76,7 +73,7 @@ ShiftDialog::ShiftDialog(QWidget* parent, ProviderContainer& container, int widt
   actions_ = new BusyActionRow(this, QStringLiteral("shiftDialogCancel"), QStringLiteral("shiftDialogAction"));
   cancel_ = actions_->cancelButton();
   action_ = actions_->actionButton();
-  column->addWidget(actions_);
+  frame->addFoot(actions_);
   connect(this, &QDialog::finished, this, [this](int result) { finish(result == QDialog::Accepted); });
 }
 
@@ -91,7 +88,7 @@ void ShiftDialog::setError(const std::optional<QString>& text) {
 }
 
 QLineEdit* ShiftDialog::addAmountField(const QString& objectName, QLabel** caption, QLabel** prefix) {
-  *caption = plainLabel(this);
+  *caption = plainLabel(this, true);
   fields_->addWidget(*caption);
   auto* row = new QHBoxLayout;
   row->setSpacing(6);
@@ -108,7 +105,7 @@ QLineEdit* ShiftDialog::addAmountField(const QString& objectName, QLabel** capti
 }
 
 QLineEdit* ShiftDialog::addTextField(const QString& objectName, QLabel** caption, int maxLength) {
-  *caption = plainLabel(this);
+  *caption = plainLabel(this, true);
   fields_->addWidget(*caption);
   auto* field = new QLineEdit(this);
   field->setObjectName(objectName);
@@ -136,7 +133,7 @@ OpenShiftDialog::OpenShiftDialog(QWidget* parent, ProviderContainer& container, 
   setObjectName(QStringLiteral("openShiftDialog"));
   amount_ = addAmountField(QStringLiteral("openShiftAmount"), &amountCaption_, &amountPrefix_);
   note_ = addTextField(QStringLiteral("openShiftNote"), &noteCaption_, 500);
-  noteCount_ = plainLabel(this);
+  noteCount_ = plainLabel(this, true);
   noteCount_->setAlignment(Qt::AlignRight);
   fields_->addWidget(noteCount_);
   connect(amount_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -222,7 +219,7 @@ CashMovementDialog::CashMovementDialog(QWidget* parent, ProviderContainer& conta
       currency_(std::move(currency)),
       result_(std::move(result)) {
   setObjectName(QStringLiteral("cashMovementDialog"));
-  what_ = plainLabel(this);
+  what_ = plainLabel(this, true);
   setTextStyle(what_, &TextTheme::titleSmall);
   fields_->addWidget(what_);
   kinds_ = new QButtonGroup(this);
@@ -335,7 +332,7 @@ CloseShiftDialog::CloseShiftDialog(QWidget* parent, ProviderContainer& container
       part->addWidget(divider);
     }
     auto* row = new QHBoxLayout;
-    auto* label = plainLabel(loadedPart_);
+    auto* label = plainLabel(loadedPart_, true);
     auto* value = new QLabel(loadedPart_);
     value->setTextFormat(Qt::PlainText);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -350,11 +347,11 @@ CloseShiftDialog::CloseShiftDialog(QWidget* parent, ProviderContainer& container
   }
   fields_->addWidget(loadedPart_);
   counted_ = addAmountField(QStringLiteral("closeCounted"), &countedCaption_, &countedPrefix_);
-  check_ = plainLabel(this);
+  check_ = plainLabel(this, true);
   check_->setObjectName(QStringLiteral("closeCheck"));
   fields_->addWidget(check_);
   note_ = addTextField(QStringLiteral("closeNote"), &noteCaption_, 500);
-  explain_ = plainLabel(this);
+  explain_ = plainLabel(this, true);
   setTextStyle(explain_, &TextTheme::bodySmall);
   fields_->addWidget(explain_);
   setDanger(action_, true);
@@ -534,7 +531,7 @@ RegisterDialog::RegisterDialog(QWidget* parent, ProviderContainer& container, st
   body_->hide();
   name_ = addTextField(QStringLiteral("registerName"), &nameCaption_, 80);
   name_->setText(form_.nameText);
-  locationCaption_ = plainLabel(this);
+  locationCaption_ = plainLabel(this, true);
   fields_->addWidget(locationCaption_);
   location_ = new QComboBox(this);
   location_->setObjectName(QStringLiteral("registerLocation"));

@@ -164,10 +164,8 @@ RegisterCard::RegisterCard(ShiftScreen* screen, QWidget* parent) : Live<QFrame>(
   auto* top = new QHBoxLayout;
   name_ = plainLabel(this);
   setTextStyle(name_, &TextTheme::titleMedium);
-  menu_ = new QToolButton(this);
+  menu_ = new MenuButton(this);
   menu_->setObjectName(QStringLiteral("cardMenu"));
-  menu_->setText(QStringLiteral("⋮"));
-  menu_->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(menu_);
   QAction* edit = menu->addAction(QString());
   edit->setObjectName(QStringLiteral("cardEdit"));

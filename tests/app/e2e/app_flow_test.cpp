@@ -28,6 +28,7 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/rail_item.h"
 #include "app/shops/shop_picker_screen.h"
+#include "app_rig.h"
 #include "core/access/shop_access.h"
 #include "core/db/app_database.h"
 #include "core/platform/in_memory_secure_storage.h"
@@ -88,11 +89,9 @@ FakeAnswer accessFor(const FakeRequest& request) {
   return FakeAnswer::json({{"tenantId", shop}, {"role", "MANAGER"}, {"posOnly", false}, {"permissions", permissions}});
 }
 
-class AppFlowTest : public ::testing::Test {
+class AppFlowTest : public ::testing::Test, public test::AppRig {
  protected:
   AppFlowTest() {
-    auto storage = std::make_unique<platform::InMemorySecureStorage>();
-    services_.add(std::move(storage));
     service.on("GET", "/api/v1/app/config", FakeAnswer::json(configJson()));
     service.on("POST", "/api/v1/app/auth/login", FakeAnswer::json(sessionJson()));
     service.on("POST", "/api/v1/app/auth/refresh",
@@ -104,83 +103,11 @@ class AppFlowTest : public ::testing::Test {
     service.on("GET", "/api/v1/app/me/shops", FakeAnswer::json(shopsJson()));
     service.on("GET", "/api/v1/app/me/access", test::FakeHandler(accessFor));
   }
-  ~AppFlowTest() override { stop(); }
 
   // The demo data set in place of this fixture's answers.
   void useDemoData() { demo::scriptDemo(service); }
 
-  void signInAs(const QString& identifier, const QString& secret) {
-    ASSERT_TRUE(reaches("/sign-in", "signInScreen")) << location().toStdString();
-    auto* idField = page()->findChild<QLineEdit*>(QStringLiteral("identifier"));
-    auto* pwField = page()->findChild<QLineEdit*>(QStringLiteral("password"));
-    ASSERT_TRUE(idField && pwField);
-    QTest::keyClicks(idField, identifier);
-    QTest::keyClicks(pwField, secret);
-    QTest::keyClick(pwField, Qt::Key_Return);
-  }
-
-  void start(const char* locale = "en") {
-    // As the entry point does: the screenshots show the bundled families, not the system's.
-    ASSERT_TRUE(registerFonts());
-    AppEnv env;
-    env.flavor = Flavor::prod;
-    env.apiBaseUrl = service.baseUrl();
-    env.version = QStringLiteral("1.1.5");
-    env.buildNumber = QStringLiteral("10");
-    env.userAgent = QStringLiteral("IvreltPOS/1.1.5 (Linux; test)");
-    env.platform = QStringLiteral("linux");
-    database_ = std::make_shared<AppDatabase>(dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")));
-    run(database_->setPref(QStringLiteral("locale"), QString::fromLatin1(locale)));
-    auto features = std::make_shared<FeatureRegistry>();
-    registerFeatures(*features);
-    container_ = makeRootContainer(env, database_, &services_, std::move(features));
-    app_ = std::make_unique<PosApp>(*container_);
-    app_->resize(1366, 800);
-    app_->show();
-  }
-  void stop() {
-    app_.reset();
-    container_.reset();
-    database_.reset();
-    test::drainEvents();
-  }
-
-  QWidget* page() const { return app_->routerView()->currentPage(); }
-  QString location() const { return container_->read(routerProvider)->location(); }
-  // Waits until the router settles at `path` with a page of that object name.
-  bool reaches(const char* path, const char* pageName) {
-    return spinUntil([&] {
-      return location() == QLatin1String(path) && page() != nullptr && page()->objectName() == QLatin1String(pageName);
-    });
-  }
-  bool shellShows(const char* path) {
-    return spinUntil(
-        [&] { return location() == QLatin1String(path) && app_->findChild<QWidget*>(QStringLiteral("appShell")); });
-  }
-  const SessionState& session() { return container_->read(sessionProvider); }
-
-  void screenshot(QWidget* widget, const QString& name) {
-    QDir().mkpath(QStringLiteral(IVRELT_SCREENSHOT_DIR));
-    test::drainEvents();
-    const QString path = QStringLiteral(IVRELT_SCREENSHOT_DIR) + u'/' + name + QStringLiteral(".png");
-    ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
-    EXPECT_GT(QImage(path).width(), 0);
-  }
-
   void signInWithPassword() { signInAs(QStringLiteral("owner@example.com"), QStringLiteral("correct horse")); }
-
-  test::FakeService service;
-
- private:
-  QTemporaryDir dir_;
-  platform::PlatformServices services_;
-  std::shared_ptr<AppDatabase> database_;
-  std::unique_ptr<ProviderContainer> container_;
-  std::unique_ptr<PosApp> app_;
-
- protected:
-  ProviderContainer& container() { return *container_; }
-  PosApp& app() { return *app_; }
 };
 
 TEST_F(AppFlowTest, SignInPickTheSecondShopRestartAndContinueOffline) {

@@ -3,12 +3,17 @@
 #include "features/printing/ui/devices_dialog.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include "core/db/app_database.h"
 #include "core/platform/platform_services.h"
@@ -135,6 +140,68 @@ TEST_F(DevicesDialogTest, PicturesInBothLanguagesAndThemes) {
     }
   }
   applyTheme(buildTheme(Brightness::light, false));
+}
+
+// The wheel turned over the dialog to scroll it passes over its choosers: the form scrolls and
+// no setting changes; a chooser the user has put the focus on takes the wheel.
+TEST_F(DevicesDialogTest, TheWheelOverItsChoosersScrollsTheDialogAndChangesNoSetting) {
+  applyTheme(buildTheme(Brightness::light, false));
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  window.resize(1024, 640);
+  window.show();
+  DevicesDialog dialog(*container_, &window, [](QWidget*) { return false; });
+  dialog.resize(620, 480);
+  dialog.show();
+  ASSERT_TRUE(spinUntil([&] { return dialog.shown().printerEntries.size() == 3 && dialog.shown().offlineReady; }));
+  test::drainEvents();
+  const PrintSettings print = container_->read(printSettingsProvider);
+  const DrawerSettings drawer = container_->read(drawerSettingsProvider);
+  auto* scroll = dialog.findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  const auto wheelOver = [](QWidget* widget, int steps) {
+    const QPoint at(widget->width() / 2, widget->height() / 2);
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+  };
+  const QList<QComboBox*> choosers = dialog.findChildren<QComboBox*>();
+  ASSERT_GE(choosers.size(), 4);
+  QHash<QComboBox*, int> indexes;
+  for (QComboBox* box : choosers) indexes[box] = box->currentIndex();
+  for (const int steps : {1, -1, 3}) {
+    for (QComboBox* box : choosers) {
+      if (!box->isVisible()) continue;
+      SCOPED_TRACE(box->objectName().toStdString() + " " + box->currentText().toStdString());
+      wheelOver(box, steps);
+      EXPECT_EQ(box->currentIndex(), indexes[box]);
+    }
+  }
+  test::drainEvents();
+  EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the form scrolled under the wheel";
+  EXPECT_EQ(container_->read(printSettingsProvider), print);
+  EXPECT_EQ(container_->read(drawerSettingsProvider), drawer);
+
+  // Chosen with the focus on it, the wheel is the chooser's.
+  auto* via = child<QComboBox>(dialog, "via");
+  QApplication::setActiveWindow(&dialog);
+  via->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(spinUntil([&] { return via->hasFocus(); }));
+  wheelOver(via, 1);
+  EXPECT_NE(via->currentIndex(), indexes[via]);
+
+  // Its pop-up: every row a whole line, the current one drawn with its text (a picture to look at).
+  via->showPopup();
+  ASSERT_TRUE(spinUntil([&] { return via->view()->isVisible(); }));
+  test::drainEvents();
+  EXPECT_NE(qobject_cast<QStyledItemDelegate*>(via->itemDelegate()), nullptr);
+  for (int row = 0; row < via->count(); ++row) {
+    EXPECT_GE(via->view()->visualRect(via->model()->index(row, 0)).height(), via->fontMetrics().height() + 8) << row;
+  }
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  EXPECT_TRUE(via->view()->window()->grab().save(dir + QStringLiteral("/devices_popup_en_light.png")));
+  via->hidePopup();
 }
 
 }  // namespace

@@ -106,17 +106,20 @@ TEST(SaleMoney, TendersChangeAndRefunds) {
        {"tenders", Json::array({test::tenderJson("CASH", "520.00", "20.00"), test::tenderJson("CASH", "330", "30"),
                                 test::tenderJson("BKASH", "100", "0", "TX-9"), test::tenderJson("EXCHANGE", "50"),
                                 test::tenderJson("VOUCHER", "5", "n/a")})}});
+  // As the receipt shows them: what each tender handed over, the change after them.
   EXPECT_EQ(lines(sale),
-            (std::vector<std::string>{"Subtotal = " + m("1000.00"), "Discount = " + m("0.00"), "VAT = " + m("0.00"),
-                                      "Total = " + m("1000.00"), "Cash = " + m("520.00"), "Cash = " + m("330"),
-                                      "bKash (TX-9) = " + m("100"), "Exchange credit = " + m("50"), " = " + m("5"),
+            (std::vector<std::string>{"Subtotal = " + m("1000.00"), "VAT = " + m("0.00"), "Total = " + m("1000.00"),
+                                      "Cash = " + m("540.00"), "Cash = " + m("360"), "bKash (TX-9) = " + m("100"),
+                                      "Exchange credit = " + m("50"), " = " + m("5"),
                                       // 20 + 30; an unreadable change counts as 0.
                                       "Change given = " + m("50"), "Refunded = \u2212" + m("150.00")}));
   const std::vector<MoneyLineView> views = saleMoneyLines(kStrings, sale);
-  EXPECT_TRUE(views[3].emphasised && views[3].dividerAfter);
+  EXPECT_TRUE(views[2].emphasised && views[2].dividerAfter);
+  // A discount is taken off, with its sign, as on the receipt.
+  EXPECT_EQ(lines(test::sale({{"discountTotal", "50.00"}}))[1], "Discount = \u2212" + m("50.00"));
 
-  // No change and nothing refunded: neither line.
-  EXPECT_EQ(lines(test::sale()).size(), 5u);
+  // No discount, no change and nothing refunded: none of those lines.
+  EXPECT_EQ(lines(test::sale()).size(), 4u);
 }
 
 TEST(SaleItems, DiscountsReturnedUnitsAndDetails) {

@@ -74,8 +74,8 @@ TEST(SaleDetailScreen, TheActionsAndTilesOfAReturnedSaleWithADue) {
   EXPECT_TRUE(d.shows(screen.releaseButton()));
   EXPECT_FALSE(d.shows(screen.addButton()));
   EXPECT_TRUE(d.shows(screen.returnButton()));
-  // Subtotal, discount, VAT, total, one tender, refunded.
-  EXPECT_EQ(screen.moneyLines()->count(), 6);
+  // Subtotal, VAT, total, one tender, refunded; no discount line without a discount.
+  EXPECT_EQ(screen.moneyLines()->count(), 5);
 
   ASSERT_TRUE(screen.customerTile()->tappable());
   EXPECT_EQ(screen.customerTile()->subtitle(), QStringLiteral("Nasrin"));

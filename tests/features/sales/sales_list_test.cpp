@@ -138,7 +138,7 @@ TEST(SaleRow, NetAfterReturnsTendersOnceAndAWalkIn) {
   EXPECT_EQ(row.status, (StatusLabel{QStringLiteral("Part returned"), Tone::warn}));
   // An unknown tender has an empty label, which adds no comma.
   EXPECT_EQ(row.tenders, QStringLiteral("Cash, Card"));
-  EXPECT_EQ(row.who, QStringLiteral("Rahim \u00b7 Front till"));
+  EXPECT_EQ(row.who, (QStringList{QStringLiteral("Rahim"), QStringLiteral("Front till")}));
   EXPECT_EQ(row.customer, QStringLiteral("Nasrin"));
   EXPECT_EQ(row.placedAt, QStringLiteral("15/12/2026, 14:00"));
 
@@ -146,7 +146,7 @@ TEST(SaleRow, NetAfterReturnsTendersOnceAndAWalkIn) {
   EXPECT_EQ(walkIn.customer, QStringLiteral("Walk-in"));
   EXPECT_FALSE(walkIn.phone.has_value());
   EXPECT_FALSE(walkIn.struck.has_value());
-  EXPECT_EQ(walkIn.who, QString());
+  EXPECT_EQ(walkIn.who, QStringList());
 }
 
 std::vector<std::string> brief(const std::vector<SummaryCardView>& cards) {

@@ -76,7 +76,7 @@ TEST_F(TillDialogsTest, HoldingLabelsTheBillByItsUnitsAndSaysSo) {
   bill(QStringLiteral("b"), 1);
   holdCurrentBill(window_.get(), sell_.container());
   ASSERT_TRUE(toast().has_value());
-  EXPECT_EQ(toast()->message, QStringLiteral("Bill held. Pick it up again from Held."));
+  EXPECT_EQ(toast()->message, QStringLiteral("Bill held. Pick it up again from Bills."));
   EXPECT_EQ(toast()->tone, ToastTone::good);
   bill(QStringLiteral("c"), 1);
   holdCurrentBill(window_.get(), sell_.container());

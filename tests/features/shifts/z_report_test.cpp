@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -42,8 +44,8 @@ TEST(ZReport, AClosedShiftInOrder) {
   const QStringList want = {
       "Rupa Fashion House — Z report",
       "Front till",
-      "Opened: Rahim · 05/03/2026, 09:15",
-      "Closed: Salma · 05/03/2026, 21:05",
+      "Opened: Rahim · 05/03/2026,\u00a009:15",
+      "Closed: Salma · 05/03/2026,\u00a021:05",
       "28 sales · ৳26,150.50 taken · ৳830.00 discount · 1 return",
       "Cash",
       "Opening float",
@@ -65,7 +67,14 @@ TEST(ZReport, AClosedShiftInOrder) {
   EXPECT_TRUE(texts.contains("+৳750.00"));
   EXPECT_TRUE(texts.contains("Short by 150: a note given as change twice."));
   EXPECT_TRUE(texts.contains("Counted by: ________"));
-  EXPECT_EQ(texts.back(), "Printed 05/03/2026, 21:10");
+  EXPECT_EQ(texts.back(), "Printed 05/03/2026,\u00a021:10");
+  // On a 58 mm roll the dates move to a line of their own whole.
+  const QStringList narrow = drawnTexts(reportOf(test::detailDto()), 200);
+  for (const char* time : {"05/03/2026,\u00a009:15", "05/03/2026,\u00a021:05", "Printed 05/03/2026,\u00a021:10"}) {
+    EXPECT_TRUE(std::any_of(narrow.begin(), narrow.end(), [&](const QString& run) { return run.contains(time); }))
+        << time << "\n"
+        << narrow.join(u'\n').toStdString();
+  }
 }
 
 TEST(ZReport, WhatAnOpenOrEmptyShiftLeavesOut) {
@@ -83,7 +92,7 @@ TEST(ZReport, WhatAnOpenOrEmptyShiftLeavesOut) {
         {"countedCash", nullptr},
         {"variance", nullptr}},
        {"Should be in the drawer"},
-       {"Closed: Salma · 05/03/2026, 21:05", "Counted", "Difference"}},
+       {"Closed: Salma · 05/03/2026,\u00a021:05", "Counted", "Difference"}},
       {"no returns", {{"returnsCount", 0}}, {"28 sales · ৳26,150.50 taken · ৳830.00 discount · 0 returns"}, {}},
       {"two returns", {{"returnsCount", 2}}, {"28 sales · ৳26,150.50 taken · ৳830.00 discount · 2 returns"}, {}},
       {"no movements, tenders or note",

@@ -73,6 +73,16 @@ TEST_F(StrgenTest, GoodRowsMakeTheTablesAndTheFacade) {
   EXPECT_FALSE(header.contains(u"till"));
 }
 
+// The singular form is read through its plural row's member, and makes none of its own.
+TEST_F(StrgenTest, ASingularRowGoesInTheTablesWithoutAMember) {
+  const Outcome r = run("m.items\t{count} items\t{count}টি পণ্য\nm.items.one\t{count} item\t{count}টি পণ্য\n");
+  ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+  EXPECT_TRUE(out(QStringLiteral("string_tables.cpp")).contains(u"\"m.items.one\""));
+  const QString header = out(QStringLiteral("mobile_strings.h"));
+  EXPECT_TRUE(header.contains(u"QString items(qint64 count) const;"));
+  EXPECT_FALSE(out(QStringLiteral("mobile_strings.cpp")).contains(u"m.items.one"));
+}
+
 TEST_F(StrgenTest, EachBadRowFailsWithItsPlaceAndReason) {
   struct Case {
     const char* rows;
@@ -95,6 +105,10 @@ TEST_F(StrgenTest, EachBadRowFailsWithItsPlaceAndReason) {
       {"desk.nav.cash-flow\tOne\tএক\n", "rows.tsv:1: malformed key \"desk.nav.cash-flow\""},
       {"desk.acct.report.-x\tOne\tএক\n", "rows.tsv:1: malformed key \"desk.acct.report.-x\""},
       {"m.delete\tDelete\tমুছুন\n", "rows.tsv:1: m.delete: \"delete\" cannot be a member name"},
+      {"a.b.one\t{count} day\t{count} দিন\n", "rows.tsv:1: a.b.one: singular form without its plural row \"a.b\""},
+      {"a.b\tDays\tদিন\na.b.one\tDay\tদিন\n", "rows.tsv:2: a.b.one: its plural row shows no {count} or {n}"},
+      {"a.b\t{count} days\t{count} দিন\na.b.one\tOne day\tএক দিন\n",
+       "rows.tsv:2: a.b.one: placeholders differ from its plural row: {} against {count}"},
   };
   for (const auto& c : cases) {
     const Outcome r = run(QByteArray(c.rows));
