@@ -15,6 +15,8 @@
 #include <exception>
 #include <functional>
 
+#include "core/state/async_value.h"
+
 class QStackedWidget;
 
 namespace ivrelt {
@@ -55,5 +57,36 @@ class PageStates : public QWidget {
   EmptyState* empty_;
   QWidget* content_;
 };
+
+// The chain every list and detail runs on its provider's value: a failure first, then loading
+// while nothing is there yet, then empty or content (a reload shows the value it had meanwhile).
+template <class T>
+struct PageStateOf {
+  PageState state = PageState::loading;
+  std::exception_ptr error;
+  const T* value = nullptr;
+};
+
+template <class T, class IsEmpty>
+PageStateOf<T> pageStateOf(const AsyncValue<T>& value, IsEmpty isEmpty) {
+  PageStateOf<T> out;
+  if (value.hasError()) {
+    out.state = PageState::failed;
+    out.error = value.error();
+    return out;
+  }
+  out.value = value.valueOrPrevious();
+  if (out.value == nullptr) {
+    out.state = PageState::loading;
+  } else {
+    out.state = isEmpty(*out.value) ? PageState::empty : PageState::content;
+  }
+  return out;
+}
+
+template <class T>
+PageStateOf<T> pageStateOf(const AsyncValue<T>& value) {
+  return pageStateOf(value, [](const T&) { return false; });
+}
 
 }  // namespace ivrelt

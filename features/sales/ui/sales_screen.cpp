@@ -20,6 +20,7 @@
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/date_range_dialog.h"
 #include "core/ui/export_csv.h"
 #include "core/ui/page_states.h"
 #include "core/ui/row_list.h"
@@ -30,7 +31,6 @@
 #include "features/pos/model/pos_context_controller.h"
 #include "features/sales/model/sales_providers.h"
 #include "features/sales/model/sales_search.h"
-#include "features/sales/ui/date_range_dialog.h"
 
 namespace ivrelt {
 
@@ -295,11 +295,12 @@ void SalesScreen::follow() {
 }
 
 void SalesScreen::openRangePicker() {
-  auto* dialog = new DateRangeDialog(filter_.range(), kFirstSalesDay, container_.read(salesTodayProvider)(), this);
+  auto* dialog = new DateRangeDialog(DayRange{filter_.from, filter_.to}, kFirstSalesDay,
+                                     container_.read(salesTodayProvider)(), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   QPointer<SalesScreen> self(this);
   connect(dialog, &QDialog::accepted, this, [self, dialog] {
-    if (self) self->pickRange(dialog->range());
+    if (self) self->pickRange({dialog->range().first, dialog->range().last});
   });
   dialog->open();
 }
