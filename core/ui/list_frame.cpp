@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -179,7 +180,7 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
     });
     contentColumn->addWidget(loadMore_, 0, Qt::AlignHCenter);
   }
-  empty_ = new EmptyState({}, setup_.emptyIcon, {.body = QString()});
+  empty_ = new EmptyState({}, setup_.emptyIcon ? setup_.emptyIcon() : QIcon(), {.body = QString()});
   states_ = new PageStates(content, {.onRetry = setup_.onRetry, .empty = empty_});
   column->addWidget(new Panel(states_, {}, body));
   column->addStretch(1);
@@ -195,6 +196,12 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
 
 SfSearch* ListFrame::addSearch(std::shared_ptr<Scheduler> scheduler, std::function<void(const QString&)> onChanged) {
   auto* search = new SfSearch(std::move(scheduler), std::move(onChanged), 300, this);
+  connect(search, &SfSearch::downPressed, this, [this] {
+    table_->setFocus();
+    if (!table_->currentIndex().isValid() && table_->model()->rowCount() > 0) {
+      table_->setCurrentIndex(table_->model()->index(0, 0));
+    }
+  });
   filters_->insertWidget(filters_->count() - 1, search, 0, Qt::AlignBottom);
   return search;
 }
@@ -219,7 +226,7 @@ QComboBox* ListFrame::addDropDown(QLabel** label, std::function<void(const std::
   stack->addWidget(box);
   filters_->insertWidget(filters_->count() - 1, holder, 0, Qt::AlignBottom);
   if (label != nullptr) *label = caption;
-  connect(box, &QComboBox::activated, this, [box, onChosen = std::move(onChosen)] {
+  connect(box, &QComboBox::currentIndexChanged, this, [box, onChosen = std::move(onChosen)] {
     const QVariant data = box->currentData();
     if (onChosen) onChosen(data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt);
   });
@@ -233,6 +240,8 @@ ChoiceRow* ListFrame::addChips(std::function<void(const std::optional<QString>&)
 }
 
 void ListFrame::setChoices(QComboBox* box, const std::vector<Choice>& choices, const std::optional<QString>& chosen) {
+  // Filling is not choosing: the screen hears only the user's picks.
+  const QSignalBlocker quiet(box);
   bool same = box->count() == static_cast<int>(choices.size());
   for (int i = 0; same && i < box->count(); ++i) {
     const Choice& choice = choices[static_cast<std::size_t>(i)];
@@ -283,7 +292,7 @@ void ListFrame::setView(const ListFrameView& view) {
   if (view.state == PageState::empty) {
     empty_->setTitle(view.emptyTitle);
     empty_->setBody(view.emptyBody);
-    empty_->setIcon(setup_.emptyIcon);
+    if (setup_.emptyIcon) empty_->setIcon(setup_.emptyIcon());
   }
   if (pager_ != nullptr) pager_->setPage(view.page, view.pages);
   if (loadMore_ != nullptr) {

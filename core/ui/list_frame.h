@@ -19,6 +19,7 @@
 #include "core/format/day_range.h"
 #include "core/sse/scheduler.h"
 #include "core/ui/data_table.h"
+#include "core/ui/list_view.h"
 #include "core/ui/live.h"
 #include "core/ui/page_states.h"
 
@@ -41,13 +42,6 @@ class StatCard;
 class TableModel;
 class WrapGrid;
 
-enum class ListPaging { none, pager, loadMore };
-
-struct BulkAction {
-  const char* labelKey;
-  std::function<void(const QStringList& ids)> run;
-};
-
 struct ListFrameSetup {
   DataTableOptions table = {};
   ListPaging paging = ListPaging::pager;
@@ -59,43 +53,9 @@ struct ListFrameSetup {
   std::function<void()> onRetry = {};
   // Without it there is no export button.
   std::function<QCoro::Task<>()> onExport = {};
-  QIcon emptyIcon = {};
+  // Drawn again at each empty state, in the theme's colours of the moment.
+  std::function<QIcon()> emptyIcon = {};
   std::vector<BulkAction> bulk = {};
-};
-
-struct ListStat {
-  QString label;
-  QString value;
-  std::optional<QString> hint;
-  std::function<void()> onTap = {};
-};
-
-struct ListFrameView {
-  QString title;
-  std::optional<QString> subtitle;
-  std::vector<ListStat> stats;
-  PageState state = PageState::blank;
-  std::exception_ptr error;
-  QString emptyTitle;
-  std::optional<QString> emptyBody;
-  int page = 1;
-  int pages = 1;
-  bool hasMore = false;
-  bool loadingMore = false;
-  bool loadMoreFailed = false;
-  // A refresh failed; the rows shown are the ones loaded before.
-  bool refreshFailed = false;
-  // The rows are a saved copy the service has not confirmed yet.
-  bool stale = false;
-  bool exportShown = true;
-  QString exportLabel;
-};
-
-// A drop-down's entries: its label and its value (none for "All").
-struct Choice {
-  QString label;
-  std::optional<QString> value;
-  friend bool operator==(const Choice&, const Choice&) = default;
 };
 
 class ChoiceRow;

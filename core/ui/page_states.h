@@ -15,7 +15,7 @@
 #include <exception>
 #include <functional>
 
-#include "core/state/async_value.h"
+#include "core/ui/page_state.h"
 
 class QStackedWidget;
 
@@ -23,8 +23,6 @@ namespace ivrelt {
 
 class EmptyState;
 class ErrorState;
-
-enum class PageState { blank, loading, failed, empty, content };
 
 struct PageStatesOptions {
   // Called by the failure's "Try again"; without it the failure offers no retry.
@@ -57,36 +55,5 @@ class PageStates : public QWidget {
   EmptyState* empty_;
   QWidget* content_;
 };
-
-// The chain every list and detail runs on its provider's value: a failure first, then loading
-// while nothing is there yet, then empty or content (a reload shows the value it had meanwhile).
-template <class T>
-struct PageStateOf {
-  PageState state = PageState::loading;
-  std::exception_ptr error;
-  const T* value = nullptr;
-};
-
-template <class T, class IsEmpty>
-PageStateOf<T> pageStateOf(const AsyncValue<T>& value, IsEmpty isEmpty) {
-  PageStateOf<T> out;
-  if (value.hasError()) {
-    out.state = PageState::failed;
-    out.error = value.error();
-    return out;
-  }
-  out.value = value.valueOrPrevious();
-  if (out.value == nullptr) {
-    out.state = PageState::loading;
-  } else {
-    out.state = isEmpty(*out.value) ? PageState::empty : PageState::content;
-  }
-  return out;
-}
-
-template <class T>
-PageStateOf<T> pageStateOf(const AsyncValue<T>& value) {
-  return pageStateOf(value, [](const T&) { return false; });
-}
 
 }  // namespace ivrelt

@@ -116,9 +116,8 @@ SfSearch::~SfSearch() = default;
 bool SfSearch::pending() const { return debounce_->pending(); }
 
 void SfSearch::keyPressEvent(QKeyEvent* event) {
-  // Down leaves the field for the list under it, so the keyboard reaches the rows.
   if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
-    focusNextChild();
+    emit downPressed();
     event->accept();
     return;
   }

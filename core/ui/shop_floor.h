@@ -84,6 +84,10 @@ class SfSearch : public QLineEdit {
   ~SfSearch() override;
   bool pending() const;
 
+ signals:
+  // Down in the field: its owner moves the keyboard into the rows under it.
+  void downPressed();
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 

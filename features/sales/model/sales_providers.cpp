@@ -29,9 +29,6 @@ QCoro::Task<api::SaleDetailDto> loadSale(Ref& ref, const QString& id) {
 
 }  // namespace
 
-const Provider<std::function<QDate()>> salesTodayProvider{
-    "salesTodayProvider", [](Ref&) -> std::function<QDate()> { return [] { return dhakaToday().date; }; }};
-
 const Family<FutureProvider<api::SalePageDto>, SalesFilter> salesPageProvider{"salesPageProvider", loadSalesPage,
                                                                               Lifetime::autoDispose};
 const Family<FutureProvider<api::SalesReportDto>, ShopRange> salesProfitProvider{"salesProfitProvider", loadProfit,

@@ -13,9 +13,6 @@
 
 namespace ivrelt {
 
-// The shop's calendar day now; tests fix it.
-extern const Provider<std::function<QDate()>> salesTodayProvider;
-
 extern const Family<FutureProvider<api::SalePageDto>, SalesFilter> salesPageProvider;
 extern const Family<FutureProvider<api::SalesReportDto>, ShopRange> salesProfitProvider;
 extern const Family<FutureProvider<api::SaleDetailDto>, QString> saleProvider;
