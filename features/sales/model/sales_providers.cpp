@@ -33,6 +33,7 @@ const Family<FutureProvider<api::SalePageDto>, SalesFilter> salesPageProvider{"s
                                                                               Lifetime::autoDispose};
 const Family<FutureProvider<api::SalesReportDto>, ShopRange> salesProfitProvider{"salesProfitProvider", loadProfit,
                                                                                  Lifetime::autoDispose};
+const NotifierProvider<SalesShown> salesShownProvider{"salesShownProvider"};
 const Family<FutureProvider<api::SaleDetailDto>, QString> saleProvider{"saleProvider", loadSale, Lifetime::autoDispose};
 
 }  // namespace ivrelt

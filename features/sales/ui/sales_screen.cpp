@@ -149,6 +149,7 @@ void SalesScreen::render() {
   if (const api::SalePageDto* answer = page.hasError() ? nullptr : page.valueOrPrevious()) {
     model_->setRowsOf(answer->data,
                       [&](const api::SaleListItemDto& sale) { return saleTableRow(saleRowView(strings, sale)); });
+    container_.notifier(salesShownProvider).show(model_->ids());
   }
   frame_->setView(salesListView(strings, filter_, input, open_));
 }
