@@ -185,6 +185,8 @@ DataTable::DataTable(TableModel* model, DataTableOptions options, QWidget* paren
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   }
   if (options_.tickable) {
+    // The first header text moves over for the box.
+    horizontalHeader()->setProperty("tickable", true);
     headerCheck_ = new QCheckBox(horizontalHeader());
     headerCheck_->setObjectName(QStringLiteral("dataTableAll"));
     headerCheck_->setTristate(true);

@@ -233,6 +233,7 @@ QHeaderView#dataTableHeader::section {
   background: transparent; border: none; border-bottom: 1px solid {divider}; padding: 0 10px;
   color: {inkMuted}; {font.labelSmall}
 }
+QHeaderView#dataTableHeader[tickable="true"]::section:first { padding-left: 36px; }
 QPushButton#sfRangePicker::menu-indicator { image: none; width: 0; }
 
 QToolTip {
