@@ -253,6 +253,16 @@ QSize DataTable::minimumSizeHint() const {
   return {0, sizeHint().height()};
 }
 
+void DataTable::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+  if (!topLeft.isValid() || topLeft.row() != bottomRight.row() || !isVisible()) {
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  // One row changed: its line alone is painted again, not the rows it touches.
+  const QRect line(0, rowViewportPosition(topLeft.row()), viewport()->width(), rowHeight(topLeft.row()));
+  if (line.intersects(viewport()->rect())) viewport()->update(line);
+}
+
 void DataTable::keyPressEvent(QKeyEvent* event) {
   const bool plain = !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
   if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {

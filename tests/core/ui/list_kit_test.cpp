@@ -176,6 +176,19 @@ TEST_F(KitWidgetTest, TheTableOpensByEnterOrClickAndTicksBySpace) {
   EXPECT_EQ(opened.back(), QStringLiteral("d"));
 }
 
+TEST_F(KitWidgetTest, AChangedRowIsTheOnlyRowPaintedAgain) {
+  auto* table = new DataTable(twoColumns(), {}, window_.get());
+  table->resize(600, 400);
+  table->show();
+  table->tableModel()->setRows(kitRows({"a", "b", "c", "d", "e"}));
+  test::drainEvents();
+  table->repaint();
+  table->painter()->resetPainted();
+  table->tableModel()->setRow(kitRow("c", "changed"));
+  test::drainEvents();
+  EXPECT_EQ(table->painter()->paintedRows(), QSet<int>{2});
+}
+
 TEST_F(KitWidgetTest, AnEmptySfTableIsItsHeaderAloneAndOneWithoutTapIgnoresClicks) {
   auto* table =
       new SfTable({{QStringLiteral("Name"), 4, false}, {QStringLiteral("Total"), 2, true}}, {}, window_.get());
