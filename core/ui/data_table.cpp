@@ -34,6 +34,14 @@ QFont styleFont(TextStyle TextTheme::*style, const QFont& fallback) {
 
 TableDelegate::TableDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+void TableDelegate::beginPaint(const QFont& fallback) {
+  body_ = styleFont(&TextTheme::bodyMedium, fallback);
+  small_ = styleFont(&TextTheme::bodySmall, fallback);
+  smallStruck_ = small_;
+  smallStruck_.setStrikeOut(true);
+  badge_ = styleFont(&TextTheme::labelSmall, fallback);
+}
+
 QSize TableDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   return QStyledItemDelegate::sizeHint(option, index);
 }
@@ -77,7 +85,7 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   if (index.data(badgeRole).toBool() && !text.isEmpty()) {
     const ToneColors tone =
         toneColors(toneValue.isValid() ? static_cast<Tone>(toneValue.toInt()) : Tone::neutral, colors);
-    const QFont font = styleFont(&TextTheme::labelSmall, option.font);
+    const QFont& font = badge_;
     const QFontMetrics metrics(font);
     const int width = std::min(inner.width(), metrics.horizontalAdvance(text) + 20);
     const int height = metrics.height() + 8;
@@ -94,7 +102,7 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     return;
   }
 
-  const QFont main = styleFont(&TextTheme::bodyMedium, option.font);
+  const QFont& main = body_;
   const QVariant sub = index.data(subRole);
   painter->setFont(main);
   painter->setPen(toneValue.isValid() ? toneColors(static_cast<Tone>(toneValue.toInt()), colors).foreground
@@ -106,8 +114,7 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
     return;
   }
-  QFont small = styleFont(&TextTheme::bodySmall, option.font);
-  small.setStrikeOut(index.data(struckRole).toBool());
+  const QFont& small = index.data(struckRole).toBool() ? smallStruck_ : small_;
   const QFontMetrics smallMetrics(small);
   const int total = metrics.height() + smallMetrics.height() + 2;
   const int top = box.center().y() - total / 2;
@@ -298,6 +305,11 @@ void DataTable::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   QTableView::mouseReleaseEvent(event);
+}
+
+void DataTable::paintEvent(QPaintEvent* event) {
+  delegate_->beginPaint(font());
+  QTableView::paintEvent(event);
 }
 
 void DataTable::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 // every list: Up/Down move, Enter opens, Space ticks a row when rows can be ticked, a click opens.
 // With `fitRows` it takes the height of its rows and never scrolls itself (a page of a list in a
 // scrolling page); otherwise it scrolls, drawing only the rows in view.
+#include <QFont>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -37,6 +38,8 @@ class TableDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   void setTicks(const RowSelection* ticks) { ticks_ = ticks; }
+  // Reads the theme's fonts once for a whole paint, not once per cell.
+  void beginPaint(const QFont& fallback);
   // The rows painted since the last reset.
   const QSet<int>& paintedRows() const { return painted_; }
   void resetPainted() { painted_.clear(); }
@@ -44,6 +47,10 @@ class TableDelegate : public QStyledItemDelegate {
  private:
   const RowSelection* ticks_ = nullptr;
   mutable QSet<int> painted_;
+  QFont body_;
+  QFont small_;
+  QFont smallStruck_;
+  QFont badge_;
 };
 
 class DataTable : public QTableView {
@@ -77,6 +84,7 @@ class DataTable : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void layoutColumns();
