@@ -85,6 +85,10 @@ const char* headerOps(Glyph glyph) {
              "11C19.9 11.3 21 12.8 21 14.6C21 16.8 19.4 18.5 17.2 18.5 Z M3.5 3.5L20.5 20.5";
     case Glyph::refresh:
       return "A12 12 7.5 30 300 M19.5 4.5L19.5 9L15 9";
+    case Glyph::search:
+      return "O10.5 10.5 6 M15 15L20 20";
+    case Glyph::calendar:
+      return "R4 5.5 16 15 2 M4 10L20 10 M8 3.5L8 7 M16 3.5L16 7";
     case Glyph::eyeOff:
       return "M2.5 12C5 7.5 8.5 5.5 12 5.5C15.5 5.5 19 7.5 21.5 12C19 16.5 15.5 18.5 12 18.5C8.5 18.5 5 16.5 2.5 12 Z "
              "O12 12 3 M4 4L20 20";

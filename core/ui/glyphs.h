@@ -38,6 +38,9 @@ enum class Glyph {
   // The dashboards'.
   refresh,
   eyeOff,
+  // The lists'.
+  search,
+  calendar,
 };
 
 // Draws a line icon written in a small path language on the 24-unit grid, into the square of

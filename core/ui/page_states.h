@@ -15,14 +15,14 @@
 #include <exception>
 #include <functional>
 
+#include "core/ui/page_state.h"
+
 class QStackedWidget;
 
 namespace ivrelt {
 
 class EmptyState;
 class ErrorState;
-
-enum class PageState { blank, loading, failed, empty, content };
 
 struct PageStatesOptions {
   // Called by the failure's "Try again"; without it the failure offers no retry.

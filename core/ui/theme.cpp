@@ -238,6 +238,15 @@ QScrollBar::handle:hover, QScrollBar::handle:pressed { background: {inkMuted}; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 
+QTableView#dataTable { background: transparent; border: none; }
+QHeaderView#dataTableHeader { background: transparent; border: none; }
+QHeaderView#dataTableHeader::section {
+  background: transparent; border: none; border-bottom: 1px solid {divider}; padding: 0 10px;
+  color: {inkMuted}; {font.labelSmall}
+}
+QHeaderView#dataTableHeader[tickable="true"]::section:first { padding-left: 36px; }
+QPushButton#sfRangePicker::menu-indicator { image: none; width: 0; }
+
 QToolTip {
   background: {ink}; color: {surface}; border: none; border-radius: 6px; padding: 4px 8px;
   {font.labelMedium}

@@ -307,4 +307,27 @@ QString productResultSub(const PosStrings& strings, const api::CounterItemDto& i
   return parts.join(kDot);
 }
 
+std::vector<ColumnSpec> quotationColumns() {
+  return {
+      {"quote.colNumber", {.flex = 3}},
+      {"quote.colCustomer", {.flex = 4}},
+      {"quote.colUntil", {.flex = 2}},
+      {"quote.colStatus", {.width = 130, .badge = true}},
+      {"quote.colTotal", {.width = 140, .numeric = true}},
+  };
+}
+
+TableRow quotationTableRow(const QuotationRowView& row) {
+  TableRow out;
+  out.id = row.id;
+  out.cells = {
+      TableCell{row.number, row.createdAt},
+      TableCell{row.customer, row.phone},
+      TableCell{row.until},
+      TableCell{row.status.label, std::nullopt, row.status.tone},
+      TableCell{row.total},
+  };
+  return out;
+}
+
 }  // namespace ivrelt

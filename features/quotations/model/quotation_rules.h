@@ -14,6 +14,7 @@
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/generated/models/pos_quotations.h"
 #include "core/format/dates.h"
+#include "core/ui/table_model.h"
 #include "core/ui/tone.h"
 #include "features/till/model/cart.h"
 #include "l10n/strings.h"
@@ -67,6 +68,10 @@ struct QuotationRowView {
   friend bool operator==(const QuotationRowView&, const QuotationRowView&) = default;
 };
 QuotationRowView quotationRowView(const PosStrings& strings, const api::QuotationDto& quotation);
+
+// The list's columns and a quotation as one row of them.
+std::vector<ColumnSpec> quotationColumns();
+TableRow quotationTableRow(const QuotationRowView& row);
 
 struct QuotationActions {
   bool print = true;

@@ -7,35 +7,14 @@
 
 namespace ivrelt {
 
-QuotationPause::QuotationPause(std::shared_ptr<Scheduler> scheduler, std::chrono::milliseconds pause,
-                               std::function<void(const QString& text)> settled)
-    : scheduler_(std::move(scheduler)), pause_(pause), settled_(std::move(settled)) {}
-
-QuotationPause::~QuotationPause() { cancel(); }
-
-void QuotationPause::cancel() {
-  if (pending_) scheduler_->stop(timer_);
-  pending_ = false;
-}
-
-void QuotationPause::typed(const QString& text) {
-  cancel();
-  pending_ = true;
-  timer_ = scheduler_->start(pause_, [this, text] {
-    pending_ = false;
-    settled_(text);
-  });
-}
-
 namespace {
 
-QCoro::Task<> quotationProductRequest(ProductFetch fetch, QString registerId, QString q, int number,
-                                      std::shared_ptr<int> counter, std::shared_ptr<bool> alive,
+QCoro::Task<> quotationProductRequest(ProductFetch fetch, QString registerId, QString q, LatestOnly::Ticket ticket,
                                       std::function<void(const std::vector<api::CounterItemDto>&)> shown) {
   try {
     QCoro::Task<std::vector<api::CounterItemDto>> request = fetch(std::move(registerId), std::move(q));
     const std::vector<api::CounterItemDto> found = co_await std::move(request);
-    if (*alive && *counter == number) shown(found);
+    if (ticket.current()) shown(found);
   } catch (const ApiProblem&) {
     // A failed search leaves the results as they were.
   }
@@ -46,17 +25,19 @@ QCoro::Task<> quotationProductRequest(ProductFetch fetch, QString registerId, QS
 QuotationProductSearch::QuotationProductSearch(std::shared_ptr<Scheduler> scheduler, ProductFetch fetch,
                                                std::function<void(const std::vector<api::CounterItemDto>&)> shown)
     : shown_(std::move(shown)), fetch_(std::move(fetch)) {
-  pause_ = std::make_unique<QuotationPause>(std::move(scheduler), kQuotationProductPause, [this](const QString& text) {
+  pause_ = std::make_unique<Debounce>(std::move(scheduler), kQuotationProductPause, [this](const QString& text) {
     if (registerId_) send(*registerId_, text);
   });
 }
 
-QuotationProductSearch::~QuotationProductSearch() { *alive_ = false; }
+QuotationProductSearch::~QuotationProductSearch() = default;
 
 void QuotationProductSearch::typed(const QString& text, const std::optional<QString>& registerId) {
   pause_->cancel();
   const QString q = text.trimmed();
   if (q.size() < 2 || !registerId) {
+    // An answer still on its way must not fill the cleared list again.
+    latest_.drop();
     shown_({});
     return;
   }
@@ -65,8 +46,8 @@ void QuotationProductSearch::typed(const QString& text, const std::optional<QStr
 }
 
 void QuotationProductSearch::send(QString registerId, QString q) {
-  const int number = ++*counter_;
-  runDetached(quotationProductRequest(fetch_, std::move(registerId), std::move(q), number, counter_, alive_, shown_));
+  ++sent_;
+  runDetached(quotationProductRequest(fetch_, std::move(registerId), std::move(q), latest_.next(), shown_));
 }
 
 }  // namespace ivrelt

@@ -117,11 +117,11 @@ QuotationPicker::QuotationPicker(QWidget* parent, ProviderContainer& container, 
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
   setFixedSize(520, 440);
-  debounce_ = std::make_unique<QuotationPause>(container_.read(screenSchedulerProvider), kQuotationPickerPause,
-                                               [this](const QString& text) {
-                                                 search_ = text.trimmed();
-                                                 follow();
-                                               });
+  debounce_ = std::make_unique<Debounce>(container_.read(screenSchedulerProvider), kQuotationPickerPause,
+                                         [this](const QString& text) {
+                                           search_ = text.trimmed();
+                                           follow();
+                                         });
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 16);

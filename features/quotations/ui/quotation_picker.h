@@ -24,7 +24,7 @@ namespace ivrelt {
 
 class DialogAnswer;
 class ErrorState;
-class QuotationPause;
+class Debounce;
 class RowList;
 class Watch;
 
@@ -58,7 +58,7 @@ class QuotationPicker : public Live<QDialog> {
   QPointer<DialogAnswer> answer_;
   std::shared_ptr<std::optional<api::QuotationDto>> result_;
   QString search_;
-  std::unique_ptr<QuotationPause> debounce_;
+  std::unique_ptr<Debounce> debounce_;
   bool answered_ = false;
 
   QLabel* title_;

@@ -1,10 +1,9 @@
 #pragma once
-// The counter's quotations: a search, the status chips and a page of 20 at a time; a row opens
-// the quotation. Each visit starts afresh with no search, every status and page 1.
-#include <QFrame>
+// The counter's quotations: a search, the status chips and a page of 20 at a time on the kit's
+// list frame; a row opens the quotation. Each visit starts afresh with no search, every status
+// and page 1.
 #include <QWidget>
 
-#include <memory>
 #include <vector>
 
 #include "core/state/provider_container.h"
@@ -12,45 +11,18 @@
 #include "core/ui/live.h"
 #include "features/quotations/model/quotation_rules.h"
 
-class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace ivrelt {
 
-class ChoiceTile;
-class ElidedLabel;
-class EmptyState;
-class PageFrame;
-class PageStates;
+class ChoiceRow;
+class DataTable;
+class ListFrame;
 class Pager;
-class QuotationPause;
-class RowList;
-class StatusBadge;
+class SfSearch;
+class TableModel;
 class Watch;
-
-class QuotationRowWidget : public Live<QFrame> {
-  Q_OBJECT
-
- public:
-  explicit QuotationRowWidget(QWidget* parent = nullptr);
-  void setRow(QuotationRowView row, OpenRoute open);
-  const QuotationRowView& row() const { return row_; }
-
- protected:
-  void render() override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  QuotationRowView row_;
-  OpenRoute open_;
-  QLabel* number_;
-  QLabel* created_;
-  ElidedLabel* customer_;
-  QLabel* phone_;
-  QLabel* until_;
-  StatusBadge* status_;
-  QLabel* total_;
-};
 
 class QuotationsScreen : public Live<QWidget> {
   Q_OBJECT
@@ -60,11 +32,12 @@ class QuotationsScreen : public Live<QWidget> {
   ~QuotationsScreen() override;
 
   const QuotationsFilter& filter() const { return filter_; }
-  QLineEdit* searchField() const { return search_; }
+  QLineEdit* searchField() const;
   // "All", then open, expired, converted and cancelled.
-  const std::vector<ChoiceTile*>& chips() const { return chips_; }
-  RowList* rows() const { return rows_; }
-  Pager* pager() const { return pager_; }
+  const std::vector<QPushButton*>& chips() const;
+  TableModel* rows() const { return model_; }
+  DataTable* table() const;
+  Pager* pager() const;
   QWidget* shownPart() const;
   void choosePage(int page);
 
@@ -78,15 +51,10 @@ class QuotationsScreen : public Live<QWidget> {
   ProviderContainer& container_;
   OpenRoute open_;
   QuotationsFilter filter_;
-  std::unique_ptr<QuotationPause> debounce_;
-
-  PageFrame* page_;
-  QLineEdit* search_;
-  std::vector<ChoiceTile*> chips_;
-  PageStates* list_;
-  EmptyState* empty_;
-  RowList* rows_;
-  Pager* pager_;
+  TableModel* model_;
+  ListFrame* frame_;
+  SfSearch* search_;
+  ChoiceRow* chips_;
   Watch* pageWatch_;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/format/dates.h"
+#include "core/format/page_count.h"
 #include "core/money/money.h"
 
 namespace ivrelt {
@@ -22,10 +23,18 @@ std::optional<QString> textOrNone(const std::optional<QString>& text) {
 
 size_t qHash(const ShopRange& range, size_t seed) noexcept { return qHashMulti(seed, range.from, range.to); }
 
-size_t qHash(const SalesFilter& filter, size_t seed) noexcept {
-  return qHashMulti(seed, filter.from, filter.to, filter.page, filter.q, filter.registerId.value_or(QString()),
-                    filter.registerId.has_value(), filter.tender.value_or(QString()), filter.tender.has_value());
+const QueryRecord<SalesFilter>& salesFilterRecord() {
+  static const QueryRecord<SalesFilter> record = QueryRecord<SalesFilter>()
+                                                     .date(QStringLiteral("from"), &SalesFilter::from)
+                                                     .date(QStringLiteral("to"), &SalesFilter::to)
+                                                     .text(QStringLiteral("q"), &SalesFilter::q)
+                                                     .optionalText(QStringLiteral("register"), &SalesFilter::registerId)
+                                                     .optionalText(QStringLiteral("tender"), &SalesFilter::tender)
+                                                     .number(QStringLiteral("page"), &SalesFilter::page);
+  return record;
 }
+
+size_t qHash(const SalesFilter& filter, size_t seed) noexcept { return salesFilterRecord().hash(filter, seed); }
 
 SalesFilter startFilter(const QDate& today) {
   SalesFilter filter;
@@ -36,27 +45,19 @@ SalesFilter startFilter(const QDate& today) {
 
 SalesFilter withRange(SalesFilter filter, const QDate& from, const QDate& to) {
   filter.from = from;
-  filter.to = to;
-  filter.page = 1;
-  return filter;
+  return withField(std::move(filter), &SalesFilter::to, to);
 }
 
 SalesFilter withSearch(SalesFilter filter, const QString& typed) {
-  filter.q = typed.trimmed();
-  filter.page = 1;
-  return filter;
+  return withField(std::move(filter), &SalesFilter::q, typed.trimmed());
 }
 
 SalesFilter withRegister(SalesFilter filter, const std::optional<QString>& registerId) {
-  filter.registerId = registerId;
-  filter.page = 1;
-  return filter;
+  return withField(std::move(filter), &SalesFilter::registerId, registerId);
 }
 
 SalesFilter withTender(SalesFilter filter, const std::optional<QString>& tender) {
-  filter.tender = tender;
-  filter.page = 1;
-  return filter;
+  return withField(std::move(filter), &SalesFilter::tender, tender);
 }
 
 SalesFilter withPage(SalesFilter filter, int page) {
@@ -141,6 +142,65 @@ SaleRowView saleRowView(const PosStrings& strings, const api::SaleListItemDto& s
   row.net = money(parseMoney(sale.grandTotal) - refunded, sale.currency);
   if (refunded > Decimal(0)) row.struck = money(sale.grandTotal, sale.currency);
   return row;
+}
+
+std::vector<ColumnSpec> salesColumns() {
+  return {
+      {"sales.colReceipt", {.flex = 3}},
+      {"sales.colCustomer", {.flex = 3}},
+      {"sales.colItems", {.width = 70, .numeric = true}},
+      {"sales.colPaidBy", {.flex = 2}},
+      {"sales.colBy", {.flex = 2}},
+      {"sales.colStatus", {.width = 130, .badge = true}},
+      {"sales.colTotal", {.width = 130, .numeric = true}},
+  };
+}
+
+TableRow saleTableRow(const SaleRowView& row) {
+  TableRow out;
+  out.id = row.id;
+  out.cells = {
+      TableCell{row.number, row.placedAt},
+      TableCell{row.customer, row.phone, std::nullopt, false,
+                row.phone ? std::optional<QString>(row.customer + QStringLiteral(" ") + *row.phone) : std::nullopt},
+      TableCell{row.items},
+      TableCell{row.tenders},
+      // The cashier over the register, as a table cell's main line and its second line.
+      TableCell{row.who.value(0), row.who.size() > 1 ? std::optional<QString>(row.who.value(1)) : std::nullopt},
+      TableCell{row.status.label, std::nullopt, row.status.tone},
+      TableCell{row.net, row.struck, std::nullopt, row.struck.has_value()},
+  };
+  return out;
+}
+
+ListFrameView salesListView(const PosStrings& strings, const SalesFilter& filter, const SalesListInput& input,
+                            const std::function<void(const QString& route)>& open) {
+  ListFrameView view;
+  view.title = strings("sales.title");
+  view.subtitle = strings("sales.description");
+  view.exportLabel = strings("sf.rep.csv");
+  view.exportShown = !input.posOnly;
+  const api::SalePageDto* answer =
+      input.page == nullptr || input.page->hasError() ? nullptr : input.page->valueOrPrevious();
+  if (answer != nullptr && answer->summary.count.toInt64() > 0) {
+    for (const SummaryCardView& card :
+         summaryCards(strings, answer->summary, input.currency, input.manager, filter, input.profit)) {
+      ListStat stat{card.label, card.value, card.hint};
+      if (card.route && open) stat.onTap = [open, route = *card.route] { open(route); };
+      view.stats.push_back(std::move(stat));
+    }
+  }
+  if (input.page != nullptr) {
+    const PageStateOf<api::SalePageDto> state =
+        pageStateOf(*input.page, [](const api::SalePageDto& page) { return page.data.empty(); });
+    view.state = state.state;
+    view.error = state.error;
+  }
+  view.emptyTitle = strings("sales.none");
+  view.emptyBody = strings("sales.noneBody");
+  view.page = filter.page;
+  if (answer != nullptr) view.pages = listPageCount(answer->total.toInt64(), answer->limit.toInt64());
+  return view;
 }
 
 bool profitWanted(bool manager, const SalesFilter& filter) { return manager && !filter.filtered(); }

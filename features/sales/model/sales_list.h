@@ -12,6 +12,9 @@
 
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/generated/models/pos_sales.h"
+#include "core/list/query_record.h"
+#include "core/ui/list_view.h"
+#include "core/ui/table_model.h"
 #include "core/ui/tone.h"
 #include "l10n/strings.h"
 
@@ -43,6 +46,8 @@ struct SalesFilter {
   friend bool operator==(const SalesFilter&, const SalesFilter&) = default;
 };
 size_t qHash(const SalesFilter& filter, size_t seed = 0) noexcept;
+// The filter's fields by their query keys, for the hash of the page family and for links.
+const QueryRecord<SalesFilter>& salesFilterRecord();
 
 // The first visit: today only, page 1, nothing else.
 SalesFilter startFilter(const QDate& today);
@@ -98,6 +103,10 @@ struct SaleRowView {
 };
 SaleRowView saleRowView(const PosStrings& strings, const api::SaleListItemDto& sale);
 
+// The list's columns and a sale as one row of them.
+std::vector<ColumnSpec> salesColumns();
+TableRow saleTableRow(const SaleRowView& row);
+
 struct SummaryCardView {
   QString label;
   QString value;
@@ -112,5 +121,17 @@ bool profitWanted(bool manager, const SalesFilter& filter);
 std::vector<SummaryCardView> summaryCards(const PosStrings& strings, const api::SaleSummaryDto& summary,
                                           const QString& currency, bool manager, const SalesFilter& filter,
                                           const api::SalesReportDto* profit);
+
+// Everything the list frame shows for one answer of the page (null while none has come) and the
+// range's profit; `open` is what a card with a route calls.
+struct SalesListInput {
+  bool manager = false;
+  bool posOnly = false;
+  QString currency;
+  const AsyncValue<api::SalePageDto>* page = nullptr;
+  const api::SalesReportDto* profit = nullptr;
+};
+ListFrameView salesListView(const PosStrings& strings, const SalesFilter& filter, const SalesListInput& input,
+                            const std::function<void(const QString& route)>& open);
 
 }  // namespace ivrelt

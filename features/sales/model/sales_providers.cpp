@@ -29,13 +29,11 @@ QCoro::Task<api::SaleDetailDto> loadSale(Ref& ref, const QString& id) {
 
 }  // namespace
 
-const Provider<std::function<QDate()>> salesTodayProvider{
-    "salesTodayProvider", [](Ref&) -> std::function<QDate()> { return [] { return dhakaToday().date; }; }};
-
 const Family<FutureProvider<api::SalePageDto>, SalesFilter> salesPageProvider{"salesPageProvider", loadSalesPage,
                                                                               Lifetime::autoDispose};
 const Family<FutureProvider<api::SalesReportDto>, ShopRange> salesProfitProvider{"salesProfitProvider", loadProfit,
                                                                                  Lifetime::autoDispose};
+const NotifierProvider<SalesShown> salesShownProvider{"salesShownProvider"};
 const Family<FutureProvider<api::SaleDetailDto>, QString> saleProvider{"saleProvider", loadSale, Lifetime::autoDispose};
 
 }  // namespace ivrelt

@@ -3,6 +3,7 @@
 // watches it and fetched again for a new shop.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -13,10 +14,15 @@
 
 namespace ivrelt {
 
-// The shop's calendar day now; tests fix it.
-extern const Provider<std::function<QDate()>> salesTodayProvider;
-
 extern const Family<FutureProvider<api::SalePageDto>, SalesFilter> salesPageProvider;
+
+// The ids of the rows the list showed last, in order: a sale's detail steps through them.
+class SalesShown : public Notifier<QStringList> {
+ public:
+  QStringList build() override { return {}; }
+  void show(QStringList ids) { setState(std::move(ids)); }
+};
+extern const NotifierProvider<SalesShown> salesShownProvider;
 extern const Family<FutureProvider<api::SalesReportDto>, ShopRange> salesProfitProvider;
 extern const Family<FutureProvider<api::SaleDetailDto>, QString> saleProvider;
 

@@ -1,5 +1,8 @@
 #include "features/sales/ui/sale_screen.h"
 
+#include "app/router/routes.h"
+#include "core/ui/detail_frame.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -221,21 +224,13 @@ SaleScreen::SaleScreen(ProviderContainer& container, QString id, OpenRoute open,
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(19);
 
-  auto* header = new QHBoxLayout;
-  header->setSpacing(10);
-  back_ = new QToolButton(scroll);
-  back_->setAutoRaise(true);
-  connect(back_, &QToolButton::clicked, this, [this] {
-    if (open_) open_(QStringLiteral("/pos/sales"));
-  });
-  title_ = detailLabel(scroll);
-  badge_ = new StatusBadge({}, Tone::good, scroll);
-  placed_ = detailLabel(scroll);
-  header->addWidget(back_);
-  header->addWidget(title_);
-  header->addWidget(badge_);
-  header->addWidget(placed_);
-  header->addStretch(1);
+  frame_ = new DetailFrame({.onBack =
+                                [this] {
+                                  if (open_) open_(QStringLiteral("/pos/sales"));
+                                },
+                            .onStep = [this](int by) { step(by); },
+                            .twoColumnsFrom = 900},
+                           scroll);
   print_ = new BusyButton(
       {}, [this] { return reprint(); }, {}, {.outlined = true}, scroll);
   print_->setObjectName(QStringLiteral("salePrint"));
@@ -249,13 +244,10 @@ SaleScreen::SaleScreen(ProviderContainer& container, QString id, OpenRoute open,
   return_->setObjectName(QStringLiteral("saleReturn"));
   setUiRole(return_, UiRole::filledButton);
   connect(return_, &QPushButton::clicked, this, [this] { openReturn(); });
-  for (QWidget* action : std::initializer_list<QWidget*>{print_, release_, add_, return_}) header->addWidget(action);
-  column->addLayout(header);
+  for (QWidget* action : std::initializer_list<QWidget*>{print_, release_, add_, return_}) frame_->addAction(action);
+  column->addWidget(frame_);
 
-  auto* columns = new QHBoxLayout;
-  columns->setSpacing(14);
-  auto* left = new QVBoxLayout;
-  left->setSpacing(14);
+  QVBoxLayout* left = frame_->mainColumn();
   items_ = new RowList;
   itemsPanel_ = new Panel(items_, {.title = QString()}, scroll);
   left->addWidget(itemsPanel_);
@@ -263,10 +255,8 @@ SaleScreen::SaleScreen(ProviderContainer& container, QString id, OpenRoute open,
   refundsPanel_ = new Panel(refunds_, {.title = QString()}, scroll);
   left->addWidget(refundsPanel_);
   left->addStretch(1);
-  columns->addLayout(left, 3);
 
-  auto* right = new QVBoxLayout;
-  right->setSpacing(14);
+  QVBoxLayout* right = frame_->sideColumn();
   money_ = new RowList;
   moneyPanel_ = new Panel(money_, {.title = QString()}, scroll);
   right->addWidget(moneyPanel_);
@@ -287,8 +277,6 @@ SaleScreen::SaleScreen(ProviderContainer& container, QString id, OpenRoute open,
   detailsPanel_ = new Panel(details, {.title = QString()}, scroll);
   right->addWidget(detailsPanel_);
   right->addStretch(1);
-  columns->addLayout(right, 2);
-  column->addLayout(columns);
   column->addStretch(1);
 
   auto* scrolling = new QScrollArea;
@@ -311,6 +299,14 @@ SaleScreen::SaleScreen(ProviderContainer& container, QString id, OpenRoute open,
 }
 
 QWidget* SaleScreen::shownPart() const { return states_->shown(); }
+
+void SaleScreen::step(int by) {
+  // Through the rows the list showed last, as the cashier saw them there.
+  const QStringList shown = container_.read(salesShownProvider);
+  const qsizetype at = shown.indexOf(id_);
+  if (at < 0 || at + by < 0 || at + by >= shown.size() || !open_) return;
+  open_(Routes::sale(shown[at + by]));
+}
 
 const api::SaleDetailDto* SaleScreen::sale() const {
   const AsyncValue<api::SaleDetailDto>& loaded = container_.read(saleProvider(id_));
@@ -409,17 +405,14 @@ void SaleScreen::render() {
 }
 
 void SaleScreen::fill(const PosStrings& strings, const PosContext& pos, const api::SaleDetailDto& sale) {
-  const AppColors& colors = themeColorsOrLight();
   const SaleHeaderView header = saleHeaderView(strings, sale);
-  back_->setIcon(glyphIcon(Glyph::chevronLeft, colors.ink));
-  back_->setToolTip(strings("desk.back"));
-  title_->setText(header.title);
-  setTextStyle(title_, &TextTheme::headlineSmall);
-  badge_->setLabel(header.status.label);
-  badge_->setTone(header.status.tone);
-  placed_->setText(header.placedAt);
-  setTextStyle(placed_, &TextTheme::bodySmall);
-  setInk(placed_, &AppColors::inkMuted);
+  const QStringList shown = container_.read(salesShownProvider);
+  const qsizetype at = shown.indexOf(id_);
+  frame_->setView({.title = header.title,
+                   .badge = BadgeText{header.status.label, header.status.tone},
+                   .meta = header.placedAt,
+                   .canStepBack = at > 0,
+                   .canStepForward = at >= 0 && at + 1 < shown.size()});
 
   actions_ = saleActions(pos, sale);
   print_->setLabel(strings("done.print"));

@@ -23,6 +23,7 @@ class QToolButton;
 namespace ivrelt {
 
 class BusyButton;
+class DetailFrame;
 class InfoRow;
 class PageStates;
 class Panel;
@@ -59,6 +60,7 @@ class SaleScreen : public Live<QWidget> {
   SaleTile* counterTile() const { return counter_; }
   RowList* moneyLines() const { return money_; }
   QWidget* shownPart() const;
+  DetailFrame* frame() const { return frame_; }
   BusyButton* printButton() const { return print_; }
   BusyButton* releaseButton() const { return release_; }
   BusyButton* addButton() const { return add_; }
@@ -76,6 +78,7 @@ class SaleScreen : public Live<QWidget> {
   QCoro::Task<> releaseDue();
   QCoro::Task<> addItems();
   const api::SaleDetailDto* sale() const;
+  void step(int by);
   void fill(const PosStrings& strings, const PosContext& pos, const api::SaleDetailDto& sale);
 
   ProviderContainer& container_;
@@ -85,10 +88,7 @@ class SaleScreen : public Live<QWidget> {
   QPointer<ReturnSheet> sheet_;
 
   PageStates* states_;
-  QToolButton* back_;
-  QLabel* title_;
-  StatusBadge* badge_;
-  QLabel* placed_;
+  DetailFrame* frame_;
   BusyButton* print_;
   BusyButton* release_;
   BusyButton* add_;

@@ -36,5 +36,30 @@ TEST(ListPageCount, RoundsUpWithinOneAndTheCap) {
   }
 }
 
+TEST(ListPageCount, NextPageAndThePageAskedForFollowTheSameRule) {
+  struct Case {
+    const char* name;
+    int page;
+    std::int64_t total;
+    std::int64_t limit;
+    bool next;
+    int within;
+  };
+  const Case cases[] = {
+      {"first of three", 1, 41, 20, true, 1},
+      {"last of three", 3, 41, 20, false, 3},
+      {"past the end comes back to the last", 9, 41, 20, false, 3},
+      {"below the first", 0, 41, 20, true, 1},
+      {"empty list", 1, 0, 20, false, 1},
+      {"a limit of 0 is one page", 1, 500, 0, false, 1},
+      {"a negative limit is one page", 2, 500, -1, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(listHasNextPage(c.page, c.total, c.limit), c.next);
+    EXPECT_EQ(listPageWithin(c.page, c.total, c.limit), c.within);
+  }
+}
+
 }  // namespace
 }  // namespace ivrelt

@@ -15,6 +15,7 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
+#include "core/ui/table_model.h"
 #include "features/quotations/ui/edit_items_dialog.h"
 #include "features/quotations/ui/quotation_screen.h"
 #include "features/quotations/ui/quotations_screen.h"
@@ -46,7 +47,7 @@ TEST(QuotationsListScreen, SearchAndChipsGoBackToPageOneAndAPageKeepsThem) {
   auto* screen = new QuotationsScreen(q.container(), {}, &q.window);
   screen->resize(q.window.size());
   screen->show();
-  ASSERT_TRUE(spinUntil([&] { return screen->rows()->count() == 20; }));
+  ASSERT_TRUE(spinUntil([&] { return screen->rows()->rowCount() == 20; }));
   EXPECT_EQ(screen->pager()->findChild<QLabel*>()->text().contains(QStringLiteral("3")), true);
 
   screen->choosePage(3);
@@ -55,12 +56,19 @@ TEST(QuotationsListScreen, SearchAndChipsGoBackToPageOneAndAPageKeepsThem) {
   q.clock->fire(std::chrono::milliseconds(300));
   EXPECT_EQ(screen->filter(), (QuotationsFilter{.page = 1, .q = QStringLiteral("Nasrin"), .status = std::nullopt}));
   screen->choosePage(2);
+  // The page keeps the search (waited for: a page left in the same turn may never be sent).
+  ASSERT_TRUE(spinUntil([&] {
+    for (const test::FakeRequest& r : q.requests("GET", test::kQuotationsPath)) {
+      if (r.query == "page=2&limit=20&q=Nasrin") return true;
+    }
+    return false;
+  }));
   screen->chips()[3]->click();
   EXPECT_EQ(screen->filter(), (QuotationsFilter{.page = 1,
                                                 .q = QStringLiteral("Nasrin"),
                                                 .status = std::optional<int>(api::QuotationStatus::converted)}));
-  EXPECT_TRUE(screen->chips()[3]->selected());
-  EXPECT_FALSE(screen->chips()[0]->selected());
+  EXPECT_TRUE(screen->chips()[3]->isChecked());
+  EXPECT_FALSE(screen->chips()[0]->isChecked());
   ASSERT_TRUE(spinUntil([&] { return qobject_cast<EmptyState*>(screen->shownPart()) != nullptr; }));
   EXPECT_EQ(qobject_cast<EmptyState*>(screen->shownPart())->title(), QStringLiteral("No open quotations."));
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ui/row_list.h"
+#include "core/ui/table_model.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "features/quotations/ui/edit_items_dialog.h"
@@ -102,7 +103,7 @@ TEST(QuotationScreenshot, TheScreensAndDialogsInBothLanguagesAndThemes) {
       auto* list = new QuotationsScreen(q.container(), {}, &window);
       list->resize(window.size());
       window.show();
-      ASSERT_TRUE(spinUntil([&] { return list->rows()->count() == 4; }));
+      ASSERT_TRUE(spinUntil([&] { return list->rows()->rowCount() == 4; }));
       settleQuotationLayouts();
       EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/quotations_list_%1.png").arg(tag)));
       EXPECT_EQ(cutOff(*list), std::vector<std::string>{});

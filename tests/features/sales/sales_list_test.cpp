@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../../core/sse/fake_scheduler.h"
+#include "core/list/debounce.h"
 #include "features/sales/model/sales_list.h"
-#include "features/sales/model/sales_search.h"
 #include "sales_fixtures.h"
 
 namespace ivrelt {
@@ -223,10 +223,11 @@ TEST(SalesSummary, CardsAndTheManagersProfit) {
 }
 
 TEST(SalesSearch, OnlyAPauseOf300MsHandsTheTextOn) {
+  // The list's search goes through the kit's pause.
   auto clock = std::make_shared<test::FakeScheduler>();
   std::vector<QString> settled;
   {
-    SalesSearch search(clock, [&](const QString& text) { settled.push_back(text); });
+    Debounce search(clock, kSearchPause, [&](const QString& text) { settled.push_back(text); });
     search.typed(QStringLiteral("R"));
     clock->advance(std::chrono::milliseconds(299));
     search.typed(QStringLiteral("R-1"));

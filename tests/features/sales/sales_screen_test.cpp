@@ -18,12 +18,15 @@
 #include <utility>
 #include <vector>
 
+#include <QTest>
 #include "../../core/sse/fake_scheduler.h"
+#include "core/list/shop_floor_providers.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/in_memory_secure_storage.h"
-#include "core/ui/row_list.h"
+#include "core/ui/data_table.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
+#include "core/ui/table_model.h"
 #include "features/sales/model/sales_providers.h"
 #include "features/sales/ui/sales_screen.h"
 #include "sales_fixtures.h"
@@ -74,7 +77,7 @@ class SalesListTest : public ::testing::Test {
   void start(const PosContext& context) {
     rig.startSignedIn(
         {"s-1"}, {test::fixedPosContext(context), override(screenSchedulerProvider, std::shared_ptr<Scheduler>(clock_)),
-                  overrideWith(salesTodayProvider,
+                  overrideWith(shopTodayProvider,
                                [](Ref&) -> std::function<QDate()> { return [] { return QDate(2026, 12, 15); }; }),
                   override(platformServicesProvider, &services_)});
     screen_ = new SalesScreen(
@@ -129,7 +132,7 @@ TEST_F(SalesListTest, EachFilterGoesOnTheWireAndOnlyAnUnfilteredManagersListAsks
   PosContext context = test::counterContext(
       kManager, {test::counterRegister("r-1", "Front", true), test::counterRegister("r-2", "Back", false, false)});
   start(context);
-  ASSERT_TRUE(spinUntil([&] { return screen_->rows()->count() == 2; }));
+  ASSERT_TRUE(spinUntil([&] { return screen_->rows()->rowCount() == 2; }));
   ASSERT_TRUE(spinUntil([&] { return screen_->cards().size() == 6 && screen_->cards()[5].value != u"\u2014"; }));
 
   const std::vector<std::string> today{"from=2026-12-14T18:00:00.000Z", "to=2026-12-15T18:00:00.000Z", "page=1",
@@ -188,14 +191,20 @@ TEST_F(SalesListTest, EachFilterGoesOnTheWireAndOnlyAnUnfilteredManagersListAsks
     return profitAsked(std::vector<std::string>{"from=2026-11-30T18:00:00.000Z", "to=2026-12-03T18:00:00.000Z"});
   }));
 
-  // A row opens its sale.
-  ASSERT_TRUE(spinUntil([&] { return screen_->rows()->count() == 2; }));
-  auto* row = static_cast<SaleRowWidget*>(screen_->rows()->rowAt(1));
-  row->setRow(row->row(), [this](const QString& to) { opened_.push_back(to); });
-  QMouseEvent press(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QCoreApplication::sendEvent(row, &press);
+  // The keyboard opens a sale: Down from the search field reaches the first row, Down moves to
+  // the second, Enter opens it.
+  ASSERT_TRUE(spinUntil([&] { return screen_->rows()->rowCount() == 2; }));
+  screen_->searchField()->setFocus();
+  QTest::keyClick(screen_->searchField(), Qt::Key_Down);
+  ASSERT_TRUE(screen_->table()->hasFocus());
+  EXPECT_EQ(screen_->table()->currentId(), QStringLiteral("o-1"));
+  QTest::keyClick(screen_->table(), Qt::Key_Down);
+  QTest::keyClick(screen_->table(), Qt::Key_Return);
   EXPECT_EQ(opened_, std::vector<QString>{QStringLiteral("/pos/sales/o-2")});
+  // And a click on a row opens that one.
+  QTest::mouseClick(screen_->table()->viewport(), Qt::LeftButton, {},
+                    screen_->table()->visualRect(screen_->rows()->index(0, 2)).center());
+  EXPECT_EQ(opened_.back(), QStringLiteral("/pos/sales/o-1"));
 }
 
 TEST_F(SalesListTest, ACashierSeesNeitherProfitNorExportAndAnEmptyCountHidesTheSummary) {
@@ -224,7 +233,7 @@ TEST_F(SalesListTest, AFailedPageShowsItsProblemAndTheRetryFetchesAgain) {
   auto* retry = error->findChild<QPushButton*>();
   ASSERT_NE(retry, nullptr);
   retry->click();
-  ASSERT_TRUE(spinUntil([&] { return screen_->rows()->count() == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return screen_->rows()->rowCount() == 1; }));
   // 41 sales of 20 a page: page 3 is there to choose, with the filters kept.
   auto* pager = screen_->findChild<Pager*>();
   ASSERT_NE(pager, nullptr);
@@ -239,7 +248,7 @@ TEST_F(SalesListTest, TheExportSendsTheFiltersAsTheServiceAsksAndSavesWithAByteO
   QTemporaryDir dir;
   dialogs_->answer = dir.filePath(QStringLiteral("out.csv"));
   start(test::counterContext({QStringLiteral("pos.sell")}));
-  ASSERT_TRUE(spinUntil([&] { return screen_->rows()->count() == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return screen_->rows()->rowCount() == 1; }));
   screen_->searchField()->setText(QStringLiteral(" 0171 "));
   clock_->advance(std::chrono::milliseconds(300));
   settle(2);

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/list/shop_floor_providers.h"
 #include "core/ui/screen_elements.h"
+#include "core/ui/table_model.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "features/sales/model/sales_providers.h"
@@ -116,7 +118,7 @@ void settleLayouts() {
 // Signed in at a counter on 15 Dec 2026.
 void startCounter(test::SessionRig& rig, const PosContext& context) {
   rig.startSignedIn(
-      {"s-1"}, {test::fixedPosContext(context), overrideWith(salesTodayProvider, [](Ref&) -> std::function<QDate()> {
+      {"s-1"}, {test::fixedPosContext(context), overrideWith(shopTodayProvider, [](Ref&) -> std::function<QDate()> {
                   return [] { return QDate(2026, 12, 15); };
                 })});
 }
@@ -188,7 +190,7 @@ TEST(SalesScreenshot, TheListADetailAndItsReturnSheetInBothLanguagesAndThemes) {
   inEachLook([&](QWidget& window, const QString& tag) {
     auto* list = filling(new SalesScreen(*rig.container, {}, &window));
     ASSERT_TRUE(spinUntil([&] {
-      return list->rows()->count() == 4 && list->cards().size() == 6 && list->cards()[5].value != u"\u2014";
+      return list->rows()->rowCount() == 4 && list->cards().size() == 6 && list->cards()[5].value != u"\u2014";
     }));
     snap(window, QStringLiteral("sales_list_") + tag);
     EXPECT_EQ(cutOff(*list), std::vector<std::string>{}) << tag.toStdString();

@@ -6,8 +6,8 @@
 
 #include <optional>
 
+#include "core/format/day_range.h"
 #include "core/ui/live.h"
-#include "features/sales/model/sales_list.h"
 
 class QCalendarWidget;
 class QLabel;
@@ -19,9 +19,10 @@ class DateRangeDialog : public Live<QDialog> {
   Q_OBJECT
 
  public:
-  DateRangeDialog(const ShopRange& current, const QDate& first, const QDate& last, QWidget* parent = nullptr);
+  // Days from `first` to `last` can be chosen.
+  DateRangeDialog(const DayRange& current, const QDate& first, const QDate& last, QWidget* parent = nullptr);
 
-  ShopRange range() const;
+  DayRange range() const;
   QCalendarWidget* fromCalendar() const { return from_; }
   QCalendarWidget* toCalendar() const { return to_; }
 

@@ -1,4 +1,4 @@
-#include "features/sales/ui/date_range_dialog.h"
+#include "core/ui/date_range_dialog.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
@@ -12,7 +12,7 @@
 
 namespace ivrelt {
 
-DateRangeDialog::DateRangeDialog(const ShopRange& current, const QDate& first, const QDate& last, QWidget* parent)
+DateRangeDialog::DateRangeDialog(const DayRange& current, const QDate& first, const QDate& last, QWidget* parent)
     : Live<QDialog>(parent) {
   setObjectName(QStringLiteral("dateRangeDialog"));
   setModal(true);
@@ -33,8 +33,8 @@ DateRangeDialog::DateRangeDialog(const ShopRange& current, const QDate& first, c
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setFirstDayOfWeek(Qt::Saturday);
   }
-  from_->setSelectedDate(current.from);
-  to_->setSelectedDate(current.to);
+  from_->setSelectedDate(current.first);
+  to_->setSelectedDate(current.last);
   fromLabel_->setBuddy(from_);
   toLabel_->setBuddy(to_);
   grid->addWidget(fromLabel_, 0, 0);
@@ -74,16 +74,16 @@ DateRangeDialog::DateRangeDialog(const ShopRange& current, const QDate& first, c
   from_->setFocus();
 }
 
-ShopRange DateRangeDialog::range() const { return {from_->selectedDate(), to_->selectedDate()}; }
+DayRange DateRangeDialog::range() const { return {from_->selectedDate(), to_->selectedDate()}; }
 
 void DateRangeDialog::render() {
   const PosStrings strings = t(this);
-  setWindowTitle(strings("sales.rangeTitle"));
-  fromLabel_->setText(strings("sales.rangeFrom"));
-  toLabel_->setText(strings("sales.rangeTo"));
-  summary_->setText(rangeLabel(range()));
+  setWindowTitle(strings("sf.range.dialog"));
+  fromLabel_->setText(strings("sf.range.from"));
+  toLabel_->setText(strings("sf.range.to"));
+  summary_->setText(dayRangeText(range()));
   cancel_->setText(buttonLabel(strings("desk.cancel")));
-  apply_->setText(buttonLabel(strings("sales.rangeApply")));
+  apply_->setText(buttonLabel(strings("sf.range.apply")));
 }
 
 }  // namespace ivrelt

@@ -1,0 +1,325 @@
+#include "core/ui/data_table.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/ui/screen_elements.h"
+#include "core/ui/table_model.h"
+#include "core/ui/theme.h"
+
+namespace ivrelt {
+
+namespace {
+
+constexpr int kInset = 10;
+constexpr int kTickBox = 16;
+
+QFont styleFont(TextStyle TextTheme::*style, const QFont& fallback) {
+  try {
+    return (currentTheme().text.*style).font();
+  } catch (const std::logic_error&) {
+    return fallback;
+  }
+}
+
+}  // namespace
+
+TableDelegate::TableDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+void TableDelegate::beginPaint(const QFont& fallback) {
+  body_ = styleFont(&TextTheme::bodyMedium, fallback);
+  small_ = styleFont(&TextTheme::bodySmall, fallback);
+  smallStruck_ = small_;
+  smallStruck_.setStrikeOut(true);
+  badge_ = styleFont(&TextTheme::labelSmall, fallback);
+}
+
+QSize TableDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  return QStyledItemDelegate::sizeHint(option, index);
+}
+
+void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  painted_.insert(index.row());
+  const AppColors& colors = themeColorsOrLight();
+  painter->save();
+  const QRect box = option.rect;
+  const bool current = option.state & QStyle::State_Selected;
+  const bool hover = option.state & QStyle::State_MouseOver;
+  if (current) {
+    painter->fillRect(box, colors.brandTint);
+  } else if (hover) {
+    painter->fillRect(box, colors.surfaceAlt);
+  }
+  painter->setPen(colors.divider);
+  painter->drawLine(box.bottomLeft(), box.bottomRight());
+
+  QRect inner = box.adjusted(kInset, 0, -kInset, 0);
+  if (index.column() == 0 && ticks_ != nullptr) {
+    const QRect tick(inner.left(), box.center().y() - kTickBox / 2, kTickBox, kTickBox);
+    const bool on = ticks_->contains(index.data(idRole).toString());
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(on ? colors.brand : colors.border, 1.5));
+    painter->setBrush(on ? colors.brand : Qt::transparent);
+    painter->drawRoundedRect(QRectF(tick).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    if (on) {
+      painter->setPen(QPen(colors.onBrand, 2));
+      painter->drawPolyline(
+          QPolygonF({QPointF(tick.left() + 3.5, tick.center().y()), QPointF(tick.left() + 6.5, tick.bottom() - 4),
+                     QPointF(tick.right() - 3, tick.top() + 4)}));
+    }
+    inner.setLeft(tick.right() + kInset);
+  }
+
+  const QString text = index.data(Qt::DisplayRole).toString();
+  const Qt::Alignment align =
+      Qt::Alignment(index.data(Qt::TextAlignmentRole).value<Qt::Alignment>()) & Qt::AlignHorizontal_Mask;
+  const QVariant toneValue = index.data(toneRole);
+  if (index.data(badgeRole).toBool() && !text.isEmpty()) {
+    const ToneColors tone =
+        toneColors(toneValue.isValid() ? static_cast<Tone>(toneValue.toInt()) : Tone::neutral, colors);
+    const QFont& font = badge_;
+    const QFontMetrics metrics(font);
+    const int width = std::min(inner.width(), metrics.horizontalAdvance(text) + 20);
+    const int height = metrics.height() + 8;
+    const int left = align & Qt::AlignRight ? inner.right() - width : inner.left();
+    const QRectF pill(left, box.center().y() - height / 2.0, width, height);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(tone.background);
+    painter->drawRoundedRect(pill, height / 2.0, height / 2.0);
+    painter->setFont(font);
+    painter->setPen(tone.foreground);
+    painter->drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, width - 8));
+    painter->restore();
+    return;
+  }
+
+  const QFont& main = body_;
+  const QVariant sub = index.data(subRole);
+  painter->setFont(main);
+  painter->setPen(toneValue.isValid() ? toneColors(static_cast<Tone>(toneValue.toInt()), colors).foreground
+                                      : colors.ink);
+  const QFontMetrics metrics(main);
+  if (!sub.isValid()) {
+    painter->drawText(inner, align | Qt::AlignVCenter | Qt::TextSingleLine,
+                      metrics.elidedText(text, Qt::ElideRight, inner.width()));
+    painter->restore();
+    return;
+  }
+  const QFont& small = index.data(struckRole).toBool() ? smallStruck_ : small_;
+  const QFontMetrics smallMetrics(small);
+  const int total = metrics.height() + smallMetrics.height() + 2;
+  const int top = box.center().y() - total / 2;
+  painter->drawText(QRect(inner.left(), top, inner.width(), metrics.height()), align | Qt::TextSingleLine,
+                    metrics.elidedText(text, Qt::ElideRight, inner.width()));
+  painter->setFont(small);
+  painter->setPen(colors.inkMuted);
+  painter->drawText(QRect(inner.left(), top + metrics.height() + 2, inner.width(), smallMetrics.height()),
+                    align | Qt::TextSingleLine, smallMetrics.elidedText(sub.toString(), Qt::ElideRight, inner.width()));
+  painter->restore();
+}
+
+std::vector<int> columnWidths(const TableModel& model, int width) {
+  const std::vector<ColumnSpec>& columns = model.columns();
+  int fixed = 0;
+  int flex = 0;
+  for (const ColumnSpec& column : columns) {
+    if (column.layout.width > 0) {
+      fixed += column.layout.width;
+    } else {
+      flex += std::max(column.layout.flex, 1);
+    }
+  }
+  const int rest = std::max(0, width - fixed);
+  std::vector<int> out;
+  int given = 0;
+  int flexSeen = 0;
+  for (const ColumnSpec& column : columns) {
+    if (column.layout.width > 0) {
+      out.push_back(column.layout.width);
+      continue;
+    }
+    // Running shares, so the columns add up to the width without a pixel lost to rounding.
+    flexSeen += std::max(column.layout.flex, 1);
+    const int upTo = flex == 0 ? 0 : static_cast<int>(std::lround(double(rest) * flexSeen / flex));
+    out.push_back(upTo - given);
+    given = upTo;
+  }
+  return out;
+}
+
+DataTable::DataTable(TableModel* model, DataTableOptions options, QWidget* parent)
+    : QTableView(parent), model_(model), options_(std::move(options)) {
+  setObjectName(QStringLiteral("dataTable"));
+  model_->setParent(this);
+  setModel(model_);
+  delegate_ = new TableDelegate(this);
+  if (options_.tickable) delegate_->setTicks(&ticks_);
+  setItemDelegate(delegate_);
+  setShowGrid(false);
+  setWordWrap(false);
+  setFrameShape(QFrame::NoFrame);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setTabKeyNavigation(false);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setAttribute(Qt::WA_Hover);
+  // Rows that open nothing keep the plain pointer the theme would otherwise make a hand.
+  viewport()->setCursor(options_.onOpen ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(options_.rowHeight);
+  verticalHeader()->setMinimumSectionSize(1);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setObjectName(QStringLiteral("dataTableHeader"));
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  horizontalHeader()->setFixedHeight(34);
+  if (options_.fitRows) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+  if (options_.tickable) {
+    // The first header text moves over for the box.
+    horizontalHeader()->setProperty("tickable", true);
+    headerCheck_ = new QCheckBox(horizontalHeader());
+    headerCheck_->setObjectName(QStringLiteral("dataTableAll"));
+    headerCheck_->setTristate(true);
+    headerCheck_->move(kInset, (horizontalHeader()->height() - headerCheck_->sizeHint().height()) / 2);
+    connect(headerCheck_, &QCheckBox::clicked, this, [this] { toggleAll(); });
+  }
+  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { rowsChanged(); });
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { rowsChanged(); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { rowsChanged(); });
+}
+
+QString DataTable::currentId() const {
+  return currentIndex().isValid() ? model_->idAt(currentIndex().row()) : QString();
+}
+
+void DataTable::setCurrentId(const QString& id) {
+  const int row = model_->rowOf(id);
+  if (row < 0) return;
+  setCurrentIndex(model_->index(row, 0));
+}
+
+HeaderBox DataTable::headerBox() const { return ticks_.header(model_->ids()); }
+
+void DataTable::toggleAll() {
+  ticks_.toggleAll(model_->ids());
+  syncHeaderCheck();
+  viewport()->update();
+  emit ticksChanged();
+}
+
+void DataTable::toggleTick(const QString& id) {
+  ticks_.toggle(id);
+  syncHeaderCheck();
+  const int row = model_->rowOf(id);
+  if (row >= 0) viewport()->update(visualRect(model_->index(row, 0)));
+  emit ticksChanged();
+}
+
+void DataTable::syncHeaderCheck() {
+  if (headerCheck_ == nullptr) return;
+  const HeaderBox box = headerBox();
+  headerCheck_->setCheckState(box == HeaderBox::all    ? Qt::Checked
+                              : box == HeaderBox::some ? Qt::PartiallyChecked
+                                                       : Qt::Unchecked);
+}
+
+void DataTable::rowsChanged() {
+  if (options_.tickable) {
+    // Ticks of rows no longer shown would act on rows the user cannot see.
+    ticks_.keepOnly(model_->ids());
+    syncHeaderCheck();
+  }
+  if (options_.fitRows) updateGeometry();
+}
+
+QSize DataTable::sizeHint() const {
+  if (!options_.fitRows) return QTableView::sizeHint();
+  const int height = horizontalHeader()->height() + model_->rowCount() * options_.rowHeight + 2 * frameWidth();
+  return {QTableView::sizeHint().width(), height};
+}
+
+QSize DataTable::minimumSizeHint() const {
+  if (!options_.fitRows) return QTableView::minimumSizeHint();
+  return {0, sizeHint().height()};
+}
+
+void DataTable::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+  if (!topLeft.isValid() || topLeft.row() != bottomRight.row() || !isVisible()) {
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  // One row changed: its line alone is painted again, not the rows it touches.
+  const QRect line(0, rowViewportPosition(topLeft.row()), viewport()->width(), rowHeight(topLeft.row()));
+  if (line.intersects(viewport()->rect())) viewport()->update(line);
+}
+
+void DataTable::keyPressEvent(QKeyEvent* event) {
+  const bool plain = !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (options_.onOpen && currentIndex().isValid()) options_.onOpen(currentId());
+    event->accept();
+    return;
+  }
+  if (plain && event->key() == Qt::Key_Space && options_.tickable && currentIndex().isValid()) {
+    toggleTick(currentId());
+    event->accept();
+    return;
+  }
+  // Alt+arrows step a detail and F5 refreshes: both belong to the screen around the table.
+  if (event->modifiers() & Qt::AltModifier || event->key() == Qt::Key_F5) {
+    event->ignore();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void DataTable::mouseReleaseEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && index.isValid()) {
+    const QString id = model_->idAt(index.row());
+    const QRect cell = visualRect(model_->index(index.row(), 0));
+    if (options_.tickable && event->position().x() < cell.left() + kInset + kTickBox + kInset / 2) {
+      toggleTick(id);
+      event->accept();
+      return;
+    }
+    QTableView::mouseReleaseEvent(event);
+    if (options_.onOpen) options_.onOpen(id);
+    return;
+  }
+  QTableView::mouseReleaseEvent(event);
+}
+
+void DataTable::paintEvent(QPaintEvent* event) {
+  delegate_->beginPaint(font());
+  QTableView::paintEvent(event);
+}
+
+void DataTable::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  layoutColumns();
+}
+
+void DataTable::layoutColumns() {
+  const std::vector<int> widths = columnWidths(*model_, viewport()->width());
+  for (std::size_t i = 0; i < widths.size(); ++i) horizontalHeader()->resizeSection(static_cast<int>(i), widths[i]);
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,104 @@
+#pragma once
+// The kit's table: a view over a TableModel with the columns laid out by their specs, rows drawn
+// by one delegate (text with a muted second line, badges, right-aligned figures), and the keys of
+// every list: Up/Down move, Enter opens, Space ticks a row when rows can be ticked, a click opens.
+// With `fitRows` it takes the height of its rows and never scrolls itself (a page of a list in a
+// scrolling page); otherwise it scrolls, drawing only the rows in view.
+#include <QFont>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <functional>
+
+#include "core/list/selection.h"
+
+class QCheckBox;
+
+namespace ivrelt {
+
+class TableModel;
+
+struct DataTableOptions {
+  // A click or Enter on a row; without it rows react to nothing.
+  std::function<void(const QString& id)> onOpen = {};
+  bool fitRows = false;
+  int rowHeight = 44;
+  // Rows carry a tick box and the header a box for all of them.
+  bool tickable = false;
+};
+
+// Paints every cell; counts the rows it painted, for the benchmark and the tests.
+class TableDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  explicit TableDelegate(QObject* parent = nullptr);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  void setTicks(const RowSelection* ticks) { ticks_ = ticks; }
+  // Reads the theme's fonts once for a whole paint, not once per cell.
+  void beginPaint(const QFont& fallback);
+  // The rows painted since the last reset.
+  const QSet<int>& paintedRows() const { return painted_; }
+  void resetPainted() { painted_.clear(); }
+
+ private:
+  const RowSelection* ticks_ = nullptr;
+  mutable QSet<int> painted_;
+  QFont body_;
+  QFont small_;
+  QFont smallStruck_;
+  QFont badge_;
+};
+
+class DataTable : public QTableView {
+  Q_OBJECT
+
+ public:
+  DataTable(TableModel* model, DataTableOptions options, QWidget* parent = nullptr);
+
+  TableModel* tableModel() const { return model_; }
+  TableDelegate* painter() const { return delegate_; }
+  QString currentId() const;
+  // Moves the current row to this id (none when it is not shown).
+  void setCurrentId(const QString& id);
+  const RowSelection& ticks() const { return ticks_; }
+  RowSelection& ticks() { return ticks_; }
+  // The header box over the rows shown.
+  HeaderBox headerBox() const;
+  void toggleAll();
+  void toggleTick(const QString& id);
+  QCheckBox* headerCheck() const { return headerCheck_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  void ticksChanged();
+
+ protected:
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void layoutColumns();
+  void rowsChanged();
+  void syncHeaderCheck();
+
+  TableModel* model_;
+  DataTableOptions options_;
+  TableDelegate* delegate_;
+  RowSelection ticks_;
+  QCheckBox* headerCheck_ = nullptr;
+};
+
+// The width each column gets of `width`: the fixed ones theirs, the rest shared by flex.
+std::vector<int> columnWidths(const TableModel& model, int width);
+
+}  // namespace ivrelt

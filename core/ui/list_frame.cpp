@@ -1,0 +1,337 @@
+#include "core/ui/list_frame.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+#include "core/ui/busy_button.h"
+#include "core/ui/notice_strip.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/shop_floor.h"
+#include "core/ui/table_model.h"
+#include "core/ui/theme.h"
+#include "core/ui/wrap_grid.h"
+
+namespace ivrelt {
+
+namespace {
+
+constexpr int kCardWidth = 200;
+constexpr int kMostCards = 6;
+
+int cardColumns(int width) { return std::clamp((width + 14) / (kCardWidth + 14), 1, kMostCards); }
+
+}  // namespace
+
+ChoiceRow::ChoiceRow(bool segments, std::function<void(const std::optional<QString>&)> onChosen, QWidget* parent)
+    : QWidget(parent), segments_(segments), onChosen_(std::move(onChosen)) {
+  setObjectName(segments ? QStringLiteral("listSegments") : QStringLiteral("listChips"));
+  row_ = new QHBoxLayout(this);
+  row_->setContentsMargins(0, 0, 0, 0);
+  row_->setSpacing(segments ? 0 : 6);
+}
+
+void ChoiceRow::setChoices(const std::vector<Choice>& choices, const std::optional<QString>& chosen) {
+  if (choices != choices_) {
+    choices_ = choices;
+    // Buttons are kept and relabelled; only a longer list makes new ones.
+    while (buttons_.size() < choices_.size()) {
+      auto* button = new QPushButton(this);
+      button->setCheckable(true);
+      button->setAutoExclusive(false);
+      const std::size_t index = buttons_.size();
+      connect(button, &QPushButton::clicked, this, [this, index] {
+        if (index < choices_.size() && onChosen_) onChosen_(choices_[index].value);
+      });
+      row_->addWidget(button);
+      buttons_.push_back(button);
+    }
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+      buttons_[i]->setVisible(i < choices_.size());
+      if (i < choices_.size()) {
+        buttons_[i]->setText(buttonLabel(choices_[i].label));
+        buttons_[i]->setObjectName(segments_ ? QStringLiteral("listSegment") : QStringLiteral("listChip"));
+      }
+    }
+  }
+  for (std::size_t i = 0; i < choices_.size(); ++i) {
+    const bool on = choices_[i].value == chosen;
+    buttons_[i]->setChecked(on);
+    setUiRole(buttons_[i], on ? UiRole::filledButton : UiRole::outlinedButton);
+  }
+}
+
+ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
+    : Live<QWidget>(parent), setup_(std::move(setup)) {
+  setObjectName(QStringLiteral("listFrame"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("listScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  outer->addWidget(scroll);
+
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("listBody"));
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(24, 20, 24, 20);
+  column->setSpacing(14);
+
+  QList<QWidget*> actions;
+  if (setup_.onExport) {
+    export_ = new BusyButton({}, setup_.onExport, {}, {.outlined = true}, body);
+    export_->setObjectName(QStringLiteral("listExport"));
+    actions.push_back(export_);
+  }
+  heading_ = new SfHeading({}, std::nullopt, actions, {}, body);
+  column->addWidget(heading_);
+
+  stats_ = new WrapGrid(cardColumns, 14, body);
+  stats_->setObjectName(QStringLiteral("listStats"));
+  column->addWidget(stats_);
+  stats_->hide();
+
+  filters_ = new QHBoxLayout;
+  filters_->setSpacing(10);
+  filters_->addStretch(1);
+  column->addLayout(filters_);
+
+  auto* strip = new QWidget(body);
+  auto* stripRow = new QHBoxLayout(strip);
+  stripRow->setContentsMargins(0, 0, 0, 0);
+  refreshStrip_ = new NoticeStrip(Tone::warn, Glyph::cloudOff, strip);
+  refreshRetry_ = new QPushButton(strip);
+  refreshRetry_->setObjectName(QStringLiteral("listRefreshRetry"));
+  setUiRole(refreshRetry_, UiRole::textButton);
+  connect(refreshRetry_, &QPushButton::clicked, this, [this] {
+    if (setup_.onRefresh) setup_.onRefresh();
+  });
+  stripRow->addWidget(refreshStrip_, 1);
+  stripRow->addWidget(refreshRetry_);
+  strip->setObjectName(QStringLiteral("listRefreshFailed"));
+  strip->hide();
+  column->addWidget(strip);
+
+  staleMark_ = plainTextLabel(body);
+  staleMark_->setObjectName(QStringLiteral("listStale"));
+  staleMark_->hide();
+  column->addWidget(staleMark_);
+
+  selectionBar_ = new QWidget(body);
+  selectionBar_->setObjectName(QStringLiteral("listSelection"));
+  auto* selection = new QHBoxLayout(selectionBar_);
+  selection->setContentsMargins(0, 0, 0, 0);
+  selectedText_ = plainTextLabel(selectionBar_);
+  selection->addWidget(selectedText_);
+  for (const BulkAction& action : setup_.bulk) {
+    auto* button = new QPushButton(selectionBar_);
+    setUiRole(button, UiRole::outlinedButton);
+    connect(button, &QPushButton::clicked, this, [this, run = action.run] {
+      if (run) run(table_->ticks().ids(table_->tableModel()->ids()));
+    });
+    bulkButtons_.push_back(button);
+    selection->addWidget(button);
+  }
+  clearSelection_ = new QPushButton(selectionBar_);
+  setUiRole(clearSelection_, UiRole::textButton);
+  connect(clearSelection_, &QPushButton::clicked, this, [this] {
+    table_->ticks().clear();
+    table_->viewport()->update();
+    emit table_->ticksChanged();
+  });
+  selection->addWidget(clearSelection_);
+  selection->addStretch(1);
+  selectionBar_->hide();
+  column->addWidget(selectionBar_);
+
+  auto* content = new QWidget;
+  auto* contentColumn = new QVBoxLayout(content);
+  contentColumn->setContentsMargins(0, 0, 0, 0);
+  contentColumn->setSpacing(8);
+  DataTableOptions tableOptions = setup_.table;
+  tableOptions.fitRows = true;
+  table_ = new DataTable(model, tableOptions, content);
+  contentColumn->addWidget(table_);
+  connect(table_, &DataTable::ticksChanged, this, [this] { renderSelection(); });
+  if (setup_.paging == ListPaging::pager) {
+    pager_ = new Pager(
+        1, 1,
+        [this](int page) {
+          if (setup_.onPage) setup_.onPage(page);
+        },
+        content);
+    contentColumn->addWidget(pager_, 0, Qt::AlignRight);
+  } else if (setup_.paging == ListPaging::loadMore) {
+    loadMore_ = new QPushButton(content);
+    loadMore_->setObjectName(QStringLiteral("listLoadMore"));
+    setUiRole(loadMore_, UiRole::outlinedButton);
+    connect(loadMore_, &QPushButton::clicked, this, [this] {
+      if (setup_.onLoadMore) setup_.onLoadMore();
+    });
+    contentColumn->addWidget(loadMore_, 0, Qt::AlignHCenter);
+  }
+  empty_ = new EmptyState({}, setup_.emptyIcon ? setup_.emptyIcon() : QIcon(), {.body = QString()});
+  states_ = new PageStates(content, {.onRetry = setup_.onRetry, .empty = empty_});
+  column->addWidget(new Panel(states_, {}, body));
+  column->addStretch(1);
+  scroll->setWidget(body);
+
+  auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  refresh->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(refresh, &QShortcut::activated, this, [this] {
+    if (setup_.onRefresh) setup_.onRefresh();
+  });
+  render();
+}
+
+SfSearch* ListFrame::addSearch(std::shared_ptr<Scheduler> scheduler, std::function<void(const QString&)> onChanged) {
+  auto* search = new SfSearch(std::move(scheduler), std::move(onChanged), 300, this);
+  connect(search, &SfSearch::downPressed, this, [this] {
+    table_->setFocus();
+    if (!table_->currentIndex().isValid() && table_->model()->rowCount() > 0) {
+      table_->setCurrentIndex(table_->model()->index(0, 0));
+    }
+  });
+  filters_->insertWidget(filters_->count() - 1, search, 0, Qt::AlignBottom);
+  return search;
+}
+
+SfRangePicker* ListFrame::addRange(DayRange value, std::function<void(const DayRange&)> onChanged,
+                                   std::function<QDate()> today) {
+  auto* picker = new SfRangePicker(value, std::move(onChanged), std::move(today), this);
+  filters_->insertWidget(filters_->count() - 1, picker, 0, Qt::AlignBottom);
+  return picker;
+}
+
+QComboBox* ListFrame::addDropDown(QLabel** label, std::function<void(const std::optional<QString>&)> onChosen) {
+  auto* holder = new QWidget(this);
+  auto* stack = new QVBoxLayout(holder);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(2);
+  auto* caption = plainTextLabel(holder);
+  auto* box = new QComboBox(holder);
+  box->setFixedWidth(200);
+  caption->setBuddy(box);
+  stack->addWidget(caption);
+  stack->addWidget(box);
+  filters_->insertWidget(filters_->count() - 1, holder, 0, Qt::AlignBottom);
+  if (label != nullptr) *label = caption;
+  connect(box, &QComboBox::currentIndexChanged, this, [box, onChosen = std::move(onChosen)] {
+    const QVariant data = box->currentData();
+    if (onChosen) onChosen(data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt);
+  });
+  return box;
+}
+
+ChoiceRow* ListFrame::addChips(std::function<void(const std::optional<QString>&)> onChosen, bool segments) {
+  auto* row = new ChoiceRow(segments, std::move(onChosen), this);
+  filters_->insertWidget(filters_->count() - 1, row, 0, Qt::AlignBottom);
+  return row;
+}
+
+void ListFrame::setChoices(QComboBox* box, const std::vector<Choice>& choices, const std::optional<QString>& chosen) {
+  // Filling is not choosing: the screen hears only the user's picks.
+  const QSignalBlocker quiet(box);
+  bool same = box->count() == static_cast<int>(choices.size());
+  for (int i = 0; same && i < box->count(); ++i) {
+    const Choice& choice = choices[static_cast<std::size_t>(i)];
+    const QVariant data = box->itemData(i);
+    same = box->itemText(i) == choice.label &&
+           (choice.value ? data.isValid() && data.toString() == *choice.value : !data.isValid());
+  }
+  if (!same) {
+    box->clear();
+    for (const Choice& choice : choices)
+      box->addItem(choice.label, choice.value ? QVariant(*choice.value) : QVariant());
+  }
+  int index = 0;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (choices[i].value == chosen) index = static_cast<int>(i);
+  }
+  box->setCurrentIndex(index);
+}
+
+void ListFrame::setView(const ListFrameView& view) {
+  view_ = view;
+  heading_->setTitle(view.title);
+  heading_->setSubtitle(view.subtitle);
+  if (export_ != nullptr) {
+    export_->setLabel(view.exportLabel);
+    export_->setVisible(view.exportShown);
+  }
+  while (cards_.size() < view.stats.size() && cards_.size() < static_cast<std::size_t>(kMostCards)) {
+    auto* card = new StatCard({}, {});
+    cards_.push_back(card);
+    stats_->addWidget(card);
+  }
+  for (std::size_t i = 0; i < cards_.size(); ++i) {
+    StatCard* card = cards_[i];
+    card->setVisible(i < view.stats.size());
+    if (i >= view.stats.size()) continue;
+    card->setLabel(view.stats[i].label);
+    card->setValue(view.stats[i].value);
+    card->setHint(view.stats[i].hint);
+    card->setOnTap(view.stats[i].onTap);
+  }
+  stats_->setVisible(!view.stats.empty());
+  stats_->relayout();
+
+  refreshStrip_->parentWidget()->setVisible(view.refreshFailed);
+  staleMark_->setVisible(view.stale);
+
+  if (view.state == PageState::empty) {
+    empty_->setTitle(view.emptyTitle);
+    empty_->setBody(view.emptyBody);
+    if (setup_.emptyIcon) empty_->setIcon(setup_.emptyIcon());
+  }
+  if (pager_ != nullptr) pager_->setPage(view.page, view.pages);
+  if (loadMore_ != nullptr) {
+    loadMore_->setVisible(view.hasMore || view.loadMoreFailed);
+    loadMore_->setEnabled(!view.loadingMore);
+  }
+  states_->setState(view.state, view.error);
+  if (view.state == PageState::content && !focusedOnce_) {
+    // The keyboard starts in the rows, unless the user is already typing somewhere in the list.
+    focusedOnce_ = true;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || !isAncestorOf(focus)) table_->setFocus();
+  }
+  render();
+}
+
+void ListFrame::renderSelection() {
+  const PosStrings strings = t(this);
+  const qsizetype count = table_->ticks().count();
+  selectionBar_->setVisible(count > 0);
+  selectedText_->setText(strings("kit.selected", {{QStringLiteral("count"), QString::number(count)}}));
+}
+
+void ListFrame::render() {
+  const PosStrings strings = t(this);
+  refreshStrip_->setText(strings("kit.refreshFailed"));
+  refreshRetry_->setText(buttonLabel(strings("kit.retry")));
+  staleMark_->setText(strings("kit.stale"));
+  setTextStyle(staleMark_, &TextTheme::bodySmall);
+  setInk(staleMark_, &AppColors::inkMuted);
+  for (std::size_t i = 0; i < bulkButtons_.size(); ++i) {
+    bulkButtons_[i]->setText(buttonLabel(strings(setup_.bulk[i].labelKey)));
+  }
+  clearSelection_->setText(buttonLabel(strings("kit.clearSelection")));
+  if (loadMore_ != nullptr) {
+    loadMore_->setText(buttonLabel(strings(view_.loadMoreFailed ? "kit.loadMoreFailed" : "kit.loadMore")));
+  }
+  table_->tableModel()->setStrings(strings);
+  renderSelection();
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,138 @@
+#pragma once
+// The frame of every back-office list: heading with its actions and export, the stat strip, the
+// filter bar (search, range, drop-downs, chips, segments), a strip for a refresh that failed,
+// the selection bar with its bulk actions, the rows in their page states, and a pager or "load
+// more" under them. The screen makes it once from a setup, adds its filters, and on each change
+// hands it a plain view (ListFrameView) computed by its view model.
+//
+// Keys: Up/Down and Enter in the rows (the search field's Down enters them), F5 refreshes.
+#include <QIcon>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/format/day_range.h"
+#include "core/sse/scheduler.h"
+#include "core/ui/data_table.h"
+#include "core/ui/list_view.h"
+#include "core/ui/live.h"
+#include "core/ui/page_states.h"
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace ivrelt {
+
+class BusyButton;
+class EmptyState;
+class NoticeStrip;
+class Pager;
+class SfHeading;
+class SfRangePicker;
+class SfSearch;
+class StatCard;
+class TableModel;
+class WrapGrid;
+
+struct ListFrameSetup {
+  DataTableOptions table = {};
+  ListPaging paging = ListPaging::pager;
+  std::function<void(int page)> onPage = {};
+  std::function<void()> onLoadMore = {};
+  // F5, and the retry of the failed-refresh strip.
+  std::function<void()> onRefresh = {};
+  // The failure's "Try again".
+  std::function<void()> onRetry = {};
+  // Without it there is no export button.
+  std::function<QCoro::Task<>()> onExport = {};
+  // Drawn again at each empty state, in the theme's colours of the moment.
+  std::function<QIcon()> emptyIcon = {};
+  std::vector<BulkAction> bulk = {};
+};
+
+class ChoiceRow;
+
+class ListFrame : public Live<QWidget> {
+  Q_OBJECT
+
+ public:
+  ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent = nullptr);
+
+  // The filter bar's pieces, in the order added.
+  SfSearch* addSearch(std::shared_ptr<Scheduler> scheduler, std::function<void(const QString&)> onChanged);
+  SfRangePicker* addRange(DayRange value, std::function<void(const DayRange&)> onChanged, std::function<QDate()> today);
+  // A labelled drop-down; `onChosen` gets the value of the entry the user picks.
+  QComboBox* addDropDown(QLabel** label, std::function<void(const std::optional<QString>&)> onChosen);
+  // Chips (one chosen at a time) or a segmented control.
+  ChoiceRow* addChips(std::function<void(const std::optional<QString>&)> onChosen, bool segments = false);
+  // Refills a drop-down only when its entries changed, so an answer arriving while it is open
+  // leaves it open; then shows the chosen entry.
+  static void setChoices(QComboBox* box, const std::vector<Choice>& choices, const std::optional<QString>& chosen);
+
+  void setView(const ListFrameView& view);
+  const ListFrameView& view() const { return view_; }
+
+  DataTable* table() const { return table_; }
+  PageStates* states() const { return states_; }
+  Pager* pager() const { return pager_; }
+  QPushButton* loadMoreButton() const { return loadMore_; }
+  BusyButton* exportButton() const { return export_; }
+  SfHeading* heading() const { return heading_; }
+  const std::vector<StatCard*>& statCards() const { return cards_; }
+  NoticeStrip* refreshStrip() const { return refreshStrip_; }
+  QWidget* selectionBar() const { return selectionBar_; }
+
+ protected:
+  void render() override;
+
+ private:
+  void renderSelection();
+
+  ListFrameSetup setup_;
+  ListFrameView view_;
+  SfHeading* heading_;
+  BusyButton* export_ = nullptr;
+  WrapGrid* stats_;
+  std::vector<StatCard*> cards_;
+  QHBoxLayout* filters_;
+  NoticeStrip* refreshStrip_;
+  QPushButton* refreshRetry_;
+  QLabel* staleMark_;
+  QWidget* selectionBar_;
+  QLabel* selectedText_;
+  QPushButton* clearSelection_;
+  std::vector<QPushButton*> bulkButtons_;
+  DataTable* table_;
+  EmptyState* empty_;
+  PageStates* states_;
+  Pager* pager_ = nullptr;
+  QPushButton* loadMore_ = nullptr;
+  bool focusedOnce_ = false;
+};
+
+// Chips or segments: one entry chosen, "All" first when the screen gives one with no value.
+class ChoiceRow : public QWidget {
+  Q_OBJECT
+
+ public:
+  ChoiceRow(bool segments, std::function<void(const std::optional<QString>&)> onChosen, QWidget* parent = nullptr);
+  void setChoices(const std::vector<Choice>& choices, const std::optional<QString>& chosen);
+  const std::vector<QPushButton*>& buttons() const { return buttons_; }
+
+ private:
+  bool segments_;
+  std::function<void(const std::optional<QString>&)> onChosen_;
+  std::vector<Choice> choices_;
+  std::vector<QPushButton*> buttons_;
+  QHBoxLayout* row_;
+};
+
+}  // namespace ivrelt

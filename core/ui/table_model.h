@@ -1,0 +1,108 @@
+#pragma once
+// The rows of a list as a Qt table model, its columns described once: the header's text key, a
+// fixed width or a share of the rest, the alignment. Each cell carries its text and optionally
+// a muted second line, a tone (a badge's, or the text's colour) and its CSV text.
+//
+// setRows keeps rows by id: a row whose id stays is updated in place (dataChanged for it alone
+// when it changed), new ids are inserted, ids gone removed, in the order given; the model is
+// never reset, so the selection, the current row and the scroll position stay.
+//
+//   model_ = new TableModel({{"sales.colNumber", {.flex = 3}}, {"sales.colTotal", {.flex = 2, .numeric = true}}});
+//   model_->setRowsOf(page.data, [&](const SaleListItemDto& s) { return TableRow{s.id, {...}}; });
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+#include "core/ui/tone.h"
+#include "l10n/strings.h"
+
+namespace ivrelt {
+
+enum TableRole {
+  // The cell's tone (a Tone as int), absent for plain text.
+  toneRole = Qt::UserRole + 1,
+  // True for a cell drawn as a status badge.
+  badgeRole,
+  // The row's id, in every cell.
+  idRole,
+  // The cell's text for an export.
+  csvRole,
+  // The muted second line, when there is one.
+  subRole,
+  // The second line is struck through (a total before returns).
+  struckRole,
+};
+
+struct ColumnLayout {
+  int width = 0;  // fixed logical pixels; 0 takes `flex` parts of what the fixed ones leave
+  int flex = 2;
+  bool numeric = false;  // amounts and counts: aligned right, tabular digits
+  bool badge = false;    // the cell's text drawn as a status badge in its tone
+};
+
+struct ColumnSpec {
+  const char* headerKey;  // empty for a column of row buttons
+  ColumnLayout layout = {};
+  Qt::Alignment alignment() const { return layout.numeric ? Qt::AlignRight : Qt::AlignLeft; }
+};
+
+struct TableCell {
+  QString text;
+  std::optional<QString> sub = std::nullopt;
+  std::optional<Tone> tone = std::nullopt;
+  bool struckSub = false;
+  std::optional<QString> csv = std::nullopt;  // when it differs from `text`
+  friend bool operator==(const TableCell&, const TableCell&) = default;
+};
+
+struct TableRow {
+  QString id;
+  std::vector<TableCell> cells;
+  friend bool operator==(const TableRow&, const TableRow&) = default;
+};
+
+class TableModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit TableModel(std::vector<ColumnSpec> columns, QObject* parent = nullptr);
+
+  const std::vector<ColumnSpec>& columns() const { return columns_; }
+  // The header texts follow the language.
+  void setStrings(const PosStrings& strings);
+  // Header texts already in the screen's language, in column order.
+  void setHeaders(const QStringList& headers);
+
+  void setRows(std::vector<TableRow> rows);
+  template <class T, class F>
+  void setRowsOf(const std::vector<T>& items, F rowOf) {
+    std::vector<TableRow> rows;
+    rows.reserve(items.size());
+    for (const T& item : items) rows.push_back(rowOf(item));
+    setRows(std::move(rows));
+  }
+  // One row by its id: dataChanged for that row only, nothing when it is equal or not shown.
+  void setRow(const TableRow& row);
+
+  int rowOf(const QString& id) const;
+  const TableRow& rowAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+  QString idAt(int row) const;
+  QStringList ids() const;
+  // The header and every row, each cell's CSV text, comma-separated with quotes where needed.
+  QString csvText() const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ private:
+  std::vector<ColumnSpec> columns_;
+  QStringList headers_;
+  std::vector<TableRow> rows_;
+};
+
+}  // namespace ivrelt
