@@ -52,11 +52,11 @@ TEST(StringTables, HoldEveryFamilyInTableOrder) {
       {"dues", 18},   {"ledger", 15},   {"age", 4},      {"partner", 9},  {"dueEntry", 5},  {"duePay", 20},
       {"z", 11},      {"scan", 3},      {"sync", 12},    {"drawer", 25},  {"noSale", 5},    {"camera", 6},
       {"meta", 2},    {"dev", 35},      {"off", 8},      {"app", 1},      {"quick", 11},    {"gadget", 31},
-      {"start", 10},  {"keys", 10},     {"m", 991},      {"desk", 1160},  {"dlg", 68},      {"sf", 420},
+      {"start", 10},  {"keys", 10},     {"m", 991},      {"desk", 1162},  {"dlg", 68},      {"sf", 420},
       {"tp", 64}};
   const auto& keys = englishTable().keys;
-  ASSERT_EQ(rowOrder().size(), 3790u);
-  ASSERT_EQ(keys.size(), 3790u);
+  ASSERT_EQ(rowOrder().size(), 3792u);
+  ASSERT_EQ(keys.size(), 3792u);
   std::vector<std::pair<std::string, int>> seen;
   for (const auto i : rowOrder()) {
     const std::string key(keys[i]);
