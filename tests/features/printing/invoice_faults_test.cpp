@@ -1,6 +1,7 @@
 // Invoices whose content strains a sheet (long names, long policies, awkward amounts), read back
 // from what their pages drew: nothing is lost, nothing runs off the page or over another block.
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QRegularExpression>
 
 #include <random>
@@ -71,6 +72,16 @@ QString tokenPolicy(int items, int length, std::mt19937& random, bool paragraphs
 }
 
 // How often each token of the policy printed over the whole document.
+// The pages as pictures under the build tree, to look at.
+void savePages(const doc::Elements& pages, const QString& name) {
+  const QString dir = QStringLiteral(IVRELT_INVOICE_PNG_DIR);
+  ASSERT_TRUE(QDir().mkpath(dir));
+  for (size_t p = 0; p < pages.size(); ++p) {
+    const QImage image = doc::renderToImage(*pages[p], kPageWidth, 1.5, doc::Tone::color);
+    EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("%1_p%2.png").arg(name).arg(p + 1))));
+  }
+}
+
 std::map<int, int> tokensPrinted(const ReadInvoice& read) {
   static const QRegularExpression token(QStringLiteral(R"(\bQ(\d+)q\b)"));
   std::map<int, int> out;
@@ -97,7 +108,9 @@ TEST(InvoiceFaults, ALongFooterPolicyNeverRunsOverTheItemsOrTheTotals) {
     SCOPED_TRACE(lines);
     std::vector<QString> names;
     for (int i = 0; i < lines; ++i) names.push_back(wordsOf(40, random));
-    const ReadInvoice read(invoicePages(assets, faultsInvoice(names), kFaultsPrinted, kFaultsEnglish));
+    const doc::Elements pages = invoicePages(assets, faultsInvoice(names), kFaultsPrinted, kFaultsEnglish);
+    if (lines == 26) savePages(pages, QStringLiteral("faults_footer_26"));
+    const ReadInvoice read(pages);
     test::expectSoundInvoice(read, kEnglishFoot, lines);
     expectEveryToken(read, 30, 1);
   }
@@ -110,7 +123,9 @@ TEST(InvoiceFaults, LongProductNamesKeepTheGrandTotalOnTheLastSheet) {
       SCOPED_TRACE(QStringLiteral("%1 lines of %2 characters").arg(lines).arg(length).toStdString());
       std::vector<QString> names;
       for (int i = 0; i < lines; ++i) names.push_back(wordsOf(length, random));
-      const ReadInvoice read(invoicePages(faultsDesign(), faultsInvoice(names), kFaultsPrinted, kFaultsEnglish));
+      const doc::Elements pages = invoicePages(faultsDesign(), faultsInvoice(names), kFaultsPrinted, kFaultsEnglish);
+      if (length == 464 && lines == 12) savePages(pages, QStringLiteral("faults_names_464_12"));
+      const ReadInvoice read(pages);
       test::expectSoundInvoice(read, kEnglishFoot, lines);
       // Every name printed whole, however many lines it wraps to.
       QString all;
@@ -128,6 +143,7 @@ TEST(InvoiceFaults, APolicyPageFlowsOntoAsManyPagesAsItNeeds) {
   assets.settings.policyHtml = tokenPolicy(60, 90, random);
   const doc::Elements pages =
       invoicePages(assets, faultsInvoice({QStringLiteral("Router")}), kFaultsPrinted, kFaultsEnglish);
+  savePages(pages, QStringLiteral("faults_policy_60"));
   const ReadInvoice read(pages);
   ASSERT_GE(pages.size(), 3u) << "one sheet and the policy over two pages or more";
   test::expectSoundInvoice(read, kEnglishFoot, 1);

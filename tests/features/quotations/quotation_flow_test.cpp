@@ -238,8 +238,10 @@ TEST(QuotationPrint, AQuotationIsTitledWithItsValidityAndCustomerOnTheShopsDesig
     const QString text = doc::drawnRuns(*pages[0], 794).join(u' ');
     EXPECT_TRUE(text.contains(QStringLiteral("Quotation"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Q-1001")));
-    // The remarks column wraps the line.
-    EXPECT_TRUE(text.contains(QStringLiteral("Prices held until 22")) && text.contains(QStringLiteral("Dec 2026")));
+    // The remarks column wraps the line wherever the face puts the break.
+    QStringList runs;
+    for (const QString& line : doc::drawnRuns(*pages[0], 794)) runs << line.section(QStringLiteral(": "), 1);
+    EXPECT_TRUE(runs.join(u' ').contains(QStringLiteral("Prices held until 22 Dec 2026"))) << text.toStdString();
     EXPECT_TRUE(text.contains(c.customer));
     EXPECT_TRUE(text.contains(QStringLiteral("Cotton panjabi")));
     EXPECT_TRUE(text.contains(QStringLiteral("Rupa Fashion House")));

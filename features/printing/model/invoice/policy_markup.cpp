@@ -213,8 +213,10 @@ std::vector<PolicyItem> policyItems(const QString& policy, const PolicyStyle& st
         ++counter;
         const QString marker = numbering ? QString::number(counter) + u'.' : QStringLiteral("•");
         doc::ElementPtr mark = doc::box(doc::text({{marker, style.size, false}}, options), {});
+        // A blank after the marker, so that "20." does not run into its text.
         items.push_back({true, spaced(doc::row({doc::column({doc::spacer(0, 16), mark}),
-                                                doc::flexible(doc::text(std::move(runs), options))}),
+                                                doc::flexible(doc::text(std::move(runs), options))},
+                                               4),
                                       0, 2)});
       } else {
         items.push_back({true, spaced(doc::text(std::move(runs), options), 0, 4)});
