@@ -78,13 +78,18 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     inner.setLeft(tick.right() + kInset);
   }
 
-  const QString text = index.data(Qt::DisplayRole).toString();
-  const Qt::Alignment align =
-      Qt::Alignment(index.data(Qt::TextAlignmentRole).value<Qt::Alignment>()) & Qt::AlignHorizontal_Mask;
-  const QVariant toneValue = index.data(toneRole);
-  if (index.data(badgeRole).toBool() && !text.isEmpty()) {
-    const ToneColors tone =
-        toneColors(toneValue.isValid() ? static_cast<Tone>(toneValue.toInt()) : Tone::neutral, colors);
+  // The cell itself, not a QVariant per role: a page of rows is drawn from it alone.
+  const auto* model = static_cast<const TableModel*>(index.model());
+  const TableRow& row = model->rowAt(index.row());
+  const auto column = static_cast<std::size_t>(index.column());
+  static const TableCell kNoCell;
+  const TableCell& cell = column < row.cells.size() ? row.cells[column] : kNoCell;
+  const ColumnSpec& spec = model->columns()[column];
+  const QString& text = cell.text;
+  const Qt::Alignment align = spec.alignment();
+  const std::optional<Tone> tone = cell.tone;
+  if (spec.layout.badge && !text.isEmpty()) {
+    const ToneColors toned = toneColors(tone.value_or(Tone::neutral), colors);
     const QFont& font = badge_;
     const QFontMetrics metrics(font);
     const int width = std::min(inner.width(), metrics.horizontalAdvance(text) + 20);
@@ -93,28 +98,26 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QRectF pill(left, box.center().y() - height / 2.0, width, height);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(tone.background);
+    painter->setBrush(toned.background);
     painter->drawRoundedRect(pill, height / 2.0, height / 2.0);
     painter->setFont(font);
-    painter->setPen(tone.foreground);
+    painter->setPen(toned.foreground);
     painter->drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, width - 8));
     painter->restore();
     return;
   }
 
   const QFont& main = body_;
-  const QVariant sub = index.data(subRole);
   painter->setFont(main);
-  painter->setPen(toneValue.isValid() ? toneColors(static_cast<Tone>(toneValue.toInt()), colors).foreground
-                                      : colors.ink);
+  painter->setPen(tone ? toneColors(*tone, colors).foreground : colors.ink);
   const QFontMetrics metrics(main);
-  if (!sub.isValid()) {
+  if (!cell.sub) {
     painter->drawText(inner, align | Qt::AlignVCenter | Qt::TextSingleLine,
                       metrics.elidedText(text, Qt::ElideRight, inner.width()));
     painter->restore();
     return;
   }
-  const QFont& small = index.data(struckRole).toBool() ? smallStruck_ : small_;
+  const QFont& small = cell.struckSub ? smallStruck_ : small_;
   const QFontMetrics smallMetrics(small);
   const int total = metrics.height() + smallMetrics.height() + 2;
   const int top = box.center().y() - total / 2;
@@ -123,7 +126,7 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->setFont(small);
   painter->setPen(colors.inkMuted);
   painter->drawText(QRect(inner.left(), top + metrics.height() + 2, inner.width(), smallMetrics.height()),
-                    align | Qt::TextSingleLine, smallMetrics.elidedText(sub.toString(), Qt::ElideRight, inner.width()));
+                    align | Qt::TextSingleLine, smallMetrics.elidedText(*cell.sub, Qt::ElideRight, inner.width()));
   painter->restore();
 }
 
