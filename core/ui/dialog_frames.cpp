@@ -240,6 +240,8 @@ ScrollDialogFrame::ScrollDialogFrame(QDialog* dialog, ScrollDialogOptions option
   titleRow->addWidget(title_);
   column->addLayout(titleRow);
   scroll_ = frameScroll(dialog);
+  // The body sits on the dialog's own background, as its title and buttons do.
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   body_ = new QWidget;
   if (options_.fixedBodyWidth) body_->setFixedWidth(options_.width);
   column_ = new QVBoxLayout(body_);
@@ -315,6 +317,7 @@ ListDialogFrame::ListDialogFrame(QDialog* dialog, ListDialogOptions options)
   column->setSpacing(options_.spacing);
   title_ = new QLabel(this);
   title_->setTextFormat(Qt::PlainText);
+  title_->setWordWrap(true);
   setTextStyle(title_, &TextTheme::titleLarge);
   column->addWidget(title_);
 
@@ -328,6 +331,7 @@ ListDialogFrame::ListDialogFrame(QDialog* dialog, ListDialogOptions options)
   empty_ = new QLabel(content_);
   empty_->setObjectName(options_.emptyName);
   empty_->setTextFormat(Qt::PlainText);
+  empty_->setWordWrap(true);
   inner->addWidget(empty_);
   rows_ = new RowList(content_);
   rows_->setSpacing(0);

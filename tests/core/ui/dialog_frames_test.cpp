@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <qcoro/qcorosignal.h>
 
@@ -397,6 +402,57 @@ TEST_F(FramesBusyTest, EscapeOrCancelWhileBusyClosesAndTheLateEndTouchesNothing)
     EXPECT_TRUE(spinUntil([&] { return ends_ == 1; })) << "the request ends without its dialog";
     EXPECT_EQ(runs_, 1);
   }
+}
+
+// A dialog stays inside the window it stands over: one taller is cut to it with its top in view,
+// one laid out narrower than its own buttons ask is widened, and a scroll frame's body taller than
+// the room scrolls inside; a combo box in the body takes the wheel only with the focus.
+TEST(DialogFit, DialogsStayInsideTheirWindowAndScrollInside) {
+  applyTheme(buildTheme(Brightness::light, false));
+  QWidget window;
+  window.resize(1024, 640);
+  window.show();
+  const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
+
+  QDialog tall(&window);
+  tall.resize(600, 900);
+  tall.show();
+  test::drainEvents();
+  EXPECT_LE(tall.frameGeometry().height(), area.height());
+  EXPECT_GE(tall.frameGeometry().top(), area.top());
+
+  QDialog narrow(&window);
+  auto* row = new QHBoxLayout(&narrow);
+  for (const char* text : {"Print to a file instead", "Properties of the printer", "Cancel the print"})
+    row->addWidget(new QPushButton(QString::fromLatin1(text), &narrow));
+  narrow.setFixedWidth(120);
+  narrow.show();
+  test::drainEvents();
+  EXPECT_GE(narrow.width(), narrow.minimumSizeHint().width());
+
+  QDialog scrolling(&window);
+  ScrollDialogFrame frame(&scrolling, {.width = 420, .spacing = 8, .maxBodyHeight = 5000});
+  auto* combo = new QComboBox(frame.body());
+  combo->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+  frame.bodyColumn()->addWidget(combo);
+  for (int i = 0; i < 60; ++i) {
+    auto* line = new QLabel(QStringLiteral("A line of the body that wraps at the dialog's width, number %1").arg(i));
+    line->setWordWrap(true);
+    frame.bodyColumn()->addWidget(line);
+  }
+  scrolling.show();
+  ASSERT_TRUE(test::spinUntil([&] { return frame.body()->parentWidget()->height() > 100; }));
+  test::spinUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_LE(scrolling.frameGeometry().height(), area.height());
+  auto* scroll = scrolling.findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the body scrolls";
+  const QPoint at(combo->width() / 2, combo->height() / 2);
+  QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(combo, &wheel);
+  EXPECT_EQ(combo->currentIndex(), 0);
+  EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRegularExpression>
 
 #include <functional>
@@ -15,6 +18,7 @@
 #include "core/api/api_problem.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/clients/app_pos_client.h"
+#include "core/api/generated/models/account.h"
 #include "core/api/generated/models/home.h"
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/invoice_settings.h"
@@ -411,6 +415,31 @@ TEST(DemoService, LookupAndSearchFindWhatTheTillAsksFor) {
     EXPECT_LE(list.size(), 60u);
     for (const auto& item : list) EXPECT_TRUE(c.each(item)) << item.name.toStdString() << " " << item.sku.toStdString();
   }
+}
+
+// The demo account is the shop's owner: it may lock this computer to the counter, and the live
+// event stream of its shop is answered and stays open, so the program has no reason to ask again.
+TEST(DemoService, TheOwnerHasTheOwnersRightsAndTheLiveStreamStaysOpen) {
+  DemoRig rig;
+  const api::AppAccessDto access = run(apiCall(rig.app().appMeAccess()));
+  EXPECT_EQ(access.role, QStringLiteral("OWNER"));
+  const std::set<QString> rights(access.permissions.begin(), access.permissions.end());
+  for (const char* right : {"store.update", "store.read", "shop.manage", "pos.sell", "pos.refund", "team.manage"}) {
+    EXPECT_TRUE(rights.count(QString::fromLatin1(right))) << right;
+  }
+
+  QNetworkAccessManager network;
+  QNetworkRequest request(QUrl(rig.service.baseUrl() + QStringLiteral("/api/v1/app/stream")));
+  request.setRawHeader("x-tenant-id", demo::kDemoShop);
+  request.setRawHeader("accept", "text/event-stream");
+  std::unique_ptr<QNetworkReply> reply(network.get(request));
+  ASSERT_TRUE(test::spinUntil([&] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); }));
+  EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+  EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(u"text/event-stream"));
+  // Open a while later, not answered and closed.
+  test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_TRUE(reply->isRunning());
+  reply->abort();
 }
 
 TEST(DemoCatalogue, IsTheSameOnEveryRunAndHoldsWhatTheTillNeeds) {
