@@ -550,7 +550,7 @@ TEST(TillScreenModel, ToastsOfAReplay) {
       {"sent and refused: the refusal stays last",
        {1, 3},
        {{QStringLiteral("3 offline sales synced."), ToastTone::good},
-        {QStringLiteral("1 offline sales were refused — open Sync to see why."), ToastTone::bad}}},
+        {QStringLiteral("1 offline sale was refused — open Sync to see why."), ToastTone::bad}}},
       {"nothing", {0, 0}, {}},
   };
   for (const Case& c : cases) {
