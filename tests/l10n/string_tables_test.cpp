@@ -46,17 +46,17 @@ TEST(StringTables, HoldEveryFamilyInTableOrder) {
       {"shell", 12},  {"rest", 73},     {"kot", 2},      {"kds", 5},      {"stock", 30},    {"today", 17},
       {"bar", 15},    {"bill", 40},     {"preview", 4},  {"menu", 8},     {"products", 27}, {"register", 7},
       {"date", 11},   {"line", 18},     {"inv", 41},     {"lg", 66},      {"lc", 38},       {"sc", 46},
-      {"cart", 1},    {"receipt", 44},  {"ret", 17},     {"discount", 7}, {"pay", 32},      {"done", 12},
+      {"cart", 1},    {"receipt", 44},  {"ret", 17},     {"discount", 7}, {"pay", 34},      {"done", 13},
       {"held", 6},    {"exchange", 17}, {"addTo", 7},    {"quote", 56},   {"customer", 32}, {"shift", 29},
       {"tender", 11}, {"reg", 32},      {"session", 26}, {"movement", 6}, {"sales", 42},    {"sale", 9},
       {"dues", 18},   {"ledger", 15},   {"age", 4},      {"partner", 9},  {"dueEntry", 5},  {"duePay", 20},
-      {"z", 11},      {"scan", 3},      {"sync", 12},    {"drawer", 25},  {"noSale", 5},    {"camera", 6},
+      {"z", 11},      {"scan", 4},      {"sync", 12},    {"drawer", 25},  {"noSale", 5},    {"camera", 6},
       {"meta", 2},    {"dev", 35},      {"off", 8},      {"app", 1},      {"quick", 11},    {"gadget", 31},
       {"start", 10},  {"keys", 10},     {"m", 991},      {"desk", 1160},  {"dlg", 68},      {"sf", 420},
       {"tp", 64}};
   const auto& keys = englishTable().keys;
-  ASSERT_EQ(rowOrder().size(), 3790u);
-  ASSERT_EQ(keys.size(), 3790u);
+  ASSERT_EQ(rowOrder().size(), 3794u);
+  ASSERT_EQ(keys.size(), 3794u);
   std::vector<std::pair<std::string, int>> seen;
   for (const auto i : rowOrder()) {
     const std::string key(keys[i]);
