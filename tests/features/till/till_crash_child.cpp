@@ -132,7 +132,6 @@ class Cashier {
   bool pay(const QString& sale) {
     auto panel = openPanel(sale);
     for (int attempt = 0; attempt < 30; ++attempt) {
-      if (journal_.saleSeen(sale)) return true;
       PaymentOutcome out;
       if (!switching_ && world_.state().online && rng_() % 6 == 0) {
         out = switchWhilePosting(sale, panel);
