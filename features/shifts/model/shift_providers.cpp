@@ -22,11 +22,6 @@ QCoro::Task<api::SessionDetailDto> loadShiftSession(Ref& ref, QString id) {
   co_return co_await apiCall(client->appPosSession(id));
 }
 
-QCoro::Task<std::vector<api::LocationDto>> loadLocations(Ref& ref) {
-  const std::shared_ptr<api::AppClient> client = ref.watch(apiProvider);
-  co_return co_await apiCall(client->appInventoryLocations());
-}
-
 }  // namespace
 
 const Family<FutureProvider<api::SessionPageDto>, int> sessionsPageProvider{"sessionsPageProvider", loadSessionsPage,
@@ -34,8 +29,5 @@ const Family<FutureProvider<api::SessionPageDto>, int> sessionsPageProvider{"ses
 
 const Family<FutureProvider<api::SessionDetailDto>, QString> shiftSessionProvider{
     "shiftSessionProvider", loadShiftSession, Lifetime::autoDispose};
-
-const FutureProvider<std::vector<api::LocationDto>> locationsProvider{"locationsProvider", loadLocations,
-                                                                      Lifetime::autoDispose};
 
 }  // namespace ivrelt

@@ -1,12 +1,13 @@
 #pragma once
-// The data of the shift screens: pages of the shift history, one shift in full, and the shop's
-// stock locations for the register dialog. Each is dropped when no screen watches it.
+// The data of the shift screens: pages of the shift history, one shift in full, and (from the kit)
+// the shop's stock locations for the register dialog. Each is dropped when no screen watches it.
 #include <QString>
 
 #include <vector>
 
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/pos_counter.h"
+#include "core/list/shop_floor_providers.h"  // locationsProvider, shared with the shop-floor screens
 #include "core/state/provider_container.h"
 
 namespace ivrelt {
@@ -16,8 +17,5 @@ extern const Family<FutureProvider<api::SessionPageDto>, int> sessionsPageProvid
 
 // One shift by its id.
 extern const Family<FutureProvider<api::SessionDetailDto>, QString> shiftSessionProvider;
-
-// The shop's stock locations, switched-off ones included, in the service's order.
-extern const FutureProvider<std::vector<api::LocationDto>> locationsProvider;
 
 }  // namespace ivrelt
