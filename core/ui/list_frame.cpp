@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/ui/busy_button.h"
+#include "core/ui/flow_row.h"
 #include "core/ui/notice_strip.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/shop_floor.h"
@@ -101,9 +102,9 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
   column->addWidget(stats_);
   stats_->hide();
 
-  filters_ = new QHBoxLayout;
-  filters_->setSpacing(10);
-  filters_->addStretch(1);
+  // A wrapping row: at the smallest window the filters take two lines, never squeezed below
+  // their text nor making the page wider than the window.
+  filters_ = new FlowRow(10);
   column->addLayout(filters_);
 
   auto* strip = new QWidget(body);
@@ -202,14 +203,14 @@ SfSearch* ListFrame::addSearch(std::shared_ptr<Scheduler> scheduler, std::functi
       table_->setCurrentIndex(table_->model()->index(0, 0));
     }
   });
-  filters_->insertWidget(filters_->count() - 1, search, 0, Qt::AlignBottom);
+  filters_->addWidget(search);
   return search;
 }
 
 SfRangePicker* ListFrame::addRange(DayRange value, std::function<void(const DayRange&)> onChanged,
                                    std::function<QDate()> today) {
   auto* picker = new SfRangePicker(value, std::move(onChanged), std::move(today), this);
-  filters_->insertWidget(filters_->count() - 1, picker, 0, Qt::AlignBottom);
+  filters_->addWidget(picker);
   return picker;
 }
 
@@ -224,7 +225,7 @@ QComboBox* ListFrame::addDropDown(QLabel** label, std::function<void(const std::
   caption->setBuddy(box);
   stack->addWidget(caption);
   stack->addWidget(box);
-  filters_->insertWidget(filters_->count() - 1, holder, 0, Qt::AlignBottom);
+  filters_->addWidget(holder);
   if (label != nullptr) *label = caption;
   connect(box, &QComboBox::currentIndexChanged, this, [box, onChosen = std::move(onChosen)] {
     const QVariant data = box->currentData();
@@ -235,7 +236,7 @@ QComboBox* ListFrame::addDropDown(QLabel** label, std::function<void(const std::
 
 ChoiceRow* ListFrame::addChips(std::function<void(const std::optional<QString>&)> onChosen, bool segments) {
   auto* row = new ChoiceRow(segments, std::move(onChosen), this);
-  filters_->insertWidget(filters_->count() - 1, row, 0, Qt::AlignBottom);
+  filters_->addWidget(row);
   return row;
 }
 

@@ -32,6 +32,7 @@ class QVBoxLayout;
 namespace ivrelt {
 
 class BusyButton;
+class FlowRow;
 class EmptyState;
 class NoticeStrip;
 class Pager;
@@ -102,7 +103,7 @@ class ListFrame : public Live<QWidget> {
   BusyButton* export_ = nullptr;
   WrapGrid* stats_;
   std::vector<StatCard*> cards_;
-  QHBoxLayout* filters_;
+  FlowRow* filters_;
   NoticeStrip* refreshStrip_;
   QPushButton* refreshRetry_;
   QLabel* staleMark_;
