@@ -84,11 +84,11 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const auto column = static_cast<std::size_t>(index.column());
   static const TableCell kNoCell;
   const TableCell& cell = column < row.cells.size() ? row.cells[column] : kNoCell;
-  const ColumnSpec& spec = model->columns()[column];
+  const ColumnSpec& columnSpec = model->columns()[column];
   const QString& text = cell.text;
-  const Qt::Alignment align = spec.alignment();
+  const Qt::Alignment align = columnSpec.alignment();
   const std::optional<Tone> tone = cell.tone;
-  if (spec.layout.badge && !text.isEmpty()) {
+  if (columnSpec.layout.badge && !text.isEmpty()) {
     const ToneColors toned = toneColors(tone.value_or(Tone::neutral), colors);
     const QFont& font = badge_;
     const QFontMetrics metrics(font);
