@@ -183,7 +183,17 @@ TEST_F(CounterScreens, NoLabelIsCutOnAnyCounterPageOrDialogAtBothSizesInBothLang
                                  .arg(size.height())
                                  .arg(QLatin1String(locale), dark ? u"dark" : u"light");
         const auto check = [&](QWidget* widget, const QString& name) {
-          const std::vector<test::ClippedText> clipped = test::cutTexts(*widget);
+          std::vector<test::ClippedText> clipped = test::cutTexts(*widget);
+          // A page whose answer or layout lands late is measured again once it has: only a cut
+          // that stays is one.
+          if (!clipped.empty()) {
+            spinUntil(
+                [&] {
+                  clipped = test::cutTexts(*widget);
+                  return clipped.empty();
+                },
+                std::chrono::seconds(3));
+          }
           if (!clipped.empty()) cut += (name + u' ' + look).toStdString() + ":\n" + test::describeClipped(clipped);
           screenshot(widget, QStringLiteral("counter_") + name + u'_' + look);
         };
