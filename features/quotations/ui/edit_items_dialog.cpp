@@ -25,7 +25,7 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
 #include "core/ui/theme.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/quotations/model/quotation_providers.h"
 #include "features/quotations/model/quotation_search.h"
 #include "features/till/model/till_controller.h"

@@ -21,7 +21,7 @@
 #include "core/ui/shop_floor.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/sales/model/sales_providers.h"
 
 namespace ivrelt {

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "features/printing/model/print_output.h"
-#include "features/printing/model/print_settings.h"
+#include "features/printing/public/print_output.h"
+#include "features/printing/public/print_settings.h"
 #include "features/till/model/till_state.h"
 
 namespace ivrelt {

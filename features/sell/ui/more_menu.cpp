@@ -9,7 +9,7 @@
 #include "core/ui/glyphs.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/sell/ui/shortcuts_dialog.h"
 #include "features/sell/ui/till_key_filter.h"
 #include "features/shifts/ui/shift_dialogs.h"

@@ -17,7 +17,7 @@
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/sell/ui/dialog_wait.h"
 #include "features/till/model/sale_queue.h"
 #include "features/till/model/till_controller.h"

@@ -28,7 +28,7 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/wrap_grid.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/shifts/model/shift_forms.h"
 #include "features/shifts/model/shift_providers.h"
 #include "features/shifts/ui/shift_dialogs.h"

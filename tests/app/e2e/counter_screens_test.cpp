@@ -21,7 +21,7 @@
 #include "core/api/generated/models/pos_sales.h"
 #include "core/ui/theme.h"
 #include "demo_data.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/printing/ui/devices_dialog.h"
 #include "features/quotations/ui/quotation_picker.h"
 #include "features/sell/ui/customer_dialog.h"

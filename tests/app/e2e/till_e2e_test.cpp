@@ -34,7 +34,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "demo_data.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/printing/pdf_read_back.h"
 #include "features/register_features.h"
 #include "features/sell/ui/category_tree.h"

@@ -17,7 +17,7 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
-#include "features/printing/model/document/render.h"
+#include "features/printing/public/document/render.h"
 #include "features/quotations/model/quotation_print.h"
 #include "features/quotations/model/quotation_till.h"
 #include "features/quotations/ui/quotation_picker.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "core/ui/busy_button.h"
-#include "features/printing/model/print_settings.h"
+#include "features/printing/public/print_settings.h"
 #include "features/sell/model/product_search.h"
 #include "features/sell/ui/product_grid.h"
 #include "features/sell/ui/till_screen.h"

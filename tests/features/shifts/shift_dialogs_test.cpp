@@ -20,7 +20,7 @@
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
-#include "features/printing/model/cash_drawer.h"
+#include "features/printing/public/cash_drawer.h"
 #include "features/shifts/model/shift_forms.h"
 #include "session_rig.h"
 #include "shift_fixtures.h"
