@@ -116,7 +116,8 @@ def main():
                 code = COMMENT.sub(lambda c: "\n" * c.group(0).count("\n"), text)
                 for m in SERVICE_CALL.finditer(code):
                     line = code.count("\n", 0, m.start()) + 1
-                    errors.append(f"{rel}:{line}: error: a ui file calls the service itself ({m.group(0).strip()}); "
+                    call = m.group(0).lstrip("->.").rstrip("( ")
+                    errors.append(f"{rel}:{line}: error: a ui file calls the service itself ({call}); "
                                   "move the call into the screen's controller or view model")
             for m in INCLUDE.finditer(text):
                 kind, header = m.group(1), m.group(2)

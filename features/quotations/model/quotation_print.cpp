@@ -9,7 +9,7 @@
 #include "features/pos/public/pos_context_controller.h"
 #include "features/printing/public/invoice/invoice_data.h"
 #include "features/printing/public/invoice/invoice_pages.h"
-#include "features/till/model/bill_panel_model.h"
+#include "features/till/public/bill_panel_model.h"
 
 namespace ivrelt {
 

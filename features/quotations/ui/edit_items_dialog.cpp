@@ -28,7 +28,7 @@
 #include "features/pos/public/pos_context_controller.h"
 #include "features/quotations/model/quotation_providers.h"
 #include "features/quotations/model/quotation_search.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 
 namespace ivrelt {
 

@@ -30,7 +30,7 @@
 #include "features/printing/public/receipt_printing.h"
 #include "features/sales/model/sales_providers.h"
 #include "features/sales/ui/return_sheet.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 
 namespace ivrelt {
 

@@ -6,7 +6,7 @@
 
 #include "features/printing/public/print_output.h"
 #include "features/printing/public/print_settings.h"
-#include "features/till/model/till_state.h"
+#include "features/till/public/till_state.h"
 
 namespace ivrelt {
 

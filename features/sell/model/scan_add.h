@@ -20,8 +20,8 @@
 #include "core/api/generated/models/pos_counter.h"
 #include "core/ui/tone.h"
 #include "features/pos/public/pos_context.h"
-#include "features/till/model/cart.h"
-#include "features/till/model/till_state.h"
+#include "features/till/public/cart.h"
+#include "features/till/public/till_state.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

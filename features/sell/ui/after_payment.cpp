@@ -11,7 +11,7 @@
 #include "features/printing/public/receipt_printing.h"
 #include "features/printing/public/sounds.h"
 #include "features/sell/model/after_payment.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

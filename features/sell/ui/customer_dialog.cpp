@@ -24,7 +24,7 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/pos/public/pos_context_controller.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

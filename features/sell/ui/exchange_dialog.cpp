@@ -25,7 +25,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/wrap_grid.h"
 #include "features/pos/public/pos_context_controller.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

@@ -12,7 +12,7 @@
 #include "core/ui/live.h"
 #include "features/pos/public/pos_context.h"
 #include "features/sell/model/more_menu_model.h"
-#include "features/till/model/till_state.h"
+#include "features/till/public/till_state.h"
 
 class QMenu;
 

@@ -27,7 +27,7 @@
 #include "features/shifts/model/shift_figures.h"
 #include "features/shifts/model/shift_providers.h"
 #include "features/shifts/model/z_report.h"
-#include "features/shifts/ui/shift_dialogs.h"
+#include "features/shifts/public/shift_dialogs.h"
 #include "features/shifts/ui/shift_widgets.h"
 
 namespace ivrelt {

@@ -1,4 +1,4 @@
-#include "features/shifts/ui/shift_dialogs.h"
+#include "features/shifts/public/shift_dialogs.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -31,9 +31,9 @@
 #include "features/pos/public/pos_context_controller.h"
 #include "features/shifts/model/shift_forms.h"
 #include "features/shifts/model/shift_providers.h"
-#include "features/shifts/ui/shift_dialogs.h"
+#include "features/shifts/public/shift_dialogs.h"
 #include "features/shifts/ui/shift_widgets.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 
 namespace ivrelt {
 

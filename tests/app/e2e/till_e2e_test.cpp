@@ -39,7 +39,7 @@
 #include "features/register_features.h"
 #include "features/sell/ui/category_tree.h"
 #include "features/sell/ui/till_screen.h"
-#include "features/shifts/ui/shift_dialogs.h"
+#include "features/shifts/public/shift_dialogs.h"
 #include "features/shifts/ui/shift_screen.h"
 #include "features/till/model/till_controller.h"
 #include "features/till/ui/done_panel.h"

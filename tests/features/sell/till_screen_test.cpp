@@ -21,7 +21,7 @@
 #include "features/sell/model/product_search.h"
 #include "features/sell/ui/product_grid.h"
 #include "features/sell/ui/till_screen.h"
-#include "features/shifts/ui/shift_dialogs.h"
+#include "features/shifts/public/shift_dialogs.h"
 #include "features/till/till_rig.h"
 #include "l10n/strings.h"
 #include "support/fake_service.h"
