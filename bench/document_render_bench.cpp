@@ -8,9 +8,9 @@
 #include <chrono>
 
 #include "features/printing/model/document/codes.h"
-#include "features/printing/model/document/element.h"
-#include "features/printing/model/document/render.h"
-#include "features/printing/model/print_output.h"
+#include "features/printing/public/document/element.h"
+#include "features/printing/public/document/render.h"
+#include "features/printing/public/print_output.h"
 
 namespace {
 

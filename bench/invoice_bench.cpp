@@ -7,9 +7,9 @@
 
 #include <chrono>
 
-#include "features/printing/model/invoice/invoice_pages.h"
 #include "features/printing/model/invoice/policy_markup.h"
-#include "features/printing/model/print_output.h"
+#include "features/printing/public/invoice/invoice_pages.h"
+#include "features/printing/public/print_output.h"
 
 namespace {
 

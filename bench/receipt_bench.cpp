@@ -19,11 +19,11 @@
 
 #include "core/api/generated/models/common.h"
 #include "core/api/generated/models/pos_counter.h"
-#include "features/printing/model/document/render.h"
 #include "features/printing/model/image_pdf.h"
-#include "features/printing/model/print_output.h"
-#include "features/printing/model/receipt_printing.h"
-#include "features/printing/model/receipt_view.h"
+#include "features/printing/public/document/render.h"
+#include "features/printing/public/print_output.h"
+#include "features/printing/public/receipt_printing.h"
+#include "features/printing/public/receipt_view.h"
 
 namespace {
 

@@ -79,7 +79,8 @@ void registerFeatures(FeatureRegistry& registry) {
 endfunction()
 
 # Fails the build when a file includes a header of a higher layer, a feature includes a feature
-# it does not depend on, or the core (or a feature's model part) includes Qt Widgets.
+# it does not depend on or anything of it but its public part, the core (or a feature's model
+# part) includes Qt Widgets, or a feature's ui file calls the service.
 function(ivrelt_check_layers)
   # The core's own link line: Qt Widgets may enter only from the UI kit up.
   get_target_property(core_libs ivrelt_core LINK_LIBRARIES)
@@ -109,11 +110,12 @@ function(ivrelt_check_layers)
   endforeach()
   set(stamp ${CMAKE_BINARY_DIR}/layer_check.stamp)
   set(script ${CMAKE_SOURCE_DIR}/scripts/check_layers.py)
+  set(calls_allowed ${CMAKE_SOURCE_DIR}/scripts/ui_service_calls_allowed.txt)
   add_custom_command(
     OUTPUT ${stamp}
     COMMAND ${Python3_EXECUTABLE} -B ${script} --root ${CMAKE_SOURCE_DIR} --widgets-dir "${widgets_dir}"
-            ${feature_args} --stamp ${stamp}
-    DEPENDS ${script} ${sources}
+            ${feature_args} --service-calls-allowed ${calls_allowed} --stamp ${stamp}
+    DEPENDS ${script} ${calls_allowed} ${sources}
     COMMENT "Checking the layers' includes"
     VERBATIM)
   add_custom_target(ivrelt_layer_check DEPENDS ${stamp})

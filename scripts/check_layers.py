@@ -4,8 +4,10 @@
 Layers, lowest first: core (core/ but core/ui and core/orders; l10n/), ui (core/ui,
 core/orders), frame (app/), one layer per feature (features/<area>/), app (main.cpp, the
 generated features list). A file may include its own layer and lower ones; a feature also the
-features it names as dependencies. Core files and a feature's model/ part include no Qt Widgets
-header, and a model/ part nothing of its feature's ui/ part.
+features it names as dependencies, and of those only the headers of their public/ part, never
+their model/ or ui/ internals. Core files and a feature's model/ part include no Qt Widgets
+header, and a model/ part nothing of its feature's ui/ part. A feature's ui/ files call no
+service themselves (no apiCall, no API client): a screen's commands live in its model/ part.
 """
 import argparse
 import os
@@ -13,6 +15,10 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+# A widget file that calls the service: the call wrapper, or an endpoint of a generated client
+# (every endpoint is named app<Path>).
+SERVICE_CALL = re.compile(r'\bapiCall\s*\(|(?:->|\.)app[A-Z]\w*\s*\(')
+COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 RANK = {"core": 0, "ui": 1, "frame": 2, "feature": 3, "app": 4}
 
 
@@ -54,11 +60,29 @@ def allowed(src, dst, features):
     return RANK[dl] <= RANK[sl]
 
 
+def area_part(header):
+    """The part of its area a feature header belongs to: "public", "model", "ui" or "other"."""
+    parts = header.split("/")
+    if len(parts) > 3 and parts[2] in ("public", "model", "ui"):
+        return parts[2]
+    return "other"
+
+
+def load_allowed(path):
+    """Paths (or folder prefixes ending in /) of ui files that still call the service."""
+    if not path:
+        return []
+    with open(path, encoding="utf-8") as fh:
+        return [ln.split("#", 1)[0].strip() for ln in fh if ln.split("#", 1)[0].strip()]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
     ap.add_argument("--widgets-dir", default="")
     ap.add_argument("--feature", action="append", default=[], help="area=dep1,dep2")
+    ap.add_argument("--service-calls-allowed", default="",
+                    help="file listing ui files (or folders, ending in /) that may still call the service")
     ap.add_argument("--stamp")
     args = ap.parse_args()
 
@@ -71,6 +95,7 @@ def main():
         widgets = {n for n in os.listdir(args.widgets_dir) if not n.endswith(".h") or n.startswith("q")}
     widget_modules = ("QtWidgets/", "QtPrintSupport/", "QtOpenGLWidgets/", "QtSvgWidgets/", "QtMultimediaWidgets/")
 
+    calls_allowed = load_allowed(args.service_calls_allowed)
     errors = []
     for top in ("core", "l10n", "app", "features", "main.cpp"):
         base = os.path.join(args.root, top)
@@ -84,8 +109,16 @@ def main():
             parts = rel.split("/")
             model_part = src[0] == "feature" and len(parts) > 3 and parts[2] == "model"
             no_widgets = src[0] == "core" or model_part
+            ui_part = src[0] == "feature" and len(parts) > 3 and parts[2] == "ui"
             with open(full, encoding="utf-8") as fh:
                 text = fh.read()
+            if ui_part and not any(rel == a or (a.endswith("/") and rel.startswith(a)) for a in calls_allowed):
+                code = COMMENT.sub(lambda c: "\n" * c.group(0).count("\n"), text)
+                for m in SERVICE_CALL.finditer(code):
+                    line = code.count("\n", 0, m.start()) + 1
+                    call = m.group(0).lstrip("->.").rstrip("( ")
+                    errors.append(f"{rel}:{line}: error: a ui file calls the service itself ({call}); "
+                                  "move the call into the screen's controller or view model")
             for m in INCLUDE.finditer(text):
                 kind, header = m.group(1), m.group(2)
                 line = text.count("\n", 0, m.start()) + 1
@@ -100,6 +133,12 @@ def main():
                 if not allowed(src, dst, features):
                     what = f"feature '{dst[1]}'" if dst[0] == "feature" else f"the {dst[0]} layer"
                     errors.append(f"{where}: error: \"{header}\" belongs to {what}, above this file's layer")
+                elif dst[0] == "feature" and src[0] == "feature" and dst[1] != src[1] \
+                        and area_part(header) != "public":
+                    part = area_part(header)
+                    what = f"its {part} part" if part != "other" else "a header outside its public part"
+                    errors.append(f"{where}: error: \"{header}\" is {what} of feature '{dst[1]}': "
+                                  f"another area includes only features/{dst[1]}/public/")
                 elif model_part and header.startswith(f"features/{src[1]}/ui/"):
                     errors.append(f"{where}: error: a feature's model part may not include its ui part (\"{header}\")")
     if errors:

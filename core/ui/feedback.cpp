@@ -211,4 +211,17 @@ void disposeAfterDialog(const QList<QObject*>& objects) {
   });
 }
 
+void WidgetFeedback::toast(const QString& message, ToastTone tone) {
+  if (screen_) showToast(screen_, message, tone);
+}
+
+void WidgetFeedback::problem(const std::exception_ptr& error) {
+  if (screen_) showProblem(screen_, error);
+}
+
+// The free confirm starts at once and holds no reference to this object afterwards.
+QCoro::Task<bool> WidgetFeedback::confirm(ConfirmRequest request) {
+  return ivrelt::confirm(screen_.data(), std::move(request));
+}
+
 }  // namespace ivrelt

@@ -21,6 +21,7 @@ class QPushButton;
 #include <exception>
 #include <optional>
 
+#include "core/screen/feedback.h"
 #include "core/ui/live.h"
 #include "core/ui/problem_text.h"
 
@@ -33,15 +34,6 @@ void showProblem(QWidget* context, const ApiProblem& problem);
 // Hides the bar on screen, then shows the message for 3 seconds (6 for bad).
 void showToast(QWidget* context, const QString& message, ToastTone tone = ToastTone::plain);
 
-// Every text by name: two texts side by side are too easily swapped. The fields go in the order
-// the callers' texts are listed (the button's label first); designated initialisers must follow it.
-struct ConfirmRequest {
-  QString confirmLabel;
-  QString title;
-  std::optional<QString> body = std::nullopt;
-  bool danger = false;
-};
-
 // A modal dialog with "Cancel" and the confirm button (focused); true only for that button.
 // Closing it any other way, or losing its window, gives false.
 QCoro::Task<bool> confirm(QWidget* context, ConfirmRequest request);
@@ -49,6 +41,19 @@ QCoro::Task<bool> confirm(QWidget* context, ConfirmRequest request);
 // Deletes the objects, in list order, 500 ms from now: a dialog's text controllers outlive the
 // dialog's closing animation and the reading of their fields. Objects already gone are skipped.
 void disposeAfterDialog(const QList<QObject*>& objects);
+
+// A controller's feedback shown over a screen: notices and problems on its window's bar, the
+// question as the confirmation dialog. Once the screen is gone, nothing shows and confirm gives false.
+class WidgetFeedback final : public Feedback {
+ public:
+  explicit WidgetFeedback(QWidget* screen) : screen_(screen) {}
+  void toast(const QString& message, ToastTone tone = ToastTone::plain) override;
+  void problem(const std::exception_ptr& error) override;
+  QCoro::Task<bool> confirm(ConfirmRequest request) override;
+
+ private:
+  QPointer<QWidget> screen_;
+};
 
 // The floating bar at the bottom centre of a window; at most one per window.
 class SnackBar : public QFrame {

@@ -3,14 +3,12 @@
 #include <QColor>
 #include <QString>
 
+#include "core/screen/toast_tone.h"
 #include "core/ui/app_colors.h"
 
 namespace ivrelt {
 
 enum class Tone { good, warn, bad, info, neutral, brand };
-
-// The tone of a short notice: with a check, with an error sign, or without an icon.
-enum class ToastTone { plain, good, bad };
 
 struct ToneColors {
   QColor foreground;  // text and icons

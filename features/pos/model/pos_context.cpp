@@ -1,4 +1,4 @@
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 
 #include <QDateTime>
 

@@ -2,7 +2,7 @@
 
 #include "core/format/dates.h"
 #include "core/time/instant.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 
 namespace ivrelt {
 

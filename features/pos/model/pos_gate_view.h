@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/state/async_value.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

@@ -7,7 +7,7 @@
 #include "core/ui/glyphs.h"
 #include "core/ui/notice_strip.h"
 #include "core/ui/screen_elements.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 
 namespace ivrelt {
 

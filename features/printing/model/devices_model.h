@@ -10,8 +10,8 @@
 
 #include "core/platform/printing.h"
 #include "core/time/instant.h"
-#include "features/printing/model/print_output.h"
-#include "features/printing/model/print_settings.h"
+#include "features/printing/public/print_output.h"
+#include "features/printing/public/print_settings.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

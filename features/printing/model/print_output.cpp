@@ -1,4 +1,4 @@
-#include "features/printing/model/print_output.h"
+#include "features/printing/public/print_output.h"
 
 #include <QDebug>
 
@@ -9,8 +9,8 @@
 #include "core/api/api_problem.h"
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
-#include "features/printing/model/document/render.h"
 #include "features/printing/model/image_pdf.h"
+#include "features/printing/public/document/render.h"
 
 namespace ivrelt {
 

@@ -1,4 +1,4 @@
-#include "features/printing/model/print_settings.h"
+#include "features/printing/public/print_settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

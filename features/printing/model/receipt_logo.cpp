@@ -1,4 +1,4 @@
-#include "features/printing/model/receipt_logo.h"
+#include "features/printing/public/receipt_logo.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "features/printing/model/receipt_printing.h"
+#include "features/printing/public/receipt_printing.h"
 
 #include "app/settings/device_settings.h"
 #include "core/api/generated/clients/app_pos_client.h"
@@ -7,11 +7,11 @@
 #include "core/async/async.h"
 #include "core/money/decimal.h"
 #include "core/providers.h"
-#include "features/printing/model/invoice/invoice_data.h"
-#include "features/printing/model/invoice/invoice_pages.h"
-#include "features/printing/model/print_output.h"
-#include "features/printing/model/print_settings.h"
-#include "features/printing/model/receipt_logo.h"
+#include "features/printing/public/invoice/invoice_data.h"
+#include "features/printing/public/invoice/invoice_pages.h"
+#include "features/printing/public/print_output.h"
+#include "features/printing/public/print_settings.h"
+#include "features/printing/public/receipt_logo.h"
 
 namespace ivrelt {
 

@@ -1,4 +1,4 @@
-#include "features/printing/model/receipt_view.h"
+#include "features/printing/public/receipt_view.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "features/printing/model/sounds.h"
+#include "features/printing/public/sounds.h"
 
 #include <QFileInfo>
 #include <QLibrary>

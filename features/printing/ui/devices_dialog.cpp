@@ -24,10 +24,10 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "core/ui/theme.h"
-#include "features/pos/model/pos_context_controller.h"
-#include "features/printing/model/cash_drawer.h"
-#include "features/printing/model/print_output.h"
-#include "features/printing/model/receipt_printing.h"
+#include "features/pos/public/pos_context_controller.h"
+#include "features/printing/public/cash_drawer.h"
+#include "features/printing/public/print_output.h"
+#include "features/printing/public/receipt_printing.h"
 
 namespace ivrelt {
 

@@ -10,7 +10,7 @@
 #include "core/platform/printing.h"
 #include "core/state/provider_container.h"
 #include "core/time/instant.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/printing/model/devices_model.h"
 
 class QCheckBox;

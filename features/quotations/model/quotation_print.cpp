@@ -6,10 +6,10 @@
 
 #include "app/settings/device_settings.h"
 #include "core/providers.h"
-#include "features/pos/model/pos_context_controller.h"
-#include "features/printing/model/invoice/invoice_data.h"
-#include "features/printing/model/invoice/invoice_pages.h"
-#include "features/till/model/bill_panel_model.h"
+#include "features/pos/public/pos_context_controller.h"
+#include "features/printing/public/invoice/invoice_data.h"
+#include "features/printing/public/invoice/invoice_pages.h"
+#include "features/till/public/bill_panel_model.h"
 
 namespace ivrelt {
 

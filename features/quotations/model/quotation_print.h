@@ -6,9 +6,9 @@
 #include "core/api/generated/models/pos_quotations.h"
 #include "core/state/provider_container.h"
 #include "core/time/instant.h"
-#include "features/printing/model/document/element.h"
-#include "features/printing/model/invoice/invoice_settings.h"
-#include "features/printing/model/print_output.h"
+#include "features/printing/public/document/element.h"
+#include "features/printing/public/invoice/invoice_settings.h"
+#include "features/printing/public/print_output.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

@@ -8,8 +8,8 @@
 #include "core/money/decimal.h"
 #include "core/money/money.h"
 #include "core/ui/problem_text.h"
-#include "features/till/model/bill_math.h"
-#include "features/till/model/bill_panel_model.h"
+#include "features/till/public/bill_math.h"
+#include "features/till/public/bill_panel_model.h"
 
 namespace ivrelt {
 

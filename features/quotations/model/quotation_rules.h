@@ -16,7 +16,7 @@
 #include "core/format/dates.h"
 #include "core/ui/table_model.h"
 #include "core/ui/tone.h"
-#include "features/till/model/cart.h"
+#include "features/till/public/cart.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

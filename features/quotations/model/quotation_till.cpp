@@ -8,7 +8,7 @@
 #include "core/async/async.h"
 #include "core/providers.h"
 #include "features/quotations/model/quotation_rules.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 
 namespace ivrelt {
 

@@ -25,10 +25,10 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
 #include "core/ui/theme.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/quotations/model/quotation_providers.h"
 #include "features/quotations/model/quotation_search.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 
 namespace ivrelt {
 

@@ -1,4 +1,4 @@
-#include "features/quotations/ui/quotation_picker.h"
+#include "features/quotations/public/quotation_picker.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +27,7 @@
 #include "features/quotations/model/quotation_rules.h"
 #include "features/quotations/model/quotation_search.h"
 #include "features/quotations/ui/quotation_feedback.h"
-#include "features/till/model/bill_panel_model.h"
+#include "features/till/public/bill_panel_model.h"
 
 namespace ivrelt {
 

@@ -1,4 +1,4 @@
-#include "features/quotations/ui/save_quotation_dialog.h"
+#include "features/quotations/public/save_quotation_dialog.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
@@ -27,7 +27,7 @@
 #include "features/quotations/model/quotation_rules.h"
 #include "features/quotations/model/quotation_till.h"
 #include "features/quotations/ui/quotation_feedback.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 
 namespace ivrelt {
 

@@ -6,7 +6,7 @@
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/money/money.h"
-#include "features/till/model/bill_math.h"
+#include "features/till/public/bill_math.h"
 
 namespace ivrelt {
 

@@ -13,8 +13,8 @@
 
 #include "core/api/generated/models/pos_sales.h"
 #include "core/money/decimal.h"
-#include "features/pos/model/pos_context.h"
-#include "features/till/model/return_lines.h"
+#include "features/pos/public/pos_context.h"
+#include "features/till/public/return_lines.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

@@ -5,7 +5,7 @@
 #include "app/router/routes.h"
 #include "core/format/dates.h"
 #include "core/money/money.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 
 namespace ivrelt {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/api/generated/models/pos_sales.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/sales/model/sales_list.h"
 #include "l10n/strings.h"
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/api/generated/clients/app_pos_client.h"
 #include "core/format/dates.h"
 #include "core/format/page_count.h"
 #include "core/money/money.h"
@@ -86,6 +87,11 @@ api::AppShopExportSalesQuery exportQuery(const SalesFilter& filter) {
   query.registerId = list.registerId;
   query.tender = list.tender;
   return query;
+}
+
+std::function<QCoro::Task<QString>()> salesExport(std::shared_ptr<api::AppPosClient> client,
+                                                  const SalesFilter& filter) {
+  return [client = std::move(client), query = exportQuery(filter)] { return client->appShopExportSales(query); };
 }
 
 QString rangeLabel(const ShopRange& range) {

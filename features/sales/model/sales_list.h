@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +23,10 @@
 #include "l10n/strings.h"
 
 namespace ivrelt {
+
+namespace api {
+class AppPosClient;
+}
 
 inline constexpr int kSalesPageSize = 20;
 
@@ -62,6 +70,8 @@ SalesFilter withPage(SalesFilter filter, int page);
 // only when not empty; the export never sends the page.
 api::AppPosSalesQuery salesQuery(const SalesFilter& filter);
 api::AppShopExportSalesQuery exportQuery(const SalesFilter& filter);
+// Fetches the export of the filter as it is now, each time it is called.
+std::function<QCoro::Task<QString>()> salesExport(std::shared_ptr<api::AppPosClient> client, const SalesFilter& filter);
 
 // "5 Mar 2025", or "5 Mar 2025 – 9 Mar 2025" over several days.
 QString rangeLabel(const ShopRange& range);

@@ -13,10 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/api/generated/clients/app_pos_client.h"
-#include "core/async/async.h"
-#include "core/money/money.h"
 #include "core/providers.h"
+#include "core/screen/invalidator.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
@@ -25,12 +23,13 @@
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
-#include "features/pos/model/pos_context_controller.h"
-#include "features/printing/model/print_output.h"
-#include "features/printing/model/receipt_printing.h"
+#include "features/pos/public/pos_context_controller.h"
+#include "features/printing/public/print_output.h"
+#include "features/printing/public/receipt_printing.h"
+#include "features/sales/model/sale_commands.h"
 #include "features/sales/model/sales_providers.h"
 #include "features/sales/ui/return_sheet.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 
 namespace ivrelt {
 
@@ -167,6 +166,11 @@ class SaleMoneyRow : public QWidget {
   QFrame* divider_;
 };
 
+// Started and handed over at once: the container outlives every screen.
+QCoro::Task<> printSale(ProviderContainer& container, PosContext context, QString saleId) {
+  co_await printSaleReceipt(container, std::move(context), std::move(saleId));
+}
+
 QStringList indexKeys(std::size_t count) {
   QStringList keys;
   for (std::size_t i = 0; i < count; ++i) keys.push_back(QString::number(i));
@@ -214,8 +218,22 @@ void SaleTile::keyPressEvent(QKeyEvent* event) {
 }
 
 SaleScreen::SaleScreen(ProviderContainer& container, QString id, OpenRoute open, QWidget* parent)
-    : Live<QWidget>(parent), container_(container), id_(std::move(id)), open_(std::move(open)) {
+    : Live<QWidget>(parent),
+      container_(container),
+      id_(std::move(id)),
+      open_(std::move(open)),
+      feedback_(std::make_unique<WidgetFeedback>(this)),
+      invalidator_(std::make_unique<ContainerInvalidator>(container)) {
   setObjectName(QStringLiteral("saleScreen"));
+  ProviderContainer* store = &container;
+  commands_ = new SaleCommands(
+      {.client = container.read(posApiProvider),
+       .invalidator = *invalidator_,
+       .feedback = *feedback_,
+       .till = container.notifier(tillProvider),
+       .printReceipt = [store](PosContext context,
+                               QString saleId) { return printSale(*store, std::move(context), std::move(saleId)); }},
+      id_, this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
 
@@ -327,58 +345,24 @@ void SaleScreen::openReturn() {
   sheet->open();
 }
 
+SaleScreen::~SaleScreen() = default;
+
 QCoro::Task<> SaleScreen::reprint() {
   const PosContext* pos = container_.read(posContextProvider).valueOrPrevious();
   if (pos == nullptr) co_return;
-  QPointer<SaleScreen> self(this);
-  const PosContext context = *pos;
-  try {
-    co_await printSaleReceipt(container_, context, id_);
-  } catch (...) {
-    if (self) showProblem(self, std::current_exception());
-  }
+  co_await commands_->reprint(*pos);
 }
 
 QCoro::Task<> SaleScreen::releaseDue() {
   const api::SaleDetailDto* loaded = sale();
   if (loaded == nullptr) co_return;
-  QPointer<SaleScreen> self(this);
-  const PosStrings strings = t(this);
-  const QString amount = money(loaded->amountDue, loaded->currency);
-  const QString currency = loaded->currency;
-  const QString id = id_;
-  ConfirmRequest request;
-  request.confirmLabel = strings("sales.releaseDue");
-  request.title = strings("sales.releaseTitle", {{QStringLiteral("amount"), amount}});
-  request.body = strings("sales.releaseBody", {{QStringLiteral("amount"), amount}});
-  const bool confirmed = co_await confirm(this, request);
-  if (!self || !confirmed) co_return;
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
-  try {
-    const api::ReleaseDueResultDto result = co_await apiCall(client->appPosReleaseDue(id));
-    if (!self) co_return;
-    showToast(this, strings("sales.releaseDone", {{QStringLiteral("amount"), money(result.released, currency)}}),
-              ToastTone::good);
-    container_.invalidate(saleProvider(id));
-  } catch (...) {
-    if (self) showProblem(self, std::current_exception());
-  }
+  co_await commands_->releaseDue(*loaded);
 }
 
 QCoro::Task<> SaleScreen::addItems() {
   QPointer<SaleScreen> self(this);
-  const QString id = id_;
-  try {
-    const bool started = co_await container_.notifier(tillProvider).openAddTo(id);
-    if (!self) co_return;
-    if (started) {
-      if (open_) open_(QStringLiteral("/pos/sell"));
-    } else {
-      showToast(this, t(this)("addTo.notAllowed"), ToastTone::bad);
-    }
-  } catch (...) {
-    if (self) showProblem(self, std::current_exception());
-  }
+  const bool started = co_await commands_->addItems();
+  if (self && started && open_) open_(QStringLiteral("/pos/sell"));
 }
 
 void SaleScreen::render() {

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,13 +24,16 @@ class QToolButton;
 namespace ivrelt {
 
 class BusyButton;
+class ContainerInvalidator;
 class DetailFrame;
 class InfoRow;
 class PageStates;
 class Panel;
 class RowList;
+class SaleCommands;
 class StatusBadge;
 class Watch;
+class WidgetFeedback;
 
 // A dense tile of the details panel: a title over a subtitle, tappable when given somewhere to go.
 class SaleTile : public QWidget {
@@ -54,6 +58,7 @@ class SaleScreen : public Live<QWidget> {
 
  public:
   SaleScreen(ProviderContainer& container, QString id, OpenRoute open, QWidget* parent = nullptr);
+  ~SaleScreen() override;
 
   const std::optional<SaleActions>& actions() const { return actions_; }
   SaleTile* customerTile() const { return customer_; }
@@ -84,6 +89,9 @@ class SaleScreen : public Live<QWidget> {
   ProviderContainer& container_;
   QString id_;
   OpenRoute open_;
+  std::unique_ptr<WidgetFeedback> feedback_;
+  std::unique_ptr<ContainerInvalidator> invalidator_;
+  SaleCommands* commands_;
   std::optional<SaleActions> actions_;
   QPointer<ReturnSheet> sheet_;
 

@@ -8,7 +8,6 @@
 
 #include "app/nav/nav_icons.h"
 #include "app/router/routes.h"
-#include "core/api/generated/clients/app_pos_client.h"
 #include "core/list/shop_floor_providers.h"
 #include "core/platform/file_dialogs.h"
 #include "core/providers.h"
@@ -21,7 +20,7 @@
 #include "core/ui/shop_floor.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/sales/model/sales_providers.h"
 
 namespace ivrelt {
@@ -110,10 +109,8 @@ QCoro::Task<> SalesScreen::exportCsv() {
   platform::PlatformServices* services = container_.read(platformServicesProvider);
   platform::FileDialogs* dialogs = services ? services->get<platform::FileDialogs>() : nullptr;
   if (dialogs == nullptr) co_return;
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
   // The window of the range as it is now; the page of the list is not part of an export.
-  const api::AppShopExportSalesQuery query = exportQuery(filter_);
-  std::function<QCoro::Task<QString>()> fetch = [client, query] { return client->appShopExportSales(query); };
+  std::function<QCoro::Task<QString>()> fetch = salesExport(container_.read(posApiProvider), filter_);
   co_await saveCsv(QPointer<QWidget>(this), *dialogs, std::move(fetch), QStringLiteral("counter-sales.csv"));
 }
 

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "features/printing/model/print_output.h"
-#include "features/printing/model/print_settings.h"
-#include "features/till/model/till_state.h"
+#include "features/printing/public/print_output.h"
+#include "features/printing/public/print_settings.h"
+#include "features/till/public/till_state.h"
 
 namespace ivrelt {
 

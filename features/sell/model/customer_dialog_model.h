@@ -9,7 +9,7 @@
 
 #include "core/api/generated/models/pos_counter.h"
 #include "core/money/decimal.h"
-#include "features/till/model/cart.h"
+#include "features/till/public/cart.h"
 
 namespace ivrelt {
 

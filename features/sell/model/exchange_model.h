@@ -13,8 +13,8 @@
 
 #include "core/api/generated/models/pos_sales.h"
 #include "core/money/decimal.h"
-#include "features/till/model/return_lines.h"
-#include "features/till/model/till_state.h"
+#include "features/till/public/return_lines.h"
+#include "features/till/public/till_state.h"
 
 namespace ivrelt {
 

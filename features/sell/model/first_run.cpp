@@ -7,8 +7,8 @@
 #include "core/db/app_database.h"
 #include "core/net/url_encoding.h"
 #include "core/providers.h"
-#include "features/pos/model/pos_context.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context.h"
+#include "features/pos/public/pos_context_controller.h"
 
 namespace ivrelt {
 

@@ -1,6 +1,6 @@
 #include "features/sell/model/hold_bill.h"
 
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

@@ -2,7 +2,7 @@
 // The entries of the till's More menu: which are shown and which can be chosen.
 #include <QList>
 
-#include "features/till/model/till_state.h"
+#include "features/till/public/till_state.h"
 
 namespace ivrelt {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/money/money.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "core/async/async.h"
-#include "features/printing/model/receipt_logo.h"
+#include "features/printing/public/receipt_logo.h"
 
 namespace ivrelt {
 

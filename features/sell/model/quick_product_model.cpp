@@ -8,7 +8,7 @@
 #include "core/async/async.h"
 #include "core/format/contact.h"
 #include "core/net/http_types.h"
-#include "features/till/model/money_input.h"
+#include "features/till/public/money_input.h"
 
 namespace ivrelt {
 

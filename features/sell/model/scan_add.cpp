@@ -7,7 +7,7 @@
 
 #include "core/format/contact.h"
 #include "features/sell/model/offline_search.h"
-#include "features/till/model/bill_math.h"
+#include "features/till/public/bill_math.h"
 
 namespace ivrelt {
 

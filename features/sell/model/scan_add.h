@@ -19,9 +19,9 @@
 #include "core/api/api_problem.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "core/ui/tone.h"
-#include "features/pos/model/pos_context.h"
-#include "features/till/model/cart.h"
-#include "features/till/model/till_state.h"
+#include "features/pos/public/pos_context.h"
+#include "features/till/public/cart.h"
+#include "features/till/public/till_state.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

@@ -1,6 +1,6 @@
 #include "features/sell/model/till_keys.h"
 
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 
 namespace ivrelt {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "features/till/model/till_state.h"
+#include "features/till/public/till_state.h"
 
 namespace ivrelt {
 

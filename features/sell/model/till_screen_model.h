@@ -14,10 +14,10 @@
 #include "core/api/generated/models/pos_counter.h"
 #include "core/db/records.h"
 #include "core/ui/tone.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/sell/model/category_paths.h"
-#include "features/till/model/till_controller.h"
-#include "features/till/model/till_state.h"
+#include "features/till/public/till_controller.h"
+#include "features/till/public/till_state.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "core/state/provider_container.h"
-#include "features/till/model/till_state.h"
+#include "features/till/public/till_state.h"
 
 class QWidget;
 

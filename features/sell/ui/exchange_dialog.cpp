@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/format/dates.h"
 #include "core/money/money.h"
@@ -24,8 +23,8 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/wrap_grid.h"
-#include "features/pos/model/pos_context_controller.h"
-#include "features/till/model/till_controller.h"
+#include "features/pos/public/pos_context_controller.h"
+#include "features/till/public/till_controller.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {
@@ -85,7 +84,11 @@ QCoro::Task<> showExchangeDialog(QWidget* context, ProviderContainer& container,
 
 ExchangeDialog::ExchangeDialog(QWidget* parent, ProviderContainer& container, QString currency,
                                std::optional<QString> search, DialogAnswer* answer)
-    : Live<QDialog>(parent), container_(container), currency_(std::move(currency)), answer_(answer) {
+    : Live<QDialog>(parent),
+      currency_(std::move(currency)),
+      answer_(answer),
+      commands_(new ExchangeLookup(container.read(posApiProvider), container.notifier(tillProvider), this)),
+      form_(commands_->form()) {
   setObjectName(QStringLiteral("exchangeDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
@@ -175,6 +178,12 @@ ExchangeDialog::ExchangeDialog(QWidget* parent, ProviderContainer& container, QS
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(start_, &QPushButton::clicked, this, guarded([this] { start(); }));
   connect(this, &QDialog::finished, this, [this] { finish(); });
+  connect(commands_, &ExchangeLookup::changed, this, [this] { render(); });
+  connect(commands_, &ExchangeLookup::saleLoaded, this, guarded([this] {
+            makeLines();
+            render();
+            reason_->setFocus(Qt::OtherFocusReason);
+          }));
 
   render();
   query_->setFocus(Qt::OtherFocusReason);
@@ -226,50 +235,7 @@ QList<QPushButton*> ExchangeDialog::chips(const QString& lineId) const {
   return {};
 }
 
-QCoro::Task<> ExchangeDialog::search() {
-  const QString text = query_->text().trimmed();
-  if (text.isEmpty() || searching_ || form_.sale()) co_return;
-  QPointer<ExchangeDialog> self(this);
-  searching_ = true;
-  problem_.reset();
-  render();
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
-  try {
-    std::vector<api::SaleListItemDto> found = co_await findExchangeSales(client, text);
-    if (!self) co_return;
-    if (found.size() == 1) {
-      const QString saleId = found.front().id;
-      co_await pick(saleId);
-      if (!self) co_return;
-    } else {
-      results_ = std::move(found);
-    }
-  } catch (const ApiProblem& problem) {
-    if (!self) co_return;
-    problem_ = problem;
-  }
-  searching_ = false;
-  render();
-}
-
-QCoro::Task<> ExchangeDialog::pick(QString saleId) {
-  if (form_.sale()) co_return;
-  QPointer<ExchangeDialog> self(this);
-  problem_.reset();
-  render();
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
-  try {
-    api::SaleDetailDto sale = co_await apiCall(client->appPosSale(saleId));
-    if (!self || form_.sale()) co_return;
-    form_.setSale(std::move(sale));
-    makeLines();
-  } catch (const ApiProblem& problem) {
-    if (!self) co_return;
-    problem_ = problem;
-  }
-  render();
-  if (form_.sale()) reason_->setFocus(Qt::OtherFocusReason);
-}
+QCoro::Task<> ExchangeDialog::search() { co_await commands_->search(query_->text()); }
 
 void ExchangeDialog::makeLines() {
   for (const ExchangeForm::Line& line : form_.lines()) {
@@ -342,11 +308,8 @@ void ExchangeDialog::makeLines() {
 }
 
 void ExchangeDialog::start() {
-  const std::optional<ExchangeDraft> draft = form_.draft();
-  if (!draft) return;
   // The till refuses while an addition to a sale is open; the dialog then stays.
-  if (!container_.notifier(tillProvider).startExchange(*draft)) return;
-  accept();
+  if (commands_->start()) accept();
 }
 
 void ExchangeDialog::render() {
@@ -366,22 +329,24 @@ void ExchangeDialog::renderParts() {
   start_->setVisible(chosen);
   start_->setEnabled(form_.canStart());
   // A problem is one of finding or loading a sale, so it shows with the search.
-  lookup_->setProblem(problem_ ? describeProblem(strings, *problem_) : QString());
+  const std::optional<ApiProblem>& problem = commands_->problem();
+  lookup_->setProblem(problem ? describeProblem(strings, *problem) : QString());
 
   if (!chosen) {
     lookup_->setCaption(strings("exchange.find"));
     lookup_->setHint(strings("exchange.findHint"));
     find_->setText(buttonLabel(strings("exchange.search")));
-    find_->setEnabled(!searching_);
-    lookup_->setMessage(results_.has_value() && results_->empty() ? strings("exchange.noSale") : QString());
-    const std::vector<api::SaleListItemDto> found = results_.value_or(std::vector<api::SaleListItemDto>{});
+    find_->setEnabled(!commands_->searching());
+    const std::optional<std::vector<api::SaleListItemDto>>& results = commands_->results();
+    lookup_->setMessage(results.has_value() && results->empty() ? strings("exchange.noSale") : QString());
+    const std::vector<api::SaleListItemDto> found = results.value_or(std::vector<api::SaleListItemDto>{});
     QStringList keys;
     for (const api::SaleListItemDto& sale : found) keys << sale.id;
     sales_->sync<ExchangeSaleRow>(
         keys,
         [this](const QString&) {
           auto* row = new ExchangeSaleRow(sales_);
-          connect(row, &QPushButton::clicked, this, guarded([this, row] { return pick(row->saleId()); }));
+          connect(row, &QPushButton::clicked, this, guarded([this, row] { return commands_->pick(row->saleId()); }));
           return row;
         },
         [&](ExchangeSaleRow* row, qsizetype i) { row->present(found[static_cast<std::size_t>(i)], currency_); });

@@ -14,7 +14,7 @@
 #include "core/api/api_problem.h"
 #include "core/api/generated/models/pos_sales.h"
 #include "core/ui/live.h"
-#include "features/sell/model/exchange_model.h"
+#include "features/sell/model/exchange_lookup.h"
 
 class QCheckBox;
 class QLabel;
@@ -28,6 +28,7 @@ namespace ivrelt {
 
 class DialogAnswer;
 class ElidedLabel;
+class ExchangeLookup;
 class ProviderContainer;
 class RowList;
 class ScrollDialogFrame;
@@ -44,10 +45,10 @@ class ExchangeDialog : public Live<QDialog> {
                  DialogAnswer* answer);
   ~ExchangeDialog() override;
 
-  const ExchangeForm& form() const { return form_; }
-  bool searching() const { return searching_; }
-  const std::optional<std::vector<api::SaleListItemDto>>& results() const { return results_; }
-  const std::optional<ApiProblem>& problem() const { return problem_; }
+  const ExchangeForm& form() const { return commands_->form(); }
+  bool searching() const { return commands_->searching(); }
+  const std::optional<std::vector<api::SaleListItemDto>>& results() const { return commands_->results(); }
+  const std::optional<ApiProblem>& problem() const { return commands_->problem(); }
   QLineEdit* queryField() const { return query_; }
   QPushButton* findButton() const { return find_; }
   int saleRowCount() const;
@@ -82,19 +83,15 @@ class ExchangeDialog : public Live<QDialog> {
     QStringList serials;
   };
 
-  QCoro::Task<> pick(QString saleId);
   void makeLines();
   void start();
   void finish();
 
-  ProviderContainer& container_;
   QString currency_;
   QPointer<DialogAnswer> answer_;
   bool answered_ = false;
-  ExchangeForm form_;
-  std::optional<std::vector<api::SaleListItemDto>> results_;
-  bool searching_ = false;
-  std::optional<ApiProblem> problem_;
+  ExchangeLookup* commands_;
+  ExchangeForm& form_;
   std::vector<LineRow> lines_;
   bool filling_ = false;
 

@@ -22,9 +22,9 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/wrap_grid.h"
-#include "features/pos/model/pos_context_controller.h"
-#include "features/printing/model/print_output.h"
-#include "features/printing/model/receipt_printing.h"
+#include "features/pos/public/pos_context_controller.h"
+#include "features/printing/public/print_output.h"
+#include "features/printing/public/receipt_printing.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

@@ -21,7 +21,7 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
 #include "core/ui/theme.h"
-#include "features/till/ui/till_widgets.h"
+#include "features/till/public/till_widgets.h"
 
 namespace ivrelt {
 

@@ -14,11 +14,11 @@
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/sell/model/hold_bill.h"
 #include "features/sell/ui/dialog_wait.h"
-#include "features/till/model/bill_math.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/bill_math.h"
+#include "features/till/public/till_controller.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

@@ -8,7 +8,7 @@
 
 #include "core/state/provider_container.h"
 #include "core/ui/live.h"
-#include "features/till/model/cart.h"
+#include "features/till/public/cart.h"
 
 namespace ivrelt {
 

@@ -9,11 +9,11 @@
 #include "core/ui/glyphs.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/sell/ui/shortcuts_dialog.h"
 #include "features/sell/ui/till_key_filter.h"
-#include "features/shifts/ui/shift_dialogs.h"
-#include "features/till/model/till_controller.h"
+#include "features/shifts/public/shift_dialogs.h"
+#include "features/till/public/till_controller.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

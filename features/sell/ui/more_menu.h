@@ -10,9 +10,9 @@
 #include "core/api/generated/models/pos_counter.h"
 #include "core/state/provider_container.h"
 #include "core/ui/live.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/sell/model/more_menu_model.h"
-#include "features/till/model/till_state.h"
+#include "features/till/public/till_state.h"
 
 class QMenu;
 

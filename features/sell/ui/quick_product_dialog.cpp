@@ -27,8 +27,8 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/sell/ui/gadget_finder.h"
-#include "features/till/model/money_input.h"
-#include "features/till/ui/till_widgets.h"
+#include "features/till/public/money_input.h"
+#include "features/till/public/till_widgets.h"
 
 namespace ivrelt {
 

@@ -15,7 +15,7 @@
 #include "core/db/app_database.h"
 #include "core/providers.h"
 #include "core/state/provider_container.h"
-#include "features/printing/model/print_settings.h"
+#include "features/printing/public/print_settings.h"
 #include "features/sell/ui/shortcuts_dialog.h"
 
 namespace ivrelt {

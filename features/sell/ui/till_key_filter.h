@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "features/sell/model/till_keys.h"
-#include "features/till/model/scan_buffer.h"
+#include "features/till/public/scan_buffer.h"
 
 class QWidget;
 

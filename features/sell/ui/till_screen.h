@@ -20,7 +20,7 @@
 #include "core/ui/charts/chart_inputs.h"
 #include "core/ui/live.h"
 #include "features/sell/model/till_screen_model.h"
-#include "features/till/model/till_state.h"
+#include "features/till/public/till_state.h"
 
 class QAction;
 class QComboBox;

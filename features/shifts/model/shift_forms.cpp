@@ -11,7 +11,7 @@
 #include "core/format/contact.h"
 #include "core/net/http_types.h"
 #include "core/ui/problem_text.h"
-#include "features/printing/model/cash_drawer.h"
+#include "features/printing/public/cash_drawer.h"
 
 namespace ivrelt {
 

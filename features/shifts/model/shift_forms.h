@@ -15,7 +15,7 @@
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "core/money/decimal.h"
-#include "features/till/model/money_input.h"
+#include "features/till/public/money_input.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

@@ -3,8 +3,8 @@
 // counter's paper gives it. Never shown on screen; printed as an image.
 #include "core/api/generated/models/pos_counter.h"
 #include "core/time/instant.h"
-#include "features/pos/model/pos_context.h"
-#include "features/printing/model/document/element.h"
+#include "features/pos/public/pos_context.h"
+#include "features/printing/public/document/element.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

@@ -21,13 +21,13 @@
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
-#include "features/pos/model/pos_context_controller.h"
-#include "features/printing/model/print_output.h"
-#include "features/printing/model/receipt_printing.h"
+#include "features/pos/public/pos_context_controller.h"
+#include "features/printing/public/print_output.h"
+#include "features/printing/public/receipt_printing.h"
 #include "features/shifts/model/shift_figures.h"
 #include "features/shifts/model/shift_providers.h"
 #include "features/shifts/model/z_report.h"
-#include "features/shifts/ui/shift_dialogs.h"
+#include "features/shifts/public/shift_dialogs.h"
 #include "features/shifts/ui/shift_widgets.h"
 
 namespace ivrelt {

@@ -1,4 +1,4 @@
-#include "features/shifts/ui/shift_dialogs.h"
+#include "features/shifts/public/shift_dialogs.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -23,9 +23,9 @@
 #include "core/ui/feedback.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
-#include "features/pos/model/pos_context_controller.h"
-#include "features/printing/model/cash_drawer.h"
-#include "features/printing/model/print_settings.h"
+#include "features/pos/public/pos_context_controller.h"
+#include "features/printing/public/cash_drawer.h"
+#include "features/printing/public/print_settings.h"
 #include "features/shifts/model/shift_figures.h"
 #include "features/shifts/model/shift_providers.h"
 #include "features/shifts/ui/shift_widgets.h"

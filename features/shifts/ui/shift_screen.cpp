@@ -28,12 +28,12 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/wrap_grid.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/shifts/model/shift_forms.h"
 #include "features/shifts/model/shift_providers.h"
-#include "features/shifts/ui/shift_dialogs.h"
+#include "features/shifts/public/shift_dialogs.h"
 #include "features/shifts/ui/shift_widgets.h"
-#include "features/till/model/till_controller.h"
+#include "features/till/public/till_controller.h"
 
 namespace ivrelt {
 

@@ -13,7 +13,7 @@
 #include "core/state/provider_container.h"
 #include "core/ui/charts/chart_inputs.h"
 #include "core/ui/live.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/shifts/model/shift_figures.h"
 
 class QLabel;

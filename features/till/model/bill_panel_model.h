@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/money/decimal.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/till/model/bill_math.h"
 #include "features/till/model/cart.h"
 #include "features/till/model/till_state.h"

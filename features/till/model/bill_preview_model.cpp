@@ -1,8 +1,8 @@
 #include "features/till/model/bill_preview_model.h"
 
 #include "core/time/instant.h"
-#include "features/printing/model/print_output.h"
-#include "features/printing/model/receipt_view.h"
+#include "features/printing/public/print_output.h"
+#include "features/printing/public/receipt_view.h"
 #include "features/till/model/bill_date_model.h"
 #include "features/till/model/provisional_receipt.h"
 

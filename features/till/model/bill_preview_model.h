@@ -13,8 +13,8 @@
 #include "core/api/generated/models/pos_sales.h"
 #include "core/money/decimal.h"
 #include "core/state/provider_container.h"
-#include "features/pos/model/pos_context.h"
-#include "features/printing/model/document/element.h"
+#include "features/pos/public/pos_context.h"
+#include "features/printing/public/document/element.h"
 #include "features/till/model/cart.h"
 #include "l10n/strings.h"
 

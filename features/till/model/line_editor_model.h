@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/till/model/cart.h"
 
 namespace ivrelt {

@@ -13,7 +13,7 @@
 #include "core/api/generated/models/pos_sales.h"
 #include "core/money/decimal.h"
 #include "core/ui/tone.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/till/model/pay_math.h"
 #include "features/till/model/till_state.h"
 

@@ -1,6 +1,6 @@
 #include "features/till/model/payment_submission.h"
 
-#include "features/printing/model/receipt_printing.h"
+#include "features/printing/public/receipt_printing.h"
 
 #include <chrono>
 
@@ -10,7 +10,7 @@
 #include "core/async/async.h"
 #include "core/db/app_database.h"
 #include "core/providers.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/till/model/bill_math.h"
 #include "features/till/model/bill_panel_model.h"
 #include "features/till/model/pay_panel_model.h"

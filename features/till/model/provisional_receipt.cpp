@@ -5,7 +5,7 @@
 #include "core/api/generated/models/common.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "core/time/instant.h"
-#include "features/printing/model/receipt_printing.h"
+#include "features/printing/public/receipt_printing.h"
 #include "features/till/model/bill_math.h"
 
 namespace ivrelt {

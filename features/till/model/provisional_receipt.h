@@ -9,7 +9,7 @@
 
 #include "core/api/generated/models/pos_sales.h"
 #include "core/money/decimal.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/till/model/cart.h"
 #include "features/till/model/pay_math.h"
 

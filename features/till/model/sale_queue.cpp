@@ -13,7 +13,7 @@
 #include "core/clock_skew.h"
 #include "core/db/app_database.h"
 #include "core/providers.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/till/model/till_controller.h"
 
 namespace ivrelt {

@@ -13,7 +13,7 @@
 #include "core/db/app_database.h"
 #include "core/payments_in_flight.h"
 #include "core/providers.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/till/model/bill_math.h"
 #include "features/till/model/bill_panel_model.h"
 

@@ -20,7 +20,7 @@
 #include "core/money/decimal.h"
 #include "core/sse/scheduler.h"
 #include "core/state/provider_container.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/till/model/catalogue_entry.h"
 #include "features/till/model/till_state.h"
 

@@ -14,7 +14,7 @@
 #include "core/ui/feedback.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
-#include "features/printing/model/document/render.h"
+#include "features/printing/public/document/render.h"
 #include "features/till/model/bill_preview_model.h"
 #include "features/till/ui/till_widgets.h"
 

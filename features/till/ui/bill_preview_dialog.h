@@ -11,8 +11,8 @@
 #include "core/money/decimal.h"
 #include "core/state/provider_container.h"
 #include "core/ui/live.h"
-#include "features/pos/model/pos_context.h"
-#include "features/printing/model/document/element.h"
+#include "features/pos/public/pos_context.h"
+#include "features/printing/public/document/element.h"
 #include "features/till/model/cart.h"
 
 class QLabel;

@@ -16,7 +16,7 @@
 #include "core/ui/feedback.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
-#include "features/printing/model/receipt_printing.h"
+#include "features/printing/public/receipt_printing.h"
 #include "features/till/model/desktop_motion.h"
 #include "features/till/model/done_panel_model.h"
 #include "features/till/model/sale_queue.h"

@@ -9,7 +9,7 @@
 
 #include "core/state/provider_container.h"
 #include "core/ui/live.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/till/model/cart.h"
 #include "features/till/model/line_editor_model.h"
 

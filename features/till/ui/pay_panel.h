@@ -10,7 +10,7 @@
 
 #include "core/state/provider_container.h"
 #include "core/ui/live.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/till/model/pay_panel_model.h"
 #include "features/till/model/till_state.h"
 

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/state/async_value.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/today/model/today_figures.h"
 
 namespace ivrelt {

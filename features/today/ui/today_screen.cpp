@@ -17,7 +17,7 @@
 #include "core/ui/screen_timer.h"
 #include "core/ui/theme.h"
 #include "core/ui/wrap_grid.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 
 namespace ivrelt {
 

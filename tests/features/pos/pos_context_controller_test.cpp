@@ -1,7 +1,7 @@
 // The counter context loaded in a signed-in root container over the fake service on 127.0.0.1,
 // with a real database file: which failure wins, the snapshot fallback and its age limit, the
 // register reload, and answers that arrive after the shop changed.
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 
 #include <gtest/gtest.h>
 

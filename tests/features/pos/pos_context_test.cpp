@@ -1,5 +1,5 @@
 // The counter context as a value: its snapshot form read back, its derived members.
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "core/api/generated/models/auth.h"
 #include "core/api/model_read_error.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "pos_fixtures.h"
 
 namespace ivrelt {

@@ -24,9 +24,9 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
-#include "features/pos/model/pos_context_controller.h"
 #include "features/pos/model/pos_gate_view.h"
 #include "features/pos/pos_feature.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "pos_fixtures.h"
 #include "session_rig.h"
 

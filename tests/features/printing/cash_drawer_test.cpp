@@ -1,4 +1,4 @@
-#include "features/printing/model/cash_drawer.h"
+#include "features/printing/public/cash_drawer.h"
 
 #include <gtest/gtest.h>
 #include <QTcpServer>

@@ -21,7 +21,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "fake_printing.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "support/coro.h"
 
 namespace ivrelt {

@@ -7,8 +7,8 @@
 #include <QTextLayout>
 
 #include "features/printing/model/document/codes.h"
-#include "features/printing/model/document/element.h"
-#include "features/printing/model/document/render.h"
+#include "features/printing/public/document/element.h"
+#include "features/printing/public/document/render.h"
 
 namespace ivrelt::doc {
 namespace {

@@ -1,12 +1,12 @@
-#include "features/printing/model/invoice/invoice_pages.h"
+#include "features/printing/public/invoice/invoice_pages.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QRegularExpression>
 
-#include "features/printing/model/document/render.h"
 #include "features/printing/model/invoice/policy_markup.h"
-#include "features/printing/model/print_output.h"
+#include "features/printing/public/document/render.h"
+#include "features/printing/public/print_output.h"
 #include "pdf_read_back.h"
 
 namespace ivrelt::invoice {

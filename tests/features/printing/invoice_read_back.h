@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "features/printing/model/document/render.h"
-#include "features/printing/model/invoice/invoice_pages.h"
+#include "features/printing/public/document/render.h"
+#include "features/printing/public/invoice/invoice_pages.h"
 
 namespace ivrelt::invoice::test {
 

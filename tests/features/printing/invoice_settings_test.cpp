@@ -1,4 +1,4 @@
-#include "features/printing/model/invoice/invoice_settings.h"
+#include "features/printing/public/invoice/invoice_settings.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "features/printing/model/document/render.h"
 #include "features/printing/model/invoice/invoice_layout.h"
+#include "features/printing/public/document/render.h"
 
 namespace ivrelt::invoice {
 namespace {

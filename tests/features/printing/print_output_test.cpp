@@ -1,4 +1,4 @@
-#include "features/printing/model/print_output.h"
+#include "features/printing/public/print_output.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -15,8 +15,8 @@
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
 #include "fake_printing.h"
-#include "features/printing/model/document/render.h"
 #include "features/printing/model/image_pdf.h"
+#include "features/printing/public/document/render.h"
 #include "pdf_read_back.h"
 #include "support/coro.h"
 

@@ -1,6 +1,6 @@
 // Printing receipts end to end: the receipt fetched from the fake service on 127.0.0.1, laid
 // out, rendered, made into a PDF and handed to a scripted print service.
-#include "features/printing/model/receipt_printing.h"
+#include "features/printing/public/receipt_printing.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
 #include "fake_printing.h"
-#include "features/printing/model/document/render.h"
-#include "features/printing/model/print_output.h"
-#include "features/printing/model/print_settings.h"
+#include "features/printing/public/document/render.h"
+#include "features/printing/public/print_output.h"
+#include "features/printing/public/print_settings.h"
 #include "pdf_read_back.h"
 #include "support/coro.h"
 #include "support/fake_service.h"

@@ -1,5 +1,5 @@
 // The paper this device prints on, local receipt numbers and the test print's sample sale.
-#include "features/printing/model/receipt_printing.h"
+#include "features/printing/public/receipt_printing.h"
 
 #include <gtest/gtest.h>
 

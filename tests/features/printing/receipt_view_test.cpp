@@ -1,5 +1,5 @@
 // The receipt's blocks as they are drawn, read back through the layout kit's record of runs.
-#include "features/printing/model/receipt_view.h"
+#include "features/printing/public/receipt_view.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 
 #include "core/api/generated/models/common.h"
 #include "core/api/generated/models/pos_counter.h"
-#include "features/printing/model/document/render.h"
-#include "features/printing/model/print_output.h"
-#include "features/printing/model/receipt_printing.h"
+#include "features/printing/public/document/render.h"
+#include "features/printing/public/print_output.h"
+#include "features/printing/public/receipt_printing.h"
 #include "pdf_read_back.h"
 
 QT_BEGIN_NAMESPACE

@@ -1,5 +1,5 @@
 // The synthesised tones byte by byte, and how a new sound takes over from the one playing.
-#include "features/printing/model/sounds.h"
+#include "features/printing/public/sounds.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "core/net/qt_http_client.h"
 #include "core/observability/error_reporter.h"
 #include "core/providers.h"
-#include "features/printing/model/invoice/invoice_settings.h"
+#include "features/printing/public/invoice/invoice_settings.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
 

@@ -17,11 +17,11 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
-#include "features/printing/model/document/render.h"
+#include "features/printing/public/document/render.h"
 #include "features/quotations/model/quotation_print.h"
 #include "features/quotations/model/quotation_till.h"
-#include "features/quotations/ui/quotation_picker.h"
-#include "features/quotations/ui/save_quotation_dialog.h"
+#include "features/quotations/public/quotation_picker.h"
+#include "features/quotations/public/save_quotation_dialog.h"
 #include "quotation_rig.h"
 
 namespace ivrelt {

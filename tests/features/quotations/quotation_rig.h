@@ -15,7 +15,7 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/ui/feedback.h"
 #include "core/ui/screen_timer.h"
-#include "features/printing/model/invoice/invoice_settings.h"
+#include "features/printing/public/invoice/invoice_settings.h"
 #include "features/quotations/model/quotation_providers.h"
 #include "features/till/model/till_controller.h"
 #include "quotation_fixtures.h"

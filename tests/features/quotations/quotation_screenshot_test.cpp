@@ -15,11 +15,11 @@
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
+#include "features/quotations/public/quotation_picker.h"
+#include "features/quotations/public/save_quotation_dialog.h"
 #include "features/quotations/ui/edit_items_dialog.h"
-#include "features/quotations/ui/quotation_picker.h"
 #include "features/quotations/ui/quotation_screen.h"
 #include "features/quotations/ui/quotations_screen.h"
-#include "features/quotations/ui/save_quotation_dialog.h"
 #include "quotation_rig.h"
 
 namespace ivrelt {

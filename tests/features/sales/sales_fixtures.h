@@ -13,7 +13,7 @@
 #include "core/api/generated/models/pos_sales.h"
 #include "core/api/json.h"
 #include "core/money/money.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 
 namespace ivrelt::test {
 

@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "core/ui/feedback.h"
-#include "features/printing/model/cash_drawer.h"
-#include "features/printing/model/print_settings.h"
-#include "features/printing/model/receipt_printing.h"
-#include "features/printing/model/sounds.h"
 #include "features/printing/pdf_read_back.h"
+#include "features/printing/public/cash_drawer.h"
+#include "features/printing/public/print_settings.h"
+#include "features/printing/public/receipt_printing.h"
+#include "features/printing/public/sounds.h"
 #include "features/sell/model/after_payment.h"
 #include "sell_rig.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 #include "features/sell/model/till_keys.h"
 #include "features/till/model/scan_buffer.h"
 

@@ -16,7 +16,7 @@
 
 #include "core/db/app_database.h"
 #include "core/providers.h"
-#include "features/printing/model/print_settings.h"
+#include "features/printing/public/print_settings.h"
 #include "support/coro.h"
 
 namespace ivrelt {

@@ -17,11 +17,11 @@
 #include <string>
 
 #include "core/ui/busy_button.h"
-#include "features/printing/model/print_settings.h"
+#include "features/printing/public/print_settings.h"
 #include "features/sell/model/product_search.h"
 #include "features/sell/ui/product_grid.h"
 #include "features/sell/ui/till_screen.h"
-#include "features/shifts/ui/shift_dialogs.h"
+#include "features/shifts/public/shift_dialogs.h"
 #include "features/till/till_rig.h"
 #include "l10n/strings.h"
 #include "support/fake_service.h"

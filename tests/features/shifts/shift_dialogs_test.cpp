@@ -1,7 +1,7 @@
 // The shift dialogs and the register dialog over real HTTP on 127.0.0.1: one key per opening,
 // sent again on a retried press; a dialog closed while its request runs; what the amount field
 // lets in; the no-sale's order of drawer and record.
-#include "features/shifts/ui/shift_dialogs.h"
+#include "features/shifts/public/shift_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
-#include "features/printing/model/cash_drawer.h"
+#include "features/printing/public/cash_drawer.h"
 #include "features/shifts/model/shift_forms.h"
 #include "session_rig.h"
 #include "shift_fixtures.h"

@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "features/printing/model/document/render.h"
-#include "features/printing/model/print_output.h"
+#include "features/printing/public/document/render.h"
+#include "features/printing/public/print_output.h"
 #include "printing/pdf_read_back.h"
 #include "shift_fixtures.h"
 #include "today/today_fixtures.h"

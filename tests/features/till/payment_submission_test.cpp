@@ -9,7 +9,7 @@
 #include "core/api/json.h"
 #include "core/async/async.h"
 #include "core/db/raw_sqlite.h"
-#include "features/printing/model/receipt_printing.h"
+#include "features/printing/public/receipt_printing.h"
 #include "features/till/model/payment_submission.h"
 #include "support/fake_service.h"
 #include "till_rig.h"

@@ -7,7 +7,7 @@
 
 #include "core/api/generated/models/common.h"
 #include "core/api/generated/models/pos_counter.h"
-#include "features/printing/model/receipt_printing.h"
+#include "features/printing/public/receipt_printing.h"
 
 namespace ivrelt {
 namespace {

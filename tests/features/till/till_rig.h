@@ -21,7 +21,7 @@
 #include "core/net/qt_http_client.h"
 #include "core/providers.h"
 #include "core/sse/scheduler.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/till/model/sale_queue.h"
 #include "features/till/model/till_controller.h"
 #include "support/coro.h"

@@ -8,7 +8,7 @@
 
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/json.h"
-#include "features/pos/model/pos_context_controller.h"
+#include "features/pos/public/pos_context_controller.h"
 
 namespace ivrelt::test {
 

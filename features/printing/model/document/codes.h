@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "features/printing/model/document/element.h"
+#include "features/printing/public/document/element.h"
 
 namespace ivrelt::doc {
 

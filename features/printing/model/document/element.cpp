@@ -1,4 +1,4 @@
-#include "features/printing/model/document/element.h"
+#include "features/printing/public/document/element.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "features/printing/model/document/render.h"
 #include "features/printing/model/document/run_log.h"
+#include "features/printing/public/document/render.h"
 
 namespace ivrelt::doc {
 

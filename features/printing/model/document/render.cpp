@@ -1,4 +1,4 @@
-#include "features/printing/model/document/render.h"
+#include "features/printing/public/document/render.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "features/printing/model/invoice/invoice_data.h"
+#include "features/printing/public/invoice/invoice_data.h"
 
 #include <QHash>
 

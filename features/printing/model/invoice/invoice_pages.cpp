@@ -1,4 +1,4 @@
-#include "features/printing/model/invoice/invoice_pages.h"
+#include "features/printing/public/invoice/invoice_pages.h"
 
 #include <QLocale>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "features/printing/model/invoice/invoice_settings.h"
+#include "features/printing/public/invoice/invoice_settings.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -15,7 +15,7 @@
 #include "core/async/async.h"
 #include "core/files/private_files.h"
 #include "core/providers.h"
-#include "features/printing/model/receipt_logo.h"
+#include "features/printing/public/receipt_logo.h"
 
 namespace ivrelt {
 

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "features/printing/model/document/element.h"
+#include "features/printing/public/document/element.h"
 
 namespace ivrelt::invoice {
 

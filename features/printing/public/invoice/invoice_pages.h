@@ -6,10 +6,10 @@
 #include <QString>
 
 #include "core/time/instant.h"
-#include "features/printing/model/document/element.h"
-#include "features/printing/model/invoice/invoice_data.h"
 #include "features/printing/model/invoice/invoice_layout.h"
-#include "features/printing/model/invoice/invoice_settings.h"
+#include "features/printing/public/document/element.h"
+#include "features/printing/public/invoice/invoice_data.h"
+#include "features/printing/public/invoice/invoice_settings.h"
 #include "l10n/strings.h"
 
 namespace ivrelt::invoice {

@@ -12,9 +12,9 @@
 #include "core/api/generated/models/invoice_settings.h"
 #include "core/api/generated/models/pos_sales.h"
 #include "core/time/instant.h"
-#include "features/pos/model/pos_context.h"
-#include "features/printing/model/invoice/invoice_settings.h"
-#include "features/printing/model/receipt_view.h"
+#include "features/pos/public/pos_context.h"
+#include "features/printing/public/invoice/invoice_settings.h"
+#include "features/printing/public/receipt_view.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

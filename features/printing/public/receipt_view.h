@@ -8,8 +8,8 @@
 
 #include "core/api/generated/models/pos_sales.h"
 #include "core/time/instant.h"
-#include "features/pos/model/pos_context.h"
-#include "features/printing/model/document/element.h"
+#include "features/pos/public/pos_context.h"
+#include "features/printing/public/document/element.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

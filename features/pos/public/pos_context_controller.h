@@ -7,7 +7,7 @@
 
 #include "core/api/generated/models/auth_decl.h"
 #include "core/state/provider_container.h"
-#include "features/pos/model/pos_context.h"
+#include "features/pos/public/pos_context.h"
 
 namespace ivrelt {
 

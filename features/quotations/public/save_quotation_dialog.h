@@ -14,7 +14,7 @@
 #include "core/api/generated/models/pos_quotations.h"
 #include "core/state/provider_container.h"
 #include "core/ui/live.h"
-#include "features/till/model/cart.h"
+#include "features/till/public/cart.h"
 
 class QLabel;
 class QPlainTextEdit;

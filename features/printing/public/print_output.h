@@ -14,9 +14,9 @@
 
 #include "core/platform/printing.h"
 #include "core/state/provider_container.h"
-#include "features/printing/model/document/element.h"
-#include "features/printing/model/document/render.h"
-#include "features/printing/model/print_settings.h"
+#include "features/printing/public/document/element.h"
+#include "features/printing/public/document/render.h"
+#include "features/printing/public/print_settings.h"
 
 namespace ivrelt {
 

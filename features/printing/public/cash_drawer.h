@@ -11,7 +11,7 @@
 
 #include "core/platform/printing.h"
 #include "core/state/provider_container.h"
-#include "features/printing/model/print_settings.h"
+#include "features/printing/public/print_settings.h"
 
 namespace ivrelt {
 

@@ -1,0 +1,3 @@
+#pragma once
+// Small parts the till's panels share, also used by the sell screen's dialogs.
+#include "features/till/ui/till_widgets.h"
