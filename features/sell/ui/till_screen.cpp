@@ -319,7 +319,7 @@ void TillScreen::followSyncResults() {
   syncListen_.reset();
   syncSource_ = till.weak_from_this();
   QPointer<TillScreen> self(this);
-  syncListen_ = till.syncResults().listen([self](const SyncResult& result) {
+  syncListen_ = till.queue().results().listen([self](const SyncResult& result) {
     if (!self) return;
     for (const auto& [text, tone] : syncToasts(result, t(self))) showToast(self, text, tone);
   });

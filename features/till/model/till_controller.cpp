@@ -225,19 +225,24 @@ const Provider<TillTrace> tillTraceProvider{"tillTraceProvider", [](Ref&) { retu
 
 const NotifierProvider<TillController> tillProvider{"tillProvider"};
 
-std::shared_ptr<void> SyncResults::listen(Listener listener) {
-  const int id = next_++;
-  (*listeners_)[id] = std::move(listener);
-  std::weak_ptr<std::map<int, Listener>> weak = listeners_;
-  return std::shared_ptr<void>(nullptr, [weak, id](void*) {
-    if (auto l = weak.lock()) l->erase(id);
-  });
-}
+// The till as its queue sees it; the queue outlives it only to end a pass it had started.
+class TillController::QueueLink final : public OfflineQueue::Till {
+ public:
+  explicit QueueLink(TillController& till) : till_(till) {}
+  ~QueueLink() {
+    if (queue) queue->detach();
+  }
+  bool standing() const override { return till_.mounted(); }
+  bool online() const override { return till_.state().online; }
+  std::shared_ptr<api::AppPosClient> client() const override { return till_.ref().read(posApiProvider); }
+  void markOffline() override { till_.markOffline(); }
+  void salesSent() override { runDetached(till_.ref().notifier(posContextProvider).reloadRegisters()); }
 
-void SyncResults::publish(const SyncResult& result) const {
-  const auto copy = *listeners_;
-  for (const auto& [id, fn] : copy) fn(result);
-}
+  std::shared_ptr<OfflineQueue> queue;
+
+ private:
+  TillController& till_;
+};
 
 TillState TillController::build() {
   const std::optional<QString> tenant =
@@ -247,13 +252,17 @@ TillState TillController::build() {
       }));
   scheduler_ = ref().read(tillSchedulerProvider);
   trace_ = ref().read(tillTraceProvider);
-  gate_ = ref().read(replayGateProvider);
   ref().onDispose([this] {
     stopRepeat(catalogueTimer_);
-    stopRepeat(replayTimer_);
+    queue_->detach();
     stopRepeat(probeTimer_);
   });
   const PosContext* ctx = context();
+  queueLink_ = std::make_shared<QueueLink>(*this);
+  queue_ = std::make_shared<OfflineQueue>(
+      *queueLink_, OfflineQueue::Parts{database(), ref().read(replayGateProvider), scheduler_, trace_},
+      tenant && ctx ? ctx->tenantId : QString());
+  queueLink_->queue = queue_;
   if (!tenant || !ctx) return TillState::idle();
   runDetached(restore());
   return startState(*ctx);
@@ -922,10 +931,8 @@ void TillController::stopRepeat(Repeat& repeat) {
 void TillController::startTimers() {
   runDetached(refreshCatalogue());
   startRepeat(catalogueTimer_, kCatalogueEvery, [this] { runDetached(refreshCatalogue()); });
-  startRepeat(replayTimer_, kReplayEvery,
-              [this] { runDetached([](TillController* c) -> QCoro::Task<> { co_await c->sync(); }(this)); });
   if (!state().online) startProbe();
-  runDetached([](TillController* c) -> QCoro::Task<> { co_await c->sync(); }(this));
+  queue_->start();
 }
 
 }  // namespace ivrelt

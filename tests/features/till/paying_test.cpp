@@ -144,7 +144,7 @@ TEST_F(PayingTest, TheBillBeingPaidStaysTheOnePriced) {
         ASSERT_TRUE(out.done->receipt);
         EXPECT_EQ(out.done->receipt->sale.discountTotal, "0.00") << "a discount nobody gave";
         EXPECT_EQ(out.done->receipt->sale.grandTotal, "200.00");
-        run(till().discardQueued(submission->key()));
+        run(till().queue().discard(submission->key()));
       } else {
         ASSERT_EQ(posts(service).size(), 1u);
         EXPECT_EQ(linesOf(posts(service)[0].body), want);
@@ -275,7 +275,7 @@ TEST_F(PayingTest, AKeyTheServiceAlreadyUsedGivesItsSale) {
   till().completed(*out.done);
   till().newSale();
 
-  run(till().enqueue(cashSaleOf(QStringLiteral("q")), QStringLiteral("k-queued"), QStringLiteral("1 item"),
+  run(till().queue().enqueue(cashSaleOf(QStringLiteral("q")), QStringLiteral("k-queued"), QStringLiteral("1 item"),
                      Decimal(50)));
   const SyncResult result = run(till().sync());
   EXPECT_EQ(result, (SyncResult{0, 1}));
