@@ -179,6 +179,11 @@ TillState::Changes restoredChanges(std::optional<QString> registerId, CartState 
                                    const std::optional<StoredPayment>& payment, const std::optional<QueuedSale>& row) {
   TillState::Changes c;
   c.registerId = replaceWith(registerId);
+  // A crash while a bill went from the held bills to the till (or back) can leave it in both
+  // places under one key. The payment restored here is that sale: a held copy paid later would
+  // send another body under a key the service already has.
+  if (payment && (payment->done || row || !cart.lines.isEmpty()))
+    parked.removeIf([&payment](const ParkedCart& p) { return p.payKey == payment->key; });
   c.parked = std::move(parked);
   c.favourites = std::move(favourites);
   c.restored = true;
@@ -318,10 +323,12 @@ QCoro::Task<> TillController::restore() {
   const std::optional<QString> storedRegister =
       registerEntry ? std::optional<QString>(registerEntry->json) : std::optional<QString>();
   CartState cart = readCart(current);
-  TillState::Changes changes = restoredChanges(chooseRegister(snapshot, storedRegister), cart, readParked(parked),
+  const QList<ParkedCart> held = readParked(parked);
+  TillState::Changes changes = restoredChanges(chooseRegister(snapshot, storedRegister), cart, held,
                                                readItems(favourites).value_or(QList<api::CounterItemDto>{}),
                                                view && view->json == QStringLiteral("list"), pay, queuedRow);
   setState(state().copyWith(changes));
+  if (state().parked.size() != held.size()) writeParked(state().parked);
   if (state().panel == TillPanel::done) {
     // The sale is on the service or in the queue: its bill must not come back again.
     write(till_keys::current, std::nullopt);
@@ -581,8 +588,9 @@ void TillController::dropParked(const ParkedCart& held) {
     }
   }
   writeParked(parked);
-  // A bill dropped with its unconfirmed payment is not paid again: its request goes too.
-  if (key) write(till_keys::sent(*key), std::nullopt);
+  // A bill dropped with its unconfirmed payment is not paid again: its request goes too, unless
+  // the bill on the till is that payment.
+  if (key && billPayKey() != key) write(till_keys::sent(*key), std::nullopt);
   TillState::Changes c;
   c.parked = parked;
   setState(state().copyWith(c));
@@ -625,6 +633,13 @@ void TillController::completed(const DoneInfo& done) {
   if (state().payKey) {
     write(till_keys::payment, paymentText(*state().payKey, done));
     write(till_keys::sent(*state().payKey), std::nullopt);
+    // A held copy of this sale is sold now, under its key.
+    QList<ParkedCart> parked = state().parked;
+    const QString key = *state().payKey;
+    if (parked.removeIf([&key](const ParkedCart& p) { return p.payKey == key; }) > 0) {
+      writeParked(parked);
+      more.parked = parked;
+    }
   }
   if (catalogue && state().registerId) {
     std::map<QString, int> soldQty;
