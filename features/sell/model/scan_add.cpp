@@ -80,22 +80,22 @@ void ScanTurns::resumeIfWaiting(int number) {
   handle.resume();
 }
 
-ScanAdd::ScanAdd(Hooks hooks) : hooks_(std::move(hooks)) {}
+ScanAdd::ScanAdd(Counter& counter, QObject* parent) : QObject(parent), counter_(counter) {}
 
 ScanAdd::~ScanAdd() = default;
 
 void ScanAdd::add(const api::CounterItemDto& item, bool tapped) {
-  const PosContext* context = hooks_.context();
-  const AddPlan plan = planAdd(context, hooks_.till().cart, item, tapped);
+  const PosContext* context = counter_.context();
+  const AddPlan plan = planAdd(context, counter_.till().cart, item, tapped);
   if (plan.kind == AddPlan::Kind::editNew) {
-    if (plan.line) hooks_.openEditor(*plan.line, true);
+    if (plan.line) emit editLine(*plan.line, true);
     return;
   }
-  hooks_.tillAdd(item);
-  if (const std::optional<CartLine> line = serialEditorLine(context, hooks_.till().cart, item)) {
-    hooks_.openEditor(*line, false);
+  if (!counter_.add(item)) return;
+  if (const std::optional<CartLine> line = serialEditorLine(context, counter_.till().cart, item)) {
+    emit editLine(*line, false);
   } else {
-    hooks_.focusSearch();
+    emit focusSearch();
   }
 }
 
@@ -103,20 +103,20 @@ bool ScanAdd::offlineHit(const std::optional<QList<api::CounterItemDto>>& catalo
   const std::optional<api::CounterItemDto> hit =
       catalogue ? findOffline(*catalogue, code) : std::optional<api::CounterItemDto>();
   if (hit) {
-    hooks_.scanOk();
+    emit scanOk();
     add(*hit);
     return true;
   }
   if (quiet) return false;
-  hooks_.scanBad();
-  const PosStrings s = hooks_.strings();
-  hooks_.toast(catalogue ? s("scan.notOnDevice", {{QStringLiteral("code"), code}}) : s("scan.noCatalogue"),
-               ToastTone::plain);
+  emit scanBad();
+  const PosStrings s = counter_.strings();
+  emit toast(catalogue ? s("scan.notOnDevice", {{QStringLiteral("code"), code}}) : s("scan.noCatalogue"),
+             ToastTone::plain);
   return false;
 }
 
 ScanAdd::Origin ScanAdd::originNow() const {
-  const TillState& state = hooks_.till();
+  const TillState& state = counter_.till();
   Origin origin;
   origin.tenantId = state.tenantId;
   origin.registerId = state.registerId;
@@ -131,10 +131,10 @@ QCoro::Task<bool> ScanAdd::scan(QString raw, bool quiet) {
 }
 
 QCoro::Task<bool> ScanAdd::scanInTurn(QString raw, bool quiet, const ScanTurns::Ticket& ticket) {
-  const PosContext* current = hooks_.context();
+  const PosContext* current = counter_.context();
   if (!current) co_return false;
   const PosContext context = *current;
-  const TillState& state = hooks_.till();
+  const TillState& state = counter_.till();
   const std::optional<QString> registerId = state.registerId;
   const std::optional<QList<api::CounterItemDto>> catalogue = state.catalogue;
   const bool online = state.online;
@@ -147,8 +147,8 @@ QCoro::Task<bool> ScanAdd::scanInTurn(QString raw, bool quiet, const ScanTurns::
   if (origin.panel != TillPanel::bill) {
     // The bill stands still while it is paid: the code is refused aloud, never added unseen.
     if (quiet) co_return false;
-    hooks_.scanBad();
-    hooks_.toast(hooks_.strings()("scan.whilePaying", {{QStringLiteral("code"), code}}), ToastTone::plain);
+    emit scanBad();
+    emit toast(counter_.strings()("scan.whilePaying", {{QStringLiteral("code"), code}}), ToastTone::plain);
     co_return false;
   }
   if (!online) {
@@ -157,60 +157,60 @@ QCoro::Task<bool> ScanAdd::scanInTurn(QString raw, bool quiet, const ScanTurns::
     co_return offlineHit(catalogue, code, quiet);
   }
 
-  std::optional<ApiProblem> problem;
+  std::optional<ApiProblem> lookupProblem;
   std::optional<api::CounterItemDto> found;
   try {
-    found = co_await hooks_.lookup(code, *registerId);
+    found = co_await counter_.lookup(code, *registerId);
   } catch (const ApiProblem& failure) {
-    problem = failure;
+    lookupProblem = failure;
   }
   if (alive.expired()) co_return false;
   co_await ticket.wait();
   // Another shop, register or panel since the code was read: its answer belongs to none of them.
   if (alive.expired() || originNow() != origin) co_return false;
   if (found) {
-    hooks_.scanOk();
+    emit scanOk();
     add(*found);
     co_return true;
   }
-  const ApiProblemKind kind = problem->kind();
+  const ApiProblemKind kind = lookupProblem->kind();
   if (kind == ApiProblemKind::network || kind == ApiProblemKind::timeout) {
-    hooks_.markOffline();
+    counter_.markOffline();
     if (alive.expired()) co_return false;
     co_return offlineHit(catalogue, code, quiet);
   }
   // Only a code the service does not know may be a receipt: a refusal or a server error says
   // nothing about what the code is.
-  if (kind == ApiProblemKind::notFound && context.canRefund() && !hooks_.till().addTo && isReceiptNumber(code)) {
-    hooks_.openExchange(code);
+  if (kind == ApiProblemKind::notFound && context.canRefund() && !counter_.till().addTo && isReceiptNumber(code)) {
+    emit exchangeWanted(code);
     co_return true;
   }
   if (quiet) co_return false;
-  hooks_.scanBad();
+  emit scanBad();
   if (kind == ApiProblemKind::notFound && context.canAddProducts()) {
-    const std::optional<api::CounterItemDto> created = co_await hooks_.quickProduct(*registerId, code);
+    const std::optional<api::CounterItemDto> created = co_await counter_.quickProduct(*registerId, code);
     if (created && !alive.expired() && originNow() == origin) {
-      hooks_.scanOk();
+      emit scanOk();
       add(*created);
-      hooks_.toast(hooks_.strings()("quick.done", {{QStringLiteral("name"), created->name}}), ToastTone::good);
+      emit toast(counter_.strings()("quick.done", {{QStringLiteral("name"), created->name}}), ToastTone::good);
     }
   } else if (kind == ApiProblemKind::notFound) {
-    hooks_.toast(hooks_.strings()("scan.unknownAsk", {{QStringLiteral("code"), code}}), ToastTone::plain);
+    emit toast(counter_.strings()("scan.unknownAsk", {{QStringLiteral("code"), code}}), ToastTone::plain);
   } else {
-    hooks_.showProblem(*problem);
+    emit problem(*lookupProblem);
   }
   co_return false;
 }
 
 QCoro::Task<> ScanAdd::submit(QString raw) {
-  const TillPanel panel = hooks_.till().panel;
+  const TillPanel panel = counter_.till().panel;
   const QString text = raw.trimmed();
   if (text.isEmpty()) {
-    hooks_.goPay();
+    counter_.goPay();
     co_return;
   }
   const ScanTurns::Ticket ticket(turns_);
-  const QList<api::CounterItemDto> listed = hooks_.listed();
+  const QList<api::CounterItemDto> listed = counter_.listed();
   const std::weak_ptr<bool> alive = alive_;
   const bool dealt = co_await scanInTurn(text, !listed.isEmpty(), ticket);
   if (alive.expired()) co_return;
@@ -218,11 +218,11 @@ QCoro::Task<> ScanAdd::submit(QString raw) {
     co_await ticket.wait();
     if (alive.expired()) co_return;
     // The list may have changed while the code was looked up; the one on screen counts.
-    const QList<api::CounterItemDto> now = hooks_.listed();
-    if (now.size() != 1 || panel != TillPanel::bill || hooks_.till().panel != TillPanel::bill) co_return;
+    const QList<api::CounterItemDto> now = counter_.listed();
+    if (now.size() != 1 || panel != TillPanel::bill || counter_.till().panel != TillPanel::bill) co_return;
     add(now.first());
   }
-  hooks_.clearSearch(raw);
+  emit submitted(raw);
 }
 
 }  // namespace ivrelt

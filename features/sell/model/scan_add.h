@@ -4,13 +4,13 @@
 // opens the exchange, another unknown code offers to create the product. Also how a found or
 // tapped item goes on the bill, and when the line editor opens for it.
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringView>
 
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,38 +88,35 @@ class ScanTurns {
 };
 std::shared_ptr<ScanTurns> makeScanTurns();
 
-class ScanAdd {
+// A scan's outputs for the screen are its signals; what it reads and changes is its counter.
+class ScanAdd : public QObject {
+  Q_OBJECT
+
  public:
-  struct Hooks {
-    // Both read afresh on every call; the context may be null while it loads.
-    std::function<const PosContext*()> context;
-    std::function<const TillState&()> till;
+  // The till a scan works on, read afresh on every call.
+  class Counter {
+   public:
+    // May be null while it loads.
+    virtual const PosContext* context() const = 0;
+    virtual const TillState& till() const = 0;
     // The service's lookup; fails with an ApiProblem, kind notFound for a code nobody has.
-    std::function<QCoro::Task<api::CounterItemDto>(QString code, QString registerId)> lookup;
+    virtual QCoro::Task<api::CounterItemDto> lookup(QString code, QString registerId) = 0;
     // The quick product dialog: the created item, or none when closed without one.
-    std::function<QCoro::Task<std::optional<api::CounterItemDto>>(QString registerId, QString code)> quickProduct;
-    std::function<void(const QString& code)> openExchange;
-    std::function<void()> scanOk;
-    std::function<void()> scanBad;
-    std::function<void(const QString& text, ToastTone tone)> toast;
-    std::function<void(const ApiProblem& problem)> showProblem;
-    std::function<PosStrings()> strings;
-    // The till commands and the screen's parts.
-    std::function<void(const api::CounterItemDto& item)> tillAdd;
-    std::function<void(const CartLine& line, bool newLine)> openEditor;
-    std::function<void()> markOffline;
-    std::function<void()> goPay;
-    std::function<void()> focusSearch;
-    // The products listed under the search field, and emptying the field with a search at once.
-    std::function<QList<api::CounterItemDto>()> listed;
-    // Takes the submitted text out of the field (what was typed after it stays) and searches.
-    std::function<void(const QString& submitted)> clearSearch;
+    virtual QCoro::Task<std::optional<api::CounterItemDto>> quickProduct(QString registerId, QString code) = 0;
+    // The products listed under the search field.
+    virtual QList<api::CounterItemDto> listed() const = 0;
+    virtual PosStrings strings() const = 0;
+    // The till's commands; add is false when the till refused the item (the bill is frozen).
+    virtual bool add(const api::CounterItemDto& item) = 0;
+    virtual void markOffline() = 0;
+    virtual void goPay() = 0;
+
+   protected:
+    ~Counter() = default;
   };
 
-  explicit ScanAdd(Hooks hooks);
-  ~ScanAdd();
-  ScanAdd(const ScanAdd&) = delete;
-  ScanAdd& operator=(const ScanAdd&) = delete;
+  explicit ScanAdd(Counter& counter, QObject* parent = nullptr);
+  ~ScanAdd() override;
 
   // True when the code was dealt with (an item added, or the exchange opened). Quiet: a code
   // that finds nothing stays silent, no sound, dialog or toast. Scans end in the order they
@@ -130,6 +127,19 @@ class ScanAdd {
   void add(const api::CounterItemDto& item, bool tapped = false);
   // The search field's Enter.
   QCoro::Task<> submit(QString text);
+
+ signals:
+  void scanOk();
+  void scanBad();
+  void toast(const QString& text, ToastTone tone);
+  void problem(const ApiProblem& problem);
+  // The line editor opens on this line; `newLine` when only its Apply puts it on the bill.
+  void editLine(const CartLine& line, bool newLine);
+  // A receipt number no product has: the exchange opens on it.
+  void exchangeWanted(const QString& code);
+  void focusSearch();
+  // Takes the submitted text out of the field (what was typed after it stays) and searches.
+  void submitted(const QString& text);
 
  private:
   // Where a scan started: an answer for another shop, register or panel is dropped.
@@ -143,7 +153,7 @@ class ScanAdd {
   QCoro::Task<bool> scanInTurn(QString raw, bool quiet, const ScanTurns::Ticket& ticket);
   bool offlineHit(const std::optional<QList<api::CounterItemDto>>& catalogue, const QString& code, bool quiet);
 
-  Hooks hooks_;
+  Counter& counter_;
   std::shared_ptr<ScanTurns> turns_ = makeScanTurns();
   // Gone with the screen: a late answer adds nothing.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -128,7 +128,7 @@ bool SyncDialog::showsAllDone() const { return frame_->showsEmpty(); }
 
 void SyncDialog::retryAt(int index) {
   if (index < 0 || std::size_t(index) >= queued_.size()) return;
-  runDetached(container_.notifier(tillProvider).retryQueued(queued_[std::size_t(index)].id));
+  runDetached(container_.notifier(tillProvider).queue().retry(queued_[std::size_t(index)].id));
 }
 
 QCoro::Task<> SyncDialog::discardAt(int index) {
@@ -143,7 +143,7 @@ QCoro::Task<> SyncDialog::discardAt(int index) {
                          .danger = true};
   const bool yes = co_await confirm(this, std::move(request));
   if (!yes || !self || !manager()) co_return;
-  co_await container_.notifier(tillProvider).discardQueued(id);
+  co_await container_.notifier(tillProvider).queue().discard(id);
 }
 
 QCoro::Task<> SyncDialog::tryNow() {

@@ -19,7 +19,6 @@
 
 #include "app/nav/nav_icons.h"
 #include "app/shell/sidebar.h"
-#include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
@@ -56,6 +55,7 @@
 #include "features/shifts/public/shift_dialogs.h"
 #include "features/till/public/bill_math.h"
 #include "features/till/public/bill_panel.h"
+#include "features/till/public/counter_calls.h"
 #include "features/till/public/done_panel.h"
 #include "features/till/public/line_editor_dialog.h"
 #include "features/till/public/pay_panel.h"
@@ -172,6 +172,29 @@ QPushButton* tillBarButton(QWidget* parent, const char* name) {
 
 }  // namespace
 
+// What a scan reads and changes: the till of the shop shown, and this screen's list and dialogs.
+class TillScreen::ScanCounter final : public ScanAdd::Counter {
+ public:
+  explicit ScanCounter(TillScreen& screen) : screen_(screen), container_(screen.container_) {}
+  const PosContext* context() const override { return container_.read(posContextProvider).valueOrPrevious(); }
+  const TillState& till() const override { return container_.read(tillProvider); }
+  QCoro::Task<api::CounterItemDto> lookup(QString code, QString registerId) override {
+    return lookupCode(container_, std::move(code), std::move(registerId));
+  }
+  QCoro::Task<std::optional<api::CounterItemDto>> quickProduct(QString registerId, QString code) override {
+    return showQuickProduct(&screen_, container_, std::move(registerId), std::move(code));
+  }
+  QList<api::CounterItemDto> listed() const override { return screen_.area_.list; }
+  PosStrings strings() const override { return t(&screen_); }
+  bool add(const api::CounterItemDto& item) override { return container_.notifier(tillProvider).add(item); }
+  void markOffline() override { container_.notifier(tillProvider).markOffline(); }
+  void goPay() override { container_.notifier(tillProvider).goPay(); }
+
+ private:
+  TillScreen& screen_;
+  ProviderContainer& container_;
+};
+
 TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* parent)
     : Live<QWidget>(parent), container_(container), open_(std::move(open)) {
   setObjectName(QStringLiteral("tillScreen"));
@@ -185,8 +208,7 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
     return ProductSearch::Till{*till.registerId, till.online};
   };
   searchHooks.fetch = [c](QString registerId, api::AppPosProductsQuery query) {
-    const std::shared_ptr<api::AppPosClient> client = c->read(posApiProvider);
-    return apiCall(client->appPosProducts(registerId, kOnlineSearchLimit, query));
+    return searchProducts(*c, std::move(registerId), kOnlineSearchLimit, std::move(query));
   };
   searchHooks.offline = [c](const QString& text, int limit) {
     // The index is built once per catalogue, not per keystroke.
@@ -197,43 +219,31 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
   searchHooks.changed = [this] { render(); };
   productSearch_ = std::make_unique<ProductSearch>(container_.read(screenSchedulerProvider), std::move(searchHooks));
 
-  ScanAdd::Hooks scanHooks;
-  scanHooks.context = [c]() { return c->read(posContextProvider).valueOrPrevious(); };
-  scanHooks.till = [c]() -> const TillState& { return c->read(tillProvider); };
-  scanHooks.lookup = [c](QString code, QString registerId) {
-    const std::shared_ptr<api::AppPosClient> client = c->read(posApiProvider);
-    return apiCall(client->appPosLookup(code, registerId));
-  };
-  scanHooks.quickProduct = [this, c](QString registerId, QString code) {
-    return showQuickProduct(this, *c, std::move(registerId), std::move(code));
-  };
-  scanHooks.openExchange = [this](const QString& code) { runDetached(openExchange(code)); };
-  scanHooks.scanOk = [] { Sounds::instance().scanOk(); };
-  scanHooks.scanBad = [] { Sounds::instance().scanBad(); };
-  scanHooks.toast = [this](const QString& text, ToastTone tone) { showToast(this, text, tone); };
-  scanHooks.showProblem = [this](const ApiProblem& problem) { showProblem(this, problem); };
-  scanHooks.strings = [this] { return t(this); };
-  scanHooks.tillAdd = [c](const api::CounterItemDto& item) { c->notifier(tillProvider).add(item); };
-  scanHooks.openEditor = [this, c](const CartLine& line, bool newLine) {
-    const PosContext* context = c->read(posContextProvider).valueOrPrevious();
+  scanCounter_ = std::make_unique<ScanCounter>(*this);
+  scanAdd_ = std::make_unique<ScanAdd>(*scanCounter_);
+  connect(scanAdd_.get(), &ScanAdd::scanOk, this, [] { Sounds::instance().scanOk(); });
+  connect(scanAdd_.get(), &ScanAdd::scanBad, this, [] { Sounds::instance().scanBad(); });
+  connect(scanAdd_.get(), &ScanAdd::toast, this,
+          [this](const QString& text, ToastTone tone) { showToast(this, text, tone); });
+  connect(scanAdd_.get(), &ScanAdd::problem, this, [this](const ApiProblem& problem) { showProblem(this, problem); });
+  connect(scanAdd_.get(), &ScanAdd::exchangeWanted, this,
+          [this](const QString& code) { runDetached(openExchange(code)); });
+  connect(scanAdd_.get(), &ScanAdd::editLine, this, [this](const CartLine& line, bool newLine) {
+    const PosContext* context = container_.read(posContextProvider).valueOrPrevious();
     if (!context) return;
-    auto* dialog = new LineEditorDialog(*c, line, *context, newLine, this);
+    auto* dialog = new LineEditorDialog(container_, line, *context, newLine, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setScanSink([this](const QString& code) { scanned(code); });
     connect(dialog, &QDialog::finished, this, [this] { focusSearch(); });
     dialog->open();
-  };
-  scanHooks.markOffline = [c] { c->notifier(tillProvider).markOffline(); };
-  scanHooks.goPay = [c] { c->notifier(tillProvider).goPay(); };
-  scanHooks.focusSearch = [this] { focusSearch(); };
-  scanHooks.listed = [this] { return area_.list; };
-  scanHooks.clearSearch = [this](const QString& submitted) {
+  });
+  connect(scanAdd_.get(), &ScanAdd::focusSearch, this, [this] { focusSearch(); });
+  connect(scanAdd_.get(), &ScanAdd::submitted, this, [this](const QString& submitted) {
     // Only what was submitted goes: anything typed since stays for its own Enter.
     const QString text = search_->text();
     search_->setText(text.startsWith(submitted) ? text.mid(submitted.size()) : text);
     productSearch_->reload(true);
-  };
-  scanAdd_ = std::make_unique<ScanAdd>(std::move(scanHooks));
+  });
   afterPayment_ = new AfterPayment(container_, this, [this] { productSearch_->reload(true); });
 
   TillKeyHooks keyHooks;
@@ -319,7 +329,7 @@ void TillScreen::followSyncResults() {
   syncListen_.reset();
   syncSource_ = till.weak_from_this();
   QPointer<TillScreen> self(this);
-  syncListen_ = till.syncResults().listen([self](const SyncResult& result) {
+  syncListen_ = till.queue().results().listen([self](const SyncResult& result) {
     if (!self) return;
     for (const auto& [text, tone] : syncToasts(result, t(self))) showToast(self, text, tone);
   });
@@ -617,9 +627,8 @@ void TillScreen::afterShiftKey() {
 
 QCoro::Task<> TillScreen::loadCategories() {
   QPointer<TillScreen> self(this);
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
   try {
-    const std::vector<api::CounterCategoryDto> answer = co_await apiCall(client->appPosCategories());
+    const std::vector<api::CounterCategoryDto> answer = co_await counterCategories(container_);
     if (!self) co_return;
     categories_ = QList<api::CounterCategoryDto>(answer.begin(), answer.end());
     render();
@@ -635,9 +644,8 @@ QCoro::Task<> TillScreen::loadBrands() {
   brands_.clear();
   const bool online = container_.read(tillProvider).online;
   if (!category || *category == kFavouritesKey || !isLeafCategory(categories_, *category) || !online) co_return;
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
   try {
-    const std::vector<api::CounterBrandDto> answer = co_await apiCall(client->appPosBrands(*category));
+    const std::vector<api::CounterBrandDto> answer = co_await counterBrands(container_, *category);
     if (!self || number != brandRequests_) co_return;
     brands_ = QList<api::CounterBrandDto>(answer.begin(), answer.end());
     render();

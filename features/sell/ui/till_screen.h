@@ -124,6 +124,8 @@ class TillScreen : public Live<QWidget> {
   std::optional<DoneInfo> shownDone_;
   QString panelRegister_;
   std::unique_ptr<ProductSearch> productSearch_;
+  class ScanCounter;
+  std::unique_ptr<ScanCounter> scanCounter_;
   std::unique_ptr<ScanAdd> scanAdd_;
   AfterPayment* afterPayment_;
   TillKeyFilter* keys_;

@@ -475,7 +475,7 @@ QCoro::Task<PaymentOutcome> PaymentSubmission::attempt(PayMath pay, QString regi
   if (toQueue) {
     bool stored = false;
     try {
-      co_await TillController::enqueue(db, sent->body, sent->registerId, key_, queueLabel(sent->cart, strings_),
+      co_await OfflineQueue::enqueue(db, sent->body, sent->registerId, key_, queueLabel(sent->cart, strings_),
                                        paid.total(), tenant, trace);
       stored = true;
     } catch (...) {

@@ -20,42 +20,6 @@ namespace ivrelt {
 
 namespace {
 
-const QString kPending = QStringLiteral("pending");
-const QString kFailed = QStringLiteral("failed");
-// Stored with the row and shown in the queue's list.
-const QString kRefusedDefault = QStringLiteral("The server refused this sale.");
-const QString kUnreadablePayload = QStringLiteral("This sale could not be read on this device.");
-
-std::optional<api::SaleInputDto> readPayload(const QString& payload) {
-  const std::optional<Json> json = parseJson(payload);
-  if (!json || !json->is_object()) return std::nullopt;
-  try {
-    return api::SaleInputDto::fromJson(*json);
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
-QString refusalText(const ApiProblem& problem) {
-  if (problem.messages().isEmpty()) return kRefusedDefault;
-  return problem.messages().join(QLatin1Char('\n'));
-}
-
-// Kinds that say nothing about the sale: the row waits for a later pass.
-bool leavesPending(const ApiProblem& problem) {
-  return problem.kind() == ApiProblemKind::cancelled || problem.kind() == ApiProblemKind::unauthorized ||
-         problem.status() == 401;
-}
-
-QueuedSalesCompanion queuedRowOf(const QString& payload, const QString& registerId, const QString& id,
-                                 const QString& tenant, const QString& label, const Decimal& total) {
-  QueuedSalesCompanion row = QueuedSalesCompanion::insert(id, tenant, registerId, payload, QDateTime::currentDateTime(),
-                                                          total.round(2).toStringFixed(2), label, kPending);
-  // A row queued again under its id starts clean: the old refusal no longer applies.
-  row.error = std::optional<QString>();
-  return row;
-}
-
 bool isAccepted(int status) { return status >= 200 && status < 300; }
 
 }  // namespace
@@ -144,9 +108,6 @@ const Provider<std::chrono::milliseconds> clockSkewProvider{
       return ref.read(serverClockProvider)->skew.value_or(std::chrono::milliseconds(0));
     }};
 
-const Provider<std::shared_ptr<ReplayGate>> replayGateProvider{"replayGateProvider",
-                                                               [](Ref&) { return std::make_shared<ReplayGate>(); }};
-
 // ---- on the controller ----
 
 void TillController::markOffline() {
@@ -184,100 +145,6 @@ QCoro::Task<> TillController::probeOnce() {
   } catch (...) {
   }
   if (reached && mounted()) markOnline();
-}
-
-QCoro::Task<SyncResult> TillController::sync() {
-  auto self = retain();
-  SyncResult none;
-  if (gate_->running || !state().online || state().tenantId.isEmpty()) co_return none;
-  // One gate for every till of this run: a pass of the shop left behind may still wait for its
-  // answer when the next shop's till starts its own.
-  std::shared_ptr<ReplayGate> gate = gate_;
-  gate->running = true;
-  SyncResult result;
-  std::exception_ptr error;
-  try {
-    result = co_await replay(state().tenantId);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  gate->running = false;
-  if (error) std::rethrow_exception(error);
-  if (!mounted()) co_return result;
-  if (result.failed > 0 || result.sent > 0) syncResults_.publish(result);
-  if (result.sent > 0) runDetached(ref().notifier(posContextProvider).reloadRegisters());
-  co_return result;
-}
-
-QCoro::Task<SyncResult> TillController::replay(QString tenantId) {
-  std::shared_ptr<AppDatabase> db = database();
-  std::shared_ptr<api::AppPosClient> client = ref().read(posApiProvider);
-  SyncResult out;
-  const std::vector<QueuedSale> rows = co_await db->queued(tenantId);
-  for (const QueuedSale& row : rows) {
-    // A till rebuilt for another shop ends the pass: nothing of this shop goes out meanwhile.
-    if (!mounted() || state().tenantId != tenantId || !state().online) break;
-    if (row.status != kPending) continue;
-    const std::optional<api::SaleInputDto> sale = readPayload(row.payload);
-    if (!sale) {
-      // One unreadable row must not hold back every later sale.
-      co_await db->markQueued(row.id, kFailed, kUnreadablePayload);
-      ++out.failed;
-      continue;
-    }
-    trace("replay:posting");
-    // The payload is the request as its first attempt sent it, byte for byte.
-    const ExactPost post = co_await postExact(client->httpClient(), QStringLiteral("/api/v1/app/pos/sales"),
-                                              row.payload.toUtf8(), saleExtras(row.id, row.tenantId));
-    trace("replay:answered");
-    // A refusal of the key as used before says the service has this sale: it was sent.
-    if (post.accepted || keyAlreadyUsed(*post.problem)) {
-      auto remove = db->dequeue(row.id);
-      trace("replay:deleting");
-      co_await std::move(remove);
-      ++out.sent;
-      trace("replay:deleted");
-      continue;
-    }
-    const ApiProblem& problem = *post.problem;
-    if (unreachable(problem)) {
-      if (mounted()) markOffline();
-      break;
-    }
-    if (leavesPending(problem)) break;
-    co_await db->markQueued(row.id, kFailed, refusalText(problem));
-    ++out.failed;
-  }
-  co_return out;
-}
-
-QCoro::Task<> TillController::enqueue(std::shared_ptr<AppDatabase> db, QString payload, QString registerId, QString id,
-                                      QString label, Decimal total, QString tenantId, TillTrace trace) {
-  if (tenantId.isEmpty()) throw StateError("a sale cannot be queued without a shop");
-  const QueuedSalesCompanion row = queuedRowOf(payload, registerId, id, tenantId, label, total);
-  if (trace) trace("enqueue:writing");
-  auto write = db->enqueue(row);
-  if (trace) trace("enqueue:during");  // the write is on its way to the file
-  co_await std::move(write);
-  if (trace) trace("enqueue:stored");
-}
-
-QCoro::Task<> TillController::enqueue(api::SaleInputDto sale, QString id, QString label, Decimal total) {
-  auto self = retain();
-  co_await enqueue(database(), QString::fromStdString(sale.toJson().dump()), sale.registerId, id, label, total,
-                   state().tenantId, trace_);
-}
-
-QCoro::Task<> TillController::discardQueued(QString id) {
-  auto self = retain();
-  std::shared_ptr<AppDatabase> db = database();
-  co_await db->dequeue(id);
-}
-
-QCoro::Task<> TillController::retryQueued(QString id) {
-  auto self = retain();
-  std::shared_ptr<AppDatabase> db = database();
-  co_await db->markQueued(id, kPending, std::nullopt);
 }
 
 }  // namespace ivrelt

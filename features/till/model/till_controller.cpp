@@ -179,6 +179,11 @@ TillState::Changes restoredChanges(std::optional<QString> registerId, CartState 
                                    const std::optional<StoredPayment>& payment, const std::optional<QueuedSale>& row) {
   TillState::Changes c;
   c.registerId = replaceWith(registerId);
+  // A crash while a bill went from the held bills to the till (or back) can leave it in both
+  // places under one key. The payment restored here is that sale: a held copy paid later would
+  // send another body under a key the service already has.
+  if (payment && (payment->done || row || !cart.lines.isEmpty()))
+    parked.removeIf([&payment](const ParkedCart& p) { return p.payKey == payment->key; });
   c.parked = std::move(parked);
   c.favourites = std::move(favourites);
   c.restored = true;
@@ -225,19 +230,24 @@ const Provider<TillTrace> tillTraceProvider{"tillTraceProvider", [](Ref&) { retu
 
 const NotifierProvider<TillController> tillProvider{"tillProvider"};
 
-std::shared_ptr<void> SyncResults::listen(Listener listener) {
-  const int id = next_++;
-  (*listeners_)[id] = std::move(listener);
-  std::weak_ptr<std::map<int, Listener>> weak = listeners_;
-  return std::shared_ptr<void>(nullptr, [weak, id](void*) {
-    if (auto l = weak.lock()) l->erase(id);
-  });
-}
+// The till as its queue sees it; the queue outlives it only to end a pass it had started.
+class TillController::QueueLink final : public OfflineQueue::Till {
+ public:
+  explicit QueueLink(TillController& till) : till_(till) {}
+  ~QueueLink() {
+    if (queue) queue->detach();
+  }
+  bool standing() const override { return till_.mounted(); }
+  bool online() const override { return till_.state().online; }
+  std::shared_ptr<api::AppPosClient> client() const override { return till_.ref().read(posApiProvider); }
+  void markOffline() override { till_.markOffline(); }
+  void salesSent() override { runDetached(till_.ref().notifier(posContextProvider).reloadRegisters()); }
 
-void SyncResults::publish(const SyncResult& result) const {
-  const auto copy = *listeners_;
-  for (const auto& [id, fn] : copy) fn(result);
-}
+  std::shared_ptr<OfflineQueue> queue;
+
+ private:
+  TillController& till_;
+};
 
 TillState TillController::build() {
   const std::optional<QString> tenant =
@@ -247,13 +257,17 @@ TillState TillController::build() {
       }));
   scheduler_ = ref().read(tillSchedulerProvider);
   trace_ = ref().read(tillTraceProvider);
-  gate_ = ref().read(replayGateProvider);
   ref().onDispose([this] {
     stopRepeat(catalogueTimer_);
-    stopRepeat(replayTimer_);
+    queue_->detach();
     stopRepeat(probeTimer_);
   });
   const PosContext* ctx = context();
+  queueLink_ = std::make_shared<QueueLink>(*this);
+  queue_ = std::make_shared<OfflineQueue>(
+      *queueLink_, OfflineQueue::Parts{database(), ref().read(replayGateProvider), scheduler_, trace_},
+      tenant && ctx ? ctx->tenantId : QString());
+  queueLink_->queue = queue_;
   if (!tenant || !ctx) return TillState::idle();
   runDetached(restore());
   return startState(*ctx);
@@ -309,10 +323,12 @@ QCoro::Task<> TillController::restore() {
   const std::optional<QString> storedRegister =
       registerEntry ? std::optional<QString>(registerEntry->json) : std::optional<QString>();
   CartState cart = readCart(current);
-  TillState::Changes changes = restoredChanges(chooseRegister(snapshot, storedRegister), cart, readParked(parked),
+  const QList<ParkedCart> held = readParked(parked);
+  TillState::Changes changes = restoredChanges(chooseRegister(snapshot, storedRegister), cart, held,
                                                readItems(favourites).value_or(QList<api::CounterItemDto>{}),
                                                view && view->json == QStringLiteral("list"), pay, queuedRow);
   setState(state().copyWith(changes));
+  if (state().parked.size() != held.size()) writeParked(state().parked);
   if (state().panel == TillPanel::done) {
     // The sale is on the service or in the queue: its bill must not come back again.
     write(till_keys::current, std::nullopt);
@@ -572,8 +588,9 @@ void TillController::dropParked(const ParkedCart& held) {
     }
   }
   writeParked(parked);
-  // A bill dropped with its unconfirmed payment is not paid again: its request goes too.
-  if (key) write(till_keys::sent(*key), std::nullopt);
+  // A bill dropped with its unconfirmed payment is not paid again: its request goes too, unless
+  // the bill on the till is that payment.
+  if (key && billPayKey() != key) write(till_keys::sent(*key), std::nullopt);
   TillState::Changes c;
   c.parked = parked;
   setState(state().copyWith(c));
@@ -616,6 +633,13 @@ void TillController::completed(const DoneInfo& done) {
   if (state().payKey) {
     write(till_keys::payment, paymentText(*state().payKey, done));
     write(till_keys::sent(*state().payKey), std::nullopt);
+    // A held copy of this sale is sold now, under its key.
+    QList<ParkedCart> parked = state().parked;
+    const QString key = *state().payKey;
+    if (parked.removeIf([&key](const ParkedCart& p) { return p.payKey == key; }) > 0) {
+      writeParked(parked);
+      more.parked = parked;
+    }
   }
   if (catalogue && state().registerId) {
     std::map<QString, int> soldQty;
@@ -922,10 +946,8 @@ void TillController::stopRepeat(Repeat& repeat) {
 void TillController::startTimers() {
   runDetached(refreshCatalogue());
   startRepeat(catalogueTimer_, kCatalogueEvery, [this] { runDetached(refreshCatalogue()); });
-  startRepeat(replayTimer_, kReplayEvery,
-              [this] { runDetached([](TillController* c) -> QCoro::Task<> { co_await c->sync(); }(this)); });
   if (!state().online) startProbe();
-  runDetached([](TillController* c) -> QCoro::Task<> { co_await c->sync(); }(this));
+  queue_->start();
 }
 
 }  // namespace ivrelt

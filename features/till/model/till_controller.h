@@ -22,6 +22,7 @@
 #include "core/state/provider_container.h"
 #include "features/pos/public/pos_context.h"
 #include "features/till/model/catalogue_entry.h"
+#include "features/till/model/offline_queue.h"
 #include "features/till/model/till_state.h"
 
 namespace ivrelt {
@@ -29,38 +30,10 @@ namespace ivrelt {
 class AppDatabase;
 class ApiProblem;
 
-// The outcome of one replay pass.
-struct SyncResult {
-  int failed = 0;
-  int sent = 0;
-  friend bool operator==(const SyncResult&, const SyncResult&) = default;
-};
-
-// Outcomes of replay passes to whoever listens; listening ends with the returned handle.
-class SyncResults {
- public:
-  using Listener = std::function<void(const SyncResult&)>;
-  [[nodiscard]] std::shared_ptr<void> listen(Listener listener);
-  void publish(const SyncResult& result) const;
-
- private:
-  std::shared_ptr<std::map<int, Listener>> listeners_ = std::make_shared<std::map<int, Listener>>();
-  int next_ = 0;
-};
-
-// Whether a replay pass runs: one for the whole run, whichever shop's till started it.
-struct ReplayGate {
-  bool running = false;
-};
-extern const Provider<std::shared_ptr<ReplayGate>> replayGateProvider;
-
 // The till's timers run on this; tests put a hand-driven one in its place.
 extern const Provider<std::shared_ptr<Scheduler>> tillSchedulerProvider;
 
-// Named points on the road of a payment and of a replay ("sale:posted", "replay:answered", ...),
-// passed to this hook as they are reached; nothing by default. The crash check of the queue
-// stops the process at one of them.
-using TillTrace = std::function<void(const char* point)>;
+// The hook the payments and the replay pass their named points to.
 extern const Provider<TillTrace> tillTraceProvider;
 
 // The till entries' keys.
@@ -79,7 +52,6 @@ inline QString catalogue(const QString& registerId) { return QStringLiteral("cat
 
 inline constexpr int kMaxParked = 20;
 inline constexpr int kMaxFavourites = 30;
-inline constexpr std::chrono::seconds kReplayEvery{30};
 inline constexpr std::chrono::seconds kProbeEvery{15};
 inline constexpr std::chrono::seconds kCatalogueEvery{600};
 
@@ -170,18 +142,10 @@ class TillController : public Notifier<TillState> {
   // ---- reachability and the queue of sales made offline ----
   void markOffline();
   void markOnline();
-  QCoro::Task<SyncResult> sync();
-  // Stores the sale (or replaces the row of that id, clearing an old error) as a row of
-  // `tenantId`, whatever shop the till shows by then; completes once the row is durable.
-  // `payload` is the request exactly as its first attempt sent it: every replay sends it again.
-  static QCoro::Task<> enqueue(std::shared_ptr<AppDatabase> db, QString payload, QString registerId, QString id,
-                               QString label, Decimal total, QString tenantId, TillTrace trace = {});
-  // The same for this till's shop.
-  QCoro::Task<> enqueue(api::SaleInputDto sale, QString id, QString label, Decimal total);
-  QCoro::Task<> discardQueued(QString id);
-  QCoro::Task<> retryQueued(QString id);
-  SyncResults& syncResults() { return syncResults_; }
-  bool syncRunning() const { return gate_ && gate_->running; }
+  // The queue of this till's shop; a pass through the till is a pass of its queue.
+  OfflineQueue& queue() const { return *queue_; }
+  QCoro::Task<SyncResult> sync() { return queue_->sync(); }
+  bool syncRunning() const { return queue_ && queue_->running(); }
 
  private:
   struct Repeat {
@@ -212,17 +176,16 @@ class TillController : public Notifier<TillState> {
   void stopRepeat(Repeat& repeat);
   void startProbe();
   QCoro::Task<> probeOnce();
-  QCoro::Task<SyncResult> replay(QString tenantId);
   QCoro::Task<> writeCatalogue(QString registerId, QList<api::CounterItemDto> items);
 
   std::shared_ptr<Scheduler> scheduler_;
   TillTrace trace_;
   Repeat catalogueTimer_;
-  Repeat replayTimer_;
   Repeat probeTimer_;
-  std::shared_ptr<ReplayGate> gate_;
   int catalogueWrites_ = 0;
-  SyncResults syncResults_;
+  class QueueLink;
+  std::shared_ptr<QueueLink> queueLink_;
+  std::shared_ptr<OfflineQueue> queue_;
   std::shared_ptr<int> sending_ = std::make_shared<int>(0);
 };
 

@@ -12,7 +12,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/money/money.h"
 #include "core/providers.h"
@@ -20,6 +19,7 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/till/model/bill_math.h"
+#include "features/till/model/counter_calls.h"
 #include "features/till/model/money_input.h"
 #include "features/till/model/till_controller.h"
 #include "features/till/ui/scan_guard.h"
@@ -214,11 +214,10 @@ LineFields LineEditorDialog::fields() const {
 
 QCoro::Task<> LineEditorDialog::loadSerials() {
   QPointer<LineEditorDialog> self(this);
-  std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
   const QString registerId = *container_.read(tillProvider).registerId;
   std::vector<api::CounterSerialDto> found;
   try {
-    found = co_await apiCall(client->appPosSerials(line_.variantId, registerId));
+    found = co_await serialsInStock(container_, line_.variantId, registerId);
   } catch (const ApiProblem&) {
     // No picker then: serials can still be typed or scanned.
     co_return;

@@ -16,7 +16,6 @@
 
 #include <set>
 
-#include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/money/money.h"
 #include "core/providers.h"
@@ -27,6 +26,7 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/till/model/bill_math.h"
+#include "features/till/model/counter_calls.h"
 #include "features/till/model/money_input.h"
 #include "features/till/model/payment_submission.h"
 #include "features/till/model/till_controller.h"
@@ -303,11 +303,9 @@ QCoro::Task<> PayPanel::price() {
   if (!till.online) {
     quote = localQuote(till.cart);
   } else {
-    std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
-    const api::SaleQuoteInputDto body = quoteInputOf(till.cart);
     std::optional<ApiProblem> problem;
     try {
-      quote = co_await apiCall(client->appPosQuote(body));
+      quote = co_await quoteBill(container_, quoteInputOf(till.cart));
     } catch (const ApiProblem& p) {
       problem = p;
     }

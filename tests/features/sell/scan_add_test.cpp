@@ -50,10 +50,10 @@ PosContext scanShop(QStringList permissions, bool open = true) {
   return c;
 }
 
-// The screen around ScanAdd: every hook records what it was asked.
-struct ScanRig {
-  PosContext context = scanShop({QStringLiteral("pos.sell")});
-  TillState till;
+// The screen around ScanAdd: the counter and every signal record what they were asked.
+struct ScanRig final : ScanAdd::Counter {
+  PosContext shop = scanShop({QStringLiteral("pos.sell")});
+  TillState state;
   // What the lookup answers: an item, or a problem of this kind.
   std::optional<api::CounterItemDto> answer;
   ApiProblemKind failure = ApiProblemKind::notFound;
@@ -61,57 +61,65 @@ struct ScanRig {
   // Answers and hold-ups of single codes.
   std::map<QString, api::CounterItemDto> answers;
   std::map<QString, std::chrono::milliseconds> heldFor;
+  // The till refuses additions (its bill is frozen).
+  bool refuses = false;
 
   QStringList lookedUp;
   QStringList events;  // "ok", "bad", "exchange:<code>", "quick:<code>", "problem:<kind>", "offline", "pay", ...
   QStringList toasts;
-  QList<api::CounterItemDto> listed;
+  QList<api::CounterItemDto> shown;
   std::unique_ptr<ScanAdd> scan;
 
   ScanRig() {
-    till.registerId = QStringLiteral("reg-1");
-    till.restored = true;
-    ScanAdd::Hooks h;
-    h.context = [this]() -> const PosContext* { return &context; };
-    h.till = [this]() -> const TillState& { return till; };
-    h.lookup = [this](QString code, QString registerId) -> QCoro::Task<api::CounterItemDto> {
-      lookedUp << code + u'@' + registerId;
-      const auto held = heldFor.find(code);
-      if (held != heldFor.end()) co_await QCoro::sleepFor(held->second);
-      const auto own = answers.find(code);
-      if (own != answers.end()) co_return api::CounterItemDto(own->second);
-      if (answer) co_return *answer;
-      throw ApiProblem(failure);
-    };
-    h.quickProduct = [this](QString, QString code) -> QCoro::Task<std::optional<api::CounterItemDto>> {
-      events << QStringLiteral("quick:") + code;
-      co_return created;
-    };
-    h.openExchange = [this](const QString& code) { events << QStringLiteral("exchange:") + code; };
-    h.scanOk = [this] { events << QStringLiteral("ok"); };
-    h.scanBad = [this] { events << QStringLiteral("bad"); };
-    h.toast = [this](const QString& text, ToastTone) { toasts << text; };
-    h.showProblem = [this](const ApiProblem& p) {
+    state.registerId = QStringLiteral("reg-1");
+    state.restored = true;
+    scan = std::make_unique<ScanAdd>(*this);
+    QObject::connect(scan.get(), &ScanAdd::exchangeWanted,
+                     [this](const QString& code) { events << QStringLiteral("exchange:") + code; });
+    QObject::connect(scan.get(), &ScanAdd::scanOk, [this] { events << QStringLiteral("ok"); });
+    QObject::connect(scan.get(), &ScanAdd::scanBad, [this] { events << QStringLiteral("bad"); });
+    QObject::connect(scan.get(), &ScanAdd::toast, [this](const QString& text, ToastTone) { toasts << text; });
+    QObject::connect(scan.get(), &ScanAdd::problem, [this](const ApiProblem& p) {
       events << QStringLiteral("problem:") + apiProblemKindName(p.kind());
-    };
-    h.strings = [] { return PosStrings(QStringLiteral("en")); };
-    h.tillAdd = [this](const api::CounterItemDto& item) {
-      till.cart = addItem(till.cart, item);
-      events << QStringLiteral("add:") + item.variantId;
-    };
-    h.openEditor = [this](const CartLine& line, bool newLine) {
+    });
+    QObject::connect(scan.get(), &ScanAdd::editLine, [this](const CartLine& line, bool newLine) {
       events << QStringLiteral("editor:%1:%2:%3").arg(line.variantId).arg(line.quantity).arg(newLine ? "new" : "old");
-    };
-    h.markOffline = [this] {
-      till.online = false;
-      events << QStringLiteral("offline");
-    };
-    h.goPay = [this] { events << QStringLiteral("pay"); };
-    h.focusSearch = [this] { events << QStringLiteral("focus"); };
-    h.listed = [this] { return listed; };
-    h.clearSearch = [this](const QString&) { events << QStringLiteral("clear"); };
-    scan = std::make_unique<ScanAdd>(std::move(h));
+    });
+    QObject::connect(scan.get(), &ScanAdd::focusSearch, [this] { events << QStringLiteral("focus"); });
+    QObject::connect(scan.get(), &ScanAdd::submitted, [this](const QString&) { events << QStringLiteral("clear"); });
   }
+
+  const PosContext* context() const override { return &shop; }
+  const TillState& till() const override { return state; }
+  QCoro::Task<api::CounterItemDto> lookup(QString code, QString registerId) override {
+    lookedUp << code + u'@' + registerId;
+    const auto held = heldFor.find(code);
+    if (held != heldFor.end()) co_await QCoro::sleepFor(held->second);
+    const auto own = answers.find(code);
+    if (own != answers.end()) co_return api::CounterItemDto(own->second);
+    if (answer) co_return *answer;
+    throw ApiProblem(failure);
+  }
+  QCoro::Task<std::optional<api::CounterItemDto>> quickProduct(QString, QString code) override {
+    events << QStringLiteral("quick:") + code;
+    co_return created;
+  }
+  QList<api::CounterItemDto> listed() const override { return shown; }
+  PosStrings strings() const override { return PosStrings(QStringLiteral("en")); }
+  bool add(const api::CounterItemDto& item) override {
+    if (refuses) {
+      events << QStringLiteral("refused:") + item.variantId;
+      return false;
+    }
+    state.cart = addItem(state.cart, item);
+    events << QStringLiteral("add:") + item.variantId;
+    return true;
+  }
+  void markOffline() override {
+    state.online = false;
+    events << QStringLiteral("offline");
+  }
+  void goPay() override { events << QStringLiteral("pay"); }
 };
 
 }  // namespace
@@ -258,14 +266,14 @@ TEST(ScanAdd, OutcomesOfAScan) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScanRig rig;
-    rig.context = scanShop(c.permissions);
+    rig.shop = scanShop(c.permissions);
     if (c.found) rig.answer = scanItem(QStringLiteral("v1"), QStringLiteral("8901234"), QStringLiteral("A-1"));
     rig.failure = c.failure;
     if (c.createdItem) rig.created = scanItem(QStringLiteral("v9"), QStringLiteral("ZX-1"), QStringLiteral("Q-9"));
     if (c.addTo) {
       AddToDraft draft;
       draft.orderId = QStringLiteral("o1");
-      rig.till.addTo = draft;
+      rig.state.addTo = draft;
     }
     const bool dealt = run(rig.scan->scan(QString::fromUtf8(c.code), c.quiet));
     EXPECT_EQ(dealt, c.want);
@@ -290,8 +298,8 @@ TEST(ScanAdd, NothingIsLookedUpWithoutACodeARegisterOrAShift) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScanRig rig;
-    rig.context = scanShop({QStringLiteral("pos.sell")}, c.open);
-    if (!c.registerSet) rig.till.registerId.reset();
+    rig.shop = scanShop({QStringLiteral("pos.sell")}, c.open);
+    if (!c.registerSet) rig.state.registerId.reset();
     rig.answer = scanItem(QStringLiteral("v1"), QStringLiteral("8901234"), QStringLiteral("A-1"));
     EXPECT_FALSE(run(rig.scan->scan(QString::fromLatin1(c.code))));
     EXPECT_TRUE(rig.lookedUp.isEmpty());
@@ -351,10 +359,10 @@ TEST(ScanAdd, OfflineAndTimedOutScansAreAnsweredFromTheCatalogue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScanRig rig;
-    rig.context = scanShop({QStringLiteral("pos.sell"), QStringLiteral("pos.refund")});
-    rig.till.online = c.online;
+    rig.shop = scanShop({QStringLiteral("pos.sell"), QStringLiteral("pos.refund")});
+    rig.state.online = c.online;
     rig.failure = c.failure;
-    if (c.catalogueHeld) rig.till.catalogue = catalogue;
+    if (c.catalogueHeld) rig.state.catalogue = catalogue;
     EXPECT_EQ(run(rig.scan->scan(QString::fromLatin1(c.code))), c.want);
     EXPECT_EQ(rig.lookedUp.size(), c.online ? 1 : 0);
     EXPECT_EQ(rig.events, c.events);
@@ -386,14 +394,14 @@ TEST(ScanAdd, TheLineEditorOpensForEditOnAddAndForSerials) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScanRig rig;
-    rig.context.settings.editItemOnAdd = c.editOnAdd;
+    rig.shop.settings.editItemOnAdd = c.editOnAdd;
     api::CounterItemDto item = scanItem(QStringLiteral("v1"), QStringLiteral("111"), QStringLiteral("A"));
     item.trackSerials = c.serials;
-    rig.till.cart = addItem(rig.till.cart, item);  // one already on the bill
+    rig.state.cart = addItem(rig.state.cart, item);  // one already on the bill
     if (c.matchedSerial) item.matchedSerial = QStringLiteral("SN-1");
     rig.scan->add(item, c.tapped);
     EXPECT_EQ(rig.events, c.events);
-    EXPECT_EQ(rig.till.cart.lines.first().quantity, c.events.first().startsWith(u"add") ? 2 : 1);
+    EXPECT_EQ(rig.state.cart.lines.first().quantity, c.events.first().startsWith(u"add") ? 2 : 1);
   }
 }
 
@@ -424,10 +432,10 @@ TEST(ScanAdd, EnterInTheSearchField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScanRig rig;
-    rig.till.panel = c.panel;
+    rig.state.panel = c.panel;
     if (c.found) rig.answer = scanItem(QStringLiteral("v1"), QStringLiteral("111"), QStringLiteral("A"));
     for (int i = 0; i < c.listed; ++i)
-      rig.listed << scanItem(QStringLiteral("r%1").arg(i), QString(), QStringLiteral("R%1").arg(i));
+      rig.shown << scanItem(QStringLiteral("r%1").arg(i), QString(), QStringLiteral("R%1").arg(i));
     run(rig.scan->submit(QString::fromLatin1(c.text)));
     EXPECT_EQ(rig.events, c.events);
     EXPECT_EQ(rig.toasts, c.toasts);
@@ -462,24 +470,24 @@ TEST(ScanAdd, AnAnswerForAnotherShopRegisterOrPanelChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScanRig rig;
-    rig.till.tenantId = QStringLiteral("t1");
+    rig.state.tenantId = QStringLiteral("t1");
     rig.answer = scanItem(QStringLiteral("v1"), QStringLiteral("111"), QStringLiteral("A"));
     rig.heldFor[QStringLiteral("111")] = std::chrono::milliseconds(30);
     QCoro::Task<bool> scan = rig.scan->scan(QStringLiteral("111"));
-    c.change(rig.till);
+    c.change(rig.state);
     EXPECT_FALSE(run(std::move(scan)));
     EXPECT_TRUE(rig.events.isEmpty()) << rig.events.join(u' ').toStdString();
-    EXPECT_TRUE(rig.till.cart.lines.isEmpty());
+    EXPECT_TRUE(rig.state.cart.lines.isEmpty());
   }
 }
 
 TEST(ScanAdd, AScanWhilePayingIsRefusedAloud) {
   ScanRig rig;
-  rig.till.panel = TillPanel::pay;
+  rig.state.panel = TillPanel::pay;
   rig.answer = scanItem(QStringLiteral("v1"), QStringLiteral("111"), QStringLiteral("A"));
   EXPECT_FALSE(run(rig.scan->scan(QStringLiteral("111"))));
   EXPECT_TRUE(rig.lookedUp.isEmpty());
   EXPECT_EQ(rig.events, QStringList{QStringLiteral("bad")});
   EXPECT_EQ(rig.toasts, QStringList{QStringLiteral("Go back to the bill (Esc) to add 111.")});
-  EXPECT_TRUE(rig.till.cart.lines.isEmpty());
+  EXPECT_TRUE(rig.state.cart.lines.isEmpty());
 }

@@ -59,10 +59,10 @@ TEST(SellScreenshot, SheetMenuDialogsAndCardInBothLanguagesAndThemes) {
   // Two queued sales: one refused with the service's messages, one waiting.
   sell.service.on("POST", test::kSalesPath,
                   FakeAnswer::json(Json{{"message", Json::array({"Stock ran out for Silk scarf"})}}, 422));
-  run(sell.till().enqueue(test::cashSaleOf(QStringLiteral("a"), "1450"), QStringLiteral("k-1"),
+  run(sell.till().queue().enqueue(test::cashSaleOf(QStringLiteral("a"), "1450"), QStringLiteral("k-1"),
                           QStringLiteral("Rahima Khatun"), Decimal(1450)));
   run(sell.till().sync());
-  run(sell.till().enqueue(test::cashSaleOf(QStringLiteral("b"), "1450"), QStringLiteral("k-2"),
+  run(sell.till().queue().enqueue(test::cashSaleOf(QStringLiteral("b"), "1450"), QStringLiteral("k-2"),
                           QStringLiteral("2 items"), Decimal(620)));
 
   for (const char* locale : {"en", "bn"}) {

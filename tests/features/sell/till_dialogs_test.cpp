@@ -59,7 +59,7 @@ class TillDialogsTest : public ::testing::Test {
   }
   std::vector<QueuedSale> rows() { return run(sell_.world->db->queued(QStringLiteral("shop-a"))); }
   void queue(const QString& id, const QString& label) {
-    run(sell_.till().enqueue(test::cashSaleOf(id), id, label, Decimal(50)));
+    run(sell_.till().queue().enqueue(test::cashSaleOf(id), id, label, Decimal(50)));
   }
 
   test::SellWorld sell_;

@@ -94,7 +94,7 @@ TEST(TillSyncToasts, FollowTheTillOfTheShopShown) {
   rig.world.switchTo(syncToastContext(kSyncToastShopB));
   ASSERT_TRUE(spinUntil([&] { return rig.world.state().tenantId == kSyncToastShopB && rig.settled(); }));
   ASSERT_NE(&rig.world.till(), old.get()) << "the switch makes a new controller";
-  run(rig.world.till().enqueue(cashSaleOf(QStringLiteral("n")), QStringLiteral("k1"), QStringLiteral("1 item"),
+  run(rig.world.till().queue().enqueue(cashSaleOf(QStringLiteral("n")), QStringLiteral("k1"), QStringLiteral("1 item"),
                                Decimal(50)));
   ASSERT_EQ(run(rig.world.till().sync()), (SyncResult{0, 1}));
   drainEvents();
@@ -103,8 +103,8 @@ TEST(TillSyncToasts, FollowTheTillOfTheShopShown) {
   EXPECT_EQ(toasts.text(), synced) << "the new shop's pass, once";
 
   // The old shop's controller, still alive, finishes a pass of its own.
-  old->syncResults().publish(SyncResult{0, 1});
-  old->syncResults().publish(SyncResult{2, 0});
+  old->queue().results().publish(SyncResult{0, 1});
+  old->queue().results().publish(SyncResult{2, 0});
   drainEvents();
   EXPECT_EQ(toasts.text(), synced) << "nothing of the old shop's till";
 }

@@ -83,15 +83,10 @@ struct Figures {
     for (const auto& [k, v] : o.pointsHit) pointsHit[k] += v;
     failures.insert(failures.end(), o.failures.begin(), o.failures.end());
   }
-  // A known key sent again with another body is counted and printed but fails no trial yet: it was
-  // seen once in a few hundred trials (a sale whose queue write was killed, then replayed and paid
-  // again), the service refused it and the till read the refusal as "recorded", so nothing was lost
-  // or doubled. It fails the long run (`strict`) until that path sends the stored bytes too.
   bool clean() const {
     return lost == 0 && doubled == 0 && phantom == 0 && unfinished == 0 && pendingLeft == 0 && wrongTenant == 0 &&
-           overlaps == 0 && changed == 0 && editedFrozen == 0;
+           overlaps == 0 && changed == 0 && reused == 0 && editedFrozen == 0;
   }
-  bool strict() const { return clean() && reused == 0; }
   void print() const {
     std::printf("trials: %ld\nsales made: %ld\ncommitted: %ld\nlost: %ld\ndoubled: %ld\n", trials, sales, committed,
                 lost, doubled);
@@ -360,6 +355,7 @@ TEST_P(ExactlyOnce, SeededTrials) {
   EXPECT_EQ(f.wrongTenant, 0);
   EXPECT_EQ(f.overlaps, 0);
   EXPECT_EQ(f.changed, 0);
+  EXPECT_EQ(f.reused, 0);
   EXPECT_EQ(f.editedFrozen, 0);
   EXPECT_GT(f.crashes, 0);
 }
@@ -367,13 +363,34 @@ TEST_P(ExactlyOnce, SeededTrials) {
 // Small shards: each stays well inside the test time-out on a loaded machine.
 INSTANTIATE_TEST_SUITE_P(Shards, ExactlyOnce, ::testing::Range(0, 16));
 
+// Seed 100003 once left a sale both held and on the till (killed while the bill went back to the
+// till), and after the sale was paid its held copy went out again under its key with another body.
+// Its kill lands at another moment on each run, so it runs a few times.
+TEST(ExactlyOnce, AHeldCopyOfAPaidSaleIsNotPaidAgain) {
+  Figures total;
+  std::mutex m;
+  std::vector<std::thread> runs;
+  for (int r = 0; r < 4; ++r) {
+    runs.emplace_back([&] {
+      QTemporaryDir root;
+      const Figures f = runTrial(100003, root.path());
+      std::lock_guard lock(m);
+      total.add(f);
+    });
+  }
+  for (auto& t : runs) t.join();
+  total.print();
+  for (const auto& failure : total.failures) ADD_FAILURE() << failure;
+  EXPECT_TRUE(total.clean());
+}
+
 // The long run: IVRELT_TRIALS trials (10,000 by default) over IVRELT_WORKERS workers.
 TEST(ExactlyOnceSoak, DISABLED_ManyTrials) {
   const Figures f =
       runTrials(envLong("IVRELT_SEED", 1), envLong("IVRELT_TRIALS", 10000), int(envLong("IVRELT_WORKERS", 6)));
   f.print();
   for (const auto& failure : f.failures) ADD_FAILURE() << failure;
-  EXPECT_TRUE(f.strict());
+  EXPECT_TRUE(f.clean());
 }
 
 }  // namespace

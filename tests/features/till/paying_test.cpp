@@ -144,7 +144,7 @@ TEST_F(PayingTest, TheBillBeingPaidStaysTheOnePriced) {
         ASSERT_TRUE(out.done->receipt);
         EXPECT_EQ(out.done->receipt->sale.discountTotal, "0.00") << "a discount nobody gave";
         EXPECT_EQ(out.done->receipt->sale.grandTotal, "200.00");
-        run(till().discardQueued(submission->key()));
+        run(till().queue().discard(submission->key()));
       } else {
         ASSERT_EQ(posts(service).size(), 1u);
         EXPECT_EQ(linesOf(posts(service)[0].body), want);
@@ -251,6 +251,55 @@ TEST_F(PayingTest, EveryAttemptOfAPaymentSendsTheBytesOfTheFirst) {
   }
 }
 
+// A crash while a bill went from the held bills back to the till can leave it in both places
+// under its payment's key. That is one sale: paid once, with the bytes of its first attempt, and no
+// held copy is left to be paid again under the key with a new body.
+TEST_F(PayingTest, ABillLeftHeldAndOnTheTillByACrashIsPaidOnce) {
+  openWorld(800ms);
+  till().clearBill();
+  FakeIdempotentWrites writes(
+      [](const FakeIdempotentWrites::Commit&, size_t n) { return answerOf("o" + std::to_string(n)); }, 1500ms);
+  std::atomic<int> seen{0};
+  writes.setFaults(
+      [&seen](const FakeRequest&) { return ++seen == 1 ? FakeFault::timeoutBeforeCommit : FakeFault::none; });
+  service.on("POST", kSalesPath, writes.handler());
+  till().add(itemOf("v1", "100"));
+  // Back-dated, so that the unknown outcome leaves the bill on the till instead of the queue.
+  till().setBillDate(QStringLiteral("2026-12-01"));
+  auto panel = opening();
+  PaymentOutcome out = run(panel->submit(cashOf("100", "100"), QStringLiteral("reg-1")));
+  ASSERT_TRUE(out.problem);
+  ASSERT_TRUE(writes.waitIdle(5s));
+  till().backToBill();
+  ASSERT_TRUE(till().park([](std::int64_t) { return QStringLiteral("held"); }));
+  const std::optional<CachedJson> held = run(world->db->tillRead(kShopA, till_keys::parked));
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(till().resume(state().parked.front(), QStringLiteral("Swapped out")));
+  // The crash came after the bill was back on the till, before the held list lost it.
+  run(world->db->tillWrite(kShopA, till_keys::parked, held->json));
+  openWorld(800ms);
+  ASSERT_EQ(state().cart.lines.size(), 1);
+  EXPECT_EQ(state().payKey, panel->key());
+  EXPECT_TRUE(state().parked.isEmpty()) << "the held copy is the bill on the till";
+
+  // The cashier pays the bill, then every held bill, as after any restart; other cash is typed
+  // each time, which only a new body would carry.
+  for (int bill = 0; bill < 3 && !state().cart.lines.isEmpty(); ++bill) {
+    till().markOnline();
+    out = run(opening()->submit(cashOf("100", "500"), QStringLiteral("reg-1")));
+    ASSERT_TRUE(out.done) << (out.problem ? out.problem->toString().toStdString() : "");
+    till().completed(*out.done);
+    till().newSale();
+    if (!state().parked.isEmpty()) till().resume(state().parked.front(), QStringLiteral("Swapped out"));
+  }
+  ASSERT_TRUE(writes.waitIdle(5s));
+  EXPECT_EQ(writes.reused(), 0u) << "a key sent again with another body";
+  EXPECT_EQ(writes.commits().size(), 1u);
+  const auto sent = posts(service);
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent.back().body, sent.front().body);
+}
+
 // A careful service refuses a known key sent with another body: the key has its sale, which the
 // till looks up and shows; the queue counts it as sent, never as refused.
 TEST_F(PayingTest, AKeyTheServiceAlreadyUsedGivesItsSale) {
@@ -275,8 +324,8 @@ TEST_F(PayingTest, AKeyTheServiceAlreadyUsedGivesItsSale) {
   till().completed(*out.done);
   till().newSale();
 
-  run(till().enqueue(cashSaleOf(QStringLiteral("q")), QStringLiteral("k-queued"), QStringLiteral("1 item"),
-                     Decimal(50)));
+  run(till().queue().enqueue(cashSaleOf(QStringLiteral("q")), QStringLiteral("k-queued"), QStringLiteral("1 item"),
+                             Decimal(50)));
   const SyncResult result = run(till().sync());
   EXPECT_EQ(result, (SyncResult{0, 1}));
   EXPECT_TRUE(queued().empty()) << "the service has it: not refused, not left to be discarded";

@@ -339,7 +339,7 @@ TEST_F(PaymentSubmissionTest, ARestoredBillKeepsItsKeyOrShowsItsSaleAsQueued) {
   till().markOffline();
   auto panel = std::make_shared<PaymentSubmission>(*world->container, key, strings);
   const TillState before = state();
-  run(till().enqueue(saleRequest(before.cart, tenders(cashPay("100", "100")), QStringLiteral("reg-1"),
+  run(till().queue().enqueue(saleRequest(before.cart, tenders(cashPay("100", "100")), QStringLiteral("reg-1"),
                                  QDateTime::currentDateTimeUtc()),
                      key, QStringLiteral("1 item"), Decimal(100)));
   openWorld(5000ms);
@@ -657,7 +657,7 @@ TEST_F(PaymentSubmissionTest, AQueuedSaleGivesTheReceiptMadeOnTheDevice) {
     EXPECT_EQ(out.done->change, "50.00");
     till().completed(*out.done);
     till().newSale();
-    run(till().discardQueued(panel->key()));
+    run(till().queue().discard(panel->key()));
   }
 }
 

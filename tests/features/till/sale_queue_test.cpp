@@ -51,14 +51,14 @@ class SaleQueueTest : public ::testing::Test {
     ASSERT_TRUE(world->open(contextFor(kQueueShopA)));
     // The pass at the end of the restore finds nothing; wait for it before scripting.
     ASSERT_TRUE(spinUntil([&] { return !till().syncRunning(); }));
-    outcomeSub = till().syncResults().listen([this](const SyncResult& r) { outcomes.push_back(r); });
+    outcomeSub = till().queue().results().listen([this](const SyncResult& r) { outcomes.push_back(r); });
   }
 
   TillController& till() { return world->till(); }
   const TillState& state() { return world->state(); }
   std::vector<QueuedSale> rows() { return run(world->db->queued(kQueueShopA)); }
   void queue(const QString& id, const QString& note = QStringLiteral("n")) {
-    run(till().enqueue(cashSaleOf(note), id, QStringLiteral("1 item"), Decimal(50)));
+    run(till().queue().enqueue(cashSaleOf(note), id, QStringLiteral("1 item"), Decimal(50)));
   }
 };
 
@@ -117,7 +117,7 @@ TEST_F(SaleQueueTest, WhatEachAnswerDoesToTheRow) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& r : rows()) run(till().discardQueued(r.id));
+    for (const auto& r : rows()) run(till().queue().discard(r.id));
     if (!state().online) till().markOnline();
     ASSERT_TRUE(spinUntil([&] { return !till().syncRunning(); }));
     outcomes.clear();
@@ -155,7 +155,7 @@ TEST_F(SaleQueueTest, ARefusalDoesNotStopThePassAndAFailedRowIsNotResent) {
 
   // Retried: pending without its error, and sent by the next pass.
   service.on("POST", kSalesPath, FakeAnswer::json(saleResult("o1"), 201));
-  run(till().retryQueued(QStringLiteral("first")));
+  run(till().queue().retry(QStringLiteral("first")));
   EXPECT_EQ(rows()[0].status, "pending");
   EXPECT_EQ(rows()[0].error, std::nullopt);
   EXPECT_EQ(run(till().sync()), (SyncResult{0, 1}));
@@ -252,7 +252,7 @@ TEST_F(SaleQueueTest, TheQueueViewFollowsTheTable) {
   ASSERT_TRUE(spinUntil([&] { return !seen.empty(); }));
   queue(QStringLiteral("k"));
   ASSERT_TRUE(spinUntil([&] { return seen.back() == 1u; }));
-  run(till().discardQueued(QStringLiteral("k")));
+  run(till().queue().discard(QStringLiteral("k")));
   ASSERT_TRUE(spinUntil([&] { return seen.back() == 0u; }));
 }
 
