@@ -22,6 +22,8 @@
 #include "core/state/provider_container.h"
 #include "features/pos/model/pos_context.h"
 #include "features/till/model/catalogue_entry.h"
+#include "features/till/model/catalogue_refresher.h"
+#include "features/till/model/reachability_probe.h"
 #include "features/till/model/till_state.h"
 
 namespace ivrelt {
@@ -145,7 +147,8 @@ class TillController : public Notifier<TillState> {
   bool setRegister(const std::optional<QString>& registerId);
   void setListView(bool list);
   // Never fails with an ApiProblem.
-  QCoro::Task<> refreshCatalogue();
+  QCoro::Task<> refreshCatalogue() { return catalogue_->refresh(); }
+  const CatalogueRefresher& catalogueRefresher() const { return *catalogue_; }
 
   // ---- the payment's key ----
   // Stores `key` with the bill before the first attempt goes out, and waits until it is stored.
@@ -184,6 +187,8 @@ class TillController : public Notifier<TillState> {
   bool syncRunning() const { return gate_ && gate_->running; }
 
  private:
+  friend class CatalogueRefresher;
+  friend class ReachabilityProbe;
   struct Repeat {
     Scheduler::TimerId id = 0;
     bool active = false;
@@ -210,18 +215,14 @@ class TillController : public Notifier<TillState> {
   void startRepeat(Repeat& repeat, std::chrono::milliseconds period, std::function<void()> tick);
   void arm(Repeat& repeat, std::chrono::milliseconds period, std::function<void()> tick);
   void stopRepeat(Repeat& repeat);
-  void startProbe();
-  QCoro::Task<> probeOnce();
   QCoro::Task<SyncResult> replay(QString tenantId);
-  QCoro::Task<> writeCatalogue(QString registerId, QList<api::CounterItemDto> items);
 
   std::shared_ptr<Scheduler> scheduler_;
   TillTrace trace_;
-  Repeat catalogueTimer_;
   Repeat replayTimer_;
-  Repeat probeTimer_;
   std::shared_ptr<ReplayGate> gate_;
-  int catalogueWrites_ = 0;
+  std::unique_ptr<CatalogueRefresher> catalogue_;
+  std::unique_ptr<ReachabilityProbe> probe_;
   SyncResults syncResults_;
   std::shared_ptr<int> sending_ = std::make_shared<int>(0);
 };
