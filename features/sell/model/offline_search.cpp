@@ -7,7 +7,12 @@
 #include <cstring>
 #include <string_view>
 
+#include <qcoro/qcorofuture.h>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "core/async/async.h"
 #include "core/money/money.h"
+#include "features/till/public/catalogue_entry.h"
 #include "features/till/public/till_controller.h"
 #include "l10n/strings.h"
 
@@ -176,46 +181,104 @@ QList<api::CounterItemDto> searchOffline(const QList<api::CounterItemDto>& items
   return out;
 }
 
-OfflineIndex::OfflineIndex(QList<api::CounterItemDto> items) : items_(std::move(items)) {
-  starts_.reserve(std::size_t(items_.size()) + 1);
-  barcodes_.reserve(std::size_t(items_.size()));
-  skus_.reserve(std::size_t(items_.size()));
-  text_.reserve(std::size_t(items_.size()) * 48);
-  const auto put = [this](const QString& lowered) {
+struct OfflineIndex::Tables {
+  std::string text;                   // per item: name \0 sku \0 label \0, lower-cased UTF-8
+  std::vector<std::uint32_t> starts;  // item i's text begins at starts[i]; one more at the end
+  // No texts of their own: the barcodes are views of the items' (which every index over these
+  // tables holds unchanged), the lower-cased SKUs are places in text.
+  struct SkuAt {
+    std::uint64_t head = 0;    // its first 8 bytes, zero-padded, big-endian: most comparisons end here
+    std::uint32_t offset = 0;  // of the lower-cased SKU in text
+    std::uint32_t length = 0;
+    std::uint32_t item = 0;
+  };
+  std::vector<std::pair<QStringView, std::uint32_t>> barcodes;  // sorted by barcode, then index
+  std::vector<SkuAt> skus;                                      // sorted by the lower-cased SKU, then index
+  std::array<std::uint32_t, 256> counts{};                      // how often each byte occurs in text
+  bool exact = true;  // false when a text holds the separator: searched item by item
+
+  std::string_view skuOf(const SkuAt& at) const { return std::string_view(text.data() + at.offset, at.length); }
+};
+
+namespace {
+
+std::shared_ptr<const OfflineIndex::Tables> offlineTables(const QList<api::CounterItemDto>& items) {
+  auto t = std::make_shared<OfflineIndex::Tables>();
+  t->starts.reserve(std::size_t(items.size()) + 1);
+  t->barcodes.reserve(std::size_t(items.size()));
+  t->skus.reserve(std::size_t(items.size()));
+  t->text.reserve(std::size_t(items.size()) * 48);
+  const auto put = [&t](const QString& lowered) {
     const QByteArray utf8 = lowered.toUtf8();
-    if (utf8.contains(kOfflineSeparator)) exact_ = false;
-    text_.append(utf8.constData(), std::size_t(utf8.size()));
-    text_.push_back(kOfflineSeparator);
+    if (utf8.contains(kOfflineSeparator)) t->exact = false;
+    t->text.append(utf8.constData(), std::size_t(utf8.size()));
+    t->text.push_back(kOfflineSeparator);
     return std::uint32_t(utf8.size());
   };
-  for (qsizetype i = 0; i < items_.size(); ++i) {
-    const api::CounterItemDto& item = items_.at(i);
-    starts_.push_back(std::uint32_t(text_.size()));
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    const api::CounterItemDto& item = items.at(i);
+    t->starts.push_back(std::uint32_t(t->text.size()));
     put(item.name.toLower());
-    const auto skuOffset = std::uint32_t(text_.size());
+    const auto skuOffset = std::uint32_t(t->text.size());
     const std::uint32_t skuLength = put(item.sku.toLower());
-    skus_.push_back(SkuAt{offlineHead(std::string_view(text_).substr(skuOffset, skuLength)), skuOffset, skuLength,
-                          std::uint32_t(i)});
+    t->skus.push_back(OfflineIndex::Tables::SkuAt{offlineHead(std::string_view(t->text).substr(skuOffset, skuLength)),
+                                                  skuOffset, skuLength, std::uint32_t(i)});
     if (item.label) put(item.label->toLower());
-    if (item.barcode && !item.barcode->isEmpty()) barcodes_.emplace_back(*item.barcode, std::uint32_t(i));
+    if (item.barcode && !item.barcode->isEmpty()) t->barcodes.emplace_back(*item.barcode, std::uint32_t(i));
   }
-  starts_.push_back(std::uint32_t(text_.size()));
-  counts_.fill(0);
-  for (const char c : text_) ++counts_[std::uint8_t(c)];
+  t->starts.push_back(std::uint32_t(t->text.size()));
+  t->counts.fill(0);
+  for (const char c : t->text) ++t->counts[std::uint8_t(c)];
   // Over 4 GB of text the offsets would wrap; such a catalogue is searched item by item.
-  if (text_.size() > std::numeric_limits<std::uint32_t>::max()) exact_ = false;
-  std::sort(barcodes_.begin(), barcodes_.end());
-  std::sort(skus_.begin(), skus_.end(), [this](const SkuAt& a, const SkuAt& b) {
+  if (t->text.size() > std::numeric_limits<std::uint32_t>::max()) t->exact = false;
+  std::sort(t->barcodes.begin(), t->barcodes.end());
+  const OfflineIndex::Tables& tables = *t;
+  std::sort(t->skus.begin(), t->skus.end(), [&tables](const auto& a, const auto& b) {
     if (a.head != b.head) return a.head < b.head;
-    const int order = skuOf(a).compare(skuOf(b));
+    const int order = tables.skuOf(a).compare(tables.skuOf(b));
     return order < 0 || (order == 0 && a.item < b.item);
   });
+  return t;
+}
+
+// The same text buffer (or both none): what the tables were made from is still there.
+bool sameBuffer(const QString& a, const QString& b) { return a.size() == b.size() && a.constData() == b.constData(); }
+bool sameBuffer(const std::optional<QString>& a, const std::optional<QString>& b) {
+  return a.has_value() == b.has_value() && (!a || sameBuffer(*a, *b));
+}
+
+}  // namespace
+
+OfflineIndex::OfflineIndex() : tables_(std::make_shared<const Tables>()) {}
+
+OfflineIndex::OfflineIndex(QList<api::CounterItemDto> items)
+    : items_(std::move(items)), tables_(offlineTables(items_)) {}
+
+OfflineIndex::OfflineIndex(std::shared_ptr<const Tables> tables, QList<api::CounterItemDto> items)
+    : items_(std::move(items)), tables_(std::move(tables)) {}
+
+bool OfflineIndex::indexes(const QList<api::CounterItemDto>& items) const {
+  if (items.size() != items_.size()) return false;
+  if (isOf(items)) return true;
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    const api::CounterItemDto& a = items_.at(i);
+    const api::CounterItemDto& b = items.at(i);
+    if (!sameBuffer(a.name, b.name) || !sameBuffer(a.sku, b.sku) || !sameBuffer(a.label, b.label) ||
+        !sameBuffer(a.barcode, b.barcode))
+      return false;
+  }
+  return true;
+}
+
+OfflineIndex OfflineIndex::withItems(QList<api::CounterItemDto> items) const {
+  return OfflineIndex(tables_, std::move(items));
 }
 
 std::optional<std::uint32_t> OfflineIndex::firstWithBarcode(const QString& code) const {
-  const auto it = std::lower_bound(barcodes_.begin(), barcodes_.end(), QStringView(code),
+  const auto& barcodes = tables_->barcodes;
+  const auto it = std::lower_bound(barcodes.begin(), barcodes.end(), QStringView(code),
                                    [](const auto& entry, QStringView k) { return entry.first < k; });
-  if (it == barcodes_.end() || it->first != code) return std::nullopt;
+  if (it == barcodes.end() || it->first != code) return std::nullopt;
   return it->second;
 }
 
@@ -223,10 +286,11 @@ std::optional<std::uint32_t> OfflineIndex::firstWithSku(const QString& lowered) 
   const QByteArray utf8 = lowered.toUtf8();
   const std::string_view key(utf8.constData(), std::size_t(utf8.size()));
   const std::uint64_t head = offlineHead(key);
-  const auto it = std::lower_bound(skus_.begin(), skus_.end(), key, [this, head](const SkuAt& s, std::string_view k) {
-    return s.head != head ? s.head < head : skuOf(s) < k;
+  const Tables& t = *tables_;
+  const auto it = std::lower_bound(t.skus.begin(), t.skus.end(), key, [&t, head](const auto& s, std::string_view k) {
+    return s.head != head ? s.head < head : t.skuOf(s) < k;
   });
-  if (it == skus_.end() || skuOf(*it) != key) return std::nullopt;
+  if (it == t.skus.end() || t.skuOf(*it) != key) return std::nullopt;
   return it->item;
 }
 
@@ -247,19 +311,20 @@ QList<api::CounterItemDto> OfflineIndex::search(QStringView query, int limit) co
   if (limit <= 0) return {};
   if (q.isEmpty()) return items_.mid(0, std::min<qsizetype>(limit, items_.size()));
   const QByteArray needle = q.toUtf8();
-  if (!exact_ || needle.contains(kOfflineSeparator)) return searchOffline(items_, query, limit);
+  const Tables& t = *tables_;
+  if (!t.exact || needle.contains(kOfflineSeparator)) return searchOffline(items_, query, limit);
 
   // Items whose texts contain the query, in stored order, the first `limit` of them.
   std::vector<std::uint32_t> hits;
   hits.reserve(std::size_t(limit));
-  const char* base = text_.data();
+  const char* base = t.text.data();
   std::size_t from = 0;
-  while (hits.size() < std::size_t(limit) && from < text_.size()) {
-    const char* found = offlineFind(base + from, base + text_.size(), needle, counts_);
+  while (hits.size() < std::size_t(limit) && from < t.text.size()) {
+    const char* found = offlineFind(base + from, base + t.text.size(), needle, t.counts);
     if (found == nullptr) break;
     const auto offset = std::uint32_t(found - base);
-    const auto next = std::upper_bound(starts_.begin(), starts_.end(), offset);
-    hits.push_back(std::uint32_t(next - starts_.begin() - 1));
+    const auto next = std::upper_bound(t.starts.begin(), t.starts.end(), offset);
+    hits.push_back(std::uint32_t(next - t.starts.begin() - 1));
     from = *next;
   }
 
@@ -267,9 +332,10 @@ QList<api::CounterItemDto> OfflineIndex::search(QStringView query, int limit) co
   // first `limit` in stored order count. A wide range ("8" before a catalogue of 890... codes)
   // is dense in the stored order too, so walking the items finds those sooner than sorting it.
   std::vector<std::uint32_t> byBarcode;
-  const auto first = std::lower_bound(barcodes_.begin(), barcodes_.end(), QStringView(q),
+  const auto first = std::lower_bound(t.barcodes.begin(), t.barcodes.end(), QStringView(q),
                                       [](const auto& entry, QStringView k) { return entry.first < k; });
-  const auto last = std::partition_point(first, barcodes_.end(), [&q](const auto& e) { return e.first.startsWith(q); });
+  const auto last =
+      std::partition_point(first, t.barcodes.end(), [&q](const auto& e) { return e.first.startsWith(q); });
   const auto range = std::size_t(last - first);
   if (range * range > std::size_t(limit) * std::size_t(items_.size())) {
     for (qsizetype i = 0; i < items_.size() && byBarcode.size() < std::size_t(limit); ++i) {
@@ -301,11 +367,63 @@ QList<api::CounterItemDto> searchOffline(const OfflineIndex& index, QStringView 
   return index.search(query, limit);
 }
 
-const Provider<std::shared_ptr<const OfflineIndex>> offlineIndexProvider{
-    "offlineIndexProvider", [](Ref& ref) -> std::shared_ptr<const OfflineIndex> {
-      const auto catalogue = ref.watch(select(tillProvider, [](const TillState& s) { return s.catalogue; }));
-      if (!catalogue) return std::make_shared<const OfflineIndex>();
-      return std::make_shared<const OfflineIndex>(*catalogue);
-    }};
+std::shared_ptr<const OfflineIndex> OfflineIndexKeeper::build() {
+  // Listened to, not watched: this keeper stays, and with it the index that answers while the
+  // next one is built.
+  ref().listen(tillProvider, [this](const TillState& till) { follow(till.catalogue); });
+  const std::optional<QList<api::CounterItemDto>> catalogue = ref().read(tillProvider).catalogue;
+  auto none = std::make_shared<const OfflineIndex>();
+  if (catalogue) {
+    following_ = true;
+    followingData_ = catalogue->constData();
+    followingSize_ = catalogue->size();
+    runDetached(index(++generation_, none, *catalogue));
+  }
+  return none;
+}
+
+void OfflineIndexKeeper::follow(const std::optional<QList<api::CounterItemDto>>& catalogue) {
+  if (!catalogue) {
+    if (!following_) return;
+    following_ = false;
+    ++generation_;
+    std::shared_ptr<const OfflineIndex> old = state();
+    setState(std::make_shared<const OfflineIndex>());
+    releaseOffUiThread(std::move(old));
+    return;
+  }
+  if (following_ && followingData_ == catalogue->constData() && followingSize_ == catalogue->size()) return;
+  following_ = true;
+  followingData_ = catalogue->constData();
+  followingSize_ = catalogue->size();
+  runDetached(index(++generation_, state(), *catalogue));
+}
+
+QCoro::Task<> OfflineIndexKeeper::index(int generation, std::shared_ptr<const OfflineIndex> previous,
+                                        QList<api::CounterItemDto> catalogue) {
+  auto self = retain();
+  std::shared_ptr<const OfflineIndex> next;
+  {
+    // Scoped: the lambda's copies go before the old index is let go.
+    auto make = [previous, catalogue]() -> std::shared_ptr<const OfflineIndex> {
+      if (previous && previous->indexes(catalogue))
+        return std::make_shared<const OfflineIndex>(previous->withItems(catalogue));
+      return std::make_shared<const OfflineIndex>(catalogue);
+    };
+    QFuture<std::shared_ptr<const OfflineIndex>> making = QtConcurrent::run(make);
+    next = co_await making;
+  }
+  catalogue = {};
+  // A newer catalogue (or none) since: its own build answers.
+  if (!mounted() || generation != generation_) {
+    releaseOffUiThread(std::move(next));
+    co_return;
+  }
+  if (!previous || !next->sharesTablesWith(*previous)) ++builds_;
+  setState(next);
+  releaseOffUiThread(std::move(previous));
+}
+
+const NotifierProvider<OfflineIndexKeeper> offlineIndexProvider{"offlineIndexProvider"};
 
 }  // namespace ivrelt

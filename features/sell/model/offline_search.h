@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <qcoro/qcorotask.h>
+
 #include "core/api/generated/models/pos_counter.h"
 #include "core/money/decimal.h"
 #include "core/state/provider_container.h"
@@ -64,15 +66,26 @@ QString costText(const QList<api::CounterItemDto>& items, QStringView currency);
 
 // The catalogue read once for searching: lower-cased texts laid out in one buffer and the
 // barcodes sorted, so that a keystroke costs a scan of bytes, not 100,000 lower-casings.
-// Holds a copy of the items (shared, not duplicated: QList is implicitly shared).
+// Holds a copy of the items (shared, not duplicated: QList is implicitly shared). Built on a
+// worker: over 100,000 items it takes longer than a frame.
 class OfflineIndex {
  public:
-  OfflineIndex() = default;
+  // What a build makes and a stock change keeps.
+  struct Tables;
+
+  OfflineIndex();
   explicit OfflineIndex(QList<api::CounterItemDto> items);
 
   const QList<api::CounterItemDto>& items() const { return items_; }
   // True when this index was built over these very items (the same shared list).
   bool isOf(const QList<api::CounterItemDto>& items) const;
+  // True when `items` are this index's items with nothing the index reads changed: the same texts
+  // (the very buffers) at the same places, as after a sale lowered some stock figures.
+  bool indexes(const QList<api::CounterItemDto>& items) const;
+  // This index over such items: its tables shared, nothing built again.
+  OfflineIndex withItems(QList<api::CounterItemDto> items) const;
+  // True when both were made from one build.
+  bool sharesTablesWith(const OfflineIndex& other) const { return tables_ == other.tables_; }
 
   // The first item whose barcode is the trimmed code (same case), else the first whose SKU
   // equals it ignoring case.
@@ -85,23 +98,11 @@ class OfflineIndex {
   // The first item (lowest index) whose barcode is the code, or whose lower-cased SKU is.
   std::optional<std::uint32_t> firstWithBarcode(const QString& code) const;
   std::optional<std::uint32_t> firstWithSku(const QString& lowered) const;
-  std::string_view skuOf(const auto& at) const { return std::string_view(text_.data() + at.offset, at.length); }
+  OfflineIndex(std::shared_ptr<const Tables> tables, QList<api::CounterItemDto> items);
 
   QList<api::CounterItemDto> items_;
-  std::string text_;                   // per item: name \n sku \n label \n, lower-cased UTF-8
-  std::vector<std::uint32_t> starts_;  // item i's text begins at starts_[i]; one more at the end
-  // No texts of their own: the barcodes are views of the items' (which items_ holds unchanged),
-  // the lower-cased SKUs are places in text_.
-  struct SkuAt {
-    std::uint64_t head = 0;    // its first 8 bytes, zero-padded, big-endian: most comparisons end here
-    std::uint32_t offset = 0;  // of the lower-cased SKU in text_
-    std::uint32_t length = 0;
-    std::uint32_t item = 0;
-  };
-  std::vector<std::pair<QStringView, std::uint32_t>> barcodes_;  // sorted by barcode, then index
-  std::vector<SkuAt> skus_;                                      // sorted by the lower-cased SKU, then index
-  std::array<std::uint32_t, 256> counts_{};                      // how often each byte occurs in text_
-  bool exact_ = true;  // false when a text holds the separator: searched item by item
+  // Read only after the build, shared by the indexes of one catalogue's stock changes.
+  std::shared_ptr<const Tables> tables_;
 };
 
 // Over the stored items as they are (a scan of all of them).
@@ -112,8 +113,33 @@ QList<api::CounterItemDto> searchOffline(const QList<api::CounterItemDto>& items
 std::optional<api::CounterItemDto> findOffline(const OfflineIndex& index, QStringView code);
 QList<api::CounterItemDto> searchOffline(const OfflineIndex& index, QStringView query, int limit = kOfflineSearchLimit);
 
-// The index of the till's stored catalogue, built again only when the catalogue changes (an
-// empty index while there is none).
-extern const Provider<std::shared_ptr<const OfflineIndex>> offlineIndexProvider;
+// The index of the till's stored catalogue, built on a worker when the catalogue changes while the
+// previous index answers; a catalogue changed only in its stock figures (a sale) takes the
+// previous index's tables without a build. An empty index while there is none.
+class OfflineIndexKeeper : public Notifier<std::shared_ptr<const OfflineIndex>> {
+ public:
+  std::shared_ptr<const OfflineIndex> build() override;
+  // Indexes built from nothing so far (stock changes that kept the tables do not count).
+  int builds() const { return builds_; }
+
+ protected:
+  bool updateShouldNotify(const std::shared_ptr<const OfflineIndex>& previous,
+                          const std::shared_ptr<const OfflineIndex>& next) const override {
+    return previous != next;
+  }
+
+ private:
+  void follow(const std::optional<QList<api::CounterItemDto>>& catalogue);
+  QCoro::Task<> index(int generation, std::shared_ptr<const OfflineIndex> previous,
+                      QList<api::CounterItemDto> catalogue);
+
+  int generation_ = 0;
+  int builds_ = 0;
+  // The catalogue last followed (its shared data), so that a change of the bill costs nothing.
+  bool following_ = false;
+  const api::CounterItemDto* followingData_ = nullptr;
+  qsizetype followingSize_ = 0;
+};
+extern const NotifierProvider<OfflineIndexKeeper> offlineIndexProvider;
 
 }  // namespace ivrelt

@@ -199,6 +199,9 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
     : Live<QWidget>(parent), container_(container), open_(std::move(open)) {
   setObjectName(QStringLiteral("tillScreen"));
   ProviderContainer* c = &container_;
+  // Read now so that the index follows the catalogue from here on, built on a worker, and is
+  // ready before the first offline scan or keystroke.
+  c->read(offlineIndexProvider);
 
   ProductSearch::Hooks searchHooks;
   searchHooks.till = [c]() -> std::optional<ProductSearch::Till> {

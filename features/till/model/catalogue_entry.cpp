@@ -164,6 +164,12 @@ QString itemsText(const QList<api::CounterItemDto>& items) {
   return out;
 }
 
+void releaseOffUiThread(std::shared_ptr<const void> held) {
+  if (!held) return;
+  auto release = [held = std::move(held)]() mutable { held.reset(); };
+  (void)QtConcurrent::run(std::move(release));
+}
+
 QCoro::Task<QList<api::CounterItemDto>> fetchCatalogue(std::shared_ptr<api::AppPosClient> client, QString registerId) {
   net::RequestOptions options =
       api::detail::requestOptions("GET", QStringLiteral("/api/v1/app/pos/catalog"), {}, net::ResponseType::bytes);

@@ -45,4 +45,8 @@ class CatalogueTexts {
 // JSON array of items.
 QCoro::Task<QList<api::CounterItemDto>> fetchCatalogue(std::shared_ptr<api::AppPosClient> client, QString registerId);
 
+// Lets go of a value on a worker: the last reference to a catalogue (or an index over one) frees
+// tens of thousands of items, which is longer than a frame. Other holders may keep it meanwhile.
+void releaseOffUiThread(std::shared_ptr<const void> held);
+
 }  // namespace ivrelt

@@ -115,7 +115,7 @@ void TillController::markOffline() {
   TillState::Changes c;
   c.online = false;
   setState(state().copyWith(c));
-  startProbe();
+  probe_->start();
 }
 
 void TillController::markOnline() {
@@ -123,28 +123,10 @@ void TillController::markOnline() {
   TillState::Changes c;
   c.online = true;
   setState(state().copyWith(c));
-  stopRepeat(probeTimer_);
+  probe_->stop();
   runDetached([](TillController* self) -> QCoro::Task<> { co_await self->sync(); }(this));
   const PosContext* ctx = context();
   if (ctx && ctx->snapshotAt) ref().invalidate(posContextProvider);
-}
-
-void TillController::startProbe() {
-  startRepeat(probeTimer_, kProbeEvery, [this] { runDetached(probeOnce()); });
-}
-
-QCoro::Task<> TillController::probeOnce() {
-  auto self = retain();
-  const std::optional<QString> registerId = state().registerId;
-  if (!registerId) co_return;
-  std::shared_ptr<api::AppPosClient> client = ref().read(posApiProvider);
-  bool reached = false;
-  try {
-    co_await client->appPosProducts(*registerId, 1);
-    reached = true;
-  } catch (...) {
-  }
-  if (reached && mounted()) markOnline();
 }
 
 }  // namespace ivrelt

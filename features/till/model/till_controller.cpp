@@ -1,8 +1,6 @@
 #include "features/till/model/till_controller.h"
 
-#include <qcoro/qcorofuture.h>
 #include <QTimeZone>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <set>
@@ -257,10 +255,12 @@ TillState TillController::build() {
       }));
   scheduler_ = ref().read(tillSchedulerProvider);
   trace_ = ref().read(tillTraceProvider);
+  catalogue_ = std::make_unique<CatalogueRefresher>(*this, scheduler_);
+  probe_ = std::make_unique<ReachabilityProbe>(*this, scheduler_);
   ref().onDispose([this] {
-    stopRepeat(catalogueTimer_);
+    catalogue_->stop();
     queue_->detach();
-    stopRepeat(probeTimer_);
+    probe_->stop();
   });
   const PosContext* ctx = context();
   queueLink_ = std::make_shared<QueueLink>(*this);
@@ -622,7 +622,6 @@ void TillController::newSale() {
 
 void TillController::completed(const DoneInfo& done) {
   const QList<CartLine> sold = state().cart.lines;
-  const std::optional<QList<api::CounterItemDto>> catalogue = state().catalogue;
   TillState::Changes more;
   more.panel = TillPanel::done;
   more.done = done;
@@ -641,23 +640,10 @@ void TillController::completed(const DoneInfo& done) {
       more.parked = parked;
     }
   }
-  if (catalogue && state().registerId) {
+  if (state().catalogue && state().registerId) {
     std::map<QString, int> soldQty;
     for (const CartLine& line : sold) soldQty[line.variantId] += soldQuantityOf(line);
-    QList<api::CounterItemDto> next;
-    for (const auto& item : *catalogue) {
-      const auto it = soldQty.find(item.variantId);
-      if (it == soldQty.end() || !item.stockHere) {
-        next.push_back(item);
-        continue;
-      }
-      const std::int64_t left = std::max<std::int64_t>(0, item.stockHere->toInt64() - it->second);
-      api::CounterItemDto::Changes c;
-      c.stockHere = api::JsonNumber(static_cast<long long>(left));
-      next.push_back(item.copyWith(c));
-    }
-    more.catalogue = next;
-    runDetached(writeCatalogue(*state().registerId, next));
+    catalogue_->sold(std::move(soldQty));
   }
   setCart(CartState{}, more);
 }
@@ -801,84 +787,6 @@ void TillController::setListView(bool list) {
   write(till_keys::productView, list ? QStringLiteral("list") : QStringLiteral("grid"));
 }
 
-namespace {
-
-TillState::Changes catalogueChanges(QList<api::CounterItemDto> items) {
-  TillState::Changes c;
-  c.catalogue = std::move(items);
-  return c;
-}
-
-bool registerHasOpenShift(const PosContext& ctx, const QString& id) {
-  for (const auto& r : ctx.registers)
-    if (r.id == id) return r.openSession.has_value();
-  return false;
-}
-
-}  // namespace
-
-QCoro::Task<> TillController::refreshCatalogue() {
-  auto self = retain();
-  const std::optional<QString> registerId = state().registerId;
-  const PosContext* ctx = context();
-  if (!registerId || !ctx || !registerHasOpenShift(*ctx, *registerId)) co_return;
-  const QString tenant = state().tenantId;
-  std::shared_ptr<AppDatabase> db = database();
-  if (state().online) {
-    std::shared_ptr<api::AppPosClient> client = ref().read(posApiProvider);
-    bool fetched = false;
-    QList<api::CounterItemDto> items;
-    try {
-      items = co_await apiCall(fetchCatalogue(client, *registerId));
-      fetched = true;
-    } catch (const ApiProblem& problem) {
-      if (mounted() && (problem.kind() == ApiProblemKind::network || problem.kind() == ApiProblemKind::timeout))
-        markOffline();
-    }
-    if (!mounted() || state().registerId != registerId) co_return;
-    if (fetched) {
-      setState(state().copyWith(catalogueChanges(items)));
-      ++catalogueWrites_;
-      try {
-        co_await db->tillWrite(tenant, till_keys::catalogue(*registerId), itemsText(items));
-      } catch (...) {
-      }
-      co_return;
-    }
-  }
-  std::optional<CachedJson> stored;
-  try {
-    stored = co_await db->tillRead(tenant, till_keys::catalogue(*registerId));
-  } catch (...) {
-  }
-  if (!mounted() || state().registerId != registerId) co_return;
-  if (state().catalogue || !stored) co_return;
-  // Up to 50,000 items: decoded off the UI thread, as the encoding is.
-  auto decode = [stored] { return readItems(stored); };
-  QFuture<std::optional<QList<api::CounterItemDto>>> decoding = QtConcurrent::run(decode);
-  const std::optional<QList<api::CounterItemDto>> items = co_await decoding;
-  // A till rebuilt for another shop, another register or a catalogue that came meanwhile wins.
-  if (!mounted() || state().registerId != registerId || state().catalogue) co_return;
-  if (items) setState(state().copyWith(catalogueChanges(*items)));
-}
-
-QCoro::Task<> TillController::writeCatalogue(QString registerId, QList<api::CounterItemDto> items) {
-  auto self = retain();
-  const int generation = ++catalogueWrites_;
-  const QString tenant = state().tenantId;
-  std::shared_ptr<AppDatabase> db = database();
-  // A large catalogue takes longer to encode than a frame: off the UI thread.
-  auto encode = [items] { return itemsText(items); };
-  QFuture<QString> encoding = QtConcurrent::run(encode);
-  const QString text = co_await encoding;
-  // A newer catalogue written meanwhile wins.
-  if (!mounted() || generation != catalogueWrites_) co_return;
-  try {
-    co_await db->tillWrite(tenant, till_keys::catalogue(registerId), text);
-  } catch (...) {
-  }
-}
-
 QCoro::Task<> TillController::beginPayment(QString key) {
   auto self = retain();
   if (state().tenantId.isEmpty()) co_return;
@@ -944,9 +852,8 @@ void TillController::stopRepeat(Repeat& repeat) {
 }
 
 void TillController::startTimers() {
-  runDetached(refreshCatalogue());
-  startRepeat(catalogueTimer_, kCatalogueEvery, [this] { runDetached(refreshCatalogue()); });
-  if (!state().online) startProbe();
+  catalogue_->start();
+  if (!state().online) probe_->start();
   queue_->start();
 }
 

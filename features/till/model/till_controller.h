@@ -22,7 +22,9 @@
 #include "core/state/provider_container.h"
 #include "features/pos/public/pos_context.h"
 #include "features/till/model/catalogue_entry.h"
+#include "features/till/model/catalogue_refresher.h"
 #include "features/till/model/offline_queue.h"
+#include "features/till/model/reachability_probe.h"
 #include "features/till/model/till_state.h"
 
 namespace ivrelt {
@@ -117,7 +119,8 @@ class TillController : public Notifier<TillState> {
   bool setRegister(const std::optional<QString>& registerId);
   void setListView(bool list);
   // Never fails with an ApiProblem.
-  QCoro::Task<> refreshCatalogue();
+  QCoro::Task<> refreshCatalogue() { return catalogue_->refresh(); }
+  const CatalogueRefresher& catalogueRefresher() const { return *catalogue_; }
 
   // ---- the payment's key ----
   // Stores `key` with the bill before the first attempt goes out, and waits until it is stored.
@@ -148,6 +151,8 @@ class TillController : public Notifier<TillState> {
   bool syncRunning() const { return queue_ && queue_->running(); }
 
  private:
+  friend class CatalogueRefresher;
+  friend class ReachabilityProbe;
   struct Repeat {
     Scheduler::TimerId id = 0;
     bool active = false;
@@ -174,15 +179,11 @@ class TillController : public Notifier<TillState> {
   void startRepeat(Repeat& repeat, std::chrono::milliseconds period, std::function<void()> tick);
   void arm(Repeat& repeat, std::chrono::milliseconds period, std::function<void()> tick);
   void stopRepeat(Repeat& repeat);
-  void startProbe();
-  QCoro::Task<> probeOnce();
-  QCoro::Task<> writeCatalogue(QString registerId, QList<api::CounterItemDto> items);
 
   std::shared_ptr<Scheduler> scheduler_;
   TillTrace trace_;
-  Repeat catalogueTimer_;
-  Repeat probeTimer_;
-  int catalogueWrites_ = 0;
+  std::unique_ptr<CatalogueRefresher> catalogue_;
+  std::unique_ptr<ReachabilityProbe> probe_;
   class QueueLink;
   std::shared_ptr<QueueLink> queueLink_;
   std::shared_ptr<OfflineQueue> queue_;

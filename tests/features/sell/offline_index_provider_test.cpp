@@ -1,5 +1,6 @@
-// The till's search index follows its stored catalogue: built once per catalogue, kept while
-// only the bill changes, built again when the catalogue does.
+// The till's search index follows its stored catalogue: built on a worker once per catalogue,
+// kept while only the bill changes, carried over a sale's stock change, built again when the
+// catalogue's texts change.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -14,7 +15,17 @@ namespace {
 
 using namespace ivrelt::test;
 
-TEST(OfflineIndexProviderTest, BuiltOncePerCatalogue) {
+// The index the keeper shows once its worker is done with `catalogue`.
+std::shared_ptr<const OfflineIndex> indexOf(TillWorld& world, const QList<api::CounterItemDto>& catalogue) {
+  std::shared_ptr<const OfflineIndex> index;
+  spinUntil([&] {
+    index = world.container->read(offlineIndexProvider);
+    return index && index->isOf(catalogue);
+  });
+  return index && index->isOf(catalogue) ? index : nullptr;
+}
+
+TEST(OfflineIndexProviderTest, BuiltOnAWorkerOncePerCatalogueAndKeptAcrossASale) {
   QTemporaryDir dir;
   FakeService service;
   service.on("GET", kCataloguePath, FakeAnswer::json(Json::array()));
@@ -23,13 +34,14 @@ TEST(OfflineIndexProviderTest, BuiltOncePerCatalogue) {
   ASSERT_TRUE(world.open(contextFor(QStringLiteral("shop-a"))));
   ASSERT_TRUE(spinUntil([&] { return world.state().catalogue.has_value(); }));
   Subscription sub = world.container->listen(offlineIndexProvider, [](const std::shared_ptr<const OfflineIndex>&) {});
+  const OfflineIndexKeeper& keeper = world.container->notifier(offlineIndexProvider);
 
   TillState::Changes c;
-  c.catalogue = QList<api::CounterItemDto>{itemOf("cable", "350"), itemOf("charger", "2450")};
+  c.catalogue = QList<api::CounterItemDto>{itemOf("cable", "350"), itemOf("charger", "2450", 3)};
   world.till().setState(world.state().copyWith(c));
-  const std::shared_ptr<const OfflineIndex> first = world.container->read(offlineIndexProvider);
+  const std::shared_ptr<const OfflineIndex> first = indexOf(world, *world.state().catalogue);
   ASSERT_TRUE(first);
-  EXPECT_TRUE(first->isOf(*world.state().catalogue));
+  const int builds = keeper.builds();
   const auto found = findOffline(*first, QStringLiteral("sku-CABLE"));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->variantId, "cable");
@@ -38,11 +50,30 @@ TEST(OfflineIndexProviderTest, BuiltOncePerCatalogue) {
   world.till().add(itemOf("cable", "350"));
   EXPECT_EQ(world.container->read(offlineIndexProvider), first);
 
-  // A sale lowers the stock here: a new catalogue, a new index over it.
+  // A sale while offline lowers the stock here: the index follows without a build.
+  world.till().markOffline();
+  world.till().add(itemOf("charger", "2450", 3));
+  const auto before = world.state().catalogue;
   world.till().completed(DoneInfo{});
-  const std::shared_ptr<const OfflineIndex> second = world.container->read(offlineIndexProvider);
+  ASSERT_TRUE(spinUntil([&] { return world.state().catalogue->constData() != before->constData(); }));
+  const std::shared_ptr<const OfflineIndex> second = indexOf(world, *world.state().catalogue);
+  ASSERT_TRUE(second);
   EXPECT_NE(second, first);
-  EXPECT_TRUE(second->isOf(*world.state().catalogue));
+  EXPECT_TRUE(second->sharesTablesWith(*first));
+  EXPECT_EQ(keeper.builds(), builds);
+  const auto charger = findOffline(*second, QStringLiteral("SKU-charger"));
+  ASSERT_TRUE(charger);
+  EXPECT_EQ(charger->stockHere->toInt64(), 2);
+
+  // Another catalogue (other texts): built again, on the worker.
+  TillState::Changes other;
+  other.catalogue = QList<api::CounterItemDto>{itemOf("bulb", "90")};
+  world.till().setState(world.state().copyWith(other));
+  const std::shared_ptr<const OfflineIndex> third = indexOf(world, *world.state().catalogue);
+  ASSERT_TRUE(third);
+  EXPECT_FALSE(third->sharesTablesWith(*second));
+  EXPECT_EQ(keeper.builds(), builds + 1);
+  EXPECT_FALSE(findOffline(*third, QStringLiteral("SKU-cable")));
 }
 
 }  // namespace

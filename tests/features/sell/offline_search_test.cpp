@@ -234,6 +234,51 @@ TEST_F(OfflineLookupTest, FindOfflineTable) {
   }
 }
 
+// Codes that trip an index up: shared 8-byte heads, blanks inside, case outside ASCII, a barcode
+// that is another item's SKU, empty texts, the separator itself.
+TEST_F(OfflineLookupTest, AwkwardCodesFindWhatTheScanFinds) {
+  auto list = items({
+      {.variant = "head1", .product = "p", .sku = "ABCDEFGH-1", .barcode = "1234567890123"},
+      {.variant = "head2", .product = "p", .sku = "ABCDEFGH-2", .barcode = "12345678901234"},
+      {.variant = "short", .product = "p", .sku = "ABCDEFG"},
+      {.variant = "inner", .product = "p", .sku = "A B", .barcode = "4 4"},
+      {.variant = "greek", .product = "p", .sku = "ΣΟΦ-Ä", .barcode = "ΣΟΦ"},
+      {.variant = "cross", .product = "p", .sku = "555", .barcode = "777"},
+      {.variant = "skuis", .product = "p", .sku = "777x", .barcode = "555"},
+      {.variant = "emptybc", .product = "p", .sku = "E1", .barcode = ""},
+      {.variant = "nul", .product = "p"},
+      {.variant = "padded", .product = "p", .sku = " PAD "},
+  });
+  const QString nul = QStringLiteral("n") + QChar(u'\0') + QStringLiteral("ul");
+  list[8].sku = nul.toUpper();
+  struct Case {
+    const char* name;
+    QString code;
+    std::vector<const char*> want;
+  };
+  const Case cases[] = {
+      {"SKU longer than the head", QStringLiteral("abcdefgh-2"), {"head2"}},
+      {"SKU that is the head's prefix", QStringLiteral("abcdefg"), {"short"}},
+      {"SKU one past the head", QStringLiteral("abcdefgh"), {}},
+      {"barcode prefix of another", QStringLiteral("1234567890123"), {"head1"}},
+      {"barcode one digit longer", QStringLiteral("12345678901234"), {"head2"}},
+      {"blank inside a SKU", QStringLiteral("a b"), {"inner"}},
+      {"blank inside a barcode", QStringLiteral("4 4"), {"inner"}},
+      {"non-ASCII SKU in another case", QStringLiteral("σοφ-ä"), {"greek"}},
+      {"non-ASCII barcode is case-sensitive", QStringLiteral("σοφ"), {}},
+      {"a barcode before another's SKU", QStringLiteral("555"), {"skuis"}},
+      {"a barcode that is no SKU", QStringLiteral("777"), {"cross"}},
+      {"an empty barcode matches nothing", QStringLiteral("e1"), {"emptybc"}},
+      {"a stored SKU with blanks is not trimmed", QStringLiteral("pad"), {}},
+      {"the separator inside a SKU", nul, {"nul"}},
+      {"tab and newline around", QStringLiteral("\t555\n"), {"skuis"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(variantIds(find(list, c.code)), strings(c.want));
+  }
+}
+
 TEST_F(OfflineLookupTest, FindOfflineTakesTheFirstOfEqualCodes) {
   const auto list = items({{.variant = "s1", .product = "p", .sku = "dup"},
                            {.variant = "b1", .product = "p", .barcode = "7"},

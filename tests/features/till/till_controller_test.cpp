@@ -420,8 +420,11 @@ TEST_F(TillControllerTest, CompletedLowersTheOfflineStockBySaleQuantityOverAllLi
   TillState::Changes withCart;
   withCart.cart = cart;
   till().setState(state().copyWith(withCart));
+  const std::optional<QList<api::CounterItemDto>> before = state().catalogue;
   till().completed(saleDone());
 
+  // Lowered on a worker, then swapped in.
+  ASSERT_TRUE(spinUntil([&] { return state().catalogue->constData() != before->constData(); }));
   std::map<QString, std::optional<std::int64_t>> stock;
   for (const auto& item : *state().catalogue)
     stock[item.variantId] = item.stockHere ? std::optional<std::int64_t>(item.stockHere->toInt64()) : std::nullopt;
