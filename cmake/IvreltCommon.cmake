@@ -10,7 +10,7 @@ if(IVRELT_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   # CI builds a fresh clone in another folder: relative paths let the cache hit there too.
   set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
-      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime"
       ${IVRELT_CCACHE})
 endif()
 
@@ -38,13 +38,3 @@ elseif(MSVC)
     target_compile_options(ivrelt_common INTERFACE /WX)
   endif()
 endif()
-
-set(IVRELT_PCH_HEADERS
-  <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets> <QtNetwork/QtNetwork>
-  <nlohmann/json.hpp> <gmpxx.h>
-  <qcoro/qcorotask.h> <qcoro/qcorotimer.h>
-  <coroutine> <functional> <memory> <optional> <string> <variant> <vector> <map>)
-
-function(ivrelt_use_pch target)
-  target_precompile_headers(${target} PRIVATE ${IVRELT_PCH_HEADERS} ${ARGN})
-endfunction()

@@ -18,7 +18,7 @@ using test::run;
 using test::SessionRig;
 using test::spinUntil;
 
-Json configJson(const char* maintenance = nullptr) {
+Json routerProviderConfigJson(const char* maintenance = nullptr) {
   const Json platforms = {{"android", "1.0.0"}, {"ios", "1.0.0"}, {"windows", "1.0.0"}, {"linux", "1.0.0"}};
   Json j = {{"minSupported", platforms},
             {"latest", platforms},
@@ -37,7 +37,7 @@ std::string describeGate(const AppGate& gate) {
 class RouterProviderTest : public ::testing::Test {
  protected:
   Router& start() {
-    rig_.service.on("GET", "/api/v1/app/config", FakeAnswer::json(configJson()));
+    rig_.service.on("GET", "/api/v1/app/config", FakeAnswer::json(routerProviderConfigJson()));
     rig_.service.on("GET", "/api/v1/app/me/access",
                     FakeAnswer::json(Json{{"tenantId", "s-1"},
                                           {"role", "CASHIER"},
@@ -52,7 +52,7 @@ class RouterProviderTest : public ::testing::Test {
     return spinUntil([&] { return r.location() == QLatin1String(location); });
   }
   void setConfig(const char* maintenance) {
-    rig_.service.on("GET", "/api/v1/app/config", FakeAnswer::json(configJson(maintenance)));
+    rig_.service.on("GET", "/api/v1/app/config", FakeAnswer::json(routerProviderConfigJson(maintenance)));
     rig_.container->invalidate(appConfigProvider);
   }
 

@@ -22,7 +22,7 @@ const QString kLocale = QStringLiteral("locale");
 const QString kThemeMode = QStringLiteral("themeMode");
 const QString kPosLock = QStringLiteral("posLock");
 
-std::string describe(const std::exception_ptr& error) {
+std::string deviceSettingsDescribe(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -56,7 +56,7 @@ class DeviceSettingsTest : public ::testing::Test {
       container_ = std::make_unique<ProviderContainer>(std::vector<Override>{
           override(databaseProvider, db()),
           override(settingsErrorHandlerProvider,
-                   [this](const std::exception_ptr& e) { errors_.push_back(describe(e)); }),
+                   [this](const std::exception_ptr& e) { errors_.push_back(deviceSettingsDescribe(e)); }),
       });
       EXPECT_FALSE(container_->read(deviceSettingsProvider).loaded);
       EXPECT_TRUE(spinUntil([&] { return container_->read(deviceSettingsProvider).loaded; }));
@@ -122,8 +122,8 @@ TEST_F(DeviceSettingsTest, AFailedReadEndsLoadedWithTheDefaultsAndReportsIt) {
 
 TEST_F(DeviceSettingsTest, WithoutTheDatabaseOverrideTheSettingsStillLoad) {
   std::vector<std::string> errors;
-  ProviderContainer c{
-      override(settingsErrorHandlerProvider, [&](const std::exception_ptr& e) { errors.push_back(describe(e)); })};
+  ProviderContainer c{override(settingsErrorHandlerProvider,
+                               [&](const std::exception_ptr& e) { errors.push_back(deviceSettingsDescribe(e)); })};
   ASSERT_TRUE(spinUntil([&] { return c.read(deviceSettingsProvider).loaded; }));
   EXPECT_EQ(c.read(deviceSettingsProvider), settings("bn", ThemeMode::light, false));
   EXPECT_THAT(errors, ::testing::ElementsAre("databaseProvider must be overridden"));

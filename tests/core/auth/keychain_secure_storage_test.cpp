@@ -19,7 +19,7 @@ namespace {
 
 using test::run;
 
-const QString kKey = QStringLiteral("ivrelt.session.v1");
+const QString kKeychainSecureStorageKey = QStringLiteral("ivrelt.session.v1");
 
 // A D-Bus session bus of the test's own, with nothing on it and nothing it could start.
 class PrivateBus {
@@ -120,19 +120,19 @@ class KeychainSecureStorageTest : public ::testing::Test {
 // The behaviour of a storage that holds its entries in memory, with operations started before
 // the earlier ones finished.
 void expectEntriesInMemory(KeychainSecureStorage& storage) {
-  auto write1 = storage.write(kKey, QStringLiteral("v1"));
-  auto read1 = storage.read(kKey);
-  auto write2 = storage.write(kKey, QStringLiteral("v2"));
-  auto read2 = storage.read(kKey);
+  auto write1 = storage.write(kKeychainSecureStorageKey, QStringLiteral("v1"));
+  auto read1 = storage.read(kKeychainSecureStorageKey);
+  auto write2 = storage.write(kKeychainSecureStorageKey, QStringLiteral("v2"));
+  auto read2 = storage.read(kKeychainSecureStorageKey);
   EXPECT_EQ(run(std::move(read2)), QStringLiteral("v2"));
   EXPECT_EQ(run(std::move(read1)), QStringLiteral("v1"));
   run(std::move(write1));
   run(std::move(write2));
   EXPECT_EQ(storage.backend(), KeychainSecureStorage::Backend::memoryOnly);
 
-  run(storage.remove(kKey));
-  run(storage.remove(kKey));
-  EXPECT_EQ(run(storage.read(kKey)), std::nullopt);
+  run(storage.remove(kKeychainSecureStorageKey));
+  run(storage.remove(kKeychainSecureStorageKey));
+  EXPECT_EQ(run(storage.read(kKeychainSecureStorageKey)), std::nullopt);
 
   // Left in place, so that a file written for it would show.
   auth::SecureTokenStore store(storage);
@@ -169,7 +169,7 @@ TEST_F(KeychainSecureStorageTest, KeepsEntriesInMemoryOnlyWhereNoSessionBusRuns)
 
   // Memory only: a later run starts without a session.
   KeychainSecureStorage nextRun(QStringLiteral("ivrelt-test"));
-  EXPECT_EQ(run(nextRun.read(kKey)), std::nullopt);
+  EXPECT_EQ(run(nextRun.read(kKeychainSecureStorageKey)), std::nullopt);
 }
 
 TEST_F(KeychainSecureStorageTest, KeepsEntriesInMemoryOnlyWhereTheBusHasNoSecretService) {
@@ -190,9 +190,9 @@ TEST_F(KeychainSecureStorageTest, ReportsAKeyringThatFailsAsAnErrorNotAsNoEntry)
   ASSERT_TRUE(broken.registerService(QStringLiteral("org.freedesktop.secrets")));
 
   KeychainSecureStorage storage(QStringLiteral("ivrelt-test"));
-  EXPECT_THROW(run(storage.read(kKey)), SecureStorageError);
+  EXPECT_THROW(run(storage.read(kKeychainSecureStorageKey)), SecureStorageError);
   EXPECT_EQ(storage.backend(), KeychainSecureStorage::Backend::keychain);
-  EXPECT_THROW(run(storage.write(kKey, QStringLiteral("v1"))), SecureStorageError);
+  EXPECT_THROW(run(storage.write(kKeychainSecureStorageKey, QStringLiteral("v1"))), SecureStorageError);
   EXPECT_EQ(filesUnderHome(), QStringList());
 
   auth::SecureTokenStore store(storage);

@@ -54,7 +54,7 @@ std::optional<ApiProblemKind> problemKind(const std::exception_ptr& error) {
 }
 
 const QString kShop = QStringLiteral("shop-1");
-const QString kKey = QStringLiteral("home:7");
+const QString kStaleWhileRevalidateKey = QStringLiteral("home:7");
 
 // Takes up to `limit` values, then drops the stream; a failure ends up in `error`.
 template <class T>
@@ -78,9 +78,11 @@ class StaleWhileRevalidateTest : public ::testing::Test {
   StaleWhileRevalidateTest() : db_(std::make_shared<AppDatabase>(dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")))) {}
 
   void storeRow(const QString& scope, const std::string& json) {
-    run(db_->writeJson(scope, kKey, QString::fromStdString(json), rowTime_));
+    run(db_->writeJson(scope, kStaleWhileRevalidateKey, QString::fromStdString(json), rowTime_));
   }
-  std::optional<CachedJson> row(const QString& scope = kShop) { return run(db_->readJson(scope, kKey)); }
+  std::optional<CachedJson> row(const QString& scope = kShop) {
+    return run(db_->readJson(scope, kStaleWhileRevalidateKey));
+  }
 
   // A fetch that answers `value`, or fails with a network problem when there is none.
   std::function<QCoro::Task<Note>()> fetch(std::optional<Note> value) {
@@ -92,7 +94,8 @@ class StaleWhileRevalidateTest : public ::testing::Test {
   }
 
   void listen(std::function<QCoro::Task<Note>()> f, std::size_t limit = 2) {
-    run(collect<Note>(staleWhileRevalidate<Note>(db_, kShop, kKey, std::move(f)), seen_, error_, log_, limit));
+    run(collect<Note>(staleWhileRevalidate<Note>(db_, kShop, kStaleWhileRevalidateKey, std::move(f)), seen_, error_,
+                      log_, limit));
   }
 
   QTemporaryDir dir_;
@@ -205,7 +208,7 @@ TEST_F(StaleWhileRevalidateTest, DroppingTheStreamAfterTheStoredValueSkipsTheFet
 }
 
 TEST_F(StaleWhileRevalidateTest, NothingRunsUntilTheStreamIsBegun) {
-  { auto stream = staleWhileRevalidate<Note>(db_, kShop, kKey, fetch(note("new", 2))); }
+  { auto stream = staleWhileRevalidate<Note>(db_, kShop, kStaleWhileRevalidateKey, fetch(note("new", 2))); }
   test::drainEvents();
   EXPECT_TRUE(log_.empty());
   EXPECT_FALSE(row());
@@ -232,7 +235,8 @@ TEST_F(StaleWhileRevalidateTest, ListsUseTheirOwnEncoding) {
   std::exception_ptr error;
   std::vector<std::string> log;
   run(collect<Notes>(staleWhileRevalidate<Notes>(
-                         db_, kShop, kKey, [fetched]() -> QCoro::Task<Notes> { co_return fetched; }, decode, encode),
+                         db_, kShop, kStaleWhileRevalidateKey, [fetched]() -> QCoro::Task<Notes> { co_return fetched; },
+                         decode, encode),
                      seen, error, log, 2));
 
   ASSERT_FALSE(error);

@@ -20,16 +20,16 @@ using test::spinUntil;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds); }
+QDateTime appDatabaseAt(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds); }
 
 QueuedSalesCompanion sale(const QString& id, const QString& tenant, qint64 createdAt,
                           const QString& payload = QStringLiteral(R"({"lines":[1]})")) {
-  return QueuedSalesCompanion::insert(id, tenant, QStringLiteral("reg-1"), payload, at(createdAt),
+  return QueuedSalesCompanion::insert(id, tenant, QStringLiteral("reg-1"), payload, appDatabaseAt(createdAt),
                                       QStringLiteral("1250.00"), QStringLiteral("Sale ") + id,
                                       QStringLiteral("pending"));
 }
 
-QStringList ids(const std::vector<QueuedSale>& sales) {
+QStringList appDatabaseIds(const std::vector<QueuedSale>& sales) {
   QStringList out;
   for (const auto& s : sales) out << s.id;
   return out;
@@ -140,7 +140,7 @@ TEST_F(AppDatabaseTest, CacheEntryKeepsItsTextAndDropsTheFractionOfItsTime) {
   auto first = ivrelt::test::run(db().readJson(s, k));
   ASSERT_TRUE(first);
   EXPECT_EQ(first->json, QStringLiteral(R"({"b":1,"a":[2.50,"x"]})"));
-  EXPECT_EQ(first->savedAt, at(1700000005));
+  EXPECT_EQ(first->savedAt, appDatabaseAt(1700000005));
   EXPECT_EQ(first->savedAt.timeSpec(), Qt::LocalTime);
 
   const auto before = QDateTime::currentSecsSinceEpoch();
@@ -271,7 +271,7 @@ TEST_F(AppDatabaseTest, EnqueueOverAnExistingIdOverwritesAllButTheError) {
 
   auto sales = ivrelt::test::run(db().queued(QStringLiteral("t1")));
   ASSERT_EQ(sales.size(), 1u);
-  EXPECT_EQ(sales[0], (QueuedSale{"s1", "t1", "reg-1", "{}", at(200), "1250.00", "Sale s1", "pending",
+  EXPECT_EQ(sales[0], (QueuedSale{"s1", "t1", "reg-1", "{}", appDatabaseAt(200), "1250.00", "Sale s1", "pending",
                                   QStringLiteral("Out of stock")}));
 }
 
@@ -297,11 +297,11 @@ TEST_F(AppDatabaseTest, QueuedListsATenantsSalesOldestFirst) {
   ivrelt::test::run(db().markQueued(QStringLiteral("b"), QStringLiteral("failed"), QStringLiteral("no")));
 
   auto sales = ivrelt::test::run(db().queued(QStringLiteral("t1")));
-  EXPECT_THAT(ids(sales), ElementsAre("a", "b", "c"));
-  EXPECT_EQ(sales[0].createdAt, at(100));
+  EXPECT_THAT(appDatabaseIds(sales), ElementsAre("a", "b", "c"));
+  EXPECT_EQ(sales[0].createdAt, appDatabaseAt(100));
 
   ivrelt::test::run(db().dequeue(QStringLiteral("b")));
-  EXPECT_THAT(ids(ivrelt::test::run(db().queued(QStringLiteral("t1")))), ElementsAre("a", "c"));
+  EXPECT_THAT(appDatabaseIds(ivrelt::test::run(db().queued(QStringLiteral("t1")))), ElementsAre("a", "c"));
   EXPECT_TRUE(ivrelt::test::run(db().queued(QStringLiteral("t3"))).empty());
 }
 
@@ -317,11 +317,11 @@ TEST_F(AppDatabaseTest, EnqueueRefusesARecordLackingARequiredField) {
   EXPECT_TRUE(ivrelt::test::run(db().queued(QStringLiteral("t1"))).empty());
 }
 
-QCoro::Task<> collect(QCoro::AsyncGenerator<std::vector<QueuedSale>> stream, std::vector<QStringList>& out,
-                      std::size_t count) {
+QCoro::Task<> appDatabaseCollect(QCoro::AsyncGenerator<std::vector<QueuedSale>> stream, std::vector<QStringList>& out,
+                                 std::size_t count) {
   auto it = co_await stream.begin();
   for (;;) {
-    out.push_back(ids(*it));
+    out.push_back(appDatabaseIds(*it));
     if (out.size() == count) co_return;
     co_await ++it;
   }
@@ -329,7 +329,7 @@ QCoro::Task<> collect(QCoro::AsyncGenerator<std::vector<QueuedSale>> stream, std
 
 TEST_F(AppDatabaseTest, WatchQueuedEmitsAtOnceAndAfterEveryChange) {
   std::vector<QStringList> seen;
-  auto watching = collect(db().watchQueued(QStringLiteral("t1")), seen, 4);
+  auto watching = appDatabaseCollect(db().watchQueued(QStringLiteral("t1")), seen, 4);
   ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }));
   EXPECT_EQ(seen[0], QStringList{});
 
@@ -357,7 +357,7 @@ TEST_F(AppDatabaseTest, WatchQueuedEmitsAtOnceAndAfterEveryChange) {
 
 QCoro::Task<> watchUntilItEnds(QCoro::AsyncGenerator<std::vector<QueuedSale>> stream, std::vector<QStringList>& out,
                                bool& ended) {
-  for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) out.push_back(ids(*it));
+  for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) out.push_back(appDatabaseIds(*it));
   ended = true;
 }
 
@@ -367,7 +367,7 @@ TEST_F(AppDatabaseTest, AStopEndsTheWatchWhereverItIs) {
   enum class StopAt { beforeBegin, whileTheQueryRuns, whileItWaitsForAChange };
   struct Case {
     const char* name;
-    StopAt at;
+    StopAt appDatabaseAt;
     std::size_t wantSeen;
   };
   const Case cases[] = {
@@ -415,14 +415,14 @@ TEST_F(AppDatabaseTest, ASaleSurvivesAProcessKilledRightAfterEnqueue) {
 
   auto sales = ivrelt::test::run(db().queued(QStringLiteral("t1")));
   ASSERT_EQ(sales.size(), 1u);
-  EXPECT_EQ(sales[0], (QueuedSale{"sale-1", "t1", "r1", R"({"lines":[]})", at(1700000000), "1250.00", "Sale 1",
-                                  "pending", std::nullopt}));
+  EXPECT_EQ(sales[0], (QueuedSale{"sale-1", "t1", "r1", R"({"lines":[]})", appDatabaseAt(1700000000), "1250.00",
+                                  "Sale 1", "pending", std::nullopt}));
 }
 
 // ---- records ----
 
 TEST(AppDatabaseRecords, TextFormsEqualityAndHash) {
-  const QueuedSale a{"s1", "t1", "r1", "{}", at(0), "5.00", "Sale", "pending", std::nullopt};
+  const QueuedSale a{"s1", "t1", "r1", "{}", appDatabaseAt(0), "5.00", "Sale", "pending", std::nullopt};
   QueuedSale b = a;
   EXPECT_EQ(a, b);
   EXPECT_EQ(qHash(a), qHash(b));

@@ -13,11 +13,11 @@ void PrintTo(Tone tone, std::ostream* os) { *os << toneName(tone).toStdString();
 
 namespace {
 
-const MobileStrings kEnglish{PosStrings(QStringLiteral("en"))};
-const MobileStrings kBengali{PosStrings(QStringLiteral("bn"))};
+const MobileStrings kOrderLabelsEnglish{PosStrings(QStringLiteral("en"))};
+const MobileStrings kOrderLabelsBengali{PosStrings(QStringLiteral("bn"))};
 
-QString q(const char* text) { return QString::fromUtf8(text); }
-std::optional<QString> code(const char* text) { return q(text); }
+QString orderLabelsQ(const char* text) { return QString::fromUtf8(text); }
+std::optional<QString> code(const char* text) { return orderLabelsQ(text); }
 
 using LabelFn = std::function<QString(const MobileStrings&, const OptionalCode&)>;
 
@@ -39,12 +39,12 @@ class LabelTest : public ::testing::TestWithParam<LabelCase> {};
 
 TEST_P(LabelTest, ReadsItsKeyInEachLanguageOrAFixedText) {
   const LabelCase& c = GetParam();
-  EXPECT_EQ(c.label(kEnglish, c.code), q(c.english));
+  EXPECT_EQ(c.label(kOrderLabelsEnglish, c.code), orderLabelsQ(c.english));
   if (c.key != nullptr) {
-    EXPECT_EQ(c.label(kBengali, c.code), PosStrings(QStringLiteral("bn"))(QString::fromLatin1(c.key)));
-    EXPECT_NE(c.label(kBengali, c.code), q(c.english)) << "the Bengali table has its own text";
+    EXPECT_EQ(c.label(kOrderLabelsBengali, c.code), PosStrings(QStringLiteral("bn"))(QString::fromLatin1(c.key)));
+    EXPECT_NE(c.label(kOrderLabelsBengali, c.code), orderLabelsQ(c.english)) << "the Bengali table has its own text";
   } else {
-    EXPECT_EQ(c.label(kBengali, c.code), q(c.english));
+    EXPECT_EQ(c.label(kOrderLabelsBengali, c.code), orderLabelsQ(c.english));
   }
 }
 
@@ -220,17 +220,17 @@ TEST(OrderLabelsTest, TrafficIsReadInLowerCaseOnly) {
     std::optional<QString> kind;
     std::optional<QString> english;
     Tone tone;
-  } cases[] = {{code("paid"), q("Paid"), Tone::info},
-               {code("organic"), q("Organic"), Tone::good},
+  } cases[] = {{code("paid"), orderLabelsQ("Paid"), Tone::info},
+               {code("organic"), orderLabelsQ("Organic"), Tone::good},
                {code("Paid"), std::nullopt, Tone::good},
                {code("referral"), std::nullopt, Tone::good},
                {std::nullopt, std::nullopt, Tone::good}};
   for (const auto& c : cases) {
-    const std::string name = c.kind.value_or(q("none")).toStdString();
-    EXPECT_EQ(trafficLabel(kEnglish, c.kind), c.english) << name;
+    const std::string name = c.kind.value_or(orderLabelsQ("none")).toStdString();
+    EXPECT_EQ(trafficLabel(kOrderLabelsEnglish, c.kind), c.english) << name;
     EXPECT_EQ(trafficTone(c.kind), c.tone) << name;
   }
-  EXPECT_EQ(trafficLabel(kBengali, code("paid")), PosStrings(QStringLiteral("bn"))("m.trafficPaid"));
+  EXPECT_EQ(trafficLabel(kOrderLabelsBengali, code("paid")), PosStrings(QStringLiteral("bn"))("m.trafficPaid"));
 }
 
 TEST(OrderLabelsTest, PlacementFallsBackToTheSource) {
@@ -250,9 +250,10 @@ TEST(OrderLabelsTest, PlacementFallsBackToTheSource) {
       {std::nullopt, std::nullopt, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(placedOnLabel(kEnglish, c.source, c.placement), q(c.english)) << c.english;
+    EXPECT_EQ(placedOnLabel(kOrderLabelsEnglish, c.source, c.placement), orderLabelsQ(c.english)) << c.english;
   }
-  EXPECT_EQ(placedOnLabel(kBengali, code("PHONE"), std::nullopt), PosStrings(QStringLiteral("bn"))("m.srcPhone"));
+  EXPECT_EQ(placedOnLabel(kOrderLabelsBengali, code("PHONE"), std::nullopt),
+            PosStrings(QStringLiteral("bn"))("m.srcPhone"));
 }
 
 TEST(OrderLabelsTest, ChangeRatio) {

@@ -37,7 +37,8 @@ using test::spinUntil;
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
 
-std::exception_ptr thrown(ApiProblemKind kind, QStringList messages = {}, std::optional<QString> requestId = {}) {
+std::exception_ptr elementsWidgetThrown(ApiProblemKind kind, QStringList messages = {},
+                                        std::optional<QString> requestId = {}) {
   return std::make_exception_ptr(
       ApiProblem(kind, {.messages = std::move(messages), .requestId = std::move(requestId)}));
 }
@@ -72,7 +73,7 @@ class ElementsTest : public ::testing::Test {
 };
 
 TEST_F(ElementsTest, NetworkProblemHasNoIdActionAndGoesAfterEightSeconds) {
-  showProblem(page_, thrown(ApiProblemKind::network, {}, utf8("r-1")));
+  showProblem(page_, elementsWidgetThrown(ApiProblemKind::network, {}, utf8("r-1")));
   ASSERT_NE(bar(), nullptr);
   EXPECT_EQ(barText(), utf8("No connection to the server."));
   EXPECT_NE(bar()->findChild<QToolButton*>(QStringLiteral("snackBarClose")), nullptr);
@@ -85,8 +86,8 @@ TEST_F(ElementsTest, NetworkProblemHasNoIdActionAndGoesAfterEightSeconds) {
 }
 
 TEST_F(ElementsTest, ServerProblemShowsEveryMessageAndCopiesItsRequestId) {
-  showProblem(page_,
-              thrown(ApiProblemKind::validation, {utf8("Name is required"), utf8("Price is too low")}, utf8("req-42")));
+  showProblem(page_, elementsWidgetThrown(ApiProblemKind::validation,
+                                          {utf8("Name is required"), utf8("Price is too low")}, utf8("req-42")));
   ASSERT_NE(bar(), nullptr);
   EXPECT_EQ(barText(), utf8("Name is required\nPrice is too low"));
   EXPECT_EQ(bar()->content().duration, std::nullopt);
@@ -113,7 +114,7 @@ TEST_F(ElementsTest, EachBarReplacesTheLastButACancelledProblemLeavesIt) {
   EXPECT_EQ(bar()->width(), 520);
 
   SnackBar* before = bar();
-  showProblem(page_, thrown(ApiProblemKind::cancelled, {utf8("stop")}));
+  showProblem(page_, elementsWidgetThrown(ApiProblemKind::cancelled, {utf8("stop")}));
   EXPECT_EQ(bar(), before);
   EXPECT_EQ(barText(), utf8("Saved"));
 
@@ -303,14 +304,14 @@ TEST_F(ElementsTest, PagerButtonsAskForTheNeighbouringPage) {
 }
 
 TEST_F(ElementsTest, ErrorStateShowsTheReferenceAndRetriesOnlyWhenAsked) {
-  ErrorState server(thrown(ApiProblemKind::server, {}, utf8("req-7")), {}, page_);
+  ErrorState server(elementsWidgetThrown(ApiProblemKind::server, {}, utf8("req-7")), {}, page_);
   EXPECT_EQ(server.findChild<QLabel*>(QStringLiteral("emptyTitle"))->text(), utf8("Something went wrong."));
   EXPECT_EQ(server.findChild<QLabel*>(QStringLiteral("emptyBody"))->text(), utf8("Reference: req-7"));
   EXPECT_EQ(server.findChild<QPushButton*>(QStringLiteral("errorRetry")), nullptr);
 
   int retries = 0;
   ErrorState offline(
-      thrown(ApiProblemKind::network, {}, utf8("req-8")), [&] { ++retries; }, page_);
+      elementsWidgetThrown(ApiProblemKind::network, {}, utf8("req-8")), [&] { ++retries; }, page_);
   EXPECT_EQ(offline.content().icon, Glyph::wifiOff);
   EXPECT_FALSE(offline.findChild<QLabel*>(QStringLiteral("emptyBody"))->isVisibleTo(&offline));
   auto* retry = offline.findChild<QPushButton*>(QStringLiteral("errorRetry"));

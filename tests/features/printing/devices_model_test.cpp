@@ -5,7 +5,7 @@
 namespace ivrelt {
 namespace {
 
-const PosStrings kEnglish(QStringLiteral("en"));
+const PosStrings kDevicesModelEnglish(QStringLiteral("en"));
 const std::vector<platform::PrinterEntry> kPrinters{{QStringLiteral("q-front"), QStringLiteral("Front desk"), true},
                                                     {QStringLiteral("q-back"), QStringLiteral("Back office"), false}};
 const Instant kNow = Instant::parseIso8601(u"2026-03-12T06:00:00Z").value();
@@ -31,7 +31,8 @@ TEST(DevicesModel, WhatEachControlShowsAndAllows) {
   const Case cases[] = {
       {"printers listed with the default starred", [](DevicesInputs&) {},
        [](const DevicesView& v) {
-         EXPECT_EQ(v.printerEntries, (QStringList{kEnglish("desk.printer.none"), "Front desk ★", "Back office"}));
+         EXPECT_EQ(v.printerEntries,
+                   (QStringList{kDevicesModelEnglish("desk.printer.none"), "Front desk ★", "Back office"}));
          EXPECT_EQ(v.printerIndex, 0);
          EXPECT_FALSE(v.autoPrintEnabled);
          EXPECT_FALSE(v.showNoPrinters);
@@ -60,13 +61,13 @@ TEST(DevicesModel, WhatEachControlShowsAndAllows) {
          in.shopPaper.reset();
        },
        [](const DevicesView& v) {
-         EXPECT_EQ(v.paperEntries.front(), kEnglish("desk.printer.paperShop", {{"paper", "80 mm"}}));
+         EXPECT_EQ(v.paperEntries.front(), kDevicesModelEnglish("desk.printer.paperShop", {{"paper", "80 mm"}}));
          EXPECT_FALSE(v.testEnabled);
          EXPECT_FALSE(v.showOffline);
        }},
       {"a shop on A4", [](DevicesInputs& in) { in.shopPaper = 0; },
        [](const DevicesView& v) {
-         EXPECT_EQ(v.paperEntries.front(), kEnglish("desk.printer.paperShop", {{"paper", "A4"}}));
+         EXPECT_EQ(v.paperEntries.front(), kDevicesModelEnglish("desk.printer.paperShop", {{"paper", "A4"}}));
        }},
       {"paper and copies", [](DevicesInputs& in) { in.print.paper = 0, in.print.copies = 3; },
        [](const DevicesView& v) {
@@ -99,7 +100,7 @@ TEST(DevicesModel, WhatEachControlShowsAndAllows) {
        },
        [](const DevicesView& v) {
          EXPECT_FALSE(v.openNowEnabled);
-         EXPECT_EQ(v.drawerProblem, kEnglish("desk.drawer.portRange"));
+         EXPECT_EQ(v.drawerProblem, kDevicesModelEnglish("desk.drawer.portRange"));
        }},
       {"a printer drawer opens with the drawer right",
        [](DevicesInputs& in) {
@@ -119,7 +120,7 @@ TEST(DevicesModel, WhatEachControlShowsAndAllows) {
        },
        [](const DevicesView& v) {
          EXPECT_FALSE(v.openNowEnabled);
-         EXPECT_EQ(v.drawerProblem, kEnglish("desk.drawer.noRight"));
+         EXPECT_EQ(v.drawerProblem, kDevicesModelEnglish("desk.drawer.noRight"));
        }},
       {"a drawer printer that is not listed shows nothing",
        [](DevicesInputs& in) {
@@ -137,14 +138,14 @@ TEST(DevicesModel, WhatEachControlShowsAndAllows) {
        [](DevicesInputs& in) { in.snapshotSavedAt = Instant::fromUtcMicros(kNow.utcMicros() - 604801LL * 1000000); },
        [](const DevicesView& v) {
          EXPECT_FALSE(v.offlineReady);
-         EXPECT_EQ(v.offlineText, kEnglish("desk.offline.notReady"));
+         EXPECT_EQ(v.offlineText, kDevicesModelEnglish("desk.offline.notReady"));
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DevicesInputs in = loaded();
     c.given(in);
-    c.check(devicesView(in, kEnglish));
+    c.check(devicesView(in, kDevicesModelEnglish));
   }
 }
 

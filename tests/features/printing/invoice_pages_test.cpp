@@ -37,15 +37,15 @@ InvoiceAssets designed() {
   return assets;
 }
 
-struct DrawnRun {
+struct InvoicePagesDrawnRun {
   int x = 0;
   bool bold = false;
   QString text;
 };
 
-std::vector<DrawnRun> runsOf(doc::Element& page) {
+std::vector<InvoicePagesDrawnRun> invoicePagesRunsOf(doc::Element& page) {
   static const QRegularExpression run(QStringLiteral(R"(^text (-?\d+),-?\d+ [\d.]+((?: [a-z]+)*): (.*)$)"));
-  std::vector<DrawnRun> out;
+  std::vector<InvoicePagesDrawnRun> out;
   for (const QString& line : doc::drawnRuns(page, kPageWidth)) {
     const QRegularExpressionMatch m = run.match(line);
     if (m.hasMatch())
@@ -57,7 +57,7 @@ std::vector<DrawnRun> runsOf(doc::Element& page) {
 // Everything a page prints, its runs joined by blanks.
 QString textOf(doc::Element& page) {
   QStringList parts;
-  for (const DrawnRun& r : runsOf(page)) parts << r.text;
+  for (const InvoicePagesDrawnRun& r : invoicePagesRunsOf(page)) parts << r.text;
   return parts.join(u' ').simplified();
 }
 
@@ -105,7 +105,7 @@ TEST(InvoicePages, SheetsNumberOnAndTotalsStandOnTheLast) {
   EXPECT_TRUE(second.contains("Manager signature"));
   // The serial column runs on: the second sheet starts at 36.
   QStringList serials;
-  for (const DrawnRun& r : runsOf(*pages[1]))
+  for (const InvoicePagesDrawnRun& r : invoicePagesRunsOf(*pages[1]))
     if (r.x < 70 && !r.text.isEmpty() && r.text.front().isDigit()) serials << r.text;
   EXPECT_EQ(serials.value(0), QStringLiteral("36"));
 

@@ -19,7 +19,7 @@ using test::FakeAnswer;
 using test::FakeService;
 using test::run;
 
-std::string pngOf(int width, int height, QColor color = Qt::black) {
+std::string invoiceSettingsPngOf(int width, int height, QColor color = Qt::black) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(color);
   QByteArray bytes;
@@ -115,9 +115,9 @@ TEST_F(InvoiceCacheTest, ImagesDownloadedOnceDecodedWideAndRefetchedWhenBroken) 
   EXPECT_NE(imageFileName(QStringLiteral("https://cdn.shop.t/A.png")),
             imageFileName(QStringLiteral("https://cdn.shop.t/a.png")));
 
-  service_.on("GET", "/logo.png", FakeAnswer::text(pngOf(300, 100), 200, "image/png"));
-  service_.on("GET", "/mark.png", FakeAnswer::text(pngOf(90, 90), 200, "image/png"));
-  service_.on("GET", "/gone.png", FakeAnswer::text(pngOf(10, 10), 404, "image/png"));
+  service_.on("GET", "/logo.png", FakeAnswer::text(invoiceSettingsPngOf(300, 100), 200, "image/png"));
+  service_.on("GET", "/mark.png", FakeAnswer::text(invoiceSettingsPngOf(90, 90), 200, "image/png"));
+  service_.on("GET", "/gone.png", FakeAnswer::text(invoiceSettingsPngOf(10, 10), 404, "image/png"));
   const QString base = service_.baseUrl();
   api::InvoiceSettingsDto design = designOf("Shop A", "");
   design.store.logoUrl = base + "/logo.png";
@@ -154,7 +154,7 @@ TEST_F(InvoiceCacheTest, ImagesDownloadedOnceDecodedWideAndRefetchedWhenBroken) 
   EXPECT_EQ(again.image(design.store.logoUrl).size(), QSize(900, 300));
   EXPECT_EQ(count("/logo.png"), 2u);
   ASSERT_TRUE(torn.open(QIODevice::ReadOnly));
-  EXPECT_EQ(torn.readAll().toStdString(), pngOf(300, 100)) << "the good bytes replaced it";
+  EXPECT_EQ(torn.readAll().toStdString(), invoiceSettingsPngOf(300, 100)) << "the good bytes replaced it";
 }
 
 }  // namespace

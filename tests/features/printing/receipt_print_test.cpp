@@ -34,7 +34,7 @@ namespace {
 using test::FakeAnswer;
 using test::run;
 
-QByteArray pngOf(int width, int height) {
+QByteArray receiptPrintPngOf(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::black);
   QByteArray bytes;
@@ -156,7 +156,7 @@ TEST_F(ReceiptPrintTest, QueuedSaleOnA4PrintsTheProvisionalView) {
 }
 
 TEST_F(ReceiptPrintTest, LogoIsFetchedOnlyWhenTheShopPrintsIt) {
-  service_.on("GET", "/logo.png", FakeAnswer::text(pngOf(300, 100).toStdString(), 200, "image/png"));
+  service_.on("GET", "/logo.png", FakeAnswer::text(receiptPrintPngOf(300, 100).toStdString(), 200, "image/png"));
   for (bool printsLogo : {false, true}) {
     SCOPED_TRACE(printsLogo);
     PosContext ctx = counter(80);

@@ -45,7 +45,7 @@ api::SaleItemDto itemOf(const char* name, const char* quantity, const char* unit
   return item;
 }
 
-api::SaleTenderDto tenderOf(api::SaleTenderDtoTender::Member code, const char* amount, const char* change) {
+api::SaleTenderDto receiptViewTenderOf(api::SaleTenderDtoTender::Member code, const char* amount, const char* change) {
   api::SaleTenderDto t;
   t.tender = code;
   t.amount = QString::fromLatin1(amount);
@@ -97,7 +97,7 @@ api::ReceiptDto fullReceipt() {
   s.totalRefunded = QStringLiteral("575.00");
   s.duePaid = QStringLiteral("0.00");
   s.customerDueBalance = QStringLiteral("300.00");
-  s.tenders = {tenderOf(api::SaleTenderDtoTender::cash, "1250.00", "250.00")};
+  s.tenders = {receiptViewTenderOf(api::SaleTenderDtoTender::cash, "1250.00", "250.00")};
   return r;
 }
 
@@ -332,7 +332,7 @@ TEST(ReceiptViewBlocks, OptionalRows) {
        {"code128: S-1001"}},
       {"unknown tender code shows the code",
        [](api::ReceiptDto& r) {
-         r.sale.tenders.push_back(tenderOf(api::SaleTenderDtoTender::card, "10.00", "0.00"));
+         r.sale.tenders.push_back(receiptViewTenderOf(api::SaleTenderDtoTender::card, "10.00", "0.00"));
          r.sale.tenders.back().tender = api::SaleTenderDtoTender::fromJson(QStringLiteral("VOUCHER"));
          r.sale.tenders.back().reference = QStringLiteral("V-7");
        },

@@ -21,7 +21,8 @@ QStringList pathNames(const std::vector<const char*>& list) {
   return out;
 }
 
-api::CounterCategoryDto category(const char* id, const char* parent = nullptr, const char* name = nullptr) {
+api::CounterCategoryDto categoryPathsCategory(const char* id, const char* parent = nullptr,
+                                              const char* name = nullptr) {
   api::CounterCategoryDto c;
   c.id = QString::fromUtf8(id);
   c.name = QString::fromUtf8(name ? name : id);
@@ -45,15 +46,18 @@ QStringList ids(const QList<api::CounterCategoryDto>& list) {
 
 // electronics > phones > android, electronics > tv; food (no children)
 const QList<api::CounterCategoryDto> kShop = {
-    category("electronics"),       category("phones", "electronics"), category("food", nullptr, "খাবার"),
-    category("android", "phones"), category("tv", "electronics"),
+    categoryPathsCategory("electronics"),
+    categoryPathsCategory("phones", "electronics"),
+    categoryPathsCategory("food", nullptr, "খাবার"),
+    categoryPathsCategory("android", "phones"),
+    categoryPathsCategory("tv", "electronics"),
 };
 
 TEST(PathToTest, Table) {
   QList<api::CounterCategoryDto> deep;
-  deep.append(category("d0"));
+  deep.append(categoryPathsCategory("d0"));
   for (int i = 1; i < 100; ++i) {
-    deep.append(category(""));
+    deep.append(categoryPathsCategory(""));
     deep.back().id = QStringLiteral("d%1").arg(i);
     deep.back().parentId = QStringLiteral("d%1").arg(i - 1);
   }
@@ -69,10 +73,13 @@ TEST(PathToTest, Table) {
       {"none", kShop, std::nullopt, {}},
       {"unknown id", kShop, QStringLiteral("shoes"), {}},
       {"the favourites key is no category", kShop, kFavouritesKey, {}},
-      {"parent not among the categories", {category("orphan", "gone")}, QStringLiteral("orphan"), {"orphan"}},
-      {"its own parent", {category("self", "self")}, QStringLiteral("self"), {"self"}},
+      {"parent not among the categories",
+       {categoryPathsCategory("orphan", "gone")},
+       QStringLiteral("orphan"),
+       {"orphan"}},
+      {"its own parent", {categoryPathsCategory("self", "self")}, QStringLiteral("self"), {"self"}},
       {"a loop of three",
-       {category("a", "c"), category("b", "a"), category("c", "b")},
+       {categoryPathsCategory("a", "c"), categoryPathsCategory("b", "a"), categoryPathsCategory("c", "b")},
        QStringLiteral("a"),
        {"b", "c", "a"}},
       {"no categories", {}, QStringLiteral("a"), {}},
@@ -227,7 +234,7 @@ TEST(CategoryTreeTest, BrandsUnderASelectedLeafOnly) {
 TEST(CategoryTreeTest, SharedIdsStopAtTheDepthCap) {
   CategoryTreeState state;
   CategoryChoice c;
-  c.categories = {category("x"), category("x", "x")};
+  c.categories = {categoryPathsCategory("x"), categoryPathsCategory("x", "x")};
   c.category = QStringLiteral("x");
   const auto rows = state.rows(c);
   EXPECT_LE(rows.size(), kMaxCategoryDepth * 2 + 1);

@@ -15,7 +15,7 @@
 namespace ivrelt {
 namespace {
 
-Decimal dec(const char* text) { return Decimal::parse(text).value(); }
+Decimal panelModelsDec(const char* text) { return Decimal::parse(text).value(); }
 
 std::vector<std::string> keysOf(const QList<DoneCallout>& callouts) {
   std::vector<std::string> out;
@@ -157,15 +157,16 @@ TEST(DonePanelModel, KindsByChangeDueAndRefund) {
     ASSERT_EQ(v.figure.has_value(), c.figureLabel.has_value());
     if (v.figure) {
       EXPECT_EQ(v.figure->labelKey.toStdString(), *c.figureLabel);
-      EXPECT_EQ(v.figure->amount, dec(c.figureAmount));
+      EXPECT_EQ(v.figure->amount, panelModelsDec(c.figureAmount));
     }
     EXPECT_EQ(keysOf(v.callouts), c.callouts);
     EXPECT_EQ(v.addTo, c.addTo);
     EXPECT_FALSE(doneViewOf(c.done, false).addTo) << "offline: no add-to";
   }
   // The due call-out's balance is the service's, else the due itself.
-  EXPECT_EQ(doneViewOf(doneOf(DoneKind::sale, "0", "300", "0", "800"), true).callouts[0].balance, dec("800"));
-  EXPECT_EQ(doneViewOf(doneOf(DoneKind::sale, "0", "300"), true).callouts[0].balance, dec("300"));
+  EXPECT_EQ(doneViewOf(doneOf(DoneKind::sale, "0", "300", "0", "800"), true).callouts[0].balance,
+            panelModelsDec("800"));
+  EXPECT_EQ(doneViewOf(doneOf(DoneKind::sale, "0", "300"), true).callouts[0].balance, panelModelsDec("300"));
 }
 
 TEST(DonePanelModel, MarkAndCountUpOverTime) {
@@ -190,9 +191,10 @@ TEST(DonePanelModel, MarkAndCountUpOverTime) {
   EXPECT_EQ(progressAt(900, 600, true), 1.0);
 
   const QString bdt = QStringLiteral("BDT");
-  EXPECT_EQ(countUpText(dec("1234.56"), 1.0, bdt), money(dec("1234.56"), bdt));
-  EXPECT_EQ(countUpText(dec("1234.56"), 0.5, bdt), money(dec("617"), bdt)) << "617.28 shown whole";
-  EXPECT_EQ(countUpText(dec("5"), 0.5, bdt), money(dec("3"), bdt)) << "2.5 rounds away from zero";
+  EXPECT_EQ(countUpText(panelModelsDec("1234.56"), 1.0, bdt), money(panelModelsDec("1234.56"), bdt));
+  EXPECT_EQ(countUpText(panelModelsDec("1234.56"), 0.5, bdt), money(panelModelsDec("617"), bdt))
+      << "617.28 shown whole";
+  EXPECT_EQ(countUpText(panelModelsDec("5"), 0.5, bdt), money(panelModelsDec("3"), bdt)) << "2.5 rounds away from zero";
 }
 
 TEST(BillPanelModel, CustomerLabelPrecedence) {
@@ -269,17 +271,17 @@ TEST(BillPanelModel, BillDiscountValidation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const DiscountCheck check = checkDiscount(QString::fromLatin1(c.typed), c.type, dec(c.base), c.cap);
+    const DiscountCheck check = checkDiscount(QString::fromLatin1(c.typed), c.type, panelModelsDec(c.base), c.cap);
     EXPECT_EQ(check.valid, c.valid);
     EXPECT_EQ(check.overCap, c.overCap);
   }
 }
 
-CartLine lineOf(const char* variant, const char* price, int quantity = 1) {
+CartLine panelModelsLineOf(const char* variant, const char* price, int quantity = 1) {
   CartLine l;
   l.variantId = QString::fromLatin1(variant);
   l.name = QStringLiteral("Item ") + l.variantId;
-  l.listPrice = dec(price);
+  l.listPrice = panelModelsDec(price);
   l.quantity = quantity;
   return l;
 }
@@ -305,10 +307,10 @@ TEST(BillPanelModel, WhatThePanelShows) {
   EXPECT_EQ(v.emptyKey, QStringLiteral("bill.empty"));
 
   TillState till;
-  CartLine tracked = lineOf("a", "300", 2);
+  CartLine tracked = panelModelsLineOf("a", "300", 2);
   tracked.tracked = true;
   tracked.stockHere = 1;
-  CartLine serials = lineOf("b", "100");
+  CartLine serials = panelModelsLineOf("b", "100");
   serials.trackSerials = true;
   till.cart.lines = {tracked, serials};
   till.cart.billDate = QStringLiteral("2026-12-14");
@@ -321,7 +323,7 @@ TEST(BillPanelModel, WhatThePanelShows) {
   v = billViewOf(till, manager);
   EXPECT_TRUE(v.dateStrip);
   EXPECT_EQ(v.cap, std::nullopt);
-  EXPECT_EQ(v.discountBase, dec("700"));
+  EXPECT_EQ(v.discountBase, panelModelsDec("700"));
 
   struct Case {
     const char* name;
@@ -338,11 +340,11 @@ TEST(BillPanelModel, WhatThePanelShows) {
     SCOPED_TRACE(c.name);
     TillState x = till;
     x.exchange = ExchangeDraft{};
-    x.exchange->credit = dec(c.credit);
+    x.exchange->credit = panelModelsDec(c.credit);
     const BillView xv = billViewOf(x, manager);
     EXPECT_EQ(xv.totalKey.toStdString(), c.key);
-    EXPECT_EQ(xv.total, dec(c.total));
-    EXPECT_EQ(xv.credit, dec(c.credit));
+    EXPECT_EQ(xv.total, panelModelsDec(c.total));
+    EXPECT_EQ(xv.credit, panelModelsDec(c.credit));
     EXPECT_FALSE(xv.dateChip || xv.dateStrip) << "hidden while a draft is open";
     EXPECT_EQ(xv.emptyKey, QStringLiteral("exchange.needItems"));
   }
@@ -352,10 +354,10 @@ TEST(LineEditorModel, DraftAndValidity) {
   const PosContext cashier = memberWith({"pos.discount"}, 10);
   const PosContext manager = memberWith({"pos.discount", "shop.manage"}, 10);
   const PosContext seller = memberWith({"pos.sell"}, 10);
-  CartLine discounted = lineOf("v", "100", 1);
-  discounted.unitPrice = dec("70");
-  discounted.discount = CartDiscount{DiscountType::amount, dec("5")};
-  CartLine serialLine = lineOf("s", "100", 2);
+  CartLine discounted = panelModelsLineOf("v", "100", 1);
+  discounted.unitPrice = panelModelsDec("70");
+  discounted.discount = CartDiscount{DiscountType::amount, panelModelsDec("5")};
+  CartLine serialLine = panelModelsLineOf("s", "100", 2);
   serialLine.trackSerials = true;
 
   struct Case {
@@ -371,11 +373,20 @@ TEST(LineEditorModel, DraftAndValidity) {
     bool mismatch;
   };
   const Case cases[] = {
-      {"99999 units become 10000", lineOf("v", "100"), {"99999", "100"}, cashier, 10000, {}, {}, true, false, false},
-      {"0 units", lineOf("v", "100"), {"0", "100"}, cashier, 1, {}, {}, false, false, false},
-      {"no quantity", lineOf("v", "100"), {"", "100"}, cashier, 1, {}, {}, false, false, false},
+      {"99999 units become 10000",
+       panelModelsLineOf("v", "100"),
+       {"99999", "100"},
+       cashier,
+       10000,
+       {},
+       {},
+       true,
+       false,
+       false},
+      {"0 units", panelModelsLineOf("v", "100"), {"0", "100"}, cashier, 1, {}, {}, false, false, false},
+      {"no quantity", panelModelsLineOf("v", "100"), {"", "100"}, cashier, 1, {}, {}, false, false, false},
       {"the list price typed: no override",
-       lineOf("v", "100"),
+       panelModelsLineOf("v", "100"),
        {"1", "100.00"},
        cashier,
        1,
@@ -394,10 +405,19 @@ TEST(LineEditorModel, DraftAndValidity) {
        true,
        false,
        false},
-      {"cap 10: price 90", lineOf("v", "100"), {"1", "90"}, cashier, 1, "90", {}, true, false, false},
-      {"cap 10: price 89.99", lineOf("v", "100"), {"1", "89.99"}, cashier, 1, "89.99", {}, false, true, false},
+      {"cap 10: price 90", panelModelsLineOf("v", "100"), {"1", "90"}, cashier, 1, "90", {}, true, false, false},
+      {"cap 10: price 89.99",
+       panelModelsLineOf("v", "100"),
+       {"1", "89.99"},
+       cashier,
+       1,
+       "89.99",
+       {},
+       false,
+       true,
+       false},
       {"cap 10: price and discount together",
-       lineOf("v", "100"),
+       panelModelsLineOf("v", "100"),
        {"1", "95", "5.01"},
        cashier,
        1,
@@ -406,10 +426,10 @@ TEST(LineEditorModel, DraftAndValidity) {
        false,
        true,
        false},
-      {"cashier: price 0", lineOf("v", "100"), {"1", "0"}, cashier, 1, "0", {}, false, true, false},
-      {"manager: price 0", lineOf("v", "100"), {"1", "0"}, manager, 1, "0", {}, true, false, false},
+      {"cashier: price 0", panelModelsLineOf("v", "100"), {"1", "0"}, cashier, 1, "0", {}, false, true, false},
+      {"manager: price 0", panelModelsLineOf("v", "100"), {"1", "0"}, manager, 1, "0", {}, true, false, false},
       {"percent 100",
-       lineOf("v", "100"),
+       panelModelsLineOf("v", "100"),
        {"1", "100", "100", "", "", DiscountType::percent},
        manager,
        1,
@@ -419,7 +439,7 @@ TEST(LineEditorModel, DraftAndValidity) {
        false,
        false},
       {"percent 100.5",
-       lineOf("v", "100"),
+       panelModelsLineOf("v", "100"),
        {"1", "100", "100.5", "", "", DiscountType::percent},
        manager,
        1,
@@ -429,7 +449,7 @@ TEST(LineEditorModel, DraftAndValidity) {
        false,
        false},
       {"manager: amount beyond the gross",
-       lineOf("v", "100"),
+       panelModelsLineOf("v", "100"),
        {"1", "100", "150"},
        manager,
        1,
@@ -458,9 +478,9 @@ TEST(LineEditorModel, DraftAndValidity) {
     SCOPED_TRACE(c.name);
     const CartLine draft = lineDraft(c.line, c.fields, c.member);
     EXPECT_EQ(draft.quantity, c.quantity);
-    EXPECT_EQ(draft.unitPrice, c.override ? std::optional(dec(*c.override)) : std::nullopt);
+    EXPECT_EQ(draft.unitPrice, c.override ? std::optional(panelModelsDec(*c.override)) : std::nullopt);
     EXPECT_EQ(draft.discount ? std::optional(draft.discount->value) : std::nullopt,
-              c.discount ? std::optional(dec(*c.discount)) : std::nullopt);
+              c.discount ? std::optional(panelModelsDec(*c.discount)) : std::nullopt);
     const LineCheck check = checkLine(c.line, c.fields, c.member);
     EXPECT_EQ(check.valid, c.valid);
     EXPECT_EQ(check.overCap, c.overCap);
@@ -538,20 +558,20 @@ TEST(BillDateModel, ChipsRangeAndMoment) {
 
 TEST(BillPreviewModel, ReceiptNumberedPreviewAtTheBillsMomentWithoutPayment) {
   CartState bill;
-  bill.lines = {lineOf("a", "250", 2)};
+  bill.lines = {panelModelsLineOf("a", "250", 2)};
   bill.billDate = QStringLiteral("2026-03-09");
   PosContext context;
   context.tenantName = QStringLiteral("Shop");
   context.store.name = QStringLiteral("Dhanmondi Store");
   context.memberName = QStringLiteral("Rina");
   const QDateTime now(QDate(2026, 3, 10), QTime(15, 42, 7));
-  const api::ReceiptDto r = previewReceipt(bill, context, std::nullopt, dec("500"), now);
+  const api::ReceiptDto r = previewReceipt(bill, context, std::nullopt, panelModelsDec("500"), now);
   EXPECT_EQ(r.sale.orderNumber, QStringLiteral("PREVIEW"));
   EXPECT_TRUE(r.sale.tenders.empty());
   EXPECT_EQ(QDateTime::fromString(r.sale.placedAt, Qt::ISODateWithMs),
             QDateTime(QDate(2026, 3, 9), QTime(15, 42, 7)).toUTC());
   EXPECT_EQ(r.sale.registerName, std::nullopt);
-  EXPECT_EQ(parseMoney(r.sale.grandTotal), dec("500"));
+  EXPECT_EQ(parseMoney(r.sale.grandTotal), panelModelsDec("500"));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ struct Gate {
   }
 };
 
-int postsTo(const FakeService& service, const std::string& path) {
+int panelWidgetPostsTo(const FakeService& service, const std::string& path) {
   int n = 0;
   for (const auto& r : service.requests()) n += r.method == "POST" && r.path == path ? 1 : 0;
   return n;
@@ -155,7 +155,7 @@ TEST_F(PayPanelWidgetTest, EnterTwicePostsOnce) {
   gate->open = true;
   ASSERT_TRUE(spinUntil([&] { return paid == 1; }));
   for (int i = 0; i < 5; ++i) drainEvents();
-  EXPECT_EQ(postsTo(service, kSalesPath), 1);
+  EXPECT_EQ(panelWidgetPostsTo(service, kSalesPath), 1);
   EXPECT_EQ(paid, 1);
 }
 
@@ -198,7 +198,7 @@ TEST_F(PayPanelWidgetTest, ASaleAnsweredAfterTheCloseCallsNoOne) {
   // Long enough for the answer to come back and be read; nothing may be waiting for it.
   spinUntil([] { return false; }, 300ms);
   EXPECT_EQ(paid, 0);
-  EXPECT_EQ(postsTo(service, kSalesPath), 1);
+  EXPECT_EQ(panelWidgetPostsTo(service, kSalesPath), 1);
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kShopA = QStringLiteral("shop-a");
-const QString kShopB = QStringLiteral("shop-b");
+const QString kPayingShopA = QStringLiteral("shop-a");
+const QString kPayingShopB = QStringLiteral("shop-b");
 
 Json answerOf(const std::string& id, const std::string& total = "100") {
   return Json{{"orderId", id}, {"orderNumber", "S-" + id}, {"grandTotal", total}, {"paid", total}, {"change", "0"},
@@ -62,8 +62,8 @@ class PayingTest : public ::testing::Test {
     openWorld();
   }
 
-  void openWorld(std::chrono::milliseconds timeout = 5000ms, PosContext context = contextFor(kShopA)) {
-    if (world) run(world->db->tillRead(kShopA, QStringLiteral("-")));
+  void openWorld(std::chrono::milliseconds timeout = 5000ms, PosContext context = contextFor(kPayingShopA)) {
+    if (world) run(world->db->tillRead(kPayingShopA, QStringLiteral("-")));
     world.reset();
     world = std::make_unique<TillWorld>(service.baseUrl(), dir.filePath(file), timeout);
     ASSERT_TRUE(world->open(context));
@@ -77,7 +77,7 @@ class PayingTest : public ::testing::Test {
   }
   // The pay panel as it opens on the bill: priced here, as it is offline.
   PayPanelState priced() { return withQuote(PayPanelState{}, localQuote(state().cart), state()); }
-  std::vector<QueuedSale> queued(const QString& tenant = kShopA) { return run(world->db->queued(tenant)); }
+  std::vector<QueuedSale> queued(const QString& tenant = kPayingShopA) { return run(world->db->queued(tenant)); }
 };
 
 // Clear, hold, resume, a grid tap, a search's Enter, a late lookup, the stepper, a removal and a
@@ -128,7 +128,7 @@ TEST_F(PayingTest, TheBillBeingPaidStaysTheOnePriced) {
       EXPECT_EQ(state().panel, TillPanel::pay);
       ASSERT_EQ(state().parked.size(), 1) << "the held bill is still held, and only it";
       EXPECT_EQ(state().parked.front().cart.lines.front().variantId, "v9");
-      ASSERT_TRUE(payReady(panel, state(), contextFor(kShopA)));
+      ASSERT_TRUE(payReady(panel, state(), contextFor(kPayingShopA)));
 
       service.clearRequests();
       auto submission = opening();
@@ -169,7 +169,7 @@ TEST_F(PayingTest, ASubmissionRefusesAnEmptyBillAndABillOtherThanThePricedOne) {
       run(opening()->submit(cashOf("100", "100"), QStringLiteral("reg-1"), QStringLiteral("CASH"), first.priced));
   ASSERT_TRUE(out.problem);
   EXPECT_EQ(out.problem->messages(), QStringList{strings("pay.billChanged")});
-  EXPECT_FALSE(payReady(first, state(), contextFor(kShopA)));
+  EXPECT_FALSE(payReady(first, state(), contextFor(kPayingShopA)));
 
   till().backToBill();
   till().clearBill();
@@ -350,10 +350,10 @@ TEST_F(PayingTest, AShopSwitchWhileThePostIsOutLeavesTheOutcomeWithItsShop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     file = QStringLiteral("switch-%1.sqlite").arg(++round);
-    openWorld(c.timeout, contextFor(kShopB));
+    openWorld(c.timeout, contextFor(kPayingShopB));
     // Shop B has a bill of its own.
     till().add(itemOf("b1", "7"));
-    openWorld(c.timeout, contextFor(kShopA));
+    openWorld(c.timeout, contextFor(kPayingShopA));
     FakeIdempotentWrites writes(
         [](const FakeIdempotentWrites::Commit&, size_t n) { return answerOf("o" + std::to_string(n)); }, 1200ms, 800ms);
     const FakeFault fault = c.fault;
@@ -371,8 +371,8 @@ TEST_F(PayingTest, AShopSwitchWhileThePostIsOutLeavesTheOutcomeWithItsShop) {
     EXPECT_TRUE(world->container->read(paymentsInFlightProvider)->any());
     EXPECT_FALSE(till().setRegister(QStringLiteral("reg-2"))) << "the register waits for the answer";
 
-    world->switchTo(contextFor(kShopB));
-    ASSERT_TRUE(spinUntil([&] { return state().tenantId == kShopB && state().restored; }));
+    world->switchTo(contextFor(kPayingShopB));
+    ASSERT_TRUE(spinUntil([&] { return state().tenantId == kPayingShopB && state().restored; }));
     const PaymentOutcome out = run(std::move(paying));
     EXPECT_TRUE(out.elsewhere);
     EXPECT_FALSE(out.done);
@@ -382,26 +382,26 @@ TEST_F(PayingTest, AShopSwitchWhileThePostIsOutLeavesTheOutcomeWithItsShop) {
     ASSERT_EQ(state().cart.lines.size(), 1);
     EXPECT_EQ(state().cart.lines[0].variantId, "b1");
     EXPECT_EQ(state().panel, TillPanel::bill);
-    EXPECT_TRUE(queued(kShopB).empty());
-    ASSERT_EQ(queued(kShopA).size(), c.queued ? 1u : 0u);
+    EXPECT_TRUE(queued(kPayingShopB).empty());
+    ASSERT_EQ(queued(kPayingShopA).size(), c.queued ? 1u : 0u);
     if (c.queued) {
-      EXPECT_EQ(queued(kShopA)[0].id, panel->key());
+      EXPECT_EQ(queued(kPayingShopA)[0].id, panel->key());
     }
 
     // Back in shop A: the sale is shown as done, its bill does not come back.
-    world->switchTo(contextFor(kShopA));
-    ASSERT_TRUE(spinUntil([&] { return state().tenantId == kShopA && state().restored; }));
+    world->switchTo(contextFor(kPayingShopA));
+    ASSERT_TRUE(spinUntil([&] { return state().tenantId == kPayingShopA && state().restored; }));
     EXPECT_TRUE(state().cart.lines.isEmpty());
     EXPECT_EQ(state().panel, TillPanel::done);
     ASSERT_TRUE(state().done);
     EXPECT_EQ(state().done->kind, c.queued ? DoneKind::queued : DoneKind::sale);
     if (c.queued) {
-      ASSERT_TRUE(spinUntil([&] { return queued(kShopA).empty(); }, 10s));
+      ASSERT_TRUE(spinUntil([&] { return queued(kPayingShopA).empty(); }, 10s));
     }
     ASSERT_TRUE(writes.waitIdle(5s));
     EXPECT_EQ(writes.commits().size(), 1u);
     for (const auto& p : posts(service)) {
-      EXPECT_EQ(p.header("x-tenant-id"), kShopA.toStdString());
+      EXPECT_EQ(p.header("x-tenant-id"), kPayingShopA.toStdString());
       EXPECT_EQ(p.header("idempotency-key"), panel->key().toStdString());
       EXPECT_EQ(p.body, posts(service)[0].body);
     }
@@ -438,7 +438,7 @@ TEST_F(PayingTest, TheDiscountCapHoldsOverTheBillAsItStands) {
        },
        [](TillController& t) { t.removeLine(QStringLiteral("v2")); }},
   };
-  PosContext cashier = contextFor(kShopA);
+  PosContext cashier = contextFor(kPayingShopA);
   cashier.permissions = {QStringLiteral("pos.sell"), QStringLiteral("pos.discount")};
   cashier.settings.cashierDiscountCap = api::JsonNumber(10);
   openWorld(5000ms, cashier);

@@ -28,7 +28,7 @@ PosContext counter() {
   return c;
 }
 
-CartLine lineOf(const char* variant, const char* name, const char* price, int quantity) {
+CartLine provisionalReceiptLineOf(const char* variant, const char* name, const char* price, int quantity) {
   CartLine line;
   line.variantId = QString::fromLatin1(variant);
   line.name = QString::fromUtf8(name);
@@ -40,13 +40,13 @@ CartLine lineOf(const char* variant, const char* name, const char* price, int qu
 
 CartState bill() {
   CartState cart;
-  CartLine phone = lineOf("v-1", "ফোন কভার", "500", 2);
+  CartLine phone = provisionalReceiptLineOf("v-1", "ফোন কভার", "500", 2);
   phone.label = QStringLiteral("Blue");
   phone.unitPrice = d("450");
   phone.discount = CartDiscount{DiscountType::percent, d("10")};
   phone.note = QStringLiteral("  gift wrap ");
   phone.serials = {QStringLiteral("SN-1"), QStringLiteral("SN-2")};
-  CartLine cable = lineOf("v-2", "Cable", "150", 1);
+  CartLine cable = provisionalReceiptLineOf("v-2", "Cable", "150", 1);
   cable.note = QStringLiteral("   ");
   cart.lines = {phone, cable};
   cart.note = QStringLiteral(" deliver later ");

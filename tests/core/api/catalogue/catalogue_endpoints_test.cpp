@@ -23,7 +23,7 @@ namespace {
 
 using test::drop;
 using test::FakeAnswer;
-using EndpointCase = test::EndpointCase<AppClient>;
+using CatalogueEndpointsEndpointCase = test::EndpointCase<AppClient>;
 
 // Keeps the receive time-out each request leaves with.
 class TimeoutRecorder : public net::Interceptor {

@@ -123,7 +123,7 @@ Json productPageJson() {
     "hasNextPage": false, "hasPreviousPage": false}})");
 }
 
-Json statsJson() {
+Json catalogueModelsStatsJson() {
   return Json::parse(R"({"total": 10, "active": 6, "draft": 3, "archived": 1, "featured": 2, "outOfStock": 1,
     "lowStock": 2, "valuedVariants": 8, "trackedVariants": 9, "stockValue": "125000.00"})");
 }
@@ -140,7 +140,7 @@ TEST(CatalogueModels, TheListFiguresAndBulkResultFailNamingModelAndKey) {
           {"no meta", [](Json& p) { p.erase("meta"); }, "AppProductPageDto", "meta"},
       });
   expectSpoiledReadFailures<ProductStatsDto>(
-      statsJson(),
+      catalogueModelsStatsJson(),
       {{"no tracked count", [](Json& s) { s.erase("trackedVariants"); }, "ProductStatsDto", "trackedVariants"},
        {"stock value as a number", [](Json& s) { s["stockValue"] = 1; }, "ProductStatsDto", "stockValue"}});
   EXPECT_EQ(readFailure([] {
@@ -165,7 +165,7 @@ TEST(CatalogueModels, ListRowsAndFiguresKeepWhatTheyAreGiven) {
 
   for (const bool asNull : {false, true}) {
     SCOPED_TRACE(asNull ? "stock value null" : "stock value missing");
-    Json stats = statsJson();
+    Json stats = catalogueModelsStatsJson();
     if (asNull) {
       stats["stockValue"] = nullptr;
     } else {

@@ -24,7 +24,7 @@ Json customerJson(const char* id) {
               {"guest", true},    {"createdAt", "2026-01-05T04:00:00.000Z"}};
 }
 
-Instant at(const char16_t* iso) { return *Instant::parseIso8601(iso); }
+Instant customersEndpointsAt(const char16_t* iso) { return *Instant::parseIso8601(iso); }
 
 TEST_F(CustomerEndpointsTest, EachOperationSendsItsPathAndQueryInOrder) {
   const Json page = Json{{"data", Json::array({customerJson("c-1")})}};
@@ -48,8 +48,8 @@ TEST_F(CustomerEndpointsTest, EachOperationSendsItsPathAndQueryInOrder) {
        "/api/v1/app/customers/c%2F1%3Fx", "", "", customerJson("c/1?x")},
       {"figures of a window",
        [](AppClient& c) {
-         return drop(
-             c.appStoreAdminCustomerStats(at(u"2026-11-16T00:00:00+06:00"), at(u"2026-12-15T09:30:00.123456Z")));
+         return drop(c.appStoreAdminCustomerStats(customersEndpointsAt(u"2026-11-16T00:00:00+06:00"),
+                                                  customersEndpointsAt(u"2026-12-15T09:30:00.123456Z")));
        },
        "GET", "/api/v1/app/customers/stats", "from=2026-11-15T18%3A00%3A00.000Z&to=2026-12-15T09%3A30%3A00.123456Z", "",
        stats},

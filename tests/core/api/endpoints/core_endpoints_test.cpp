@@ -22,7 +22,7 @@ using test::FakeAnswer;
 Json userJson() {
   return Json::parse(R"({"id": "u1", "status": "ACTIVE", "twoFactorEnabled": false, "emailVerified": true})");
 }
-Json tenantJson(const char* id) {
+Json coreEndpointsTenantJson(const char* id) {
   return Json{{"id", id}, {"slug", std::string("s-") + id}, {"name", "Shop"}, {"role", "OWNER"}, {"status", "ACTIVE"}};
 }
 Json sessionJson() {
@@ -36,10 +36,10 @@ Json sessionJson() {
   j["refreshExpiresAt"] = "2030-01-01T00:00:00.000Z";
   return j;
 }
-Json messageJson() { return Json{{"message", "ok"}}; }
+Json coreEndpointsMessageJson() { return Json{{"message", "ok"}}; }
 
 using test::drop;
-using EndpointCase = test::EndpointCase<AppClient>;
+using CoreEndpointsEndpointCase = test::EndpointCase<AppClient>;
 
 // The bare client: no interceptor, so no idempotency key on any call.
 class CoreEndpointsTest : public test::EndpointTableTest<AppClient> {
@@ -47,7 +47,7 @@ class CoreEndpointsTest : public test::EndpointTableTest<AppClient> {
   CoreEndpointsTest() : EndpointTableTest(test::KeyMinting::off) {}
 };
 
-std::vector<EndpointCase> endpointCases() {
+std::vector<CoreEndpointsEndpointCase> endpointCases() {
   Json access = Json::parse(R"({"tenantId": "t1", "role": "OWNER", "posOnly": false, "permissions": ["a"]})");
   Json status2fa = Json::parse(R"({"enabled": true, "recoveryCodesRemaining": 3})");
   Json setup2fa = Json::parse(R"({"secret": "S", "otpauthUrl": "otpauth://x"})");
@@ -78,7 +78,7 @@ std::vector<EndpointCase> endpointCases() {
        "POST", "/api/v1/app/auth/login", "", R"({"identifier":"a@b.c","password":"pw","totpCode":"123456"})",
        sessionJson()},
       {"request otp", [](AppClient& c) { return drop(c.appAuthRequestOtp({.identifier = "+8801"})); }, "POST",
-       "/api/v1/app/auth/otp/request", "", R"({"identifier":"+8801"})", messageJson()},
+       "/api/v1/app/auth/otp/request", "", R"({"identifier":"+8801"})", coreEndpointsMessageJson()},
       {"verify otp", [](AppClient& c) { return drop(c.appAuthVerifyOtp({.identifier = "+8801", .code = "42"})); },
        "POST", "/api/v1/app/auth/otp/verify", "", R"({"identifier":"+8801","code":"42"})", sessionJson()},
       {"verify two factor",
@@ -108,18 +108,19 @@ std::vector<EndpointCase> endpointCases() {
       {"refresh", [](AppClient& c) { return drop(c.appAuthRefresh({.refreshToken = "rt"})); }, "POST",
        "/api/v1/app/auth/refresh", "", R"({"refreshToken":"rt"})", tokens},
       {"logout", [](AppClient& c) { return drop(c.appAuthLogout({.refreshToken = "rt", .pushToken = "push"})); },
-       "POST", "/api/v1/app/auth/logout", "", R"({"refreshToken":"rt"})", messageJson()},
+       "POST", "/api/v1/app/auth/logout", "", R"({"refreshToken":"rt"})", coreEndpointsMessageJson()},
       {"config", [](AppClient& c) { return drop(c.appConfigCurrent()); }, "GET", "/api/v1/app/config", "", "", config},
       {"profile", [](AppClient& c) { return drop(c.appMeProfile()); }, "GET", "/api/v1/app/me", "", "", userJson()},
       {"update profile",
        [](AppClient& c) { return drop(c.appMeUpdate({.firstName = "A", .lastName = "", .locale = "bn"})); }, "PATCH",
        "/api/v1/app/me", "", R"({"firstName":"A","lastName":""})", userJson()},
       {"shops", [](AppClient& c) { return drop(c.appMeShops()); }, "GET", "/api/v1/app/me/shops", "", "",
-       Json::array({tenantJson("t1")})},
+       Json::array({coreEndpointsTenantJson("t1")})},
       {"access", [](AppClient& c) { return drop(c.appMeAccess()); }, "GET", "/api/v1/app/me/access", "", "", access},
       {"change password",
        [](AppClient& c) { return drop(c.appMeChangePassword({.currentPassword = "old", .newPassword = "new"})); },
-       "POST", "/api/v1/app/me/password", "", R"({"currentPassword":"old","newPassword":"new"})", messageJson()},
+       "POST", "/api/v1/app/me/password", "", R"({"currentPassword":"old","newPassword":"new"})",
+       coreEndpointsMessageJson()},
       {"two factor status", [](AppClient& c) { return drop(c.appMeTwoFactorStatus()); }, "GET", "/api/v1/app/me/2fa",
        "", "", status2fa},
       {"setup two factor", [](AppClient& c) { return drop(c.appMeSetupTwoFactor()); }, "POST",
@@ -127,13 +128,13 @@ std::vector<EndpointCase> endpointCases() {
       {"enable two factor", [](AppClient& c) { return drop(c.appMeEnableTwoFactor({.code = "123456"})); }, "POST",
        "/api/v1/app/me/2fa/enable", "", R"({"code":"123456"})", codes},
       {"disable two factor", [](AppClient& c) { return drop(c.appMeDisableTwoFactor({.password = "pw"})); }, "POST",
-       "/api/v1/app/me/2fa/disable", "", R"({"password":"pw"})", messageJson()},
+       "/api/v1/app/me/2fa/disable", "", R"({"password":"pw"})", coreEndpointsMessageJson()},
       {"identities", [](AppClient& c) { return drop(c.appMeIdentities()); }, "GET", "/api/v1/app/me/identities", "", "",
        identities},
       {"sessions", [](AppClient& c) { return drop(c.appMeSessions()); }, "GET", "/api/v1/app/me/sessions", "", "",
        sessions},
       {"revoke session", [](AppClient& c) { return drop(c.appMeRevokeSession(QStringLiteral("a/b?c"))); }, "DELETE",
-       "/api/v1/app/me/sessions/a%2Fb%3Fc", "", "", messageJson()},
+       "/api/v1/app/me/sessions/a%2Fb%3Fc", "", "", coreEndpointsMessageJson()},
       {"request deletion", [](AppClient& c) { return drop(c.appMeRequestDeletion({})); }, "POST",
        "/api/v1/app/me/deletion-request", "", "{}", deletion},
   };
@@ -143,8 +144,8 @@ TEST_F(CoreEndpointsTest, EachEndpointSendsItsMethodPathAndBodyAndReadsItsAnswer
 
 TEST_F(CoreEndpointsTest, ShopsReadInOrderAndAnObjectEndsAsTheUnknownProblem) {
   service.onSequence("GET", "/api/v1/app/me/shops",
-                     {FakeAnswer::json(Json::array({tenantJson("t1"), tenantJson("t2")})),
-                      FakeAnswer::json(Json{{"data", Json::array({tenantJson("t1")})}})});
+                     {FakeAnswer::json(Json::array({coreEndpointsTenantJson("t1"), coreEndpointsTenantJson("t2")})),
+                      FakeAnswer::json(Json{{"data", Json::array({coreEndpointsTenantJson("t1")})}})});
   const auto shops = test::run(client->appMeShops());
   ASSERT_EQ(shops.size(), 2u);
   EXPECT_EQ(shops[0].id, QStringLiteral("t1"));

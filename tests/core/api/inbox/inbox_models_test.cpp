@@ -19,7 +19,7 @@ Json fullItemJson() {
       "actionLabel": "Open order", "readAt": "2026-12-15T07:00:00.000Z", "createdAt": "2026-12-15T06:00:00.000Z"})");
 }
 
-struct ReadFailure {
+struct InboxModelsReadFailure {
   const char* name;
   std::function<void()> read;
   const char* model;
@@ -44,7 +44,7 @@ TEST(InboxModels, AReplyFailsWholeNamingTheModelAndKey) {
     return item;
   };
   const std::optional<Json> gone;
-  const ReadFailure cases[] = {
+  const InboxModelsReadFailure cases[] = {
       {"summary without urgentUnread",
        [] {
          InboxSummaryDto::fromJson(Json{{"unread", 3}});

@@ -8,11 +8,11 @@ namespace {
 
 using test::drop;
 
-Json metaJson() {
+Json paymentsEndpointsMetaJson() {
   return Json::parse(R"({"page": 1, "limit": 25, "total": 0, "totalPages": 0, "hasNextPage": false,
                          "hasPreviousPage": false})");
 }
-Json connectionJson() {
+Json paymentsEndpointsConnectionJson() {
   return Json::parse(R"({"id": "pc1", "provider": "BKASH", "label": "bKash", "displayName": "", "status": "ACTIVE",
       "enabled": false, "sandbox": true, "position": 0, "credentialHint": "", "setupNotes": "", "egressIp": "",
       "createdAt": "2026-01-01T00:00:00Z"})");
@@ -41,17 +41,17 @@ TEST_F(PaymentsEndpointsTest, ConnectionAndCatalogueEndpoints) {
        "POST", "/api/v1/app/payments/connections", "",
        R"({"provider":"SSLCOMMERZ","credentials":{"storeId":"s1","storePassword":" p w "},"sandbox":false,)"
        R"("enabled":false,"settings":{}})",
-       connectionJson()},
+       paymentsEndpointsConnectionJson()},
       {"edit with nothing changed",
        [](AppClient& c) { return drop(c.appPaymentsUpdateConnection(QStringLiteral("pc/1"), {})); }, "POST",
-       "/api/v1/app/payments/connections/pc%2F1", "", "{}", connectionJson()},
+       "/api/v1/app/payments/connections/pc%2F1", "", "{}", paymentsEndpointsConnectionJson()},
       {"move to the front",
        [](AppClient& c) {
          return drop(c.appPaymentsUpdateConnection(QStringLiteral("pc1"), {.position = 0, .status = "ERROR"}));
        },
-       "POST", "/api/v1/app/payments/connections/pc1", "", R"({"position":0})", connectionJson()},
+       "POST", "/api/v1/app/payments/connections/pc1", "", R"({"position":0})", paymentsEndpointsConnectionJson()},
       {"disconnect", [](AppClient& c) { return drop(c.appPaymentsDisableConnection(QStringLiteral("pc1"))); }, "DELETE",
-       "/api/v1/app/payments/connections/pc1", "", "", connectionJson()},
+       "/api/v1/app/payments/connections/pc1", "", "", paymentsEndpointsConnectionJson()},
       {"test", [](AppClient& c) { return drop(c.appPaymentsTestConnection(QStringLiteral("pc1"))); }, "POST",
        "/api/v1/app/payments/connections/pc1/test", "", "", Json{{"ok", true}, {"detail", "Fine"}}},
       {"catalogue", [](AppClient& c) { return drop(c.appPaymentsCatalogue()); }, "GET",
@@ -60,7 +60,7 @@ TEST_F(PaymentsEndpointsTest, ConnectionAndCatalogueEndpoints) {
 }
 
 TEST_F(PaymentsEndpointsTest, PaymentEndpoints) {
-  const Json page = Json{{"data", Json::array()}, {"meta", metaJson()}};
+  const Json page = Json{{"data", Json::array()}, {"meta", paymentsEndpointsMetaJson()}};
   const auto from = *Instant::parseIso8601(u"2024-02-29T18:00:00.000Z");
   const auto to = *Instant::parseIso8601(u"2024-03-31T17:59:59.999Z");
   runTable({
@@ -99,7 +99,7 @@ TEST_F(PaymentsEndpointsTest, FiguresAndRefundEndpoints) {
   const Json stats = Json::parse(R"({"days": 30, "byProvider": [], "series": [],
       "totals": {"attempts": 0, "captured": 0, "grossCaptured": "0", "fees": "0", "refunded": "0", "net": "0"},
       "pending": {"count": 0, "oldestSeconds": 0}})");
-  const Json refunds = Json{{"data", Json::array()}, {"meta", metaJson()}};
+  const Json refunds = Json{{"data", Json::array()}, {"meta", paymentsEndpointsMetaJson()}};
   runTable({
       {"figures", [](AppClient& c) { return drop(c.appPaymentsStats({.days = QStringLiteral("30")})); }, "GET",
        "/api/v1/app/payments/stats", "days=30", "", stats},

@@ -10,11 +10,11 @@
 namespace ivrelt::api {
 namespace {
 
-Json with(Json j, const char* key, Json value) {
+Json paymentsModelsWith(Json j, const char* key, Json value) {
   j[key] = std::move(value);
   return j;
 }
-Json without(Json j, const char* key) {
+Json paymentsModelsWithout(Json j, const char* key) {
   j.erase(key);
   return j;
 }
@@ -40,7 +40,7 @@ TEST(GatewayModels, TheRequiredFlagTravelsUnderItsOwnKey) {
   Json entry = Json::parse(R"({"provider": "UNLISTED_PAY", "label": "X",
       "capabilities": {"redirect": true, "partialRefund": false, "refundOnce": true, "statusQuery": true,
                        "ipn": false, "sandbox": true, "emi": false}})");
-  entry["credentialSchema"] = Json::array({with(field, "help", "From the merchant panel")});
+  entry["credentialSchema"] = Json::array({paymentsModelsWith(field, "help", "From the merchant panel")});
   entry["setupNotes"] = "";
   const auto catalogue = GatewayCatalogueEntryDto::fromJson(entry);
   EXPECT_TRUE(catalogue.provider.isUnknown());
@@ -58,13 +58,13 @@ TEST(GatewayModels, ConnectionSettingsStayAsTheyCame) {
   for (const Json& settings : {Json::parse(R"({"maxAmount": 50000, "instructions": "A/C 123", "x": {"b": 1, "a": 2}})"),
                                Json("plain"), Json::array({1, "two"})}) {
     SCOPED_TRACE(settings.dump());
-    const auto read = PaymentConnectionDto::fromJson(with(kConnection, "settings", settings));
+    const auto read = PaymentConnectionDto::fromJson(paymentsModelsWith(kConnection, "settings", settings));
     const Json written = read.toJson();
     EXPECT_EQ(written["settings"].dump(), settings.dump());
     EXPECT_EQ(PaymentConnectionDto::fromJson(written), read);
     EXPECT_NE(read, bare) << "settings take part in equality";
   }
-  EXPECT_TRUE(PaymentConnectionDto::fromJson(with(kConnection, "status", "PAUSED")).status.isUnknown());
+  EXPECT_TRUE(PaymentConnectionDto::fromJson(paymentsModelsWith(kConnection, "status", "PAUSED")).status.isUnknown());
 }
 
 TEST(GatewayModels, ConnectRequestsAlwaysStartHiddenWithASettingsObject) {
@@ -109,7 +109,7 @@ TEST(PaymentModels, DetailsKeepTheirHistoryAndLeaveAnAbsentOrderOut) {
   EXPECT_FALSE(written.contains("order"));
   EXPECT_EQ(written["events"].dump(), detail["events"].dump());
 
-  const auto row = PaymentRowDto::fromJson(with(kRow, "provider", "bkash"));
+  const auto row = PaymentRowDto::fromJson(paymentsModelsWith(kRow, "provider", "bkash"));
   EXPECT_TRUE(row.provider.isUnknown());
   EXPECT_EQ(row.status, PaymentRowDtoStatus::pending);
   EXPECT_FALSE(row.orderNumber.has_value());
@@ -162,38 +162,41 @@ TEST(PaymentModels, ReadFailuresNameTheModelAndKey) {
        },
        "GatewayCredentialFieldDto", "required"},
       {"connection with a null display name",
-       [] { PaymentConnectionDto::fromJson(with(kConnection, "displayName", nullptr)); }, "PaymentConnectionDto",
-       "displayName"},
-      {"connection without its hint", [] { PaymentConnectionDto::fromJson(without(kConnection, "credentialHint")); },
+       [] { PaymentConnectionDto::fromJson(paymentsModelsWith(kConnection, "displayName", nullptr)); },
+       "PaymentConnectionDto", "displayName"},
+      {"connection without its hint",
+       [] { PaymentConnectionDto::fromJson(paymentsModelsWithout(kConnection, "credentialHint")); },
        "PaymentConnectionDto", "credentialHint"},
-      {"connection without setup notes", [] { PaymentConnectionDto::fromJson(without(kConnection, "setupNotes")); },
-       "PaymentConnectionDto", "setupNotes"},
+      {"connection without setup notes",
+       [] { PaymentConnectionDto::fromJson(paymentsModelsWithout(kConnection, "setupNotes")); }, "PaymentConnectionDto",
+       "setupNotes"},
       {"connection without its egress address",
-       [] { PaymentConnectionDto::fromJson(without(kConnection, "egressIp")); }, "PaymentConnectionDto", "egressIp"},
-      {"detail without events", [] { PaymentDetailDto::fromJson(without(kDetail, "events")); }, "PaymentDetailDto",
-       "events"},
-      {"detail without refunds", [] { PaymentDetailDto::fromJson(without(kDetail, "refunds")); }, "PaymentDetailDto",
-       "refunds"},
+       [] { PaymentConnectionDto::fromJson(paymentsModelsWithout(kConnection, "egressIp")); }, "PaymentConnectionDto",
+       "egressIp"},
+      {"detail without events", [] { PaymentDetailDto::fromJson(paymentsModelsWithout(kDetail, "events")); },
+       "PaymentDetailDto", "events"},
+      {"detail without refunds", [] { PaymentDetailDto::fromJson(paymentsModelsWithout(kDetail, "refunds")); },
+       "PaymentDetailDto", "refunds"},
       {"a refund of a detail without its time",
        [] {
-         PaymentDetailDto::fromJson(with(kDetail, "refunds", Json::parse(R"([{"id": "r", "amount": "1.00",
+         PaymentDetailDto::fromJson(paymentsModelsWith(kDetail, "refunds", Json::parse(R"([{"id": "r", "amount": "1.00",
              "currency": "BDT", "status": "PENDING"}])")));
        },
        "PaymentRefundSummaryDto", "createdAt"},
       {"an order reference without a phone",
        [] {
-         PaymentDetailDto::fromJson(with(kDetail, "order", Json{{"id", "o1"}, {"orderNumber", "10"}}));
+         PaymentDetailDto::fromJson(paymentsModelsWith(kDetail, "order", Json{{"id", "o1"}, {"orderNumber", "10"}}));
        },
        "PaymentOrderRefDto", "phone"},
-      {"row whose attempt is text", [] { PaymentRowDto::fromJson(with(kRow, "attempt", "1")); }, "PaymentRowDto",
-       "attempt"},
+      {"row whose attempt is text", [] { PaymentRowDto::fromJson(paymentsModelsWith(kRow, "attempt", "1")); },
+       "PaymentRowDto", "attempt"},
       {"a page without meta",
        [] {
          PaymentListDto::fromJson(Json{{"data", Json::array({kRow})}});
        },
        "PaymentListDto", "meta"},
-      {"figures without a series", [] { PaymentStatsDto::fromJson(without(kStats, "series")); }, "PaymentStatsDto",
-       "series"},
+      {"figures without a series", [] { PaymentStatsDto::fromJson(paymentsModelsWithout(kStats, "series")); },
+       "PaymentStatsDto", "series"},
       {"fees as a number",
        [] {
          Json stats = kStats;

@@ -32,7 +32,7 @@ net::RequestExtras key(const char* k) {
   return extras;
 }
 
-Instant at(const char16_t* iso) { return *Instant::parseIso8601(iso); }
+Instant posCounterEndpointsAt(const char16_t* iso) { return *Instant::parseIso8601(iso); }
 
 std::vector<PosCase> settingsAndCatalogueCases() {
   const Json item = counterItemJson();
@@ -218,13 +218,15 @@ std::vector<PosCase> duesQuotationsAndReportCases() {
        "GET", "/api/v1/app/pos/quotations", "page=2&limit=20&q=karim&status=EXPIRED", "", quotationPageJson()},
       {"sales report",
        [](AppPosClient& c) {
-         return drop(c.appPosSalesReport(at(u"2026-02-28T18:00:00Z"), at(u"2026-03-01T23:59:59.999+06:00")));
+         return drop(c.appPosSalesReport(posCounterEndpointsAt(u"2026-02-28T18:00:00Z"),
+                                         posCounterEndpointsAt(u"2026-03-01T23:59:59.999+06:00")));
        },
        "GET", "/api/v1/app/pos/reports/sales", "from=2026-02-28T18%3A00%3A00.000Z&to=2026-03-01T17%3A59%3A59.999Z", "",
        salesReportJson()},
       {"sales report of every channel",
        [](AppPosClient& c) {
-         return drop(c.appPosSalesReport(at(u"2026-02-28T18:00:00Z"), at(u"2026-03-01T18:00:00Z"),
+         return drop(c.appPosSalesReport(posCounterEndpointsAt(u"2026-02-28T18:00:00Z"),
+                                         posCounterEndpointsAt(u"2026-03-01T18:00:00Z"),
                                          {.channel = ShopReportChannel::all}));
        },
        "GET", "/api/v1/app/pos/reports/sales",

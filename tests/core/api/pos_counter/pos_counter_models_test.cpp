@@ -26,7 +26,7 @@ struct StoredCase {
   Json fixture;
 };
 
-Json with(Json j, const char* key, Json value) {
+Json posCounterModelsWith(Json j, const char* key, Json value) {
   j[key] = std::move(value);
   return j;
 }
@@ -40,25 +40,29 @@ TEST(PosCounterStoredModels, WhatIsWrittenReadsBackEqualAndWritesTheSameBytes) {
       {"item, required keys only", expectRoundTrip<CounterItemDto>, counterItemJson()},
       {"item with a matched serial and stock here", expectRoundTrip<CounterItemDto>, counterItemFullJson()},
       {"item with an unlisted visibility", expectRoundTrip<CounterItemDto>,
-       with(counterItemJson(), "onlineVisibility", "ARCHIVED")},
+       posCounterModelsWith(counterItemJson(), "onlineVisibility", "ARCHIVED")},
       {"customer, required keys only", expectRoundTrip<CounterCustomerDto>, counterCustomerJson()},
       {"customer in full", expectRoundTrip<CounterCustomerDto>, counterCustomerFullJson()},
       {"customer of an unlisted kind", expectRoundTrip<CounterCustomerDto>,
-       with(counterCustomerJson(), "kind", "PARTNER")},
+       posCounterModelsWith(counterCustomerJson(), "kind", "PARTNER")},
       {"invoice settings without logos", expectRoundTrip<InvoiceSettingsDto>, invoiceSettingsJson()},
       {"invoice settings in full", expectRoundTrip<InvoiceSettingsDto>, invoiceSettingsFullJson()},
       {"invoice settings of an unlisted layout", expectRoundTrip<InvoiceSettingsDto>,
-       with(with(invoiceSettingsJson(), "layout", "FOLDED"), "policyPlacement", "MARGIN")},
+       posCounterModelsWith(posCounterModelsWith(invoiceSettingsJson(), "layout", "FOLDED"), "policyPlacement",
+                            "MARGIN")},
       {"shop settings, the eight required keys", expectRoundTrip<ShopSettingsDto>, shopSettingsJson()},
       {"shop settings in full", expectRoundTrip<ShopSettingsDto>, shopSettingsFullJson()},
       {"shop settings with no modules", expectRoundTrip<ShopSettingsDto>,
-       with(shopSettingsJson(), "modules", Json::array())},
+       posCounterModelsWith(shopSettingsJson(), "modules", Json::array())},
       {"shop settings of unlisted paper, rounding and business", expectRoundTrip<ShopSettingsDto>,
-       with(with(with(shopSettingsJson(), "receiptPaper", 76), "priceRoundTo", 5), "businessType", "pharmacy")},
+       posCounterModelsWith(
+           posCounterModelsWith(posCounterModelsWith(shopSettingsJson(), "receiptPaper", 76), "priceRoundTo", 5),
+           "businessType", "pharmacy")},
       {"register without a shift", expectRoundTrip<PosRegisterDto>, registerJson()},
       {"register with its open shift", expectRoundTrip<PosRegisterDto>, registerOpenJson()},
       {"register with a closed shift of an unlisted status", expectRoundTrip<PosRegisterDto>,
-       with(registerJson(), "openSession", with(sessionSummaryClosedJson(), "status", "SUSPENDED"))},
+       posCounterModelsWith(registerJson(), "openSession",
+                            posCounterModelsWith(sessionSummaryClosedJson(), "status", "SUSPENDED"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,7 +70,7 @@ TEST(PosCounterStoredModels, WhatIsWrittenReadsBackEqualAndWritesTheSameBytes) {
   }
 }
 
-struct ReadFailure {
+struct PosCounterModelsReadFailure {
   const char* name;
   std::function<void(const Json&)> read;
   Json json;
@@ -88,35 +92,35 @@ TEST(PosCounterModels, AMissingOrMistypedKeyFailsNamingTheModelAndKey) {
   Json summaryWithoutOpener = without(sessionSummaryJson(), "openedBy");
   Json pageOfBadCustomer = duePageJson();
   pageOfBadCustomer["data"][0]["dueBalance"] = 750;
-  const ReadFailure cases[] = {
-      {"item price as a number", readAs<CounterItemDto>, with(counterItemJson(), "price", 120), "CounterItemDto",
-       "price"},
-      {"item visibility as a number", readAs<CounterItemDto>, with(counterItemJson(), "onlineVisibility", 1),
-       "CounterItemDto", "onlineVisibility"},
-      {"customer count as text", readAs<CounterCustomerDto>, with(counterCustomerJson(), "ordersCount", "4"),
-       "CounterCustomerDto", "ordersCount"},
+  const PosCounterModelsReadFailure cases[] = {
+      {"item price as a number", readAs<CounterItemDto>, posCounterModelsWith(counterItemJson(), "price", 120),
+       "CounterItemDto", "price"},
+      {"item visibility as a number", readAs<CounterItemDto>,
+       posCounterModelsWith(counterItemJson(), "onlineVisibility", 1), "CounterItemDto", "onlineVisibility"},
+      {"customer count as text", readAs<CounterCustomerDto>,
+       posCounterModelsWith(counterCustomerJson(), "ordersCount", "4"), "CounterCustomerDto", "ordersCount"},
       {"customer without a kind", readAs<CounterCustomerDto>, without(counterCustomerJson(), "kind"),
        "CounterCustomerDto", "kind"},
       {"brand without its flag", readAs<CounterBrandDto>, Json{{"name", "Acme"}, {"count", 3.5}}, "CounterBrandDto",
        "unbranded"},
       {"invoice settings without logos", readAs<InvoiceSettingsDto>, without(invoiceSettingsJson(), "brandLogos"),
        "InvoiceSettingsDto", "brandLogos"},
-      {"invoice margin as text", readAs<InvoiceSettingsDto>, with(invoiceSettingsJson(), "marginTopMm", "12.5"),
-       "InvoiceSettingsDto", "marginTopMm"},
-      {"invoice store without a name", readAs<InvoiceSettingsDto>, with(invoiceSettingsJson(), "store", Json::object()),
-       "InvoiceStoreDto", "name"},
-      {"settings paper as text", readAs<ShopSettingsDto>, with(shopSettingsJson(), "receiptPaper", "58"),
-       "ShopSettingsDto", "receiptPaper"},
+      {"invoice margin as text", readAs<InvoiceSettingsDto>,
+       posCounterModelsWith(invoiceSettingsJson(), "marginTopMm", "12.5"), "InvoiceSettingsDto", "marginTopMm"},
+      {"invoice store without a name", readAs<InvoiceSettingsDto>,
+       posCounterModelsWith(invoiceSettingsJson(), "store", Json::object()), "InvoiceStoreDto", "name"},
+      {"settings paper as text", readAs<ShopSettingsDto>,
+       posCounterModelsWith(shopSettingsJson(), "receiptPaper", "58"), "ShopSettingsDto", "receiptPaper"},
       {"settings without paper", readAs<ShopSettingsDto>, without(shopSettingsJson(), "receiptPaper"),
        "ShopSettingsDto", "receiptPaper"},
       {"settings without the customer rule", readAs<ShopSettingsDto>,
        without(shopSettingsJson(), "requireSaleCustomer"), "ShopSettingsDto", "requireSaleCustomer"},
       {"settings modules holding a number", readAs<ShopSettingsDto>,
-       with(shopSettingsJson(), "modules", Json::array({1})), "ShopSettingsDto", "modules"},
-      {"register count as text", readAs<PosRegisterDto>, with(registerJson(), "todayCount", "7"), "PosRegisterDto",
-       "todayCount"},
+       posCounterModelsWith(shopSettingsJson(), "modules", Json::array({1})), "ShopSettingsDto", "modules"},
+      {"register count as text", readAs<PosRegisterDto>, posCounterModelsWith(registerJson(), "todayCount", "7"),
+       "PosRegisterDto", "todayCount"},
       {"open shift without its opener", readAs<PosRegisterDto>,
-       with(registerJson(), "openSession", summaryWithoutOpener), "SessionSummaryDto", "openedBy"},
+       posCounterModelsWith(registerJson(), "openSession", summaryWithoutOpener), "SessionSummaryDto", "openedBy"},
       {"shift without tenders", readAs<SessionDetailDto>, without(sessionDetailJson(), "tenders"), "SessionDetailDto",
        "tenders"},
       {"shift without movements", readAs<SessionDetailDto>, without(sessionDetailJson(), "movements"),
@@ -130,13 +134,14 @@ TEST(PosCounterModels, AMissingOrMistypedKeyFailsNamingTheModelAndKey) {
        "openSales"},
       {"report without registers", readAs<SalesReportDto>, without(salesReportJson(), "byRegister"), "SalesReportDto",
        "byRegister"},
-      {"report orders as text", readAs<SalesReportDto>, with(salesReportJson(), "orders", "0"), "SalesReportDto",
-       "orders"},
-      {"report net as a number", readAs<SalesReportDto>, with(salesReportJson(), "net", 0), "SalesReportDto", "net"},
+      {"report orders as text", readAs<SalesReportDto>, posCounterModelsWith(salesReportJson(), "orders", "0"),
+       "SalesReportDto", "orders"},
+      {"report net as a number", readAs<SalesReportDto>, posCounterModelsWith(salesReportJson(), "net", 0),
+       "SalesReportDto", "net"},
       {"report without a currency", readAs<SalesReportDto>, without(salesReportJson(), "currency"), "SalesReportDto",
        "currency"},
       {"report with a bucket that is no object", readAs<SalesReportDto>,
-       with(salesReportJson(), "byDay", Json::array({"2026-03-01"})), "SalesReportDto", "byDay"},
+       posCounterModelsWith(salesReportJson(), "byDay", Json::array({"2026-03-01"})), "SalesReportDto", "byDay"},
       {"quotation without its maker", readAs<QuotationDto>, without(quotationJson(), "createdBy"), "QuotationDto",
        "createdBy"},
   };
@@ -156,15 +161,15 @@ TEST(PosCounterModels, NumericEnumerationsMatchByValueAndStayApart) {
                         {58.0, ShopSettingsDtoReceiptPaper::value58},
                         {80, ShopSettingsDtoReceiptPaper::value80}};
   for (const auto& c : cases) {
-    const auto settings = ShopSettingsDto::fromJson(with(shopSettingsJson(), "receiptPaper", c.paper));
+    const auto settings = ShopSettingsDto::fromJson(posCounterModelsWith(shopSettingsJson(), "receiptPaper", c.paper));
     EXPECT_EQ(settings.receiptPaper, c.expected) << c.paper.dump();
   }
-  const auto unlisted = ShopSettingsDto::fromJson(with(shopSettingsJson(), "receiptPaper", 76));
+  const auto unlisted = ShopSettingsDto::fromJson(posCounterModelsWith(shopSettingsJson(), "receiptPaper", 76));
   EXPECT_TRUE(unlisted.receiptPaper.isUnknown());
   EXPECT_EQ(unlisted.receiptPaper.toString(), QStringLiteral("ShopSettingsDtoReceiptPaper.$unknown"));
   EXPECT_EQ(ShopSettingsDtoReceiptPaper(ShopSettingsDtoReceiptPaper::value58).toString(), QStringLiteral("58"));
   EXPECT_EQ(ShopSettingsDtoPriceRoundTo(ShopSettingsDtoPriceRoundTo::value100).toString(), QStringLiteral("100"));
-  EXPECT_EQ(ShopSettingsDto::fromJson(with(shopSettingsJson(), "priceRoundTo", 50.0)).priceRoundTo,
+  EXPECT_EQ(ShopSettingsDto::fromJson(posCounterModelsWith(shopSettingsJson(), "priceRoundTo", 50.0)).priceRoundTo,
             ShopSettingsDtoPriceRoundTo::value50);
   // A paper made in code carries no value and is never written.
   ShopSettingsDto made = ShopSettingsDto::fromJson(shopSettingsJson());
@@ -172,7 +177,7 @@ TEST(PosCounterModels, NumericEnumerationsMatchByValueAndStayApart) {
   EXPECT_THROW(made.toJson(), std::logic_error);
 
   const auto business = [](const char* text) {
-    return ShopSettingsDto::fromJson(with(shopSettingsJson(), "businessType", text)).businessType;
+    return ShopSettingsDto::fromJson(posCounterModelsWith(shopSettingsJson(), "businessType", text)).businessType;
   };
   EXPECT_EQ(business("PHARMACY"), ShopBusinessType::pharmacy);
   EXPECT_TRUE(business("pharmacy")->isUnknown());
@@ -182,11 +187,11 @@ TEST(PosCounterModels, NumericEnumerationsMatchByValueAndStayApart) {
 }
 
 TEST(PosCounterModels, OptionalSettingsStayAbsentAndNullModulesAreNotWritten) {
-  const auto settings = ShopSettingsDto::fromJson(with(shopSettingsJson(), "modules", nullptr));
+  const auto settings = ShopSettingsDto::fromJson(posCounterModelsWith(shopSettingsJson(), "modules", nullptr));
   EXPECT_FALSE(settings.editItemOnAdd.has_value());
   EXPECT_FALSE(settings.modules.has_value());
   EXPECT_EQ(settings.toJson().dump(), shopSettingsJson().dump());
-  EXPECT_EQ(ShopSettingsDto::fromJson(with(shopSettingsJson(), "modules", Json::array())).modules,
+  EXPECT_EQ(ShopSettingsDto::fromJson(posCounterModelsWith(shopSettingsJson(), "modules", Json::array())).modules,
             std::vector<QString>{});
 }
 
@@ -215,7 +220,8 @@ TEST(PosCounterModels, ShiftTimesStayAsReceivedAndAbsentFiguresAreNotWritten) {
   EXPECT_EQ(summary.openedAt, QStringLiteral("2026-03-01T09:00:00+06:00"));
   EXPECT_EQ(summary.toJson().dump(), sessionSummaryJson().dump());
   EXPECT_EQ(SessionSummaryDto::fromJson(sessionSummaryClosedJson()).closedAt, QStringLiteral("2026-03-01T21:00:00Z"));
-  EXPECT_FALSE(PosRegisterDto::fromJson(with(registerJson(), "openSession", nullptr)).openSession.has_value());
+  EXPECT_FALSE(
+      PosRegisterDto::fromJson(posCounterModelsWith(registerJson(), "openSession", nullptr)).openSession.has_value());
 
   struct Case {
     const char* json;
@@ -245,7 +251,8 @@ TEST(PosCounterModels, ReportsKeepNumbersAsSentAndLeaveAbsentProfitOut) {
   EXPECT_EQ(read.toJson().dump(), report.dump());  // 3.0 stays 3.0, absent profit stays out
   EXPECT_EQ(read.toJson()["topProducts"][0].size(), 3u);
   EXPECT_FALSE(read.grossProfit.has_value());
-  EXPECT_EQ(SalesReportDto::fromJson(with(salesReportJson(), "marginPercent", 12)).marginPercent, JsonNumber(12));
+  EXPECT_EQ(SalesReportDto::fromJson(posCounterModelsWith(salesReportJson(), "marginPercent", 12)).marginPercent,
+            JsonNumber(12));
 
   Json swapped = report;
   swapped["byDay"] = Json::parse(R"([{"key": "a", "label": "A", "count": 1, "amount": "1.00"},
@@ -276,7 +283,7 @@ TEST(PosCounterModels, QuotationsReadWithoutOptionalLineKeysAndKeepAFractionalTo
   Json plain = quotationJson();
   plain["lines"][0].erase("priceChanged");
   EXPECT_FALSE(QuotationDto::fromJson(plain).lines[0].priceChanged.has_value());
-  EXPECT_EQ(QuotationDto::fromJson(with(quotationJson(), "status", "DRAFT")).status.toString(),
+  EXPECT_EQ(QuotationDto::fromJson(posCounterModelsWith(quotationJson(), "status", "DRAFT")).status.toString(),
             QStringLiteral("QuotationStatus.$unknown"));
 
   Json discounted = quotationJson();
@@ -322,7 +329,7 @@ TEST(PosCounterModels, EqualityRunsOverEveryFieldAndListsByElement) {
   otherMovement["movements"][0]["reason"] = "bank";
   EXPECT_NE(detail, SessionDetailDto::fromJson(otherMovement));
   // A whole number and the same number written as a real are one value.
-  EXPECT_EQ(CounterCustomerDto::fromJson(with(counterCustomerJson(), "ordersCount", 4.0)),
+  EXPECT_EQ(CounterCustomerDto::fromJson(posCounterModelsWith(counterCustomerJson(), "ordersCount", 4.0)),
             CounterCustomerDto::fromJson(counterCustomerJson()));
 
   const auto item = CounterItemDto::fromJson(counterItemFullJson());

@@ -38,7 +38,7 @@ net::RequestExtras withKey(const char* key) {
   return extras;
 }
 
-Instant at(const char* iso) { return *Instant::parseIso8601(QString::fromLatin1(iso)); }
+Instant posSalesEndpointsAt(const char* iso) { return *Instant::parseIso8601(QString::fromLatin1(iso)); }
 
 SaleLineInputDto line(const char* variantId, int quantity) { return {.variantId = variantId, .quantity = quantity}; }
 TenderInputDto cash(const char* amount) { return {.tender = TenderInputDtoTender::cash, .amount = amount}; }
@@ -65,9 +65,9 @@ ExchangeInputDto exchange() {
 }
 
 using test::drop;
-using PosCase = test::EndpointCase<AppPosClient>;
+using PosSalesEndpointsPosCase = test::EndpointCase<AppPosClient>;
 
-std::vector<PosCase> cases() {
+std::vector<PosSalesEndpointsPosCase> cases() {
   const net::RequestExtras payKey = withKey("pay-key-1");
   return {
       {"sell under the pay panel's key", [payKey](AppPosClient& c) { return drop(c.appPosSell(cashSale(), payKey)); },
@@ -84,8 +84,8 @@ std::vector<PosCase> cases() {
       {"sales with every filter first",
        [](AppPosClient& c) {
          return drop(c.appPosSales(20, {.q = "ann b",
-                                        .from = at("2026-12-14T18:00:00Z"),
-                                        .to = at("2026-12-15T17:59:59.999Z"),
+                                        .from = posSalesEndpointsAt("2026-12-14T18:00:00Z"),
+                                        .to = posSalesEndpointsAt("2026-12-15T17:59:59.999Z"),
                                         .registerId = "r1",
                                         .tender = PosTenderFilter::bankTransfer,
                                         .page = 3}));

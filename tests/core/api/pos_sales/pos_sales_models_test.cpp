@@ -166,23 +166,23 @@ TEST(GadgetLookup, ResultsInEveryState) {
   EXPECT_EQ(GadgetLookupResultDto::fromJson(notFound).reason, GadgetNotFoundReason::tooFewSpecs);
 }
 
-struct ReadFailure {
+struct PosSalesModelsReadFailure {
   const char* name;
   std::function<void()> read;
   const char* failing;  // "Model.key"
 };
 
-Json without(Json j, const char* pointer) {
+Json posSalesModelsWithout(Json j, const char* pointer) {
   const Json::json_pointer p(pointer);
   j[p.parent_pointer()].erase(p.back());
   return j;
 }
-Json with(Json j, const char* pointer, Json value) {
+Json posSalesModelsWith(Json j, const char* pointer, Json value) {
   j[Json::json_pointer(pointer)] = std::move(value);
   return j;
 }
 
-std::vector<ReadFailure> readFailures() {
+std::vector<PosSalesModelsReadFailure> readFailures() {
   const Json queued = Json::parse(kQueuedSales[1]);
   const Json result = Json::parse(R"({"orderId": "o1", "orderNumber": "S-1", "grandTotal": "1.00", "paid": "1.00",
                                       "change": "0.00", "due": "0.00"})");
@@ -193,38 +193,49 @@ std::vector<ReadFailure> readFailures() {
   auto detail = [](Json j) { return [j] { SaleDetailDto::fromJson(j); }; };
   auto lookup = [](Json j) { return [j] { GadgetLookupResultDto::fromJson(j); }; };
   return {
-      {"payload without a register", sale(without(queued, "/registerId")), "SaleInputDto.registerId"},
-      {"payload without lines", sale(without(queued, "/lines")), "SaleInputDto.lines"},
-      {"payload without tenders", sale(without(queued, "/tenders")), "SaleInputDto.tenders"},
-      {"payload line not an object", sale(with(queued, "/lines/0", "v1")), "SaleInputDto.lines"},
-      {"payload amount as text", sale(with(queued, "/tenders/0/amount", "1250")), "TenderInputDto.amount"},
-      {"payload quantity as text", sale(with(queued, "/lines/0/quantity", "1")), "SaleLineInputDto.quantity"},
-      {"sale result without due", [j = without(result, "/due")] { SaleResultDto::fromJson(j); }, "SaleResultDto.due"},
-      {"sale result total as a number", [j = with(result, "/grandTotal", 1)] { SaleResultDto::fromJson(j); },
-       "SaleResultDto.grandTotal"},
-      {"return paid back as a number", [j = with(returned, "/paidBack", 0)] { ReturnResultDto::fromJson(j); },
+      {"payload without a register", sale(posSalesModelsWithout(queued, "/registerId")), "SaleInputDto.registerId"},
+      {"payload without lines", sale(posSalesModelsWithout(queued, "/lines")), "SaleInputDto.lines"},
+      {"payload without tenders", sale(posSalesModelsWithout(queued, "/tenders")), "SaleInputDto.tenders"},
+      {"payload line not an object", sale(posSalesModelsWith(queued, "/lines/0", "v1")), "SaleInputDto.lines"},
+      {"payload amount as text", sale(posSalesModelsWith(queued, "/tenders/0/amount", "1250")),
+       "TenderInputDto.amount"},
+      {"payload quantity as text", sale(posSalesModelsWith(queued, "/lines/0/quantity", "1")),
+       "SaleLineInputDto.quantity"},
+      {"sale result without due", [j = posSalesModelsWithout(result, "/due")] { SaleResultDto::fromJson(j); },
+       "SaleResultDto.due"},
+      {"sale result total as a number",
+       [j = posSalesModelsWith(result, "/grandTotal", 1)] { SaleResultDto::fromJson(j); }, "SaleResultDto.grandTotal"},
+      {"return paid back as a number",
+       [j = posSalesModelsWith(returned, "/paidBack", 0)] { ReturnResultDto::fromJson(j); },
        "ReturnResultDto.paidBack"},
-      {"exchange without refund", [j = without(exchanged, "/refund")] { ExchangeResultDto::fromJson(j); },
+      {"exchange without refund", [j = posSalesModelsWithout(exchanged, "/refund")] { ExchangeResultDto::fromJson(j); },
        "ExchangeResultDto.refund"},
-      {"sale item count as text", detail(with(saleDetail(), "/itemCount", "2")), "SaleDetailDto.itemCount"},
-      {"sale without refunds", detail(without(saleDetail(), "/refunds")), "SaleDetailDto.refunds"},
-      {"sale placed at as a number", detail(with(saleDetail(), "/placedAt", 1)), "SaleDetailDto.placedAt"},
-      {"sale tender amount as a number", detail(with(saleDetail(), "/tenders/0/amount", 1250)), "SaleTenderDto.amount"},
-      {"serial status as a number", detail(with(saleDetail(), "/items/0/serials/0/status", 5)), "SaleSerialDto.status"},
-      {"refund without paid back", detail(without(saleDetail(), "/refunds/0/paidBack")), "SaleRefundDto.paidBack"},
-      {"receipt without invoice", [j = without(receipt(), "/invoice")] { ReceiptDto::fromJson(j); },
+      {"sale item count as text", detail(posSalesModelsWith(saleDetail(), "/itemCount", "2")),
+       "SaleDetailDto.itemCount"},
+      {"sale without refunds", detail(posSalesModelsWithout(saleDetail(), "/refunds")), "SaleDetailDto.refunds"},
+      {"sale placed at as a number", detail(posSalesModelsWith(saleDetail(), "/placedAt", 1)),
+       "SaleDetailDto.placedAt"},
+      {"sale tender amount as a number", detail(posSalesModelsWith(saleDetail(), "/tenders/0/amount", 1250)),
+       "SaleTenderDto.amount"},
+      {"serial status as a number", detail(posSalesModelsWith(saleDetail(), "/items/0/serials/0/status", 5)),
+       "SaleSerialDto.status"},
+      {"refund without paid back", detail(posSalesModelsWithout(saleDetail(), "/refunds/0/paidBack")),
+       "SaleRefundDto.paidBack"},
+      {"receipt without invoice", [j = posSalesModelsWithout(receipt(), "/invoice")] { ReceiptDto::fromJson(j); },
        "ReceiptDto.invoice"},
-      {"receipt without settings", [j = without(receipt(), "/settings")] { ReceiptDto::fromJson(j); },
+      {"receipt without settings", [j = posSalesModelsWithout(receipt(), "/settings")] { ReceiptDto::fromJson(j); },
        "ReceiptDto.settings"},
-      {"receipt whose sale has no items", [j = without(receipt(), "/sale/items")] { ReceiptDto::fromJson(j); },
-       "SaleDetailDto.items"},
-      {"page without summary", [j = without(salePage(), "/summary")] { SalePageDto::fromJson(j); },
+      {"receipt whose sale has no items",
+       [j = posSalesModelsWithout(receipt(), "/sale/items")] { ReceiptDto::fromJson(j); }, "SaleDetailDto.items"},
+      {"page without summary", [j = posSalesModelsWithout(salePage(), "/summary")] { SalePageDto::fromJson(j); },
        "SalePageDto.summary"},
-      {"summary net as a number", [j = with(salePage(), "/summary/net", 0)] { SalePageDto::fromJson(j); },
+      {"summary net as a number", [j = posSalesModelsWith(salePage(), "/summary/net", 0)] { SalePageDto::fromJson(j); },
        "SaleSummaryDto.net"},
-      {"lookup without features", lookup(without(lookupResult(), "/features")), "GadgetLookupResultDto.features"},
-      {"lookup status not text", lookup(with(lookupResult(), "/status", 1)), "GadgetLookupResultDto.status"},
-      {"attribute value a number", lookup(with(lookupResult(), "/configurations/0/attributes/ram", 8)),
+      {"lookup without features", lookup(posSalesModelsWithout(lookupResult(), "/features")),
+       "GadgetLookupResultDto.features"},
+      {"lookup status not text", lookup(posSalesModelsWith(lookupResult(), "/status", 1)),
+       "GadgetLookupResultDto.status"},
+      {"attribute value a number", lookup(posSalesModelsWith(lookupResult(), "/configurations/0/attributes/ram", 8)),
        "GadgetConfigurationDto.attributes"},
   };
 }

@@ -31,7 +31,7 @@ Json invitationJson() {
   return Json::parse(R"({"id": "i-1", "email": "rina@example.com", "role": "CASHIER", "posOnly": true,
       "expiresAt": "2025-01-08T00:00:00.000Z", "createdAt": "2025-01-01T00:00:00.000Z"})");
 }
-Json messageJson() { return Json{{"message", "Done"}}; }
+Json storeEndpointsMessageJson() { return Json{{"message", "Done"}}; }
 
 class StoreEndpointsTest : public test::EndpointTableTest<AppClient> {};
 
@@ -187,9 +187,9 @@ TEST_F(StoreEndpointsTest, TeamMembersAndInvitations) {
       {"the counter limit on", [](AppClient& c) { return drop(c.appTeamUpdateMember({.posOnly = true}, "m/1")); },
        "POST", "/api/v1/app/team/members/m%2F1", "", R"({"posOnly":true})", memberJson()},
       {"remove a member whose id holds a slash", [](AppClient& c) { return drop(c.appTeamRemoveMember("m/1")); },
-       "DELETE", "/api/v1/app/team/members/m%2F1", "", "", messageJson()},
+       "DELETE", "/api/v1/app/team/members/m%2F1", "", "", storeEndpointsMessageJson()},
       {"revoke", [](AppClient& c) { return drop(c.appTeamRevokeInvitation("i/1?x")); }, "DELETE",
-       "/api/v1/app/team/invitations/i%2F1%3Fx", "", "", messageJson()},
+       "/api/v1/app/team/invitations/i%2F1%3Fx", "", "", storeEndpointsMessageJson()},
       {"resend without a body", [](AppClient& c) { return drop(c.appTeamResendInvitation("i/1")); }, "POST",
        "/api/v1/app/team/invitations/i%2F1/resend", "", "", invitationJson()},
       {"a medium by an id holding a slash", [](AppClient& c) { return drop(c.appCatalogAdminMediaItem("med/1")); },

@@ -16,7 +16,7 @@ namespace ivrelt::api {
 namespace {
 
 Json storeWith(const char* key, Json value) { return test::storeRecordJson({{key, std::move(value)}}); }
-Json without(Json j, const char* key) {
+Json storeModelsWithout(Json j, const char* key) {
   j.erase(key);
   return j;
 }
@@ -74,7 +74,7 @@ TEST(StoreRecord, FreeFieldsOfAnyShapeReadAndUnknownEnumsDoNotFail) {
     SCOPED_TRACE(settings.dump());
     EXPECT_NO_THROW(StoreDto::fromJson(storeWith("settings", settings)));
   }
-  EXPECT_FALSE(StoreDto::fromJson(without(test::storeRecordJson(), "settings")).settings.has_value());
+  EXPECT_FALSE(StoreDto::fromJson(storeModelsWithout(test::storeRecordJson(), "settings")).settings.has_value());
   EXPECT_TRUE(StoreDto::fromJson(storeWith("supportedLocales", Json::array())).supportedLocales.empty());
 
   const auto odd = StoreDto::fromJson(storeWith("logoDisplay", "BANNER"));
@@ -311,7 +311,7 @@ TEST(StoreModels, ReadFailuresNameTheModelAndKey) {
        "StoreSeoDto", "keywords"},
       {"AI settings without the flag", [] { TenantAiSettingsDto::fromJson(Json::object()); }, "TenantAiSettingsDto",
        "configured"},
-      {"a design without its store", [] { InvoiceSettingsDto::fromJson(without(kDesign, "store")); },
+      {"a design without its store", [] { InvoiceSettingsDto::fromJson(storeModelsWithout(kDesign, "store")); },
        "InvoiceSettingsDto", "store"},
       {"a margin as text",
        [] {
