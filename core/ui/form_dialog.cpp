@@ -46,11 +46,14 @@ QCoro::Task<bool> askDiscardEdits(QWidget* context) {
 
 FormDialog::FormDialog(QWidget* parent) : Live<QDialog>(parent) {}
 
-void FormDialog::guardClose(FormDraft* draft) { draft_ = draft; }
+void FormDialog::guardClose(FormDraft* draft, DialogTail* tail) {
+  draft_ = draft;
+  tail_ = tail;
+}
 
 void FormDialog::reject() {
   if (asking_) return;
-  if (!draft_ || !draft_->dirty()) {
+  if (!draft_ || !draft_->dirty() || (tail_ && tail_->busy())) {
     Live<QDialog>::reject();
     return;
   }

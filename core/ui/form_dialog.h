@@ -25,6 +25,7 @@ class QPushButton;
 namespace ivrelt {
 
 class BusyActionRow;
+class DialogTail;
 class FormDraft;
 
 // The one question before edits are dropped: "Discard your changes?" with "Discard" and
@@ -37,8 +38,9 @@ class FormDialog : public Live<QDialog> {
  public:
   explicit FormDialog(QWidget* parent = nullptr);
 
-  // Closing asks first while `draft` holds unsaved edits.
-  void guardClose(FormDraft* draft);
+  // Closing asks first while `draft` holds unsaved edits, except while the tail's save runs: the
+  // edits are on their way, and a close then only stops the answer from being shown.
+  void guardClose(FormDraft* draft, DialogTail* tail = nullptr);
   // The question is open.
   bool asking() const { return asking_; }
   void reject() override;
@@ -50,6 +52,7 @@ class FormDialog : public Live<QDialog> {
   static QCoro::Task<> askThenClose(QPointer<FormDialog> self);
 
   QPointer<FormDraft> draft_;
+  QPointer<DialogTail> tail_;
   bool asking_ = false;
 };
 

@@ -110,7 +110,6 @@ class NameDialog : public FormDialog {
       co_await QCoro::sleepFor(150ms);
     });
     tail->triggerOnEnter(row->input());
-    QObject::connect(tail->cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
     guardClose(&draft);
   }
   NameDraft draft;
