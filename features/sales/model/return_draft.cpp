@@ -6,6 +6,7 @@
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/money/money.h"
+#include "core/providers.h"
 #include "features/till/public/bill_math.h"
 
 namespace ivrelt {
@@ -140,6 +141,12 @@ QString returnDoneText(const PosStrings& strings, const api::ReturnResultDto& re
                                       {QStringLiteral("due"), money(offDue, currency)}});
   }
   return strings("ret.toastGiveBack", {{QStringLiteral("amount"), money(paidBack, currency)}});
+}
+
+ReturnCommands::ReturnCommands(ProviderContainer& container) : client_(container.read(posApiProvider)) {}
+
+QCoro::Task<api::ReturnResultDto> ReturnCommands::send(const ReturnDraft& draft) const {
+  return sendReturn(client_, draft);
 }
 
 QCoro::Task<api::ReturnResultDto> sendReturn(std::shared_ptr<api::AppPosClient> client, const ReturnDraft& draft) {

@@ -19,6 +19,8 @@
 
 namespace ivrelt {
 
+class ProviderContainer;
+
 namespace api {
 class AppPosClient;
 }
@@ -98,6 +100,17 @@ class ReturnDraft {
 
 // The good notice after a return: what to hand back and what came off the due.
 QString returnDoneText(const PosStrings& strings, const api::ReturnResultDto& result, const QString& currency);
+
+// The sheet's one request over the counter's client, read when the sheet is made; the sheet calls
+// it and never the service itself.
+class ReturnCommands {
+ public:
+  explicit ReturnCommands(ProviderContainer& container);
+  QCoro::Task<api::ReturnResultDto> send(const ReturnDraft& draft) const;
+
+ private:
+  std::shared_ptr<api::AppPosClient> client_;
+};
 
 // Sends the draft's return with its key; fails with the request's ApiProblem.
 QCoro::Task<api::ReturnResultDto> sendReturn(std::shared_ptr<api::AppPosClient> client, const ReturnDraft& draft);

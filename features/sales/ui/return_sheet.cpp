@@ -9,14 +9,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QUuid>
 #include <QVBoxLayout>
 
-#include "core/api/generated/clients/app_pos_client.h"
+#include "core/form/opening_key.h"
 #include "core/money/money.h"
-#include "core/providers.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
+#include "core/ui/form_rows.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/wrap_grid.h"
@@ -32,13 +32,13 @@ QLabel* sheetLabel(QWidget* parent) {
   return label;
 }
 
-QString freshKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
 }  // namespace
 
 ReturnSheet::ReturnSheet(ProviderContainer& container, api::SaleDetailDto sale, const PosContext& context,
                          QWidget* parent)
-    : Live<QDialog>(parent), container_(container), draft_(std::move(sale), context, freshKey()) {
+    : FormDialog(parent), commands_(container), draft_(std::move(sale), context, OpeningKey().value()) {
+  typed_.addField(QStringLiteral("picks"), Json::object());
+  typed_.addField(QStringLiteral("reason"), "");
   setObjectName(QStringLiteral("returnSheet"));
   setModal(true);
   setFixedWidth(540);
@@ -58,10 +58,9 @@ ReturnSheet::ReturnSheet(ProviderContainer& container, api::SaleDetailDto sale, 
   scroll->setWidget(content);
   outer->addWidget(scroll, 1);
 
-  title_ = sheetLabel(content);
-  description_ = sheetLabel(content);
-  column->addWidget(title_);
-  column->addWidget(description_);
+  header_ = new DialogHeader(this);
+  header_->setParent(content);
+  column->addWidget(header_);
 
   for (const ReturnLine& line : draft_.lines()) {
     LineRow row;
@@ -86,6 +85,7 @@ ReturnSheet::ReturnSheet(ProviderContainer& container, api::SaleDetailDto sale, 
         connect(chip, &QPushButton::toggled, this, [this, id, serial] {
           if (filling_) return;
           draft_.toggleSerial(id, serial);
+          notePicks();
           render();
         });
         chips->addWidget(chip);
@@ -111,10 +111,12 @@ ReturnSheet::ReturnSheet(ProviderContainer& container, api::SaleDetailDto sale, 
       const QString id = line.id;
       connect(row.less, &QToolButton::clicked, this, [this, id] {
         draft_.less(id);
+        notePicks();
         render();
       });
       connect(row.more, &QToolButton::clicked, this, [this, id] {
         draft_.more(id);
+        notePicks();
         render();
       });
       counter->addWidget(row.less);
@@ -181,35 +183,24 @@ ReturnSheet::ReturnSheet(ProviderContainer& container, api::SaleDetailDto sale, 
     render();
   });
 
-  reasonLabel_ = sheetLabel(content);
-  reason_ = new QLineEdit(content);
-  reason_->setObjectName(QStringLiteral("returnReason"));
-  reason_->setMaxLength(kReturnReasonLength);
-  reasonCount_ = sheetLabel(content);
-  reasonCount_->setAlignment(Qt::AlignRight);
-  column->addWidget(reasonLabel_);
+  reason_ =
+      new FormRow(&typed_, QStringLiteral("reason"), {.maxLength = kReturnReasonLength, .counter = true}, content);
+  reason_->input()->setObjectName(QStringLiteral("returnReason"));
   column->addWidget(reason_);
-  column->addWidget(reasonCount_);
-  connect(reason_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    draft_.setReason(text);
+  connect(&typed_, &FormDraft::changed, this, [this] {
+    if (draft_.reason() == typed_.text(QStringLiteral("reason"))) return;
+    draft_.setReason(typed_.text(QStringLiteral("reason")));
     render();
   });
-  problemText_ = sheetLabel(content);
-  problemText_->setObjectName(QStringLiteral("returnProblem"));
-  column->addWidget(problemText_);
   column->addStretch(1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(24, 8, 24, 20);
-  buttons->addStretch(1);
-  cancel_ = new QPushButton(this);
-  setUiRole(cancel_, UiRole::textButton);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  submit_ = new BusyButton({}, {}, {}, {}, this);
-  submit_->setObjectName(QStringLiteral("returnSubmit"));
-  buttons->addWidget(cancel_);
-  buttons->addWidget(submit_);
-  outer->addLayout(buttons);
+  // The problem over cancel and the busy submit; Enter in the reason and Ctrl+S submit once.
+  tail_ = new DialogTail(this, QStringLiteral("returnCancel"), QStringLiteral("returnSubmit"));
+  tail_->problemLine()->setObjectName(QStringLiteral("returnProblem"));
+  tail_->setContentsMargins(24, 8, 24, 20);
+  tail_->triggerOnEnter(reason_->input());
+  outer->addWidget(tail_);
+  guardClose(&typed_, tail_);
   render();
 }
 
@@ -227,14 +218,26 @@ QList<QPushButton*> ReturnSheet::chips(const QString& lineId) const {
   return {};
 }
 
+BusyButton* ReturnSheet::submitButton() const { return tail_->actionButton(); }
+
+QLineEdit* ReturnSheet::reasonField() const { return reason_->input(); }
+
+void ReturnSheet::notePicks() {
+  Json picks = Json::object();
+  for (const ReturnLine& line : draft_.lines()) {
+    if (draft_.picked(line.id) > 0) picks[line.id.toStdString()] = draft_.picked(line.id);
+  }
+  typed_.set(QStringLiteral("picks"), std::move(picks));
+}
+
 QCoro::Task<> ReturnSheet::submit() {
   problem_.reset();
   render();
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
+  const ReturnCommands commands = commands_;
   QPointer<ReturnSheet> self(this);
   const QString currency = draft_.sale().currency;
   try {
-    const api::ReturnResultDto result = co_await sendReturn(client, draft_);
+    const api::ReturnResultDto result = co_await commands.send(draft_);
     if (!self) co_return;
     QWidget* over = parentWidget() != nullptr ? parentWidget() : this;
     showToast(over, returnDoneText(t(this), result, currency), ToastTone::good);
@@ -249,12 +252,8 @@ QCoro::Task<> ReturnSheet::submit() {
 void ReturnSheet::render() {
   const PosStrings strings = t(this);
   const QString& currency = draft_.sale().currency;
-  setWindowTitle(strings("ret.title", {{QStringLiteral("number"), draft_.sale().orderNumber}}));
-  title_->setText(strings("ret.title", {{QStringLiteral("number"), draft_.sale().orderNumber}}));
-  setTextStyle(title_, &TextTheme::titleLarge);
-  description_->setText(strings("ret.description"));
-  setTextStyle(description_, &TextTheme::bodySmall);
-  setInk(description_, &AppColors::inkMuted);
+  header_->setTitle(strings("ret.title", {{QStringLiteral("number"), draft_.sale().orderNumber}}));
+  header_->setBody(strings("ret.description"));
 
   filling_ = true;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -313,23 +312,16 @@ void ReturnSheet::render() {
   restockHint_->setText(strings("ret.restockHint"));
   setTextStyle(restockHint_, &TextTheme::bodySmall);
   setInk(restockHint_, &AppColors::inkMuted);
-  reasonLabel_->setText(strings("exchange.reason"));
-  reason_->setPlaceholderText(strings("exchange.reasonPlaceholder"));
-  reasonCount_->setText(QStringLiteral("%1/%2").arg(reason_->text().size()).arg(kReturnReasonLength));
-  setTextStyle(reasonCount_, &TextTheme::labelSmall);
-  setInk(reasonCount_, &AppColors::inkMuted);
+  reason_->setLabel(strings("exchange.reason"));
+  reason_->input()->setPlaceholderText(strings("exchange.reasonPlaceholder"));
 
-  problemText_->setVisible(problem_.has_value());
-  if (problem_) problemText_->setText(describeProblem(strings, *problem_));
-  setInk(problemText_, &AppColors::bad);
-
-  cancel_->setText(buttonLabel(strings("desk.cancel")));
-  submit_->setLabel(strings("ret.trigger"));
+  tail_->setProblem(problem_);
+  tail_->setLabels(strings("desk.cancel"), strings("ret.trigger"));
   // Without an action the busy button is disabled; a running one keeps its spinner.
   if (draft_.canSubmit()) {
-    submit_->setAction([this] { return submit(); });
+    tail_->setAction([this] { return submit(); });
   } else {
-    submit_->setAction({});
+    tail_->setAction({});
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The sheet in which a cashier takes items of one sale back. Its key is made when it opens and
-// sent with every attempt, so a retry after a lost answer cannot record the return twice.
+// sent with every attempt, so a retry after a lost answer cannot record the return twice. What
+// was picked and typed is held in a draft: closing with it asks once before it is dropped.
 #include <QDialog>
 #include <QPointer>
 
@@ -10,8 +11,9 @@
 #include <vector>
 
 #include "core/api/api_problem.h"
+#include "core/form/form_draft.h"
 #include "core/state/provider_container.h"
-#include "core/ui/live.h"
+#include "core/ui/form_dialog.h"
 #include "features/sales/model/return_draft.h"
 
 class QCheckBox;
@@ -24,9 +26,12 @@ class QToolButton;
 namespace ivrelt {
 
 class BusyButton;
+class DialogHeader;
+class DialogTail;
 class ElidedLabel;
+class FormRow;
 
-class ReturnSheet : public Live<QDialog> {
+class ReturnSheet : public FormDialog {
   Q_OBJECT
 
  public:
@@ -35,10 +40,10 @@ class ReturnSheet : public Live<QDialog> {
 
   const ReturnDraft& draft() const { return draft_; }
   const std::optional<ApiProblem>& problem() const { return problem_; }
-  BusyButton* submitButton() const { return submit_; }
+  BusyButton* submitButton() const;
   QComboBox* tenderBox() const { return tender_; }
   QComboBox* drawerBox() const { return drawer_; }
-  QLineEdit* reasonField() const { return reason_; }
+  QLineEdit* reasonField() const;
   QLabel* splitNote() const { return note_; }
   // The line's plus button, or its serial chips.
   QToolButton* moreButton(const QString& lineId) const;
@@ -63,15 +68,18 @@ class ReturnSheet : public Live<QDialog> {
     QStringList serials;
   };
 
-  ProviderContainer& container_;
+  // The picks (one field of them all) and the reason as typed, against an empty sheet.
+  void notePicks();
+
+  ReturnCommands commands_;
   ReturnDraft draft_;
+  FormDraft typed_;
   std::optional<ApiProblem> problem_;
   std::vector<ReturnDraft::Tender> choices_;
   std::vector<LineRow> lines_;
   bool filling_ = false;
 
-  QLabel* title_;
-  QLabel* description_;
+  DialogHeader* header_;
   QLabel* refundLabel_;
   QLabel* refund_;
   QLabel* tenderLabel_;
@@ -83,12 +91,8 @@ class ReturnSheet : public Live<QDialog> {
   QLabel* drawerHint_;
   QCheckBox* restock_;
   QLabel* restockHint_;
-  QLabel* reasonLabel_;
-  QLineEdit* reason_;
-  QLabel* reasonCount_;
-  QLabel* problemText_;
-  QPushButton* cancel_;
-  BusyButton* submit_;
+  FormRow* reason_;
+  DialogTail* tail_;
 };
 
 }  // namespace ivrelt

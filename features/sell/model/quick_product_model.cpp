@@ -1,13 +1,12 @@
 #include "features/sell/model/quick_product_model.h"
 
-#include <QUuid>
-
 #include <utility>
 
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/format/contact.h"
 #include "core/net/http_types.h"
+#include "core/providers.h"
 #include "features/till/public/money_input.h"
 
 namespace ivrelt {
@@ -22,7 +21,7 @@ std::optional<int> readQuickQuantity(const QString& text) {
   return value;
 }
 
-QuickProductForm::QuickProductForm() : key_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+QuickProductForm::QuickProductForm() = default;
 
 bool QuickProductForm::ready() const {
   return name.trimmed().size() >= 2 && parseInput(price).has_value() && readQuickQuantity(quantity).has_value();
@@ -47,6 +46,12 @@ std::optional<api::QuickProductDto> QuickProductForm::body(const QString& regist
 void QuickProductForm::choose(std::optional<GadgetChoice> choice) {
   if (choice) name = choice->name;
   gadget = std::move(choice);
+}
+
+QuickProductCommands::QuickProductCommands(ProviderContainer& container) : client_(container.read(posApiProvider)) {}
+
+QCoro::Task<api::CounterItemDto> QuickProductCommands::make(api::QuickProductDto body, QString key) const {
+  return sendQuickProduct(client_, std::move(body), std::move(key));
 }
 
 QCoro::Task<api::CounterItemDto> sendQuickProduct(std::shared_ptr<api::AppPosClient> client, api::QuickProductDto body,

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/api/generated/models/pos_counter.h"
+#include "core/form/opening_key.h"
 #include "features/sell/model/gadget_finder_model.h"
 
 namespace ivrelt {
@@ -17,6 +18,7 @@ namespace ivrelt {
 namespace api {
 class AppPosClient;
 }
+class ProviderContainer;
 
 inline constexpr int kQuickNameMax = 250;
 inline constexpr int kQuickQuantityMax = 1000000;
@@ -42,10 +44,21 @@ class QuickProductForm {
   std::optional<api::QuickProductDto> body(const QString& registerId, const QString& code) const;
   // A choice sets the name to the finder's; none (a new search, the details dropped) keeps it.
   void choose(std::optional<GadgetChoice> choice);
-  const QString& key() const { return key_; }
+  const QString& key() const { return key_.value(); }
 
  private:
-  QString key_;
+  OpeningKey key_;
+};
+
+// The dialog's one request over the counter's client, read once when the dialog is made; the
+// dialog calls it and never the service itself.
+class QuickProductCommands {
+ public:
+  explicit QuickProductCommands(ProviderContainer& container);
+  QCoro::Task<api::CounterItemDto> make(api::QuickProductDto body, QString key) const;
+
+ private:
+  std::shared_ptr<api::AppPosClient> client_;
 };
 
 // POSTs the product with the form's key. Arguments by value: they outlive the wait.

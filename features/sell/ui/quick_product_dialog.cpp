@@ -16,13 +16,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/format/contact.h"
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
+#include "core/ui/form_rows.h"
 #include "core/ui/problem_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -50,25 +50,20 @@ class QuickQuantityValidator : public QValidator {
   }
 };
 
-QLabel* quickCaption(QWidget* parent) {
-  QLabel* label = plainLabel(parent);
-  setTextStyle(label, &TextTheme::labelMedium);
-  return label;
-}
-
-QLabel* quickHint(QWidget* parent) {
-  QLabel* label = plainLabel(parent);
-  label->setWordWrap(true);
-  setTextStyle(label, &TextTheme::bodySmall);
-  return label;
+// The kit's row, its input named for the dialog's tests and style.
+FormRow* quickRow(FormDraft* draft, const char* key, const char* inputName, int maxLength, QWidget* parent) {
+  auto* row = new FormRow(draft, QString::fromLatin1(key), {.maxLength = maxLength}, parent);
+  row->input()->setObjectName(QString::fromLatin1(inputName));
+  return row;
 }
 
 }  // namespace
 
 QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& container, QString registerId, QString code,
                                        DialogAnswer* answer, std::shared_ptr<std::optional<api::CounterItemDto>> result)
-    : Live<QDialog>(parent),
+    : FormDialog(parent),
       container_(container),
+      commands_(container),
       registerId_(std::move(registerId)),
       code_(std::move(code)),
       answer_(answer),
@@ -76,6 +71,10 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
   setObjectName(QStringLiteral("quickProductDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
+  draft_.addField(QStringLiteral("name"), "");
+  draft_.addField(QStringLiteral("price"), "");
+  draft_.addField(QStringLiteral("cost"), "");
+  draft_.addField(QStringLiteral("quantity"), form_.quantity.toStdString());
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 16);
@@ -96,106 +95,69 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
   column->setContentsMargins(24, 24, 24, 8);
   column->setSpacing(8);
 
-  title_ = plainLabel(content);
-  title_->setObjectName(QStringLiteral("quickTitle"));
-  setTextStyle(title_, &TextTheme::titleLarge);
-  column->addWidget(title_);
-  body_ = plainLabel(content);
-  body_->setObjectName(QStringLiteral("quickBody"));
-  body_->setWordWrap(true);
-  column->addWidget(body_);
+  header_ = new DialogHeader(this);
+  header_->setParent(content);
+  header_->titleLine()->setObjectName(QStringLiteral("quickTitle"));
+  header_->bodyLine()->setObjectName(QStringLiteral("quickBody"));
+  column->addWidget(header_);
   column->addSpacing(6);
   finder_ = new GadgetFinder(
       container_, [this](std::optional<GadgetChoice> choice) { chooseGadget(std::move(choice)); }, content);
   column->addWidget(finder_);
   column->addSpacing(6);
 
-  nameCaption_ = quickCaption(content);
-  name_ = new QLineEdit(content);
-  name_->setObjectName(QStringLiteral("quickName"));
-  name_->setMaxLength(kQuickNameMax);
-  column->addWidget(nameCaption_);
+  name_ = quickRow(&draft_, "name", "quickName", kQuickNameMax, content);
   column->addWidget(name_);
 
   auto* prices = new QHBoxLayout;
   prices->setSpacing(12);
-  auto* priceColumn = new QVBoxLayout;
-  priceColumn->setSpacing(4);
-  priceCaption_ = quickCaption(content);
-  price_ = new QLineEdit(content);
-  price_->setObjectName(QStringLiteral("quickPrice"));
-  price_->setValidator(moneyInput(price_));
-  price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  priceColumn->addWidget(priceCaption_);
-  priceColumn->addWidget(price_);
-  priceColumn->addStretch(1);
-  auto* costColumn = new QVBoxLayout;
-  costColumn->setSpacing(4);
-  costCaption_ = quickCaption(content);
-  cost_ = new QLineEdit(content);
-  cost_->setObjectName(QStringLiteral("quickCost"));
-  cost_->setValidator(moneyInput(cost_));
-  cost_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  costHint_ = quickHint(content);
-  costColumn->addWidget(costCaption_);
-  costColumn->addWidget(cost_);
-  costColumn->addWidget(costHint_);
-  prices->addLayout(priceColumn, 1);
-  prices->addLayout(costColumn, 1);
+  price_ = quickRow(&draft_, "price", "quickPrice", 0, content);
+  price_->input()->setValidator(moneyInput(price_->input()));
+  price_->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  cost_ = quickRow(&draft_, "cost", "quickCost", 0, content);
+  cost_->input()->setValidator(moneyInput(cost_->input()));
+  cost_->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  prices->addWidget(price_, 1, Qt::AlignTop);
+  prices->addWidget(cost_, 1, Qt::AlignTop);
   column->addLayout(prices);
 
-  quantityCaption_ = quickCaption(content);
-  quantity_ = new QLineEdit(form_.quantity, content);
-  quantity_->setObjectName(QStringLiteral("quickQuantity"));
-  quantity_->setValidator(new QuickQuantityValidator(quantity_));
-  quantity_->setInputMethodHints(Qt::ImhDigitsOnly);
-  quantityHint_ = quickHint(content);
-  column->addWidget(quantityCaption_);
+  quantity_ = quickRow(&draft_, "quantity", "quickQuantity", 0, content);
+  quantity_->input()->setValidator(new QuickQuantityValidator(quantity_->input()));
+  quantity_->input()->setInputMethodHints(Qt::ImhDigitsOnly);
   column->addWidget(quantity_);
-  column->addWidget(quantityHint_);
-
-  problemLine_ = plainLabel(content);
-  problemLine_->setObjectName(QStringLiteral("quickProblem"));
-  problemLine_->setWordWrap(true);
-  problemLine_->hide();
-  column->addWidget(problemLine_);
   column->addStretch(1);
   scroll->setWidget(content);
   outer->addWidget(scroll, 1);
 
-  actions_ = new BusyActionRow(this, QStringLiteral("quickCancel"), QStringLiteral("quickSave"));
-  actions_->setContentsMargins(24, 0, 24, 0);
-  outer->addWidget(actions_);
+  tail_ = new DialogTail(this, QStringLiteral("quickCancel"), QStringLiteral("quickSave"));
+  tail_->problemLine()->setObjectName(QStringLiteral("quickProblem"));
+  tail_->setContentsMargins(24, 0, 24, 0);
+  outer->addWidget(tail_);
+  guardClose(&draft_, tail_);
 
   content_ = content;
   // Room for the scroll bar, so that it never covers the fields.
   setFixedWidth(kQuickContentWidth + scroll->verticalScrollBar()->sizeHint().width());
 
   connect(this, &QDialog::finished, this, [this](int) { finish(); });
-  connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    form_.name = text;
-    refresh();
-  });
-  connect(price_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    form_.price = text;
-    refresh();
-  });
-  connect(cost_, &QLineEdit::textChanged, this, [this](const QString& text) { form_.cost = text; });
-  connect(quantity_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    form_.quantity = text;
+  connect(&draft_, &FormDraft::changed, this, [this] {
+    form_.name = draft_.text(QStringLiteral("name"));
+    form_.price = draft_.text(QStringLiteral("price"));
+    form_.cost = draft_.text(QStringLiteral("cost"));
+    form_.quantity = draft_.text(QStringLiteral("quantity"));
     refresh();
   });
   // Enter saves as the button does: only when the form is ready, and not while a save runs.
-  actions_->triggerOnEnter(quantity_);
+  tail_->triggerOnEnter(quantity_->input());
   // The found view makes the content much taller: the dialog grows with it, up to its limit.
   connect(finder_->model(), &GadgetFinderModel::changed, this, [this] { fitSoon(); });
-  name_->setFocus(Qt::OtherFocusReason);
+  name_->input()->setFocus(Qt::OtherFocusReason);
   render();
 }
 
 void QuickProductDialog::fit() {
   content_->layout()->activate();
-  const int buttons = actions_->sizeHint().height() + 16 + 12;
+  const int buttons = tail_->sizeHint().height() + 16 + 12;
   const int wanted = content_->sizeHint().height() + buttons + 2;
   const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
   const int limit = screen.isValid() ? std::min(kQuickMaxHeight, screen.height() - 40) : kQuickMaxHeight;
@@ -204,34 +166,37 @@ void QuickProductDialog::fit() {
 
 QuickProductDialog::~QuickProductDialog() { finish(); }
 
-BusyButton* QuickProductDialog::saveButton() const { return actions_->actionButton(); }
+BusyButton* QuickProductDialog::saveButton() const { return tail_->actionButton(); }
 
-QPushButton* QuickProductDialog::cancelButton() const { return actions_->cancelButton(); }
+QPushButton* QuickProductDialog::cancelButton() const { return tail_->cancelButton(); }
 
-QString QuickProductDialog::problemText() const { return problemLine_->isHidden() ? QString() : problemLine_->text(); }
+QLineEdit* QuickProductDialog::nameField() const { return name_->input(); }
+
+QLineEdit* QuickProductDialog::priceField() const { return price_->input(); }
+
+QLineEdit* QuickProductDialog::costField() const { return cost_->input(); }
+
+QLineEdit* QuickProductDialog::quantityField() const { return quantity_->input(); }
+
+QString QuickProductDialog::problemText() const { return tail_->problemText(); }
 
 void QuickProductDialog::render() {
   const PosStrings s = t(this);
-  title_->setText(s("quick.title"));
-  body_->setText(s("quick.body", {{QStringLiteral("code"), code_}}));
-  nameCaption_->setText(s("quick.name"));
-  priceCaption_->setText(s("quick.price"));
-  costCaption_->setText(s("quick.cost"));
-  costHint_->setText(s("quick.costHint"));
-  setInk(costHint_, &AppColors::inkMuted);
-  quantityCaption_->setText(s("quick.quantity"));
-  quantityHint_->setText(s("quick.quantityHint"));
-  setInk(quantityHint_, &AppColors::inkMuted);
-  setInk(problemLine_, &AppColors::bad);
-  actions_->setLabels(s("quick.cancel"), s("quick.save"));
+  header_->setTitle(s("quick.title"));
+  header_->setBody(s("quick.body", {{QStringLiteral("code"), code_}}));
+  name_->setLabel(s("quick.name"));
+  price_->setLabel(s("quick.price"));
+  cost_->setLabel(s("quick.cost"));
+  cost_->setHint(s("quick.costHint"));
+  quantity_->setLabel(s("quick.quantity"));
+  quantity_->setHint(s("quick.quantityHint"));
+  tail_->setLabels(s("quick.cancel"), s("quick.save"));
   refresh();
 }
 
 void QuickProductDialog::refresh() {
-  actions_->setAction(form_.ready() ? BusyButton::Action([this] { return save(); }) : BusyButton::Action());
-  const QString line = problem_ ? describeProblem(t(this), *problem_) : QString();
-  problemLine_->setText(line);
-  problemLine_->setVisible(!line.isEmpty());
+  tail_->setAction(form_.ready() ? BusyButton::Action([this] { return save(); }) : BusyButton::Action());
+  tail_->setProblem(problem_);
   fitSoon();
 }
 
@@ -248,8 +213,8 @@ void QuickProductDialog::showEvent(QShowEvent* event) {
 void QuickProductDialog::chooseGadget(std::optional<GadgetChoice> choice) {
   const bool named = choice.has_value();
   form_.choose(std::move(choice));
-  // The field follows the form; its change signal writes the same name back.
-  if (named && name_->text() != form_.name) name_->setText(form_.name);
+  // The row follows the draft.
+  if (named) draft_.setText(QStringLiteral("name"), form_.name);
   refresh();
 }
 
@@ -259,11 +224,11 @@ QCoro::Task<> QuickProductDialog::save() {
   if (!body) co_return;
   problem_.reset();
   refresh();
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
+  const QuickProductCommands commands = commands_;
   const QString key = form_.key();
   const std::shared_ptr<std::optional<api::CounterItemDto>> result = result_;
   try {
-    api::CounterItemDto item = co_await sendQuickProduct(client, *body, key);
+    api::CounterItemDto item = co_await commands.make(*body, key);
     // Made on the service either way; the bill gets it only while the dialog stands.
     if (!self) co_return;
     *result = std::move(item);

@@ -2,7 +2,8 @@
 // The dialog that makes a product at the till for a code the shop does not know yet: name,
 // prices, how many are on the shelf, or the details the gadget finder found. Modal; its result
 // is the new product's sellable variant, or none when it was cancelled or dismissed. A press
-// repeated after a failure sends the same idempotency key, so the product is made once.
+// repeated after a failure sends the same idempotency key, so the product is made once. Its rows
+// are bound to a draft: closing with typed fields asks once before they are dropped.
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -15,8 +16,9 @@
 
 #include "core/api/api_problem.h"
 #include "core/api/generated/models/pos_counter.h"
+#include "core/form/form_draft.h"
 #include "core/state/provider_container.h"
-#include "core/ui/live.h"
+#include "core/ui/form_dialog.h"
 #include "features/sell/model/quick_product_model.h"
 
 class QLabel;
@@ -25,15 +27,16 @@ class QPushButton;
 
 namespace ivrelt {
 
-class BusyActionRow;
 class BusyButton;
 class DialogAnswer;
+class DialogHeader;
+class FormRow;
 class GadgetFinder;
 
 QCoro::Task<std::optional<api::CounterItemDto>> showQuickProduct(QWidget* context, ProviderContainer& container,
                                                                  QString registerId, QString code);
 
-class QuickProductDialog : public Live<QDialog> {
+class QuickProductDialog : public FormDialog {
   Q_OBJECT
 
  public:
@@ -42,11 +45,12 @@ class QuickProductDialog : public Live<QDialog> {
   ~QuickProductDialog() override;
 
   const QuickProductForm& form() const { return form_; }
+  const FormDraft& draft() const { return draft_; }
   GadgetFinder* finder() const { return finder_; }
-  QLineEdit* nameField() const { return name_; }
-  QLineEdit* priceField() const { return price_; }
-  QLineEdit* costField() const { return cost_; }
-  QLineEdit* quantityField() const { return quantity_; }
+  QLineEdit* nameField() const;
+  QLineEdit* priceField() const;
+  QLineEdit* costField() const;
+  QLineEdit* quantityField() const;
   BusyButton* saveButton() const;
   QPushButton* cancelButton() const;
   // The problem line as shown; empty when none.
@@ -66,30 +70,25 @@ class QuickProductDialog : public Live<QDialog> {
   void fitSoon();
 
   ProviderContainer& container_;
+  QuickProductCommands commands_;
   QString registerId_;
   QString code_;
   QPointer<DialogAnswer> answer_;
   bool answered_ = false;
   std::shared_ptr<std::optional<api::CounterItemDto>> result_;
+  // What was typed, field by field; form_ reads it into the body and keeps the opening's key.
+  FormDraft draft_;
   QuickProductForm form_;
   std::optional<ApiProblem> problem_;
 
   QWidget* content_;
-  QLabel* title_;
-  QLabel* body_;
+  DialogHeader* header_;
   GadgetFinder* finder_;
-  QLabel* nameCaption_;
-  QLineEdit* name_;
-  QLabel* priceCaption_;
-  QLineEdit* price_;
-  QLabel* costCaption_;
-  QLineEdit* cost_;
-  QLabel* costHint_;
-  QLabel* quantityCaption_;
-  QLineEdit* quantity_;
-  QLabel* quantityHint_;
-  QLabel* problemLine_;
-  BusyActionRow* actions_;
+  FormRow* name_;
+  FormRow* price_;
+  FormRow* cost_;
+  FormRow* quantity_;
+  DialogTail* tail_;
 };
 
 }  // namespace ivrelt

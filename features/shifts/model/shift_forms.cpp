@@ -1,7 +1,5 @@
 #include "features/shifts/model/shift_forms.h"
 
-#include <QUuid>
-
 #include <exception>
 #include <utility>
 
@@ -10,6 +8,7 @@
 #include "core/async/async.h"
 #include "core/format/contact.h"
 #include "core/net/http_types.h"
+#include "core/providers.h"
 #include "core/ui/problem_text.h"
 #include "features/printing/public/cash_drawer.h"
 
@@ -30,6 +29,11 @@ api::OpenSessionDto openBody(const Decimal& amount, std::optional<QString> note)
   return body;
 }
 
+// The client by value: it outlives the commands of a dialog that went.
+QCoro::Task<api::SessionDetailDto> readSession(std::shared_ptr<api::AppPosClient> client, QString sessionId) {
+  co_return co_await apiCall(client->appPosSession(sessionId));
+}
+
 }  // namespace
 
 QValidator::State ShiftAmountValidator::validate(QString& input, int& pos) const {
@@ -38,15 +42,13 @@ QValidator::State ShiftAmountValidator::validate(QString& input, int& pos) const
   return MoneyValidator::validate(input, pos);
 }
 
-QString newIdempotencyKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
 std::optional<QString> noteOf(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return std::nullopt;
   return trimmed;
 }
 
-OpenShiftForm::OpenShiftForm() : key_(newIdempotencyKey()) {}
+OpenShiftForm::OpenShiftForm() = default;
 
 bool OpenShiftForm::canOpen() const { return parseInput(amountText).has_value(); }
 
@@ -56,7 +58,7 @@ std::optional<api::OpenSessionDto> OpenShiftForm::body() const {
   return openBody(*amount, noteOf(noteText));
 }
 
-CashMovementForm::CashMovementForm() : key_(newIdempotencyKey()) {}
+CashMovementForm::CashMovementForm() = default;
 
 bool CashMovementForm::ready() const {
   const Decimal amount = parseInput(amountText).value_or(Decimal());
@@ -72,7 +74,7 @@ std::optional<api::CashMovementInputDto> CashMovementForm::body() const {
   return body;
 }
 
-CloseShiftForm::CloseShiftForm() : key_(newIdempotencyKey()) {}
+CloseShiftForm::CloseShiftForm() = default;
 
 std::optional<Decimal> CloseShiftForm::counted() const { return parseInput(countedText); }
 
@@ -85,10 +87,9 @@ std::optional<api::CloseSessionDto> CloseShiftForm::body() const {
   return body;
 }
 
-NoSaleForm::NoSaleForm() : key_(newIdempotencyKey()) {}
+NoSaleForm::NoSaleForm() = default;
 
-RegisterForm::RegisterForm(std::optional<api::PosRegisterDto> editing)
-    : editing_(std::move(editing)), key_(newIdempotencyKey()) {
+RegisterForm::RegisterForm(std::optional<api::PosRegisterDto> editing) : editing_(std::move(editing)) {
   if (editing_) {
     nameText = editing_->name;
     locationId = editing_->locationId;
@@ -154,6 +155,36 @@ QCoro::Task<api::PosRegisterDto> sendNewRegister(std::shared_ptr<api::AppPosClie
 QCoro::Task<api::PosRegisterDto> sendRegisterChange(std::shared_ptr<api::AppPosClient> client, QString registerId,
                                                     api::UpdatePosRegisterDto body) {
   co_return co_await apiCall(client->appShopUpdateRegister(registerId, body));
+}
+
+ShiftCommands::ShiftCommands(ProviderContainer& container) : client_(container.read(posApiProvider)) {}
+
+QCoro::Task<api::SessionDetailDto> ShiftCommands::openShift(QString registerId, api::OpenSessionDto body,
+                                                            QString key) const {
+  return sendOpenShift(client_, std::move(registerId), std::move(body), std::move(key));
+}
+
+QCoro::Task<api::SessionDetailDto> ShiftCommands::moveCash(QString sessionId, api::CashMovementInputDto body,
+                                                           QString key) const {
+  return sendCashMovement(client_, std::move(sessionId), std::move(body), std::move(key));
+}
+
+QCoro::Task<api::SessionDetailDto> ShiftCommands::closeShift(QString sessionId, api::CloseSessionDto body,
+                                                             QString key) const {
+  return sendCloseShift(client_, std::move(sessionId), std::move(body), std::move(key));
+}
+
+QCoro::Task<api::SessionDetailDto> ShiftCommands::session(QString sessionId) const {
+  return readSession(client_, std::move(sessionId));
+}
+
+QCoro::Task<api::PosRegisterDto> ShiftCommands::addRegister(api::CreatePosRegisterDto body, QString key) const {
+  return sendNewRegister(client_, std::move(body), std::move(key));
+}
+
+QCoro::Task<api::PosRegisterDto> ShiftCommands::changeRegister(QString registerId,
+                                                               api::UpdatePosRegisterDto body) const {
+  return sendRegisterChange(client_, std::move(registerId), std::move(body));
 }
 
 QCoro::Task<NoSaleOutcome> runNoSale(DrawerKick kick, std::shared_ptr<api::AppPosClient> client, bool offline,

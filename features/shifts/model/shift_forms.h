@@ -14,6 +14,7 @@
 
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/pos_counter.h"
+#include "core/form/opening_key.h"
 #include "core/money/decimal.h"
 #include "features/till/public/money_input.h"
 #include "l10n/strings.h"
@@ -23,6 +24,7 @@ namespace ivrelt {
 namespace api {
 class AppPosClient;
 }
+class ProviderContainer;
 
 // The money field of the shift dialogs: Bengali digits typed or pasted become Latin ones, then the
 // till's money rule keeps at most one point and two decimals.
@@ -33,16 +35,13 @@ class ShiftAmountValidator : public MoneyValidator {
   State validate(QString& input, int& pos) const override;
 };
 
-// A fresh random key (UUID version 4, without braces).
-QString newIdempotencyKey();
-
 // An optional note as sent: trimmed, none when blank.
 std::optional<QString> noteOf(const QString& text);
 
 class OpenShiftForm {
  public:
   OpenShiftForm();
-  const QString& key() const { return key_; }
+  const QString& key() const { return key_.value(); }
   QString amountText;
   QString noteText;
   // "0" opens; an empty or unreadable amount does not.
@@ -50,13 +49,13 @@ class OpenShiftForm {
   std::optional<api::OpenSessionDto> body() const;
 
  private:
-  QString key_;
+  OpeningKey key_;
 };
 
 class CashMovementForm {
  public:
   CashMovementForm();
-  const QString& key() const { return key_; }
+  const QString& key() const { return key_.value(); }
   api::CashMovementInputDtoType kind = api::CashMovementInputDtoType::payOut;
   QString amountText;
   QString reasonText;
@@ -65,13 +64,13 @@ class CashMovementForm {
   std::optional<api::CashMovementInputDto> body() const;
 
  private:
-  QString key_;
+  OpeningKey key_;
 };
 
 class CloseShiftForm {
  public:
   CloseShiftForm();
-  const QString& key() const { return key_; }
+  const QString& key() const { return key_.value(); }
   QString countedText;
   QString noteText;
   std::optional<Decimal> counted() const;
@@ -79,25 +78,25 @@ class CloseShiftForm {
   std::optional<api::CloseSessionDto> body() const;
 
  private:
-  QString key_;
+  OpeningKey key_;
 };
 
 class NoSaleForm {
  public:
   NoSaleForm();
-  const QString& key() const { return key_; }
+  const QString& key() const { return key_.value(); }
   QString reasonText;
   bool canOpen() const { return !reasonText.trimmed().isEmpty(); }
 
  private:
-  QString key_;
+  OpeningKey key_;
 };
 
 // The register dialog: adding (no register) or editing one.
 class RegisterForm {
  public:
   explicit RegisterForm(std::optional<api::PosRegisterDto> editing = std::nullopt);
-  const QString& key() const { return key_; }
+  const QString& key() const { return key_.value(); }
   const std::optional<api::PosRegisterDto>& editing() const { return editing_; }
   QString nameText;
   std::optional<QString> locationId;
@@ -112,7 +111,7 @@ class RegisterForm {
 
  private:
   std::optional<api::PosRegisterDto> editing_;
-  QString key_;
+  OpeningKey key_;
 };
 
 // The writes, each with the form's key. Arguments are taken by value: they outlive the wait.
@@ -126,6 +125,23 @@ QCoro::Task<api::PosRegisterDto> sendNewRegister(std::shared_ptr<api::AppPosClie
                                                  api::CreatePosRegisterDto body, QString key);
 QCoro::Task<api::PosRegisterDto> sendRegisterChange(std::shared_ptr<api::AppPosClient> client, QString registerId,
                                                     api::UpdatePosRegisterDto body);
+
+// The shift dialogs' requests over the counter's client, read once when the dialog acts; each
+// write carries its form's key. The dialogs call these and never the service themselves.
+class ShiftCommands {
+ public:
+  explicit ShiftCommands(ProviderContainer& container);
+  QCoro::Task<api::SessionDetailDto> openShift(QString registerId, api::OpenSessionDto body, QString key) const;
+  QCoro::Task<api::SessionDetailDto> moveCash(QString sessionId, api::CashMovementInputDto body, QString key) const;
+  QCoro::Task<api::SessionDetailDto> closeShift(QString sessionId, api::CloseSessionDto body, QString key) const;
+  QCoro::Task<api::SessionDetailDto> session(QString sessionId) const;
+  QCoro::Task<api::PosRegisterDto> addRegister(api::CreatePosRegisterDto body, QString key) const;
+  QCoro::Task<api::PosRegisterDto> changeRegister(QString registerId, api::UpdatePosRegisterDto body) const;
+  const std::shared_ptr<api::AppPosClient>& client() const { return client_; }
+
+ private:
+  std::shared_ptr<api::AppPosClient> client_;
+};
 
 // A no-sale: the drawer first, then the record. A drawer that is not set up or fails stops it
 // before anything is sent; offline the opening is not recorded.

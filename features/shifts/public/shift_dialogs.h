@@ -16,7 +16,7 @@
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "core/state/provider_container.h"
-#include "core/ui/live.h"
+#include "core/ui/form_dialog.h"
 #include "features/shifts/model/shift_forms.h"
 
 class QButtonGroup;
@@ -50,7 +50,7 @@ QCoro::Task<bool> showRegisterDialog(QWidget* context, ProviderContainer& contai
 
 // The frame the dialogs share: title, body, their own fields, the error line, cancel and the
 // busy action button.
-class ShiftDialog : public Live<QDialog> {
+class ShiftDialog : public FormDialog {
   Q_OBJECT
 
  public:
@@ -73,6 +73,7 @@ class ShiftDialog : public Live<QDialog> {
   QLabel* title_;
   QLabel* body_;
   QVBoxLayout* fields_;
+  DialogTail* tail_;
   QLabel* error_;
   // Enter in a field presses action_, so a request never runs twice at once.
   BusyActionRow* actions_;

@@ -13,7 +13,6 @@
 
 #include <utility>
 
-#include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/money/money.h"
 #include "core/providers.h"
@@ -21,6 +20,7 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
+#include "core/ui/form_dialog.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/pos/public/pos_context_controller.h"
@@ -50,7 +50,7 @@ QString problemLine(QWidget* widget, const std::optional<ApiProblem>& problem) {
 // ---- the shared frame ---------------------------------------------------------------------------
 
 ShiftDialog::ShiftDialog(QWidget* parent, ProviderContainer& container, int width, DialogAnswer* answer)
-    : Live<QDialog>(parent), container_(container), answer_(answer) {
+    : FormDialog(parent), container_(container), answer_(answer) {
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
   // The body scrolls inside the window when the dialog would be taller (the close count's lines).
@@ -64,28 +64,23 @@ ShiftDialog::ShiftDialog(QWidget* parent, ProviderContainer& container, int widt
   fields_ = new QVBoxLayout;
   fields_->setSpacing(8);
   column->addLayout(fields_);
-  error_ = plainLabel(this, true);
+  // The problem line sits over the buttons in the foot, in view however far the body scrolls;
+  // Enter in a field and Ctrl+S press the action, once at a time.
+  tail_ = new DialogTail(this, QStringLiteral("shiftDialogCancel"), QStringLiteral("shiftDialogAction"));
+  error_ = tail_->problemLine();
   error_->setObjectName(QStringLiteral("shiftDialogError"));
-  error_->hide();
-  column->addSpacing(10);
-  column->addWidget(error_);
-
-  actions_ = new BusyActionRow(this, QStringLiteral("shiftDialogCancel"), QStringLiteral("shiftDialogAction"));
+  actions_ = tail_->actions();
   cancel_ = actions_->cancelButton();
   action_ = actions_->actionButton();
-  frame->addFoot(actions_);
+  frame->addFoot(tail_);
   connect(this, &QDialog::finished, this, [this](int result) { finish(result == QDialog::Accepted); });
 }
 
 ShiftDialog::~ShiftDialog() { finish(false); }
 
-QString ShiftDialog::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
+QString ShiftDialog::errorText() const { return tail_->problemText(); }
 
-void ShiftDialog::setError(const std::optional<QString>& text) {
-  error_->setText(text.value_or(QString()));
-  error_->setVisible(text.has_value() && !text->isEmpty());
-  setInk(error_, themeColorsOrLight().bad);
-}
+void ShiftDialog::setError(const std::optional<QString>& text) { tail_->setProblemText(text.value_or(QString())); }
 
 QLineEdit* ShiftDialog::addAmountField(const QString& objectName, QLabel** caption, QLabel** prefix) {
   *caption = plainLabel(this, true);
@@ -175,12 +170,12 @@ QCoro::Task<> OpenShiftDialog::openShift() {
   problem_.reset();
   refresh();
   ProviderContainer* container = &container_;
-  const std::shared_ptr<api::AppPosClient> client = container->read(posApiProvider);
+  const ShiftCommands commands(*container);
   const QString registerId = register_.id;
   const QString key = form_.key();
   const Decimal amount = *parseInput(form_.amountText);
   try {
-    api::SessionDetailDto shift = co_await sendOpenShift(client, registerId, *body, key);
+    api::SessionDetailDto shift = co_await commands.openShift(registerId, *body, key);
     // The shift is open whether or not the dialog still stands: the cards must show it.
     co_await container->notifier(posContextProvider).reloadRegisters();
     if (!self) co_return;
@@ -285,9 +280,9 @@ QCoro::Task<> CashMovementDialog::save() {
   if (!body) co_return;
   problem_.reset();
   refresh();
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
+  const ShiftCommands commands(container_);
   try {
-    co_await sendCashMovement(client, sessionId_, *body, form_.key());
+    co_await commands.moveCash(sessionId_, *body, form_.key());
     if (!self) co_return;
     *result_ = true;
     accept();
@@ -368,12 +363,12 @@ QString CloseShiftDialog::checkText() const { return check_->isHidden() ? QStrin
 
 QCoro::Task<> CloseShiftDialog::load() {
   QPointer<CloseShiftDialog> self(this);
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
+  const ShiftCommands commands(container_);
   const QString id = sessionId_;
   std::optional<api::SessionDetailDto> shift;
   std::exception_ptr failure;
   try {
-    shift = co_await apiCall(client->appPosSession(id));
+    shift = co_await commands.session(id);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -435,9 +430,9 @@ QCoro::Task<> CloseShiftDialog::close() {
   problem_ = nullptr;
   refresh();
   ProviderContainer* container = &container_;
-  const std::shared_ptr<api::AppPosClient> client = container->read(posApiProvider);
+  const ShiftCommands commands(*container);
   try {
-    api::SessionDetailDto closed = co_await sendCloseShift(client, sessionId_, *body, form_.key());
+    api::SessionDetailDto closed = co_await commands.closeShift(sessionId_, *body, form_.key());
     co_await container->notifier(posContextProvider).reloadRegisters();
     if (!self) co_return;
     *result_ = std::move(closed);
@@ -501,9 +496,9 @@ QCoro::Task<> NoSaleDialog::openDrawer() {
   ProviderContainer* container = &container_;
   const DrawerSettings settings = container->read(drawerSettingsProvider);
   const DrawerKick kick = [container, settings]() { return kickIfSetUp(container, settings); };
-  const std::shared_ptr<api::AppPosClient> client = container->read(posApiProvider);
+  const ShiftCommands commands(*container);
   const NoSaleOutcome outcome =
-      co_await runNoSale(kick, client, offline_, registerId_, form_.reasonText, form_.key(), t(this));
+      co_await runNoSale(kick, commands.client(), offline_, registerId_, form_.reasonText, form_.key(), t(this));
   if (!self) co_return;
   if (!outcome.done) {
     errorMessage_ = outcome.error;
@@ -589,12 +584,12 @@ QCoro::Task<> RegisterDialog::save() {
   QPointer<RegisterDialog> self(this);
   if (!form_.canSave(saving_)) co_return;
   saving_ = true;
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
+  const ShiftCommands commands(container_);
   try {
     if (form_.editing()) {
-      co_await sendRegisterChange(client, form_.editing()->id, form_.updateBody());
+      co_await commands.changeRegister(form_.editing()->id, form_.updateBody());
     } else {
-      co_await sendNewRegister(client, form_.createBody(), form_.key());
+      co_await commands.addRegister(form_.createBody(), form_.key());
     }
     if (!self) co_return;
     *result_ = true;

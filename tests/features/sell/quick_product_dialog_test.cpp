@@ -20,7 +20,9 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "core/ui/screen_timer.h"
+#include "core/ui/theme.h"
 #include "features/sell/ui/gadget_finder.h"
+#include "quick_dialog_close.h"
 #include "sell_quick_fixtures.h"
 #include "session_rig.h"
 #include "today/today_fixtures.h"
@@ -305,7 +307,7 @@ TEST(GadgetFinderPanel, TheSourceLinkOpensOnlyWebAddresses) {
     } else {
       EXPECT_TRUE(opened.empty());
     }
-    dialog->reject();
+    test::closeDropping(dialog);
     test::run(std::move(task));
   }
 }
@@ -332,7 +334,7 @@ TEST(GadgetFinderPanel, ThePhotosOfTheResultOnShowAreLoaded) {
   for (QLabel* label : finder->findChildren<QLabel*>(QStringLiteral("gadgetPhoto")))
     squares += label->isVisibleTo(finder);
   EXPECT_EQ(squares, 2);
-  q.dialog()->reject();
+  test::closeDropping(q.dialog());
   test::run(std::move(task));
 }
 
@@ -364,7 +366,7 @@ TEST(GadgetFinderPanel, TheNotFoundDialogGivesTheReasonItKnows) {
     notFound->findChild<QPushButton*>(QStringLiteral("gadgetNotFoundOk"))->click();
     test::drainEvents();
     EXPECT_EQ(finder->brandField()->text(), QStringLiteral("Walton"));
-    dialog->reject();
+    test::closeDropping(dialog);
     test::run(std::move(task));
   }
 }
@@ -391,7 +393,7 @@ TEST(GadgetFinderPanel, TheSearchingBoxFollowsTheJob) {
   EXPECT_TRUE(finder->brandField()->isEnabled());
   EXPECT_TRUE(finder->findButton()->isEnabled());
   EXPECT_EQ(q.clock->armed(), 0);
-  q.dialog()->reject();
+  test::closeDropping(q.dialog());
   test::run(std::move(task));
 }
 

@@ -22,6 +22,7 @@
 #include "core/ui/theme_fonts.h"
 #include "features/sell/ui/gadget_finder.h"
 #include "features/sell/ui/quick_product_dialog.h"
+#include "quick_dialog_close.h"
 #include "sell_quick_fixtures.h"
 #include "session_rig.h"
 #include "today/today_fixtures.h"
@@ -144,7 +145,7 @@ TEST(QuickProductScreenshot, EachStateInBothLanguagesAndThemes) {
       ASSERT_TRUE(spinUntil([&] { return (notFound = window.findChild<QDialog*>(QStringLiteral("gadgetNotFound"))); }));
       shoot("notfound", notFound, notFound);
       notFound->accept();
-      dialog->reject();
+      test::closeDropping(dialog);
       test::run(std::move(task));
     }
   }

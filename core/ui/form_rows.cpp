@@ -1,0 +1,104 @@
+#include "core/ui/form_rows.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "core/form/form_draft.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
+
+namespace ivrelt {
+
+namespace {
+
+QLabel* rowLine(QWidget* parent, const char* name, TextStyle TextTheme::*style) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  setTextStyle(label, style);
+  label->hide();
+  return label;
+}
+
+void showLine(QLabel* line, const QString& text) {
+  line->setText(text);
+  line->setVisible(!text.isEmpty());
+}
+
+}  // namespace
+
+FormRow::FormRow(FormDraft* draft, QString key, FormRowOptions options, QWidget* parent)
+    : Live<QWidget>(parent), draft_(draft), key_(std::move(key)), options_(options) {
+  setObjectName(QStringLiteral("formRow.") + key_);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  label_ = rowLine(this, "formLabel", &TextTheme::labelMedium);
+  input_ = new QLineEdit(this);
+  input_->setObjectName(QStringLiteral("formInput"));
+  if (options_.maxLength > 0) input_->setMaxLength(options_.maxLength);
+  auto* under = new QHBoxLayout;
+  under->setSpacing(8);
+  auto* lines = new QVBoxLayout;
+  lines->setSpacing(2);
+  error_ = rowLine(this, "formError", &TextTheme::bodySmall);
+  hint_ = rowLine(this, "formHint", &TextTheme::bodySmall);
+  lines->addWidget(error_);
+  lines->addWidget(hint_);
+  counter_ = rowLine(this, "formCounter", &TextTheme::bodySmall);
+  counter_->setWordWrap(false);
+  counter_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  under->addLayout(lines, 1);
+  under->addWidget(counter_, 0, Qt::AlignTop);
+  column->addWidget(label_);
+  column->addWidget(input_);
+  column->addLayout(under);
+
+  connect(input_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (draft_) draft_->setText(key_, text);
+  });
+  if (draft_) connect(draft_, &FormDraft::changed, this, [this] { sync(); });
+  render();
+}
+
+void FormRow::setLabel(const QString& text) { showLine(label_, text); }
+
+void FormRow::setHint(const QString& text) { showLine(hint_, text); }
+
+void FormRow::setError(std::function<QString()> error) {
+  errorOf_ = std::move(error);
+  sync();
+}
+
+QString FormRow::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
+
+void FormRow::render() {
+  // View only: the value on the muted surface, so that it does not read as a field to type in.
+  const AppColors& c = themeColorsOrLight();
+  input_->setStyleSheet(QStringLiteral("QLineEdit:read-only { background: %1; color: %2; }")
+                            .arg(c.surfaceAlt.name(QColor::HexArgb), c.inkSoft.name(QColor::HexArgb)));
+  setInk(label_, &AppColors::ink);
+  setInk(hint_, &AppColors::inkMuted);
+  setInk(counter_, &AppColors::inkMuted);
+  setInk(error_, &AppColors::bad);
+  sync();
+}
+
+void FormRow::sync() {
+  if (!draft_) return;
+  const QString text = draft_->text(key_);
+  // Only a value that differs is written: the input's own echo would otherwise move the cursor.
+  if (input_->text() != text) input_->setText(text);
+  input_->setReadOnly(!draft_->editable());
+  const QString error = errorOf_ ? errorOf_() : QString();
+  showLine(error_, error);
+  setInputError(input_, !error.isEmpty());
+  const bool counted = options_.counter && options_.maxLength > 0;
+  showLine(counter_, counted ? QStringLiteral("%1/%2").arg(text.size()).arg(options_.maxLength) : QString());
+}
+
+}  // namespace ivrelt
