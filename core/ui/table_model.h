@@ -41,6 +41,7 @@ struct ColumnLayout {
   int flex = 2;
   bool numeric = false;  // amounts and counts: aligned right, tabular digits
   bool badge = false;    // the cell's text drawn as a status badge in its tone
+  int picture = 0;       // a square picture of this many logical pixels before the text
 };
 
 struct ColumnSpec {
@@ -55,6 +56,8 @@ struct TableCell {
   std::optional<Tone> tone = std::nullopt;
   bool struckSub = false;
   std::optional<QString> csv = std::nullopt;  // when it differs from `text`
+  // The picture's URL in a column with a picture; none shows the placeholder.
+  std::optional<QString> picture = std::nullopt;
   friend bool operator==(const TableCell&, const TableCell&) = default;
 };
 
