@@ -60,8 +60,8 @@ struct PhotoGridSetup {
   int max = 8;
   QString folder = QStringLiteral("products");
   bool enabled = true;
-  PickPhotos pick;
-  UploadAll uploadAll;
+  PickPhotos pick = {};
+  UploadAll uploadAll = {};
 };
 
 // What the line under the strip says.

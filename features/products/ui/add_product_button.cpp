@@ -36,7 +36,7 @@ QIcon lineIcon(const char* path, const QColor& color) {
 }  // namespace
 
 AddProductButton::AddProductButton(AddProductActions actions, QWidget* parent)
-    : QPushButton(parent), actions_(std::move(actions)), menu_(new QMenu(this)) {
+    : Live<QPushButton>(parent), actions_(std::move(actions)), menu_(new QMenu(this)) {
   setObjectName(QStringLiteral("addProduct"));
   setUiRole(this, UiRole::filledButton);
   const std::function<void()> runs[] = {actions_.manually, actions_.fromLink, actions_.fromPhoto};
@@ -69,9 +69,10 @@ void AddProductButton::toggleMenu() {
   menu_->popup(mapToGlobal(QPoint(0, height() + 4)));
 }
 
-void AddProductButton::changeEvent(QEvent* event) {
-  QPushButton::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::StyleChange) render();
+bool AddProductButton::event(QEvent* event) {
+  const bool handled = Live<QPushButton>::event(event);
+  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) render();
+  return handled;
 }
 
 void AddProductButton::render() {

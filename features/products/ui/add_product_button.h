@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "core/ui/live.h"
+
 namespace ivrelt {
 
 struct AddProductActions {
@@ -12,7 +14,7 @@ struct AddProductActions {
   std::function<void()> fromPhoto;
 };
 
-class AddProductButton : public QPushButton {
+class AddProductButton : public Live<QPushButton> {
   Q_OBJECT
 
  public:
@@ -21,10 +23,11 @@ class AddProductButton : public QPushButton {
   QList<QAction*> entries() const;
 
  protected:
-  void changeEvent(QEvent* event) override;
+  void render() override;
+  // Made before the page that holds it: its texts follow the page's language once placed.
+  bool event(QEvent* event) override;
 
  private:
-  void render();
   void toggleMenu();
 
   AddProductActions actions_;

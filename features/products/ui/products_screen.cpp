@@ -188,13 +188,13 @@ void ProductsScreen::clearAll() {
   setQuery(ProductsQuery());
 }
 
-void ProductsScreen::setQuery(const ProductsQuery& query) {
+void ProductsScreen::setQuery(ProductsQuery query) {
   if (!keepsSelection(query_, query)) {
     frame_->table()->ticks().clear();
     frame_->table()->ticksReset();
   }
   if (query == query_) return;
-  query_ = query;
+  query_ = std::move(query);
   follow();
 }
 

@@ -43,7 +43,8 @@ class ProductsScreen : public Live<QWidget> {
   const ProductsQuery& query() const { return query_; }
   // The route's query changed while the page is shown: a different one replaces the filters.
   void followRoute(const QMap<QString, QString>& routeQuery);
-  void setQuery(const ProductsQuery& query);
+  // By value: a card's tap hands in its own target, which the render it causes replaces.
+  void setQuery(ProductsQuery query);
   // The bulk bar's action over every selected id, in the order selected.
   QCoro::Task<> bulk(QString status);
 
