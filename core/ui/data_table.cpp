@@ -201,7 +201,10 @@ DataTable::DataTable(TableModel* model, DataTableOptions options, QWidget* paren
   verticalHeader()->setMinimumSectionSize(1);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setHighlightSections(false);
-  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setSectionsClickable(bool(options_.onHeader));
+  if (options_.onHeader) {
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { options_.onHeader(column); });
+  }
   horizontalHeader()->setObjectName(QStringLiteral("dataTableHeader"));
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setFixedHeight(34);

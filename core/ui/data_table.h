@@ -29,6 +29,8 @@ struct DataTableOptions {
   bool tickable = false;
   // Ticks stay when their rows leave (a selection that spans the pages of a list).
   bool keepTicks = false;
+  // A press on a column's title (a sortable column); without it the titles react to nothing.
+  std::function<void(int column)> onHeader = {};
 };
 
 // Paints every cell; counts the rows it painted, for the benchmark and the tests.

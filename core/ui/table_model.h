@@ -78,6 +78,8 @@ class TableModel : public QAbstractTableModel {
   void setStrings(const PosStrings& strings);
   // Header texts already in the screen's language, in column order.
   void setHeaders(const QStringList& headers);
+  // A mark after a header's text that outlives a change of language (a sort arrow); by column.
+  void setHeaderMarks(const QStringList& marks);
 
   void setRows(std::vector<TableRow> rows);
   template <class T, class F>
@@ -105,6 +107,7 @@ class TableModel : public QAbstractTableModel {
  private:
   std::vector<ColumnSpec> columns_;
   QStringList headers_;
+  QStringList marks_;
   std::vector<TableRow> rows_;
 };
 

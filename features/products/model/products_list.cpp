@@ -138,6 +138,26 @@ std::vector<ColumnSpec> productsColumns() {
   };
 }
 
+std::optional<QString> columnSortKey(int column) {
+  if (column == 0) return QStringLiteral("name");
+  if (column == 2) return QStringLiteral("basePrice");
+  return std::nullopt;
+}
+
+ProductsQuery withHeaderSort(const ProductsQuery& query, const QString& sortBy) {
+  if (query.sortBy() == sortBy) return withSort(query, sortBy, !query.ascending());
+  return withSort(query, sortBy, true);
+}
+
+QStringList productsHeaderMarks(const ProductsQuery& query) {
+  QStringList marks;
+  for (int column = 0; column < int(productsColumns().size()); ++column) {
+    const bool sorted = columnSortKey(column) == query.sortBy();
+    marks.push_back(sorted ? (query.ascending() ? QStringLiteral(" \u2191") : QStringLiteral(" \u2193")) : QString());
+  }
+  return marks;
+}
+
 QString productPrice(const api::AppProductRowDto& row) {
   if (row.priceMin == row.priceMax) return money(row.priceMin, row.currency);
   return money(row.priceMin, row.currency) + QStringLiteral(" \u2013 ") + money(row.priceMax, row.currency);

@@ -62,6 +62,12 @@ QString sortValue(const ProductsQuery& query);
 std::optional<ProductsQuery> withSortValue(const ProductsQuery& query, const QString& value);
 
 std::vector<ColumnSpec> productsColumns();
+// The sort key of a column whose title sorts ("name" for the product, "basePrice" for the price).
+std::optional<QString> columnSortKey(int column);
+// A sortable title pressed: its key again flips the direction, a new key starts ascending.
+ProductsQuery withHeaderSort(const ProductsQuery& query, const QString& sortBy);
+// " ↑" or " ↓" after the title of the column the list is sorted by, by column.
+QStringList productsHeaderMarks(const ProductsQuery& query);
 TableRow productTableRow(const PosStrings& strings, const api::AppProductRowDto& row);
 QString productPrice(const api::AppProductRowDto& row);
 

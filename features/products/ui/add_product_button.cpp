@@ -1,6 +1,7 @@
 #include "features/products/ui/add_product_button.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -44,11 +45,21 @@ AddProductButton::AddProductButton(AddProductActions actions, QWidget* parent)
     auto* action = new QWidgetAction(menu_);
     auto* row = new QWidget(menu_);
     row->setObjectName(QStringLiteral("addProductEntry"));
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(12, 6, 16, 6);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 6, 16, 6);
+    line->setSpacing(12);
+    auto* icon = new QLabel(row);
+    icon->setObjectName(QStringLiteral("addProductIcon"));
+    line->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
     column->setSpacing(1);
-    column->addWidget(plainTextLabel(row));
-    column->addWidget(plainTextLabel(row));
+    auto* title = plainTextLabel(row);
+    title->setObjectName(QStringLiteral("addProductTitle"));
+    auto* body = plainTextLabel(row);
+    body->setObjectName(QStringLiteral("addProductBody"));
+    column->addWidget(title);
+    column->addWidget(body);
+    line->addLayout(column, 1);
     action->setDefaultWidget(row);
     connect(action, &QAction::triggered, this, [run = runs[i]] {
       if (run) run();
@@ -83,12 +94,16 @@ void AddProductButton::render() {
   const QList<QAction*> actions = menu_->actions();
   for (qsizetype i = 0; i < actions.size() && i < qsizetype(std::size(kEntries)); ++i) {
     auto* row = static_cast<QWidgetAction*>(actions[i])->defaultWidget();
-    const QList<QLabel*> labels = row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    labels[0]->setText(strings(kEntries[i].title));
-    labels[1]->setText(strings(kEntries[i].body));
-    setTextStyle(labels[0], &TextTheme::bodyMedium);
-    setTextStyle(labels[1], &TextTheme::bodySmall);
-    setInk(labels[1], &AppColors::inkMuted);
+    auto* title = row->findChild<QLabel*>(QStringLiteral("addProductTitle"));
+    auto* body = row->findChild<QLabel*>(QStringLiteral("addProductBody"));
+    title->setText(strings(kEntries[i].title));
+    body->setText(strings(kEntries[i].body));
+    setTextStyle(title, &TextTheme::bodyMedium);
+    setTextStyle(body, &TextTheme::bodySmall);
+    setInk(body, &AppColors::inkMuted);
+    row->findChild<QLabel*>(QStringLiteral("addProductIcon"))
+        ->setPixmap(paintedPixmap(
+            20, 2.0, [&](QPainter& p, const QRectF& box) { paintGlyphPath(p, kEntries[i].icon, box, colors.ink); }));
     actions[i]->setText(strings(kEntries[i].title));
     actions[i]->setIcon(lineIcon(kEntries[i].icon, colors.ink));
   }

@@ -63,9 +63,10 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, QMap<QString, QStri
       },
       [this, self] { runDetached(showAiStudio(QPointer<QWidget>(self.data()), container_, AiMode::link, open_)); },
       [this, self] { runDetached(showAiStudio(QPointer<QWidget>(self.data()), container_, AiMode::photo, open_)); }};
-  refresh_ = new QToolButton;
+  refresh_ = new QPushButton;
   refresh_->setObjectName(QStringLiteral("productsRefresh"));
-  connect(refresh_, &QToolButton::clicked, this, [this] {
+  setUiRole(refresh_, UiRole::outlinedButton);
+  connect(refresh_, &QPushButton::clicked, this, [this] {
     container_.invalidate(productsPageProvider(query_));
     container_.invalidate(productStatsProvider);
     container_.invalidate(categoriesProvider);
@@ -99,7 +100,13 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, QMap<QString, QStri
                      },
                  .rowHeight = 60,
                  .tickable = true,
-                 .keepTicks = true},
+                 .keepTicks = true,
+                 .onHeader =
+                     [this](int column) {
+                       if (const std::optional<QString> key = columnSortKey(column)) {
+                         setQuery(withHeaderSort(query_, *key));
+                       }
+                     }},
        .paging = ListPaging::pager,
        .onPage = [this](int page) { setQuery(query_.atPage(page)); },
        .onRefresh = [this] { refresh_->click(); },
@@ -292,6 +299,7 @@ void ProductsScreen::render() {
     };
   }
   frame_->setView(view);
+  model_->setHeaderMarks(productsHeaderMarks(query_));
 }
 
 }  // namespace ivrelt

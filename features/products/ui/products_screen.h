@@ -85,7 +85,7 @@ class ProductsScreen : public Live<QWidget> {
   QLabel* sortLabel_;
   QComboBox* sorts_;
   QPushButton* clear_;
-  QToolButton* refresh_;
+  QPushButton* refresh_;
   AddProductButton* add_;
   QWidget* emptyActions_;
   QPushButton* emptyClear_;

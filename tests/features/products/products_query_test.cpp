@@ -201,6 +201,17 @@ TEST(ProductsScreenRules, CardsAndFiltersChangeTheQuery) {
   for (const ProductStatCard& card : productStatCards(kStrings, nullptr, QStringLiteral("BDT"), current)) {
     EXPECT_EQ(card.value, QString(QChar(0x2014)));
   }
+  // The sortable titles: the current key flips, a new key starts ascending; the arrow follows.
+  const ProductsQuery newest;
+  EXPECT_EQ(withHeaderSort(newest, QStringLiteral("name")), withSort(newest, QStringLiteral("name"), true));
+  EXPECT_EQ(withHeaderSort(withSort(newest, QStringLiteral("name"), true), QStringLiteral("name")),
+            withSort(newest, QStringLiteral("name"), false));
+  EXPECT_EQ(
+      withHeaderSort(withSort(newest, QStringLiteral("basePrice"), false), QStringLiteral("basePrice")).ascending(),
+      true);
+  EXPECT_EQ(productsHeaderMarks(withSort(newest, QStringLiteral("basePrice"), false)).join(u'|'),
+            QStringLiteral("|| \u2193||"));
+  EXPECT_EQ(productsHeaderMarks(newest).join(QString()), QString()) << "newest first marks no title";
   // Only a page change keeps the selection.
   EXPECT_TRUE(keepsSelection(current, current.atPage(4)));
   EXPECT_FALSE(keepsSelection(current, withSortValue(current, QStringLiteral("createdAt:asc")).value()));

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -209,6 +210,9 @@ TEST_F(ProductsScreenTest, CardsFiltersAndSearchEachSendTheirPage) {
          clock_->advance(std::chrono::milliseconds(400));
        },
        {"q=panjabi", "status=DRAFT", "categoryId=c-2", "sortBy=basePrice", "page=1", "limit=25", "sortOrder=desc"}},
+      {"the Product title sorts by name, A first",
+       [&] { emit screen_->table()->horizontalHeader()->sectionClicked(0); },
+       {"q=panjabi", "status=DRAFT", "categoryId=c-2", "sortBy=name", "page=1", "limit=25", "sortOrder=asc"}},
       {"the All products card clears the filters, the sort and the search box",
        [&] { screen_->frame()->view().stats.at(0).onTap(); }, kDefault},
   };
@@ -228,6 +232,7 @@ TEST_F(ProductsScreenTest, CardsFiltersAndSearchEachSendTheirPage) {
     sent = pages().size();
   }
   EXPECT_TRUE(screen_->searchField()->text().isEmpty());
+  EXPECT_EQ(screen_->rows()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Product"));
   EXPECT_FALSE(screen_->clearButton()->isVisibleTo(screen_));
 }
 
