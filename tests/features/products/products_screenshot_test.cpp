@@ -20,6 +20,7 @@
 #include "core/ui/theme_fonts.h"
 #include "demo_shop.h"
 #include "features/products/ui/ai_studio_dialog.h"
+#include "features/products/ui/photo_grid.h"
 #include "features/products/ui/products_screen.h"
 #include "session_rig.h"
 
@@ -103,6 +104,16 @@ TEST(ProductsScreenshot, ThePageOfTheDemoShopAndTheStudioInBothLanguagesAndTheme
       auto* dialog = new AiStudioDialog(&window, *rig.container, mode, answer.get(), result);
       dialog->show();
       shoot(*dialog, name + tag);
+      if (mode == AiMode::photo) {
+        // A cover, one photo on its way up at a third and one whose upload failed.
+        PhotoRef rising = pickedPhoto({QStringLiteral("/nowhere/b.jpg"), QStringLiteral("b.jpg")});
+        rising->upload->progress.set(0.33);
+        PhotoRef broken = pickedPhoto({QStringLiteral("/nowhere/c.jpg"), QStringLiteral("c.jpg")});
+        broken->upload->error = ApiProblem(ApiProblemKind::network);
+        dialog->photoModel()->onChanged({storedPhoto(QStringLiteral("m-1"), std::nullopt), rising, broken});
+        dialog->photoGrid()->tiles()[1]->setHovered(true);
+        shoot(*dialog, QStringLiteral("studio_photos_") + tag);
+      }
       if (mode == AiMode::link) {
         dialog->linkField()->setText(QStringLiteral("https://shop.example/panjabi"));
         dialog->actionButton()->click();
