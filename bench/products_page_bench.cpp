@@ -92,8 +92,12 @@ void BM_ShowAPageOf25(benchmark::State& state) {
   }
   figures.pageMs = total * 1000 / double(state.iterations());
 
-  // A picture arriving: only the rows that show it are painted again.
-  QApplication::processEvents();
+  // A picture arriving: only the rows that show it are painted again. The last page's own
+  // repaints are let through first.
+  for (int settle = 0; settle < 5; ++settle) {
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+  }
   frame.table()->painter()->resetPainted();
   emit pictures.arrived(pages[std::size_t(turn % 2)].data[7].thumbUrl.value());
   QApplication::processEvents();
@@ -112,10 +116,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (figures.pageMs >= 0) {
-    std::printf("products page of %d rows with thumbnails shown from its answer: %.3f ms (worst %.3f ms), %.2f of "
-                "the %.0f ms floor%s\n",
-                kProductsPageSize, figures.pageMs, figures.worstMs, figures.pageMs / kPageFloorMs, kPageFloorMs,
-                figures.pageMs <= kPageFloorMs ? " (floor met)" : " (FLOOR MISSED)");
+    std::printf(
+        "products page of %d rows with thumbnails shown from its answer: %.3f ms (worst %.3f ms), %.2f of "
+        "the %.0f ms floor%s\n",
+        kProductsPageSize, figures.pageMs, figures.worstMs, figures.pageMs / kPageFloorMs, kPageFloorMs,
+        figures.pageMs <= kPageFloorMs ? " (floor met)" : " (FLOOR MISSED)");
   }
   if (figures.rowsRepainted >= 0) {
     std::printf("a picture arriving: %d row(s) painted, %.0f of the 1 allowed%s\n", figures.rowsRepainted,
