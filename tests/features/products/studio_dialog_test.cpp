@@ -119,6 +119,38 @@ TEST_F(StudioDialogTest, CancelClosesAtOnceAndTheLateReplyOpensNothing) {
   EXPECT_FALSE(rig.container->read(productDraftSlotProvider)->holds());
 }
 
+TEST(PromptText, TheTrimmedTextOnEnterOrSaveAndNoneOtherwise) {
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  window.resize(800, 600);
+  window.show();
+  const auto field = [&] { return window.findChild<QLineEdit*>(QStringLiteral("promptField")); };
+  struct Case {
+    const char* name;
+    const char* typed;
+    std::function<void()> close;
+    std::optional<QString> want;
+  };
+  const Case cases[] = {
+      {"Enter", "  Navy blue ", [&] { QTest::keyClick(field(), Qt::Key_Return); }, QStringLiteral("Navy blue")},
+      {"Save with the field cleared", "",
+       [&] { window.findChild<QPushButton*>(QStringLiteral("promptSave"))->click(); }, std::nullopt},
+      {"Cancel", "Red", [&] { window.findChild<QPushButton*>(QStringLiteral("promptCancel"))->click(); }, std::nullopt},
+      {"closed another way", "Red", [&] { window.findChild<QDialog*>(QStringLiteral("promptDialog"))->reject(); },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QCoro::Task<std::optional<QString>> asking = promptText(&window, QStringLiteral("Rename"), QStringLiteral("Blue"));
+    ASSERT_TRUE(spinUntil([&] { return field() != nullptr && field()->isVisible(); }));
+    EXPECT_EQ(field()->text(), QStringLiteral("Blue")) << "it starts with the initial text";
+    field()->setText(QString::fromUtf8(c.typed));
+    c.close();
+    EXPECT_EQ(test::run(std::move(asking)), c.want);
+    ASSERT_TRUE(spinUntil([&] { return window.findChild<QDialog*>(QStringLiteral("promptDialog")) == nullptr; }));
+  }
+}
+
 TEST(PhotoGridWidget, TilesShowTheirButtonsAndTheLineFollowsTheUploads) {
   QWidget window;
   new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
