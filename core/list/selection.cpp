@@ -6,9 +6,10 @@ void RowSelection::toggle(const QString& id) { set(id, !ids_.contains(id)); }
 
 void RowSelection::set(const QString& id, bool on) {
   if (on) {
+    if (!ids_.contains(id)) order_.push_back(id);
     ids_.insert(id);
-  } else {
-    ids_.remove(id);
+  } else if (ids_.remove(id)) {
+    order_.removeOne(id);
   }
 }
 
@@ -23,6 +24,7 @@ void RowSelection::keepOnly(const QStringList& shown) {
     if (ids_.contains(id)) kept.insert(id);
   }
   ids_ = std::move(kept);
+  order_.removeIf([this](const QString& id) { return !ids_.contains(id); });
 }
 
 HeaderBox RowSelection::header(const QStringList& shown) const {

@@ -1,6 +1,6 @@
 #pragma once
-// The rows ticked in a list for a bulk action, by id, and the header box over the rows shown:
-// ticked when every shown row is, partly when some are, empty when none are.
+// The rows ticked in a list for a bulk action, by id in the order ticked, and the header box over
+// the rows shown: ticked when every shown row is, partly when some are, empty when none are.
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,14 +18,20 @@ class RowSelection {
   void toggleAll(const QStringList& shown);
   // Keeps only the ids still shown (after a page change or a refresh).
   void keepOnly(const QStringList& shown);
-  void clear() { ids_.clear(); }
+  void clear() {
+    ids_.clear();
+    order_.clear();
+  }
   HeaderBox header(const QStringList& shown) const;
   qsizetype count() const { return ids_.size(); }
   // In the order of `shown`.
   QStringList ids(const QStringList& shown) const;
+  // Every ticked id, shown or not, in the order ticked.
+  const QStringList& all() const { return order_; }
 
  private:
   QSet<QString> ids_;
+  QStringList order_;
 };
 
 }  // namespace ivrelt

@@ -7,10 +7,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
 
+#include "core/ui/image_loader.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
@@ -85,6 +87,12 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   static const TableCell kNoCell;
   const TableCell& cell = column < row.cells.size() ? row.cells[column] : kNoCell;
   const ColumnSpec& columnSpec = model->columns()[column];
+  if (columnSpec.layout.picture > 0) {
+    const int size = columnSpec.layout.picture;
+    const QRect square(inner.left(), box.center().y() - size / 2, size, size);
+    paintPicture(painter, square, cell.picture, painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+    inner.setLeft(square.right() + 1 + kInset);
+  }
   const QString& text = cell.text;
   const Qt::Alignment align = columnSpec.alignment();
   const std::optional<Tone> tone = cell.tone;
@@ -128,6 +136,13 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->drawText(QRect(inner.left(), top + metrics.height() + 2, inner.width(), smallMetrics.height()),
                     align | Qt::TextSingleLine, smallMetrics.elidedText(*cell.sub, Qt::ElideRight, inner.width()));
   painter->restore();
+}
+
+void TableDelegate::paintPicture(QPainter* painter, const QRect& square, const std::optional<QString>& url,
+                                 qreal ratio) const {
+  const QImage image =
+      url && pictures_ != nullptr ? pictures_->image(*url, decodeWidth(square.width(), ratio)) : QImage();
+  if (!paintCoverPicture(*painter, image, QRectF(square), 8)) paintPicturePlaceholder(*painter, QRectF(square), 8);
 }
 
 std::vector<int> columnWidths(const TableModel& model, int width) {
@@ -186,7 +201,10 @@ DataTable::DataTable(TableModel* model, DataTableOptions options, QWidget* paren
   verticalHeader()->setMinimumSectionSize(1);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setHighlightSections(false);
-  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setSectionsClickable(bool(options_.onHeader));
+  if (options_.onHeader) {
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { options_.onHeader(column); });
+  }
   horizontalHeader()->setObjectName(QStringLiteral("dataTableHeader"));
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setFixedHeight(34);
@@ -243,10 +261,45 @@ void DataTable::syncHeaderCheck() {
                                                        : Qt::Unchecked);
 }
 
+void DataTable::setTicksShown(bool shown) {
+  if (!options_.tickable || ticksShown_ == shown) return;
+  ticksShown_ = shown;
+  delegate_->setTicks(shown ? &ticks_ : nullptr);
+  horizontalHeader()->setProperty("tickable", shown);
+  horizontalHeader()->style()->unpolish(horizontalHeader());
+  horizontalHeader()->style()->polish(horizontalHeader());
+  headerCheck_->setVisible(shown);
+  if (!shown) ticks_.clear();
+  viewport()->update();
+  emit ticksChanged();
+}
+
+void DataTable::setPictures(ImageLoader* pictures) {
+  delegate_->setPictures(pictures);
+  if (pictures != nullptr) connect(pictures, &ImageLoader::arrived, this, &DataTable::pictureArrived);
+}
+
+void DataTable::pictureArrived(const QString& url) {
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    for (const TableCell& cell : model_->rowAt(row).cells) {
+      if (cell.picture != url) continue;
+      viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+      break;
+    }
+  }
+}
+
+void DataTable::ticksReset() {
+  syncHeaderCheck();
+  viewport()->update();
+  emit ticksChanged();
+}
+
 void DataTable::rowsChanged() {
   if (options_.tickable) {
-    // Ticks of rows no longer shown would act on rows the user cannot see.
-    ticks_.keepOnly(model_->ids());
+    // Ticks of rows no longer shown would act on rows the user cannot see, unless the list keeps
+    // them on purpose (and its bulk bar counts them).
+    if (!options_.keepTicks) ticks_.keepOnly(model_->ids());
     syncHeaderCheck();
   }
   if (options_.fitRows) updateGeometry();
@@ -280,7 +333,7 @@ void DataTable::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  if (plain && event->key() == Qt::Key_Space && options_.tickable && currentIndex().isValid()) {
+  if (plain && event->key() == Qt::Key_Space && options_.tickable && ticksShown_ && currentIndex().isValid()) {
     toggleTick(currentId());
     event->accept();
     return;
@@ -298,7 +351,7 @@ void DataTable::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && index.isValid()) {
     const QString id = model_->idAt(index.row());
     const QRect cell = visualRect(model_->index(index.row(), 0));
-    if (options_.tickable && event->position().x() < cell.left() + kInset + kTickBox + kInset / 2) {
+    if (options_.tickable && ticksShown_ && event->position().x() < cell.left() + kInset + kTickBox + kInset / 2) {
       toggleTick(id);
       event->accept();
       return;

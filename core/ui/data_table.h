@@ -17,6 +17,7 @@ class QCheckBox;
 
 namespace ivrelt {
 
+class ImageLoader;
 class TableModel;
 
 struct DataTableOptions {
@@ -26,6 +27,10 @@ struct DataTableOptions {
   int rowHeight = 44;
   // Rows carry a tick box and the header a box for all of them.
   bool tickable = false;
+  // Ticks stay when their rows leave (a selection that spans the pages of a list).
+  bool keepTicks = false;
+  // A press on a column's title (a sortable column); without it the titles react to nothing.
+  std::function<void(int column)> onHeader = {};
 };
 
 // Paints every cell; counts the rows it painted, for the benchmark and the tests.
@@ -38,6 +43,7 @@ class TableDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   void setTicks(const RowSelection* ticks) { ticks_ = ticks; }
+  void setPictures(ImageLoader* pictures) { pictures_ = pictures; }
   // Reads the theme's fonts once for a whole paint, not once per cell.
   void beginPaint(const QFont& fallback);
   // The rows painted since the last reset.
@@ -45,7 +51,10 @@ class TableDelegate : public QStyledItemDelegate {
   void resetPainted() { painted_.clear(); }
 
  private:
+  void paintPicture(QPainter* painter, const QRect& square, const std::optional<QString>& url, qreal ratio) const;
+
   const RowSelection* ticks_ = nullptr;
+  ImageLoader* pictures_ = nullptr;
   mutable QSet<int> painted_;
   QFont body_;
   QFont small_;
@@ -70,7 +79,14 @@ class DataTable : public QTableView {
   HeaderBox headerBox() const;
   void toggleAll();
   void toggleTick(const QString& id);
+  // Rows made tickable show their boxes only while allowed (a member without the right sees none).
+  void setTicksShown(bool shown);
+  bool ticksShown() const { return ticksShown_; }
   QCheckBox* headerCheck() const { return headerCheck_; }
+  // The pictures of picture columns; a picture that arrives repaints only the rows showing it.
+  void setPictures(ImageLoader* pictures);
+  // The ticks were changed from outside (a bulk change done, the selection dropped).
+  void ticksReset();
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -90,12 +106,14 @@ class DataTable : public QTableView {
   void layoutColumns();
   void rowsChanged();
   void syncHeaderCheck();
+  void pictureArrived(const QString& url);
 
   TableModel* model_;
   DataTableOptions options_;
   TableDelegate* delegate_;
   RowSelection ticks_;
   QCheckBox* headerCheck_ = nullptr;
+  bool ticksShown_ = true;
 };
 
 // The width each column gets of `width`: the fixed ones theirs, the rest shared by flex.

@@ -88,12 +88,13 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(14);
 
-  QList<QWidget*> actions;
+  QList<QWidget*> actions = setup_.actionsBefore;
   if (setup_.onExport) {
     export_ = new BusyButton({}, setup_.onExport, {}, {.outlined = true}, body);
     export_->setObjectName(QStringLiteral("listExport"));
     actions.push_back(export_);
   }
+  actions.append(setup_.actionsAfter);
   heading_ = new SfHeading({}, std::nullopt, actions, {}, body);
   column->addWidget(heading_);
 
@@ -138,7 +139,9 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
     auto* button = new QPushButton(selectionBar_);
     setUiRole(button, UiRole::outlinedButton);
     connect(button, &QPushButton::clicked, this, [this, run = action.run] {
-      if (run) run(table_->ticks().ids(table_->tableModel()->ids()));
+      if (!run) return;
+      // A selection kept across pages acts on every ticked row, in the order ticked.
+      run(setup_.table.keepTicks ? table_->ticks().all() : table_->ticks().ids(table_->tableModel()->ids()));
     });
     bulkButtons_.push_back(button);
     selection->addWidget(button);
@@ -165,13 +168,20 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
   contentColumn->addWidget(table_);
   connect(table_, &DataTable::ticksChanged, this, [this] { renderSelection(); });
   if (setup_.paging == ListPaging::pager) {
+    auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(0, 0, 0, 0);
+    footer_ = plainTextLabel(content);
+    footer_->setObjectName(QStringLiteral("listFooter"));
+    footer_->hide();
+    foot->addWidget(footer_, 1);
     pager_ = new Pager(
         1, 1,
         [this](int page) {
           if (setup_.onPage) setup_.onPage(page);
         },
         content);
-    contentColumn->addWidget(pager_, 0, Qt::AlignRight);
+    foot->addWidget(pager_, 0, Qt::AlignRight);
+    contentColumn->addLayout(foot);
   } else if (setup_.paging == ListPaging::loadMore) {
     loadMore_ = new QPushButton(content);
     loadMore_->setObjectName(QStringLiteral("listLoadMore"));
@@ -181,7 +191,8 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
     });
     contentColumn->addWidget(loadMore_, 0, Qt::AlignHCenter);
   }
-  empty_ = new EmptyState({}, setup_.emptyIcon ? setup_.emptyIcon() : QIcon(), {.body = QString()});
+  empty_ = new EmptyState({}, setup_.emptyIcon ? setup_.emptyIcon() : QIcon(),
+                          {.body = QString(), .action = setup_.emptyAction});
   states_ = new PageStates(content, {.onRetry = setup_.onRetry, .empty = empty_});
   column->addWidget(new Panel(states_, {}, body));
   column->addStretch(1);
@@ -262,6 +273,8 @@ void ListFrame::setChoices(QComboBox* box, const std::vector<Choice>& choices, c
   box->setCurrentIndex(index);
 }
 
+void ListFrame::addFilter(QWidget* widget) { filters_->addWidget(widget); }
+
 void ListFrame::setView(const ListFrameView& view) {
   view_ = view;
   heading_->setTitle(view.title);
@@ -296,6 +309,10 @@ void ListFrame::setView(const ListFrameView& view) {
     if (setup_.emptyIcon) empty_->setIcon(setup_.emptyIcon());
   }
   if (pager_ != nullptr) pager_->setPage(view.page, view.pages);
+  if (footer_ != nullptr) {
+    footer_->setText(view.footer.value_or(QString()));
+    footer_->setVisible(view.footer.has_value());
+  }
   if (loadMore_ != nullptr) {
     loadMore_->setVisible(view.hasMore || view.loadMoreFailed);
     loadMore_->setEnabled(!view.loadingMore);
@@ -332,6 +349,10 @@ void ListFrame::render() {
     loadMore_->setText(buttonLabel(strings(view_.loadMoreFailed ? "kit.loadMoreFailed" : "kit.loadMore")));
   }
   table_->tableModel()->setStrings(strings);
+  if (footer_ != nullptr) {
+    setTextStyle(footer_, &TextTheme::bodySmall);
+    setInk(footer_, &AppColors::inkMuted);
+  }
   renderSelection();
 }
 

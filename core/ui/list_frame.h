@@ -57,6 +57,11 @@ struct ListFrameSetup {
   // Drawn again at each empty state, in the theme's colours of the moment.
   std::function<QIcon()> emptyIcon = {};
   std::vector<BulkAction> bulk = {};
+  // Heading actions before and after the export button, in order.
+  QList<QWidget*> actionsBefore = {};
+  QList<QWidget*> actionsAfter = {};
+  // Under the empty state's texts (an "add" or "clear filters" button); the screen shows or hides it.
+  QWidget* emptyAction = nullptr;
 };
 
 class ChoiceRow;
@@ -77,6 +82,8 @@ class ListFrame : public Live<QWidget> {
   // Refills a drop-down only when its entries changed, so an answer arriving while it is open
   // leaves it open; then shows the chosen entry.
   static void setChoices(QComboBox* box, const std::vector<Choice>& choices, const std::optional<QString>& chosen);
+  // A piece of the screen's own at the end of the filter bar (a "clear filters" button).
+  void addFilter(QWidget* widget);
 
   void setView(const ListFrameView& view);
   const ListFrameView& view() const { return view_; }
@@ -90,6 +97,7 @@ class ListFrame : public Live<QWidget> {
   const std::vector<StatCard*>& statCards() const { return cards_; }
   NoticeStrip* refreshStrip() const { return refreshStrip_; }
   QWidget* selectionBar() const { return selectionBar_; }
+  QLabel* footer() const { return footer_; }
 
  protected:
   void render() override;
@@ -115,6 +123,7 @@ class ListFrame : public Live<QWidget> {
   EmptyState* empty_;
   PageStates* states_;
   Pager* pager_ = nullptr;
+  QLabel* footer_ = nullptr;
   QPushButton* loadMore_ = nullptr;
   bool focusedOnce_ = false;
 };

@@ -36,6 +36,8 @@ struct ListFrameView {
   std::optional<QString> emptyBody;
   int page = 1;
   int pages = 1;
+  // Beside the pager: which rows of how many ("51–57 of 57").
+  std::optional<QString> footer;
   bool hasMore = false;
   bool loadingMore = false;
   bool loadMoreFailed = false;

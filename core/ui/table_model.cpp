@@ -37,6 +37,12 @@ void TableModel::setHeaders(const QStringList& headers) {
   if (!columns_.empty()) emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(columns_.size()) - 1);
 }
 
+void TableModel::setHeaderMarks(const QStringList& marks) {
+  if (marks == marks_) return;
+  marks_ = marks;
+  if (!columns_.empty()) emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(columns_.size()) - 1);
+}
+
 void TableModel::setRows(std::vector<TableRow> rows) {
   // Rows whose id is gone leave first, in runs from the end so the indexes stay right.
   QHash<QString, int> wanted;
@@ -174,7 +180,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(columns_.size())) return {};
-  if (role == Qt::DisplayRole) return headers_.value(section);
+  if (role == Qt::DisplayRole) return headers_.value(section) + marks_.value(section);
   if (role == Qt::TextAlignmentRole) {
     return QVariant::fromValue(
         Qt::Alignment(columns_[static_cast<std::size_t>(section)].alignment() | Qt::AlignVCenter));

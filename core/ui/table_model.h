@@ -41,6 +41,7 @@ struct ColumnLayout {
   int flex = 2;
   bool numeric = false;  // amounts and counts: aligned right, tabular digits
   bool badge = false;    // the cell's text drawn as a status badge in its tone
+  int picture = 0;       // a square picture of this many logical pixels before the text
 };
 
 struct ColumnSpec {
@@ -55,6 +56,8 @@ struct TableCell {
   std::optional<Tone> tone = std::nullopt;
   bool struckSub = false;
   std::optional<QString> csv = std::nullopt;  // when it differs from `text`
+  // The picture's URL in a column with a picture; none shows the placeholder.
+  std::optional<QString> picture = std::nullopt;
   friend bool operator==(const TableCell&, const TableCell&) = default;
 };
 
@@ -75,6 +78,8 @@ class TableModel : public QAbstractTableModel {
   void setStrings(const PosStrings& strings);
   // Header texts already in the screen's language, in column order.
   void setHeaders(const QStringList& headers);
+  // A mark after a header's text that outlives a change of language (a sort arrow); by column.
+  void setHeaderMarks(const QStringList& marks);
 
   void setRows(std::vector<TableRow> rows);
   template <class T, class F>
@@ -102,6 +107,7 @@ class TableModel : public QAbstractTableModel {
  private:
   std::vector<ColumnSpec> columns_;
   QStringList headers_;
+  QStringList marks_;
   std::vector<TableRow> rows_;
 };
 

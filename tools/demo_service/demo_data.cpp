@@ -119,6 +119,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   service.on("GET", "/api/v1/app/notifications/summary", FakeAnswer::json({{"unread", 3}, {"urgentUnread", 0}}));
   if (!shop) shop = std::make_shared<DemoShop>();
   scriptCounter(service, shop);
+  scriptProducts(service, shop);
   return shop;
 }
 

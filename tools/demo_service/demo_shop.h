@@ -60,5 +60,7 @@ class DemoShop {
 
 // Answers the counter's endpoints of `service` from `shop`.
 void scriptCounter(test::FakeService& service, std::shared_ptr<DemoShop> shop);
+// The back office's products list, figures, categories, bulk status and the studio's drafts.
+void scriptProducts(test::FakeService& service, std::shared_ptr<DemoShop> shop);
 
 }  // namespace ivrelt::demo

@@ -19,7 +19,8 @@ class QStackedLayout;
 namespace ivrelt {
 
 class ProductGridModel;
-class ProductImages;
+class ImageLoader;
+using ProductImages = ImageLoader;
 class ProductTileDelegate;
 
 class ProductGrid : public Live<QWidget> {

@@ -120,5 +120,18 @@ TEST(RowSelection, TheHeaderBoxFollowsTheShownRows) {
   EXPECT_EQ(selection.header({}), HeaderBox::none);
 }
 
+TEST(RowSelection, AllIdsComeInTheOrderTicked) {
+  RowSelection selection;
+  for (const char* id : {"p-9", "p-2", "p-5"}) selection.set(QString::fromLatin1(id), true);
+  selection.set(QStringLiteral("p-2"), true);
+  selection.toggle(QStringLiteral("p-9"));
+  selection.toggle(QStringLiteral("p-9"));
+  EXPECT_EQ(selection.all(), (QStringList{"p-2", "p-5", "p-9"})) << "ticked again goes last, once";
+  selection.keepOnly({QStringLiteral("p-9"), QStringLiteral("p-2")});
+  EXPECT_EQ(selection.all(), (QStringList{"p-2", "p-9"}));
+  selection.clear();
+  EXPECT_TRUE(selection.all().isEmpty());
+}
+
 }  // namespace
 }  // namespace ivrelt

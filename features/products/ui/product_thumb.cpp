@@ -1,0 +1,43 @@
+#include "features/products/ui/product_thumb.h"
+
+#include <QPainter>
+
+#include "core/ui/image_loader.h"
+
+namespace ivrelt {
+
+ProductThumb::ProductThumb(ImageLoader* loader, int size, QWidget* parent)
+    : QWidget(parent), loader_(loader), size_(size) {
+  setFixedSize(size, size);
+  if (loader_ != nullptr) {
+    connect(loader_, &ImageLoader::arrived, this, [this](const QString& source) {
+      if (source == url_ || source == file_) update();
+    });
+  }
+}
+
+void ProductThumb::setUrl(const std::optional<QString>& url) {
+  if (url_ == url && !file_) return;
+  url_ = url;
+  file_.reset();
+  update();
+}
+
+void ProductThumb::setFile(const std::optional<QString>& path) {
+  if (file_ == path && !url_) return;
+  file_ = path;
+  url_.reset();
+  update();
+}
+
+void ProductThumb::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRectF square(0, 0, size_, size_);
+  const int width = decodeWidth(size_, devicePixelRatioF());
+  QImage image;
+  if (loader_ != nullptr && url_) image = loader_->image(*url_, width);
+  if (loader_ != nullptr && file_) image = loader_->fileImage(*file_, width);
+  if (!paintCoverPicture(painter, image, square, 8)) paintPicturePlaceholder(painter, square, 8);
+}
+
+}  // namespace ivrelt
