@@ -14,6 +14,7 @@
 #include "core/async/async.h"
 #include "core/platform/file_dialogs.h"
 #include "core/providers.h"
+#include "core/screen/invalidator.h"
 #include "core/state/watch.h"
 #include "core/ui/data_table.h"
 #include "core/ui/export_csv.h"
@@ -27,6 +28,7 @@
 #include "core/ui/shop_floor.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
+#include "features/products/model/products_commands.h"
 #include "features/products/model/products_list.h"
 #include "features/products/model/products_providers.h"
 #include "features/products/ui/add_product_button.h"
@@ -39,18 +41,16 @@ namespace {
 // Thumbnails of 44 px: the cache holds many pages of them.
 constexpr ImageLoaderLimits kListPictures{.budgetBytes = qsizetype(8) * 1024 * 1024, .inFlight = 4, .queued = 50};
 
-api::BulkProductStatusDtoStatus bulkStatusOf(const QString& status) {
-  if (status == u"ACTIVE") return api::BulkProductStatusDtoStatus::active;
-  if (status == u"DRAFT") return api::BulkProductStatusDtoStatus::draft;
-  return api::BulkProductStatusDtoStatus::archived;
-}
-
 }  // namespace
 
 ProductsScreen::ProductsScreen(ProviderContainer& container, QMap<QString, QString> routeQuery, OpenRoute open,
                                QWidget* parent)
     : Live<QWidget>(parent),
       container_(container),
+      feedback_(std::make_unique<WidgetFeedback>(this)),
+      invalidator_(std::make_unique<ContainerInvalidator>(container)),
+      commands_(new ProductsCommands(
+          {.client = container.read(apiProvider), .invalidator = *invalidator_, .feedback = *feedback_}, this)),
       open_(std::move(open)),
       routeQuery_(std::move(routeQuery)),
       query_(ProductsQuery::fromUri(routeQuery_)),
@@ -213,40 +213,19 @@ void ProductsScreen::follow() {
 }
 
 QCoro::Task<> ProductsScreen::bulk(QString status) {
-  const QStringList ids = frame_->table()->ticks().all();
-  if (ids.isEmpty()) co_return;
   QPointer<ProductsScreen> self(this);
-  ProviderContainer* container = &container_;
-  const std::shared_ptr<api::AppClient> client = container_.read(apiProvider);
-  api::BulkProductStatusDto body;
-  body.ids = std::vector<QString>(ids.begin(), ids.end());
-  body.status = bulkStatusOf(status);
-  try {
-    const api::BulkProductStatusResultDto result = co_await apiCall(client->appProductsBulkStatus(body));
-    invalidateProductLists(*container);
-    if (!self) co_return;
-    showToast(self,
-              t(self)("m.bulkResult", {{QStringLiteral("updated"), result.updated.toString()},
-                                       {QStringLiteral("skipped"), result.skipped.toString()}}),
-              ToastTone::good);
-    self->frame_->table()->ticks().clear();
-    self->frame_->table()->ticksReset();
-  } catch (const ApiProblem& problem) {
-    if (self) showProblem(self, problem);
-  }
+  const bool done = co_await commands_->bulkStatus(frame_->table()->ticks().all(), status);
+  if (!self || !done) co_return;
+  frame_->table()->ticks().clear();
+  frame_->table()->ticksReset();
 }
 
 QCoro::Task<> ProductsScreen::exportCsv() {
   platform::PlatformServices* services = container_.read(platformServicesProvider);
   platform::FileDialogs* dialogs = services ? services->get<platform::FileDialogs>() : nullptr;
   if (dialogs == nullptr) co_return;
-  const std::shared_ptr<api::AppClient> client = container_.read(apiProvider);
   // The filters as they are when the button is pressed.
-  const ProductsExportParams params = productsExportParams(query_);
-  std::function<QCoro::Task<QString>()> fetch = [client, params] {
-    return client->appExportsExportProducts(params.sortBy, params.sortOrder, params.query);
-  };
-  co_await saveCsv(QPointer<QWidget>(this), *dialogs, std::move(fetch), QStringLiteral("products.csv"));
+  co_await saveCsv(QPointer<QWidget>(this), *dialogs, commands_->exportFetch(query_), QStringLiteral("products.csv"));
 }
 
 void ProductsScreen::render() {

@@ -9,8 +9,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
+#include "core/screen/invalidator.h"
 #include "core/state/provider_container.h"
 #include "core/ui/charts/chart_inputs.h"
+#include "core/ui/feedback.h"
 #include "core/ui/live.h"
 #include "features/products/model/product_draft.h"
 #include "features/products/model/products_query.h"
@@ -22,6 +26,8 @@ class QPushButton;
 class QToolButton;
 
 namespace ivrelt {
+
+class ProductsCommands;
 
 class AddProductButton;
 class ChoiceRow;
@@ -71,6 +77,9 @@ class ProductsScreen : public Live<QWidget> {
   bool can(const char* permission) const;
 
   ProviderContainer& container_;
+  std::unique_ptr<WidgetFeedback> feedback_;
+  std::unique_ptr<ContainerInvalidator> invalidator_;
+  ProductsCommands* commands_;
   OpenRoute open_;
   QMap<QString, QString> routeQuery_;
   ProductsQuery query_;
