@@ -367,7 +367,7 @@ TEST_F(AppDatabaseTest, AStopEndsTheWatchWhereverItIs) {
   enum class StopAt { beforeBegin, whileTheQueryRuns, whileItWaitsForAChange };
   struct Case {
     const char* name;
-    StopAt appDatabaseAt;
+    StopAt at;
     std::size_t wantSeen;
   };
   const Case cases[] = {
