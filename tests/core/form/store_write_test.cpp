@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/api/api_problem.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/models/store.h"
 #include "core/net/net_test_support.h"
