@@ -106,6 +106,10 @@ PayPanel::PayPanel(ProviderContainer& container, PosContext context, QString reg
   problem_ = new ToneBox(Tone::bad, body);
   problem_->setObjectName(QStringLiteral("toneBox"));
   column->addWidget(problem_);
+  // The bill is no longer the one priced: nothing below holds for it.
+  billChanged_ = new ToneBox(Tone::bad, body);
+  billChanged_->setObjectName(QStringLiteral("payBillChanged"));
+  column->addWidget(billChanged_);
   offline_ = new ToneBox(Tone::warn, body);
   column->addWidget(offline_);
 
@@ -496,6 +500,8 @@ void PayPanel::render() {
 
   problem_->setVisible(v.problem);
   if (state_.problem) problem_->setText(describeProblem(s, *state_.problem));
+  billChanged_->setVisible(v.billChanged);
+  billChanged_->setText(s("pay.billChanged"));
   offline_->setVisible(v.offline);
   offline_->setText(s("pay.offline"));
 

@@ -74,6 +74,7 @@ class PayPanel : public Live<QWidget> {
   QLabel* title_;
   QPushButton* back_;
   ToneBox* problem_;
+  ToneBox* billChanged_;
   ToneBox* offline_;
   QLabel* totalLabel_;
   QLabel* totalAmount_;
