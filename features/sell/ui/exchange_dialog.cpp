@@ -26,6 +26,7 @@
 #include "core/ui/wrap_grid.h"
 #include "features/pos/model/pos_context_controller.h"
 #include "features/till/model/till_controller.h"
+#include "features/till/ui/till_widgets.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {
@@ -344,8 +345,12 @@ void ExchangeDialog::makeLines() {
 void ExchangeDialog::start() {
   const std::optional<ExchangeDraft> draft = form_.draft();
   if (!draft) return;
-  // The till refuses while an addition to a sale is open; the dialog then stays.
-  if (!container_.notifier(tillProvider).startExchange(*draft)) return;
+  // The till refuses while an addition to a sale is open, and while the bill is frozen; the dialog
+  // then stays.
+  if (!container_.notifier(tillProvider).startExchange(*draft)) {
+    sayBillRefused(this, container_.read(tillProvider));
+    return;
+  }
   accept();
 }
 
