@@ -108,7 +108,6 @@ PayPanel::PayPanel(ProviderContainer& container, PosContext context, QString reg
   column->addWidget(problem_);
   // The bill is no longer the one priced: nothing below holds for it.
   billChanged_ = new ToneBox(Tone::bad, body);
-  billChanged_->setObjectName(QStringLiteral("payBillChanged"));
   column->addWidget(billChanged_);
   offline_ = new ToneBox(Tone::warn, body);
   column->addWidget(offline_);
@@ -294,6 +293,8 @@ void PayPanel::setScanSink(std::function<void(const QString& code)> sink) {
 }
 
 const QString& PayPanel::idempotencyKey() const { return submission_->key(); }
+
+QLabel* PayPanel::billChangedLine() const { return billChanged_; }
 
 QLineEdit* PayPanel::amountField(int rowId) const {
   const auto it = rows_.find(rowId);

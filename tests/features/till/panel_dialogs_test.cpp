@@ -18,6 +18,8 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
+
 #include "core/money/money.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
@@ -255,7 +257,10 @@ TEST_F(TillDialogsTest, SerialPickerOfNineInStock) {
   auto* chips = editor->findChild<QListWidget*>(QStringLiteral("lineSerialChips"));
   ASSERT_EQ(chips->count(), 9);
   EXPECT_TRUE(editor->findChild<QLineEdit*>(QStringLiteral("lineSerialFilter"))->isVisibleTo(editor));
-  const auto query = service.requests().back().query;
+  // The catalogue's refresh may be asked for around it: the serials' own request.
+  std::string query;
+  for (const FakeRequest& r : service.requests())
+    if (r.path == "/api/v1/app/pos/serials") query = r.query;
   EXPECT_NE(query.find("variantId=ph"), std::string::npos);
   EXPECT_NE(query.find("registerId=reg-1"), std::string::npos);
   // Two chips: two serials, and the quantity follows.
@@ -282,8 +287,11 @@ TEST_F(TillDialogsTest, SerialAnswerAfterTheEditorClosedIsDropped) {
   world->till().add(phone);
   auto* editor = new LineEditorDialog(*world->container, world->state().cart.lines[0], shop(), false, window.get());
   editor->show();
-  ASSERT_TRUE(spinUntil(
-      [&] { return !service.requests().empty() && service.requests().back().path == "/api/v1/app/pos/serials"; }));
+  ASSERT_TRUE(spinUntil([&] {
+    const auto requests = service.requests();
+    return std::any_of(requests.begin(), requests.end(),
+                       [](const FakeRequest& r) { return r.path == "/api/v1/app/pos/serials"; });
+  }));
   delete editor;
   spinUntil([] { return false; }, 400ms);
   EXPECT_EQ(world->state().cart.lines[0].serials, QStringList{});

@@ -165,8 +165,7 @@ TEST_F(PayPanelWidgetTest, ABillChangedAfterItWasPricedIsSaid) {
   service.on("POST", kQuotePath, FakeAnswer::json(quoteJson("1250.00")));
   openPanel();
   ASSERT_TRUE(spinUntil([&] { return panel->payButton()->isEnabled(); }));
-  auto* line = panel->findChild<QLabel*>(QStringLiteral("payBillChanged"));
-  ASSERT_NE(line, nullptr);
+  QLabel* line = panel->billChangedLine();
   EXPECT_FALSE(line->isVisible());
   // The panel stays up while the till goes back to the bill and takes a line more.
   TillController& till = world->till();
