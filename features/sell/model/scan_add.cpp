@@ -8,6 +8,7 @@
 #include "core/format/contact.h"
 #include "features/sell/model/offline_search.h"
 #include "features/till/public/bill_math.h"
+#include "features/till/public/bill_panel_model.h"
 
 namespace ivrelt {
 
@@ -84,7 +85,17 @@ ScanAdd::ScanAdd(Counter& counter, QObject* parent) : QObject(parent), counter_(
 
 ScanAdd::~ScanAdd() = default;
 
+bool ScanAdd::refusedAloud() {
+  // A frozen bill takes nothing: said aloud, never dropped unseen.
+  const std::optional<QString> why = billRefusal(counter_.till());
+  if (!why) return false;
+  emit scanBad();
+  emit toast(counter_.strings()(*why), ToastTone::bad);
+  return true;
+}
+
 void ScanAdd::add(const api::CounterItemDto& item, bool tapped) {
+  if (refusedAloud()) return;
   const PosContext* context = counter_.context();
   const AddPlan plan = planAdd(context, counter_.till().cart, item, tapped);
   if (plan.kind == AddPlan::Kind::editNew) {
@@ -103,6 +114,7 @@ bool ScanAdd::offlineHit(const std::optional<QList<api::CounterItemDto>>& catalo
   const std::optional<api::CounterItemDto> hit =
       catalogue ? findOffline(*catalogue, code) : std::optional<api::CounterItemDto>();
   if (hit) {
+    if (refusedAloud()) return false;
     emit scanOk();
     add(*hit);
     return true;
@@ -169,6 +181,7 @@ QCoro::Task<bool> ScanAdd::scanInTurn(QString raw, bool quiet, const ScanTurns::
   // Another shop, register or panel since the code was read: its answer belongs to none of them.
   if (alive.expired() || originNow() != origin) co_return false;
   if (found) {
+    if (refusedAloud()) co_return false;
     emit scanOk();
     add(*found);
     co_return true;

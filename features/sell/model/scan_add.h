@@ -123,7 +123,8 @@ class ScanAdd : public QObject {
   // started; one whose shop, register or panel changed while it was looked up adds nothing. A
   // scan away from the bill panel is refused aloud: the bill is not changed while paying.
   QCoro::Task<bool> scan(QString code, bool quiet = false);
-  // Puts the item on the bill; `tapped` when it was tapped in the grid.
+  // Puts the item on the bill; `tapped` when it was tapped in the grid. Refused aloud while the
+  // bill is frozen.
   void add(const api::CounterItemDto& item, bool tapped = false);
   // The search field's Enter.
   QCoro::Task<> submit(QString text);
@@ -150,6 +151,8 @@ class ScanAdd : public QObject {
     friend bool operator==(const Origin&, const Origin&) = default;
   };
   Origin originNow() const;
+  // True (after saying so) when the till takes no change of the bill now.
+  bool refusedAloud();
   QCoro::Task<bool> scanInTurn(QString raw, bool quiet, const ScanTurns::Ticket& ticket);
   bool offlineHit(const std::optional<QList<api::CounterItemDto>>& catalogue, const QString& code, bool quiet);
 

@@ -25,6 +25,7 @@
 #include "core/ui/theme.h"
 #include "features/pos/public/pos_context_controller.h"
 #include "features/till/public/till_controller.h"
+#include "features/till/public/till_widgets.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {
@@ -360,12 +361,18 @@ void CustomerDialog::submit() {
 }
 
 void CustomerDialog::pick(const api::CounterCustomerDto& customer) {
-  container_.notifier(tillProvider).pickCustomer(customer);
+  if (!container_.notifier(tillProvider).pickCustomer(customer)) {
+    sayBillRefused(this, container_.read(tillProvider));
+    return;
+  }
   accept();
 }
 
 void CustomerDialog::setCustomer(const NewCustomer& customer) {
-  container_.notifier(tillProvider).newCustomer(customer);
+  if (!container_.notifier(tillProvider).newCustomer(customer)) {
+    sayBillRefused(this, container_.read(tillProvider));
+    return;
+  }
   cancelDebounce();
   fill(customer);
   filling_ = true;
@@ -387,12 +394,19 @@ void CustomerDialog::fill(const std::optional<NewCustomer>& customer) {
 void CustomerDialog::update(const NewCustomer::Changes& change) {
   if (filling_) return;
   const std::optional<NewCustomer>& typed = container_.read(tillProvider).cart.newCustomer;
-  if (typed) container_.notifier(tillProvider).newCustomer(typed->copyWith(change));
+  if (typed && !container_.notifier(tillProvider).newCustomer(typed->copyWith(change))) {
+    // The fields go back to the bill's customer, which stays.
+    fill(typed);
+    sayBillRefused(this, container_.read(tillProvider));
+  }
   render();
 }
 
 void CustomerDialog::removeCustomer() {
-  container_.notifier(tillProvider).clearCustomer();
+  if (!container_.notifier(tillProvider).clearCustomer()) {
+    sayBillRefused(this, container_.read(tillProvider));
+    return;
+  }
   fill(std::nullopt);
   render();
   query_->setFocus(Qt::OtherFocusReason);

@@ -25,6 +25,7 @@
 #include "core/ui/wrap_grid.h"
 #include "features/pos/public/pos_context_controller.h"
 #include "features/till/public/till_controller.h"
+#include "features/till/public/till_widgets.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {
@@ -308,8 +309,13 @@ void ExchangeDialog::makeLines() {
 }
 
 void ExchangeDialog::start() {
-  // The till refuses while an addition to a sale is open; the dialog then stays.
-  if (commands_->start()) accept();
+  // The till refuses while an addition to a sale is open, and while the bill is frozen; the dialog
+  // then stays and says why.
+  if (commands_->start()) {
+    accept();
+    return;
+  }
+  sayBillRefused(this, container_.read(tillProvider));
 }
 
 void ExchangeDialog::render() {

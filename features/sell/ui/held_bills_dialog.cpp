@@ -19,6 +19,7 @@
 #include "features/sell/ui/dialog_wait.h"
 #include "features/till/public/bill_math.h"
 #include "features/till/public/till_controller.h"
+#include "features/till/public/till_widgets.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {
@@ -98,7 +99,10 @@ bool HeldBillsDialog::showsNone() const { return frame_->showsEmpty(); }
 
 void HeldBillsDialog::resumeAt(int index) {
   if (index < 0 || index >= held_.size()) return;
-  container_.notifier(tillProvider).resume(held_[index], t(this)("held.swapped"));
+  if (!container_.notifier(tillProvider).resume(held_[index], t(this)("held.swapped"))) {
+    sayBillRefused(this, container_.read(tillProvider));
+    return;
+  }
   accept();
 }
 

@@ -122,4 +122,10 @@ std::optional<QString> registerNameOf(const TillState& till, const PosContext& c
   return std::nullopt;
 }
 
+std::optional<QString> billRefusal(const TillState& till) {
+  if (till.payKey && !till.cart.lines.isEmpty() && till.panel != TillPanel::done) return QStringLiteral("bill.frozen");
+  if (till.panel == TillPanel::pay) return QStringLiteral("bill.whilePaying");
+  return std::nullopt;
+}
+
 }  // namespace ivrelt

@@ -35,6 +35,11 @@ DiscountCheck checkDiscount(const QString& text, DiscountType type, const Decima
 // whose prices and discounts are the quotation's.
 std::optional<int> capOver(const CartState& cart, const PosContext& context);
 
+// Why the till refuses a change of the bill now, as a text key: "bill.frozen" while a payment of
+// the bill went out without a known outcome, else "bill.whilePaying" while the pay panel is open;
+// none while it takes changes.
+std::optional<QString> billRefusal(const TillState& till);
+
 struct BillLineView {
   const CartLine* line = nullptr;
   Decimal unitPrice{};

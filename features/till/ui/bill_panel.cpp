@@ -67,8 +67,9 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   dateChip_->setObjectName(QStringLiteral("billDateChip"));
   dateChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   connect(dateChip_, &QToolButton::clicked, this, [this] {
-    pickBillDate(this, container_.read(tillProvider).cart.billDate,
-                 [this](const std::optional<QString>& day) { container_.notifier(tillProvider).setBillDate(day); });
+    pickBillDate(this, container_.read(tillProvider).cart.billDate, [this](const std::optional<QString>& day) {
+      if (!container_.notifier(tillProvider).setBillDate(day)) refused();
+    });
   });
   customerChip_ = new QToolButton(this);
   customerChip_->setObjectName(QStringLiteral("billCustomerChip"));
@@ -98,8 +99,9 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
     if (onUpdateQuotation_) onUpdateQuotation_();
   });
   quotationCancel_ = new QPushButton(quotation_);
-  connect(quotationCancel_, &QPushButton::clicked, this,
-          guarded([this] { container_.notifier(tillProvider).dropQuotation(); }));
+  connect(quotationCancel_, &QPushButton::clicked, this, guarded([this] {
+            if (!container_.notifier(tillProvider).dropQuotation()) refused();
+          }));
   quotationButtons->addWidget(quotationUpdate_);
   quotationButtons->addWidget(quotationCancel_);
   quotationButtons->addStretch(1);
@@ -112,8 +114,9 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   auto* addToGrid = new QGridLayout(addTo_);
   addToTitle_ = plainLabel(addTo_);
   addToCancel_ = new QPushButton(addTo_);
-  connect(addToCancel_, &QPushButton::clicked, this,
-          guarded([this] { container_.notifier(tillProvider).cancelAddTo(); }));
+  connect(addToCancel_, &QPushButton::clicked, this, guarded([this] {
+            if (!container_.notifier(tillProvider).cancelAddTo()) refused();
+          }));
   addToAlready_ = plainLabel(addTo_);
   addToGrid->addWidget(addToTitle_, 0, 0);
   addToGrid->addWidget(addToCancel_, 0, 1);
@@ -124,8 +127,9 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   auto* exchangeGrid = new QGridLayout(exchange_);
   exchangeTitle_ = plainLabel(exchange_);
   exchangeCancel_ = new QPushButton(exchange_);
-  connect(exchangeCancel_, &QPushButton::clicked, this,
-          guarded([this] { container_.notifier(tillProvider).cancelExchange(); }));
+  connect(exchangeCancel_, &QPushButton::clicked, this, guarded([this] {
+            if (!container_.notifier(tillProvider).cancelExchange()) refused();
+          }));
   exchangeGrid->addWidget(exchangeTitle_, 0, 0);
   exchangeGrid->addWidget(exchangeCancel_, 0, 1);
   outer->addWidget(exchange_);
@@ -152,7 +156,10 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   outer->addWidget(lines_, 1);
 
   discount_ = new InlineDiscount(
-      [this](const std::optional<CartDiscount>& d) { container_.notifier(tillProvider).setBillDiscount(d); }, this);
+      [this](const std::optional<CartDiscount>& d) {
+        if (!container_.notifier(tillProvider).setBillDiscount(d)) refused();
+      },
+      this);
   outer->addWidget(discount_);
   guardFromScans(discount_->field(), [this](const QString& code) {
     if (scanSink_) scanSink_(code);
@@ -216,24 +223,28 @@ void BillPanel::linePressed(int row, int part) {
   // The till's change re-renders the list: leave the view's event first.
   QTimer::singleShot(0, this, [this, line, part] {
     TillController& till = container_.notifier(tillProvider);
+    bool taken = true;
     switch (LinePart(part)) {
       case LinePart::edit:
         openEditor(line);
         break;
       case LinePart::remove:
-        till.removeLine(line.variantId);
+        taken = till.removeLine(line.variantId);
         break;
       case LinePart::minus:
-        till.setQuantity(line.variantId, line.quantity - 1);
+        taken = till.setQuantity(line.variantId, line.quantity - 1);
         break;
       case LinePart::plus:
-        till.setQuantity(line.variantId, line.quantity + 1);
+        taken = till.setQuantity(line.variantId, line.quantity + 1);
         break;
       case LinePart::none:
         break;
     }
+    if (!taken) refused();
   });
 }
+
+void BillPanel::refused() { sayBillRefused(this, container_.read(tillProvider)); }
 
 void BillPanel::openEditor(const CartLine& line) {
   auto* dialog = new LineEditorDialog(container_, line, context_, false, this);

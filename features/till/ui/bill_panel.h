@@ -49,6 +49,8 @@ class BillPanel : public Live<QWidget> {
  private:
   void linePressed(int row, int part);
   void openEditor(const CartLine& line);
+  // A change the till refused (the bill is frozen): said on screen.
+  void refused();
   void preview();
 
   ProviderContainer& container_;

@@ -177,7 +177,10 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
   remove_->setAutoDefault(false);
   setDanger(remove_, true);
   connect(remove_, &QPushButton::clicked, this, guarded([this] {
-            container_.notifier(tillProvider).removeLine(line_.variantId);
+            if (!container_.notifier(tillProvider).removeLine(line_.variantId)) {
+              sayBillRefused(this, container_.read(tillProvider));
+              return;
+            }
             accept();
           }));
   cancel_ = new QPushButton(this);
@@ -240,7 +243,10 @@ void LineEditorDialog::serialsEdited() {
 void LineEditorDialog::apply() {
   const LineFields f = fields();
   if (!checkLine(line_, f, context_).valid) return;
-  container_.notifier(tillProvider).putLine(lineDraft(line_, f, context_));
+  if (!container_.notifier(tillProvider).putLine(lineDraft(line_, f, context_))) {
+    sayBillRefused(this, container_.read(tillProvider));
+    return;
+  }
   accept();
 }
 

@@ -106,6 +106,9 @@ PayPanel::PayPanel(ProviderContainer& container, PosContext context, QString reg
   problem_ = new ToneBox(Tone::bad, body);
   problem_->setObjectName(QStringLiteral("toneBox"));
   column->addWidget(problem_);
+  // The bill is no longer the one priced: nothing below holds for it.
+  billChanged_ = new ToneBox(Tone::bad, body);
+  column->addWidget(billChanged_);
   offline_ = new ToneBox(Tone::warn, body);
   column->addWidget(offline_);
 
@@ -290,6 +293,8 @@ void PayPanel::setScanSink(std::function<void(const QString& code)> sink) {
 }
 
 const QString& PayPanel::idempotencyKey() const { return submission_->key(); }
+
+QLabel* PayPanel::billChangedLine() const { return billChanged_; }
 
 QLineEdit* PayPanel::amountField(int rowId) const {
   const auto it = rows_.find(rowId);
@@ -496,6 +501,8 @@ void PayPanel::render() {
 
   problem_->setVisible(v.problem);
   if (state_.problem) problem_->setText(describeProblem(s, *state_.problem));
+  billChanged_->setVisible(v.billChanged);
+  billChanged_->setText(s("pay.billChanged"));
   offline_->setVisible(v.offline);
   offline_->setText(s("pay.offline"));
 

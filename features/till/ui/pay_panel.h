@@ -45,6 +45,8 @@ class PayPanel : public Live<QWidget> {
   BusyButton* payButton() const { return pay_; }
   // The line under the pay button while the sale is on its way.
   QLabel* sendingLine() const { return sending_; }
+  // The line that says the bill is no longer the one priced.
+  QLabel* billChangedLine() const;
   // Where a code scanned into an amount field goes; the field itself keeps its amount.
   void setScanSink(std::function<void(const QString& code)> sink);
 
@@ -74,6 +76,7 @@ class PayPanel : public Live<QWidget> {
   QLabel* title_;
   QPushButton* back_;
   ToneBox* problem_;
+  ToneBox* billChanged_;
   ToneBox* offline_;
   QLabel* totalLabel_;
   QLabel* totalAmount_;

@@ -4,9 +4,13 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 
+#include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
 
 #include "core/ui/screen_elements.h"
+#include "features/printing/model/sounds.h"
+#include "features/till/model/bill_panel_model.h"
+#include "l10n/strings.h"
 
 namespace ivrelt {
 
@@ -96,6 +100,13 @@ void setToneInk(QLabel* label, std::optional<Tone> tone) {
   const AppColors& c = themeColorsOrLight();
   const QColor ink = tone ? toneColors(*tone, c).foreground : c.ink;
   label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+}
+
+void sayBillRefused(QWidget* where, const TillState& till) {
+  const std::optional<QString> key = billRefusal(till);
+  if (!key || where == nullptr) return;
+  Sounds::instance().scanBad();
+  showToast(where, t(where)(*key), ToastTone::bad);
 }
 
 }  // namespace ivrelt

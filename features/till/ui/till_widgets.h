@@ -10,6 +10,7 @@
 
 #include "core/ui/live.h"
 #include "core/ui/tone.h"
+#include "features/till/model/till_state.h"
 
 namespace ivrelt {
 
@@ -56,5 +57,9 @@ QIcon calendarIcon(const QColor& color);
 // A plain-text label; its colour is the tone's text colour, or the normal ink without one.
 QLabel* plainLabel(QWidget* parent = nullptr);
 void setToneInk(QLabel* label, std::optional<Tone> tone);
+
+// After the till refused a change of the bill: says why, with the error sound, so that a tap or a
+// key never fails unseen. Nothing when the till takes changes.
+void sayBillRefused(QWidget* where, const TillState& till);
 
 }  // namespace ivrelt

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "core/ui/feedback.h"
 #include "features/sell/ui/customer_dialog.h"
 #include "features/till/till_rig.h"
 #include "l10n/strings.h"
@@ -160,6 +161,28 @@ TEST_F(CustomerDialogTest, EnterPicksTheOnlyResultAndCloses) {
   ASSERT_TRUE(cart().customer.has_value());
   EXPECT_EQ(cart().customer->id, QStringLiteral("c7")) << "the one result, whatever its phone";
   EXPECT_FALSE(cart().newCustomer.has_value());
+}
+
+// Once a payment of the bill went out without an answer, its customer stays: a pick is refused
+// and said, and the dialog stays open.
+TEST_F(CustomerDialogTest, APickOnAFrozenBillIsRefusedAloud) {
+  service.on("GET", kCustomersPath, [](const FakeRequest& r) {
+    if (r.query.empty()) return FakeAnswer::json(Json::array());
+    return FakeAnswer::json(Json::array({customerJson("c7", "Rahima", "01812 000000")}));
+  });
+  world->till().add(itemOf(QStringLiteral("v1"), QStringLiteral("100")));
+  run(world->till().beginPayment(QStringLiteral("k-out")));
+  CustomerDialog* dialog = open();
+  customerTypes(dialog->queryField(), QStringLiteral("Rahima"));
+  world->scheduler->fire(kCustomerDebounce);
+  ASSERT_TRUE(spinUntil([&] { return dialog->rowCount() == 1 && !dialog->search().searching(); }));
+  customerEnter(dialog->queryField());
+  ASSERT_TRUE(spinUntil([&] { return SnackBar::current(dialog) != nullptr; }));
+  EXPECT_EQ(SnackBar::current(dialog)->content().message, PosStrings(QStringLiteral("en"))("bill.frozen"));
+  EXPECT_FALSE(closed());
+  EXPECT_FALSE(cart().customer.has_value());
+  dialog->reject();
+  ASSERT_TRUE(spinUntil([&] { return closed(); }));
 }
 
 TEST_F(CustomerDialogTest, ANameWithoutResultsBecomesATypedInCustomerWhoseChecksGuardTheBill) {

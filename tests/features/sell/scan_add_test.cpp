@@ -491,3 +491,33 @@ TEST(ScanAdd, AScanWhilePayingIsRefusedAloud) {
   EXPECT_EQ(rig.toasts, QStringList{QStringLiteral("Go back to the bill (Esc) to add 111.")});
   EXPECT_TRUE(rig.state.cart.lines.isEmpty());
 }
+
+// A bill whose payment went out without an answer takes nothing: a scan, a tap and a scan answered
+// from the device's catalogue are refused aloud, and the bill stays as it went out.
+TEST(ScanAdd, AFrozenBillTakesNothingAndSaysSo) {
+  const api::CounterItemDto item = scanItem(QStringLiteral("v1"), QStringLiteral("111"), QStringLiteral("A"));
+  struct Case {
+    const char* name;
+    bool online;
+    bool tapped;
+  };
+  const Case cases[] = {{"a scan", true, false}, {"a tap in the grid", true, true}, {"a scan offline", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanRig rig;
+    rig.state.cart =
+        addItem(rig.state.cart, scanItem(QStringLiteral("v0"), QStringLiteral("000"), QStringLiteral("Z")));
+    rig.state.payKey = QStringLiteral("k-out");
+    rig.state.online = c.online;
+    rig.state.catalogue = QList<api::CounterItemDto>{item};
+    rig.answer = item;
+    if (c.tapped) {
+      rig.scan->add(item, true);
+    } else {
+      EXPECT_FALSE(run(rig.scan->scan(QStringLiteral("111"))));
+    }
+    EXPECT_EQ(rig.events, QStringList{QStringLiteral("bad")});
+    EXPECT_EQ(rig.toasts, QStringList{PosStrings(QStringLiteral("en"))("bill.frozen")});
+    EXPECT_EQ(rig.state.cart.lines.size(), 1);
+  }
+}

@@ -131,6 +131,27 @@ TEST_F(TillDialogsTest, HeldBillsResumeSwapsTheCurrentBillAndDiscardKeepsTheDial
   EXPECT_EQ(empty.rowCount(), 0);
 }
 
+// The bill being paid stays: a resume from the held bills is refused and said, and the dialog
+// stays open with the held bill still in it.
+TEST_F(TillDialogsTest, AResumeWhilePayingIsRefusedAloud) {
+  bill(QStringLiteral("a"), 1);
+  holdCurrentBill(window_.get(), sell_.container());
+  bill(QStringLiteral("b"), 1);
+  sell_.till().goPay();
+  ASSERT_EQ(sell_.state().panel, TillPanel::pay);
+  auto* dialog = new HeldBillsDialog(window_.get(), sell_.container());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<HeldBillsDialog> open(dialog);
+  dialog->open();
+  dialog->resumeAt(0);
+  ASSERT_FALSE(open.isNull()) << "the dialog stays";
+  ASSERT_NE(SnackBar::current(dialog), nullptr);
+  EXPECT_EQ(SnackBar::current(dialog)->content().message, QStringLiteral("Go back to the bill (Esc) to change it."));
+  EXPECT_EQ(sell_.state().cart.lines[0].variantId, QStringLiteral("b"));
+  EXPECT_EQ(sell_.state().parked.size(), 1);
+  dialog->close();
+}
+
 TEST_F(TillDialogsTest, QueuedSalesShowRefusalsRetryAndTryNow) {
   Json refusal{{"message", Json::array({"Stock ran out", "Price changed"})}};
   sell_.service.on("POST", test::kSalesPath, FakeAnswer::json(refusal, 422));

@@ -18,12 +18,16 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
+
 #include "core/money/money.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/feedback.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "features/till/model/bill_preview_model.h"
 #include "features/till/model/desktop_motion.h"
+#include "features/till/model/pay_panel_model.h"
 #include "features/till/ui/bill_date_dialog.h"
 #include "features/till/ui/bill_lines.h"
 #include "features/till/ui/bill_panel.h"
@@ -162,6 +166,82 @@ TEST_F(TillDialogsTest, BillLineTapsAndTheDiscountField) {
   EXPECT_EQ(discount->field()->text(), QString());
 }
 
+// A bill whose payment went out without an answer is frozen: every change the cashier tries on
+// the bill panel or in the line editor is refused and said, and the bill stays as it went out.
+TEST_F(TillDialogsTest, ChangesOfAFrozenBillAreRefusedAloud) {
+  world->till().add(itemOf(QStringLiteral("a"), QStringLiteral("200")));
+  world->till().add(itemOf(QStringLiteral("a"), QStringLiteral("200")));
+  run(world->till().beginPayment(QStringLiteral("k-out")));
+  ASSERT_TRUE(world->till().billFrozen());
+  auto* bill = new BillPanel(*world->container, shop(), {}, window.get());
+  show(bill);
+  QListView* view = bill->linesView();
+  auto* delegate = static_cast<BillLineDelegate*>(view->itemDelegate());
+  const auto tap = [&](LinePart part) {
+    const QRect rect = view->visualRect(view->model()->index(0, 0));
+    for (int y = rect.top(); y < rect.bottom(); y += 2)
+      for (int x = rect.left(); x < rect.right(); x += 2)
+        if (delegate->partAt(rect, 0, QPoint(x, y)) == part) {
+          QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+          return true;
+        }
+    return false;
+  };
+  const CartLine line = world->state().cart.lines[0];
+  const CartState before = world->state().cart;
+  const QString frozen = PosStrings(QStringLiteral("en"))("bill.frozen");
+  struct Move {
+    const char* name;
+    // Tries the change; returns the window the refusal is said over.
+    std::function<QWidget*()> act;
+  };
+  const Move moves[] = {
+      {"the + stepper",
+       [&]() -> QWidget* {
+         EXPECT_TRUE(tap(LinePart::plus));
+         return window.get();
+       }},
+      {"the − stepper",
+       [&]() -> QWidget* {
+         EXPECT_TRUE(tap(LinePart::minus));
+         return window.get();
+       }},
+      {"the line's remove",
+       [&]() -> QWidget* {
+         EXPECT_TRUE(tap(LinePart::remove));
+         return window.get();
+       }},
+      {"a bill discount",
+       [&]() -> QWidget* {
+         InlineDiscount* discount = bill->discountEditor();
+         discount->field()->clear();
+         QTest::keyClicks(discount->field(), QStringLiteral("5"));
+         QTest::keyClick(discount->field(), Qt::Key_Return);
+         return window.get();
+       }},
+      {"the line editor's Apply",
+       [&]() -> QWidget* {
+         auto* editor = new LineEditorDialog(*world->container, line, shop(), false, window.get());
+         editor->setAttribute(Qt::WA_DeleteOnClose);
+         editor->show();
+         editor->findChild<QLineEdit*>(QStringLiteral("lineQuantity"))->setText(QStringLiteral("5"));
+         editor->applyButton()->click();
+         EXPECT_TRUE(editor->isVisible()) << "the editor stays with what was typed";
+         return editor;
+       }},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    if (SnackBar* old = SnackBar::current(window.get())) old->dismiss();
+    QWidget* over = m.act();
+    ASSERT_TRUE(spinUntil([&] { return SnackBar::current(over) != nullptr; }));
+    EXPECT_EQ(SnackBar::current(over)->content().message, frozen);
+    EXPECT_EQ(SnackBar::current(over)->content().tone, ToastTone::bad);
+    EXPECT_TRUE(samePricing(world->state().cart, before));
+    if (over != window.get()) over->close();
+  }
+}
+
 TEST_F(TillDialogsTest, SerialPickerOfNineInStock) {
   Json serials = Json::array();
   for (int i = 1; i <= 9; ++i)
@@ -177,7 +257,10 @@ TEST_F(TillDialogsTest, SerialPickerOfNineInStock) {
   auto* chips = editor->findChild<QListWidget*>(QStringLiteral("lineSerialChips"));
   ASSERT_EQ(chips->count(), 9);
   EXPECT_TRUE(editor->findChild<QLineEdit*>(QStringLiteral("lineSerialFilter"))->isVisibleTo(editor));
-  const auto query = service.requests().back().query;
+  // The catalogue's refresh may be asked for around it: the serials' own request.
+  std::string query;
+  for (const FakeRequest& r : service.requests())
+    if (r.path == "/api/v1/app/pos/serials") query = r.query;
   EXPECT_NE(query.find("variantId=ph"), std::string::npos);
   EXPECT_NE(query.find("registerId=reg-1"), std::string::npos);
   // Two chips: two serials, and the quantity follows.
@@ -204,8 +287,11 @@ TEST_F(TillDialogsTest, SerialAnswerAfterTheEditorClosedIsDropped) {
   world->till().add(phone);
   auto* editor = new LineEditorDialog(*world->container, world->state().cart.lines[0], shop(), false, window.get());
   editor->show();
-  ASSERT_TRUE(spinUntil(
-      [&] { return !service.requests().empty() && service.requests().back().path == "/api/v1/app/pos/serials"; }));
+  ASSERT_TRUE(spinUntil([&] {
+    const auto requests = service.requests();
+    return std::any_of(requests.begin(), requests.end(),
+                       [](const FakeRequest& r) { return r.path == "/api/v1/app/pos/serials"; });
+  }));
   delete editor;
   spinUntil([] { return false; }, 400ms);
   EXPECT_EQ(world->state().cart.lines[0].serials, QStringList{});

@@ -126,10 +126,12 @@ TEST(PanelScreenshot, BillPayAndDoneInBothLanguagesAndThemes) {
     const PosStrings strings(QString::fromLatin1(locale));
     for (Brightness brightness : {Brightness::light, Brightness::dark}) {
       applyTheme(buildTheme(brightness, strings.isBangla()));
-      for (const char* which : {"bill", "pay", "done"}) {
+      // "changed": the pay panel over a bill that took a line more after it was priced.
+      for (const char* which : {"bill", "pay", "changed", "done"}) {
         const std::string panelName(which);
+        const bool paying = panelName == "pay" || panelName == "changed";
         if (panelName == "bill") world.till().backToBill();
-        if (panelName == "pay") world.till().goPay();
+        if (paying) world.till().goPay();
         QWidget window;
         new PosStringsScope(&window, strings);
         auto* layout = new QVBoxLayout(&window);
@@ -137,7 +139,7 @@ TEST(PanelScreenshot, BillPayAndDoneInBothLanguagesAndThemes) {
         QWidget* panel = nullptr;
         if (panelName == "bill") {
           panel = new BillPanel(*world.container, shop, {}, &window);
-        } else if (panelName == "pay") {
+        } else if (paying) {
           auto* pay = new PayPanel(
               *world.container, shop, QStringLiteral("reg-1"), [](const DoneInfo&, bool) {}, &window);
           panel = pay;
@@ -155,6 +157,11 @@ TEST(PanelScreenshot, BillPayAndDoneInBothLanguagesAndThemes) {
             if (tile->property("tender").toString() == QStringLiteral("BKASH")) tile->click();
           for (QPushButton* b : pay->findChildren<QPushButton*>())
             if (b->text() == strings("pay.showPad")) b->click();
+          if (panelName == "changed") {
+            world.till().backToBill();
+            world.till().add(itemOf(QStringLiteral("extra"), QStringLiteral("10")));
+            world.till().goPay();
+          }
         }
         for (int turn = 0; turn < 5; ++turn) drainEvents();
         // Let the done panel's animations finish (they run for 600 ms at most).
@@ -168,6 +175,11 @@ TEST(PanelScreenshot, BillPayAndDoneInBothLanguagesAndThemes) {
         // Names, notes and the service's messages are never read as markup.
         for (const QLabel* label : panel->findChildren<QLabel*>())
           EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        if (panelName == "changed") {
+          world.till().backToBill();
+          world.till().removeLine(QStringLiteral("extra"));
+          world.till().goPay();
+        }
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -157,6 +158,32 @@ TEST_F(PayPanelWidgetTest, EnterTwicePostsOnce) {
   for (int i = 0; i < 5; ++i) drainEvents();
   EXPECT_EQ(panelWidgetPostsTo(service, kSalesPath), 1);
   EXPECT_EQ(paid, 1);
+}
+
+// A bill other than the one priced is said on the panel, and cannot be paid from it.
+TEST_F(PayPanelWidgetTest, ABillChangedAfterItWasPricedIsSaid) {
+  service.on("POST", kQuotePath, FakeAnswer::json(quoteJson("1250.00")));
+  openPanel();
+  ASSERT_TRUE(spinUntil([&] { return panel->payButton()->isEnabled(); }));
+  QLabel* line = panel->billChangedLine();
+  EXPECT_FALSE(line->isVisible());
+  // The panel stays up while the till goes back to the bill and takes a line more.
+  TillController& till = world->till();
+  till.backToBill();
+  ASSERT_TRUE(till.add(itemOf(QStringLiteral("v2"), QStringLiteral("40"))));
+  till.goPay();
+  drainEvents();
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->text(), PosStrings(QStringLiteral("en"))("pay.billChanged"));
+  EXPECT_EQ(line->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(panel->payButton()->isEnabled());
+  // The bill priced again is the one priced: the line goes.
+  till.backToBill();
+  ASSERT_TRUE(till.removeLine(QStringLiteral("v2")));
+  till.goPay();
+  drainEvents();
+  EXPECT_FALSE(line->isVisible());
+  EXPECT_TRUE(panel->payButton()->isEnabled());
 }
 
 TEST_F(PayPanelWidgetTest, AQuoteAnsweredAfterTheCloseChangesNothing) {
