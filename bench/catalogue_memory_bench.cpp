@@ -18,10 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "catalogue_fixture.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
@@ -52,13 +48,9 @@ Memory memoryOf(const QString& statusPath) {
   return m;
 }
 
-Memory own() {
-#ifdef __GLIBC__
-  // Freed blocks handed back first, so that the figure is what is held, not what was once used.
-  malloc_trim(0);
-#endif
-  return memoryOf(QStringLiteral("/proc/self/status"));
-}
+// As the kernel counts it, with nothing trimmed first: the program never trims its heap, so what
+// it freed but the allocator kept is part of its figure too.
+Memory own() { return memoryOf(QStringLiteral("/proc/self/status")); }
 
 // The program to its sign-in page drawn, offscreen, its memory read while it shows it.
 std::optional<Memory> programAtSignIn() {

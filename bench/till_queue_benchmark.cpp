@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #include "core/async/async.h"
 #include "support/fake_service.h"
 #include "till_rig.h"
@@ -49,12 +51,16 @@ void BM_Replay1000(benchmark::State& state) {
   world.open(contextFor(QStringLiteral("shop-a")));
   spinUntil([&] { return !world.till().syncRunning(); });
   double dbSeconds = 0;
+  double wallSeconds = 0;
   long rows = 0;
   for (auto _ : state) {
     state.PauseTiming();
     for (int i = 0; i < 1000; ++i) run(world.db->enqueue(rowOf(i)));
     state.ResumeTiming();
+    QElapsedTimer wall;
+    wall.start();
     const SyncResult r = run(world.till().sync());
+    wallSeconds += double(wall.nsecsElapsed()) / 1e9;
     rows += r.sent;
     state.PauseTiming();
     // The database's share: reading the queue and deleting each row, without the network.
@@ -66,8 +72,12 @@ void BM_Replay1000(benchmark::State& state) {
     dbSeconds += double(t.nsecsElapsed()) / 1e9;
     state.ResumeTiming();
   }
-  state.counters["rows_per_s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
+  // By the wall clock, as a cashier waits for the queue to empty (the process's CPU time leaves
+  // out every wait on the service and the database's thread).
+  const double perSecond = double(rows) / std::max(wallSeconds, 1e-9);
+  state.counters["rows_per_s_wall"] = perSecond;
   state.counters["db_ms_per_row"] = dbSeconds * 1000.0 / double(std::max(rows, 1L));
+  std::printf("replay: %ld rows in %.2f s by the wall clock: %.0f rows a second\n", rows, wallSeconds, perSecond);
 }
 
 void BM_RestoreLargeTill(benchmark::State& state) {
@@ -107,7 +117,7 @@ void BM_EncodeCatalogue50k(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Replay1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Replay1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RestoreLargeTill)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EncodeCatalogue50k)->Unit(benchmark::kMillisecond)->Iterations(3);
 

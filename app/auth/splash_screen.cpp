@@ -1,6 +1,9 @@
 #include "app/auth/splash_screen.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <chrono>
 
 #include "app/auth/auth_frame.h"
 #include "core/providers.h"
@@ -10,6 +13,13 @@
 
 namespace ivrelt {
 
+namespace {
+
+// Two frames at 60 Hz: a restore from the device's own storage is usually over by then.
+constexpr std::chrono::milliseconds kBrandAfter{33};
+
+}  // namespace
+
 SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent)
     : Live<QWidget>(parent), container_(container) {
   setObjectName(QStringLiteral("splashScreen"));
@@ -18,6 +28,10 @@ SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent)
   auto* watch = new Watch(this, container);
   watch->on(
       sessionProvider, [this](const SessionState&) { render(); }, false);
+  QTimer::singleShot(kBrandAfter, this, [this] {
+    brandShown_ = true;
+    render();
+  });
   render();
 }
 
@@ -50,6 +64,9 @@ void SplashScreen::render() {
             [c = &container_] { runDetached(c->notifier(sessionProvider).signOut()); });
     column->addWidget(signOut);
     content_ = new AuthFrame(body, container_);
+  } else if (!brandShown_) {
+    // The window's background alone until the restore has taken a couple of frames.
+    content_ = new QWidget;
   } else {
     content_ = new QWidget;
     auto* column = new QVBoxLayout(content_);

@@ -255,6 +255,9 @@ FakeService::FakeService(int port) : impl_(std::make_unique<Impl>()) {
   server.Patch(".*", handle);
   server.Delete(".*", handle);
   server.Options(".*", handle);
+  // Answers go out as written: with Nagle's delay each small answer after the first waited for
+  // the client's delayed acknowledgement, about 40 ms a request on loopback.
+  server.set_tcp_nodelay(true);
 
   if (port > 0) {
     // The library's default SO_REUSEPORT would let a second service bind the same port and

@@ -105,7 +105,8 @@ class OfflineIndex {
   std::shared_ptr<const Tables> tables_;
 };
 
-// Over the stored items as they are (a scan of all of them).
+// Over the stored items as they are (a scan of all of them): the reference the index's answers are
+// checked against. The till looks codes up through the index.
 std::optional<api::CounterItemDto> findOffline(const QList<api::CounterItemDto>& items, QStringView code);
 QList<api::CounterItemDto> searchOffline(const QList<api::CounterItemDto>& items, QStringView query,
                                          int limit = kOfflineSearchLimit);

@@ -74,6 +74,13 @@ TEST(OfflineIndexProviderTest, BuiltOnAWorkerOncePerCatalogueAndKeptAcrossASale)
   EXPECT_FALSE(third->sharesTablesWith(*second));
   EXPECT_EQ(keeper.builds(), builds + 1);
   EXPECT_FALSE(findOffline(*third, QStringLiteral("SKU-cable")));
+
+  // Another shop: the till is rebuilt, and the index follows its catalogue, not the last shop's.
+  world.switchTo(contextFor(QStringLiteral("shop-b")));
+  ASSERT_TRUE(spinUntil([&] { return world.state().tenantId == "shop-b" && world.state().catalogue.has_value(); }));
+  const std::shared_ptr<const OfflineIndex> fourth = indexOf(world, *world.state().catalogue);
+  ASSERT_TRUE(fourth);
+  EXPECT_FALSE(findOffline(*fourth, QStringLiteral("SKU-bulb")));
 }
 
 }  // namespace
