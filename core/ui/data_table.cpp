@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ui/glyphs.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int kInset = 10;
 constexpr int kTickBox = 16;
+constexpr int kMark = 40;
+constexpr int kChevron = 20;
 
 QFont styleFont(TextStyle TextTheme::*style, const QFont& fallback) {
   try {
@@ -88,6 +91,28 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const QString& text = cell.text;
   const Qt::Alignment align = columnSpec.alignment();
   const std::optional<Tone> tone = cell.tone;
+  if (columnSpec.layout.chevron) {
+    const QPixmap chevron =
+        glyphPixmap(Glyph::chevronRight, kChevron, colors.inkMuted, painter->device()->devicePixelRatioF());
+    painter->drawPixmap(QRect(inner.right() - kChevron, box.center().y() - kChevron / 2, kChevron, kChevron), chevron);
+    painter->restore();
+    return;
+  }
+  if (columnSpec.layout.mark) {
+    const int size = std::min({kMark, box.height() - 8, inner.width()});
+    const QRectF circle(inner.left(), box.center().y() - size / 2.0, size, size);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(colors.brandTint);
+    painter->drawEllipse(circle);
+    QFont font = body_;
+    font.setWeight(QFont::DemiBold);
+    painter->setFont(font);
+    painter->setPen(colors.brandInk);
+    painter->drawText(circle, Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter->restore();
+    return;
+  }
   if (columnSpec.layout.badge && !text.isEmpty()) {
     const ToneColors toned = toneColors(tone.value_or(Tone::neutral), colors);
     const QFont& font = badge_;
@@ -190,6 +215,7 @@ DataTable::DataTable(TableModel* model, DataTableOptions options, QWidget* paren
   horizontalHeader()->setObjectName(QStringLiteral("dataTableHeader"));
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setFixedHeight(34);
+  if (!options_.header) horizontalHeader()->hide();
   if (options_.fitRows) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -254,7 +280,8 @@ void DataTable::rowsChanged() {
 
 QSize DataTable::sizeHint() const {
   if (!options_.fitRows) return QTableView::sizeHint();
-  const int height = horizontalHeader()->height() + model_->rowCount() * options_.rowHeight + 2 * frameWidth();
+  const int header = options_.header ? horizontalHeader()->height() : 0;
+  const int height = header + model_->rowCount() * options_.rowHeight + 2 * frameWidth();
   return {QTableView::sizeHint().width(), height};
 }
 

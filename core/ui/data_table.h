@@ -26,6 +26,8 @@ struct DataTableOptions {
   int rowHeight = 44;
   // Rows carry a tick box and the header a box for all of them.
   bool tickable = false;
+  // Without it the column headers are not shown (a short list whose rows say what they are).
+  bool header = true;
 };
 
 // Paints every cell; counts the rows it painted, for the benchmark and the tests.
