@@ -21,8 +21,6 @@ std::optional<QString> textOrNone(const std::optional<QString>& text) {
 
 }  // namespace
 
-size_t qHash(const ShopRange& range, size_t seed) noexcept { return qHashMulti(seed, range.from, range.to); }
-
 const QueryRecord<SalesFilter>& salesFilterRecord() {
   static const QueryRecord<SalesFilter> record = QueryRecord<SalesFilter>()
                                                      .date(QStringLiteral("from"), &SalesFilter::from)
@@ -86,11 +84,6 @@ api::AppShopExportSalesQuery exportQuery(const SalesFilter& filter) {
   query.registerId = list.registerId;
   query.tender = list.tender;
   return query;
-}
-
-QString rangeLabel(const ShopRange& range) {
-  if (range.from == range.to) return calendarDate(range.from);
-  return calendarDate(range.from) + QStringLiteral(" \u2013 ") + calendarDate(range.to);
 }
 
 StatusLabel saleStatus(const PosStrings& strings, const QString& paymentStatus, const QString& status,

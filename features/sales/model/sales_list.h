@@ -12,6 +12,7 @@
 
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/generated/models/pos_sales.h"
+#include "core/format/day_range.h"
 #include "core/list/query_record.h"
 #include "core/ui/list_view.h"
 #include "core/ui/table_model.h"
@@ -22,14 +23,6 @@ namespace ivrelt {
 
 inline constexpr int kSalesPageSize = 20;
 
-// Two shop days, both ends included.
-struct ShopRange {
-  QDate from;
-  QDate to;
-  friend bool operator==(const ShopRange&, const ShopRange&) = default;
-};
-size_t qHash(const ShopRange& range, size_t seed = 0) noexcept;
-
 // One page of the list: every change of it is a new page to fetch.
 struct SalesFilter {
   QDate from;
@@ -39,7 +32,7 @@ struct SalesFilter {
   std::optional<QString> registerId;
   std::optional<QString> tender;  // a PosTenderFilter's JSON value
 
-  ShopRange range() const { return {from, to}; }
+  DayRange range() const { return {from, to}; }
   // A search, a register or a tender narrows the list: the profit of the whole range would not
   // match it.
   bool filtered() const { return !q.isEmpty() || registerId.has_value() || tender.has_value(); }
@@ -62,9 +55,6 @@ SalesFilter withPage(SalesFilter filter, int page);
 // only when not empty; the export never sends the page.
 api::AppPosSalesQuery salesQuery(const SalesFilter& filter);
 api::AppShopExportSalesQuery exportQuery(const SalesFilter& filter);
-
-// "5 Mar 2025", or "5 Mar 2025 – 9 Mar 2025" over several days.
-QString rangeLabel(const ShopRange& range);
 
 struct StatusLabel {
   QString label;
