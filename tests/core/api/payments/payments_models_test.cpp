@@ -4,16 +4,15 @@
 #include <functional>
 #include <stdexcept>
 
+#include "core/api/api_fixtures.h"
 #include "core/api/generated/models/payments.h"
 #include "support/read_failure.h"
 
 namespace ivrelt::api {
 namespace {
 
-Json with(Json j, const char* key, Json value) {
-  j[key] = std::move(value);
-  return j;
-}
+using ivrelt::api::testing::with;
+
 Json without(Json j, const char* key) {
   j.erase(key);
   return j;

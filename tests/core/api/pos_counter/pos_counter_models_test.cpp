@@ -26,11 +26,6 @@ struct StoredCase {
   Json fixture;
 };
 
-Json with(Json j, const char* key, Json value) {
-  j[key] = std::move(value);
-  return j;
-}
-
 // The forms kept on the device: the till's catalogue, favourites and bill customer, printing's
 // invoice settings, and the counter snapshot's settings and registers. Unlisted enumeration
 // values are kept as read.
