@@ -64,6 +64,9 @@ void TableDelegate::beginPaint(const QFont& fallback) {
   badge_ = badge;
   mark_ = body_;
   mark_.setWeight(QFont::DemiBold);
+  bodyHeight_ = QFontMetrics(body_).height();
+  smallHeight_ = QFontMetrics(small_).height();
+  badgeHeight_ = QFontMetrics(badge_).height();
 }
 
 const QFont& TableDelegate::font(Face face) const {
@@ -172,7 +175,7 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const ToneColors toned = toneColors(tone.value_or(Tone::neutral), colors);
     const QStaticText& label = line(text, Face::badge, std::max(0, inner.width() - 20));
     const int width = std::min(inner.width(), static_cast<int>(std::ceil(label.size().width())) + 20);
-    const int height = QFontMetrics(badge_).height() + 8;
+    const int height = badgeHeight_ + 8;
     const int left = align & Qt::AlignRight ? inner.right() - width : inner.left();
     const QRectF pill(left, box.center().y() - height / 2.0, width, height);
     painter->setRenderHint(QPainter::Antialiasing);
@@ -189,7 +192,6 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const QFont& main = body_;
   painter->setFont(main);
   painter->setPen(tone ? toneColors(*tone, colors).foreground : colors.ink);
-  const QFontMetrics metrics(main);
   const QStaticText& first = line(text, Face::body, inner.width());
   if (!cell.sub) {
     painter->drawStaticText(linePlace(inner, align, first), first);
@@ -197,14 +199,13 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     return;
   }
   const Face smallFace = cell.struckSub ? Face::smallStruck : Face::small;
-  const QFontMetrics smallMetrics(font(smallFace));
-  const int total = metrics.height() + smallMetrics.height() + 2;
+  const int total = bodyHeight_ + smallHeight_ + 2;
   const int top = box.center().y() - total / 2;
-  painter->drawStaticText(linePlace(QRect(inner.left(), top, inner.width(), metrics.height()), align, first), first);
+  painter->drawStaticText(linePlace(QRect(inner.left(), top, inner.width(), bodyHeight_), align, first), first);
   painter->setFont(font(smallFace));
   painter->setPen(colors.inkMuted);
   const QStaticText& second = line(*cell.sub, smallFace, inner.width());
-  const QRect below(inner.left(), top + metrics.height() + 2, inner.width(), smallMetrics.height());
+  const QRect below(inner.left(), top + bodyHeight_ + 2, inner.width(), smallHeight_);
   if (cell.struckSub) {
     // A kept line draws its strike from where the line would start unaligned: drawn as text.
     painter->drawText(below, align | Qt::AlignVCenter | Qt::TextSingleLine, second.text());

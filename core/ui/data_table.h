@@ -75,6 +75,9 @@ class TableDelegate : public QStyledItemDelegate {
   QFont smallStruck_;
   QFont badge_;
   QFont mark_;
+  int bodyHeight_ = 0;
+  int smallHeight_ = 0;
+  int badgeHeight_ = 0;
   bool facesRead_ = false;
 };
 
