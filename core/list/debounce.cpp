@@ -16,10 +16,12 @@ void Debounce::typed(const QString& text) {
   });
 }
 
-void Debounce::schedule(std::function<void()> fn) {
+void Debounce::schedule(std::function<void()> fn) { schedule(std::move(fn), pause_); }
+
+void Debounce::schedule(std::function<void()> fn, std::chrono::milliseconds after) {
   cancel();
   pending_ = true;
-  timer_ = scheduler_->start(pause_, [this, fn = std::move(fn)] {
+  timer_ = scheduler_->start(after, [this, fn = std::move(fn)] {
     pending_ = false;
     // The report may destroy this debounce (its screen closes): fn is the timer's own copy.
     fn();

@@ -28,8 +28,10 @@ class Debounce {
   // Reports this text, trimmed, once `pause` passes without another change; the same trimmed
   // text as last time is reported again.
   void typed(const QString& text);
-  // Runs `fn` once `pause` passes without another call of typed or schedule.
+  // Runs `fn` once `pause` passes without another call of typed or schedule; `after` in place of
+  // the pause for this call alone (a list that searches at once when its field is emptied).
   void schedule(std::function<void()> fn);
+  void schedule(std::function<void()> fn, std::chrono::milliseconds after);
   void cancel();
   bool pending() const { return pending_; }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "core/ui/image_loader.h"
+#include "core/ui/glyphs.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
@@ -23,6 +24,10 @@ namespace {
 
 constexpr int kInset = 10;
 constexpr int kTickBox = 16;
+constexpr int kMark = 40;
+constexpr int kChevron = 20;
+// Enough for the texts of several screens of rows; past it the kept lines start again.
+constexpr qsizetype kShapedLines = 4096;
 
 QFont styleFont(TextStyle TextTheme::*style, const QFont& fallback) {
   try {
@@ -32,16 +37,73 @@ QFont styleFont(TextStyle TextTheme::*style, const QFont& fallback) {
   }
 }
 
+// The line's own width at `align` inside `box`, centred on the box's height.
+QPointF linePlace(const QRect& box, Qt::Alignment align, const QStaticText& line) {
+  const QSizeF size = line.size();
+  const qreal left = align & Qt::AlignRight     ? box.right() + 1 - size.width()
+                     : align & Qt::AlignHCenter ? box.left() + (box.width() - size.width()) / 2
+                                                : box.left();
+  // Whole pixels: glyphs drawn at fractions of one are rasterised again for each fraction.
+  return {std::round(left), std::round(box.top() + (box.height() - size.height()) / 2)};
+}
+
 }  // namespace
 
 TableDelegate::TableDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 void TableDelegate::beginPaint(const QFont& fallback) {
-  body_ = styleFont(&TextTheme::bodyMedium, fallback);
-  small_ = styleFont(&TextTheme::bodySmall, fallback);
+  const QFont body = styleFont(&TextTheme::bodyMedium, fallback);
+  const QFont small = styleFont(&TextTheme::bodySmall, fallback);
+  const QFont badge = styleFont(&TextTheme::labelSmall, fallback);
+  if (facesRead_ && body == body_ && small == small_ && badge == badge_) return;
+  facesRead_ = true;
+  // Another theme or language: the kept lines were shaped in the old faces.
+  lines_.clear();
+  body_ = body;
+  small_ = small;
   smallStruck_ = small_;
   smallStruck_.setStrikeOut(true);
-  badge_ = styleFont(&TextTheme::labelSmall, fallback);
+  badge_ = badge;
+  mark_ = body_;
+  mark_.setWeight(QFont::DemiBold);
+  bodyHeight_ = QFontMetrics(body_).height();
+  smallHeight_ = QFontMetrics(small_).height();
+  badgeHeight_ = QFontMetrics(badge_).height();
+}
+
+const QFont& TableDelegate::font(Face face) const {
+  switch (face) {
+    case Face::small:
+      return small_;
+    case Face::smallStruck:
+      return smallStruck_;
+    case Face::badge:
+      return badge_;
+    case Face::mark:
+      return mark_;
+    case Face::body:
+      break;
+  }
+  return body_;
+}
+
+const QStaticText& TableDelegate::line(const QString& text, Face face, int width) const {
+  const LineKey key{text, face, width};
+  const auto kept = lines_.constFind(key);
+  if (kept != lines_.cend()) return *kept;
+  if (lines_.size() >= kShapedLines) lines_.clear();
+  const QFont& in = font(face);
+  QString single = text;
+  single.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  QStaticText shaped;
+  shaped.setTextFormat(Qt::PlainText);
+  shaped.setText(single);
+  shaped.prepare(QTransform(), in);
+  if (shaped.size().width() > width) {
+    shaped.setText(QFontMetrics(in).elidedText(single, Qt::ElideRight, width));
+    shaped.prepare(QTransform(), in);
+  }
+  return *lines_.insert(key, shaped);
 }
 
 QSize TableDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -96,21 +158,41 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const QString& text = cell.text;
   const Qt::Alignment align = columnSpec.alignment();
   const std::optional<Tone> tone = cell.tone;
+  if (columnSpec.layout.chevron) {
+    const QPixmap chevron =
+        glyphPixmap(Glyph::chevronRight, kChevron, colors.inkMuted, painter->device()->devicePixelRatioF());
+    painter->drawPixmap(QRect(inner.right() - kChevron, box.center().y() - kChevron / 2, kChevron, kChevron), chevron);
+    painter->restore();
+    return;
+  }
+  if (columnSpec.layout.mark) {
+    const int size = std::min({kMark, box.height() - 8, inner.width()});
+    const QRectF circle(inner.left(), box.center().y() - size / 2.0, size, size);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(colors.brandTint);
+    painter->drawEllipse(circle);
+    painter->setFont(mark_);
+    painter->setPen(colors.brandInk);
+    const QStaticText& initial = line(text, Face::mark, size);
+    painter->drawStaticText(linePlace(circle.toRect(), Qt::AlignHCenter, initial), initial);
+    painter->restore();
+    return;
+  }
   if (columnSpec.layout.badge && !text.isEmpty()) {
     const ToneColors toned = toneColors(tone.value_or(Tone::neutral), colors);
-    const QFont& font = badge_;
-    const QFontMetrics metrics(font);
-    const int width = std::min(inner.width(), metrics.horizontalAdvance(text) + 20);
-    const int height = metrics.height() + 8;
+    const QStaticText& label = line(text, Face::badge, std::max(0, inner.width() - 20));
+    const int width = std::min(inner.width(), static_cast<int>(std::ceil(label.size().width())) + 20);
+    const int height = badgeHeight_ + 8;
     const int left = align & Qt::AlignRight ? inner.right() - width : inner.left();
     const QRectF pill(left, box.center().y() - height / 2.0, width, height);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(toned.background);
     painter->drawRoundedRect(pill, height / 2.0, height / 2.0);
-    painter->setFont(font);
+    painter->setFont(badge_);
     painter->setPen(toned.foreground);
-    painter->drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, width - 8));
+    painter->drawStaticText(linePlace(pill.toRect(), Qt::AlignHCenter, label), label);
     painter->restore();
     return;
   }
@@ -118,23 +200,26 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const QFont& main = body_;
   painter->setFont(main);
   painter->setPen(tone ? toneColors(*tone, colors).foreground : colors.ink);
-  const QFontMetrics metrics(main);
+  const QStaticText& first = line(text, Face::body, inner.width());
   if (!cell.sub) {
-    painter->drawText(inner, align | Qt::AlignVCenter | Qt::TextSingleLine,
-                      metrics.elidedText(text, Qt::ElideRight, inner.width()));
+    painter->drawStaticText(linePlace(inner, align, first), first);
     painter->restore();
     return;
   }
-  const QFont& small = cell.struckSub ? smallStruck_ : small_;
-  const QFontMetrics smallMetrics(small);
-  const int total = metrics.height() + smallMetrics.height() + 2;
+  const Face smallFace = cell.struckSub ? Face::smallStruck : Face::small;
+  const int total = bodyHeight_ + smallHeight_ + 2;
   const int top = box.center().y() - total / 2;
-  painter->drawText(QRect(inner.left(), top, inner.width(), metrics.height()), align | Qt::TextSingleLine,
-                    metrics.elidedText(text, Qt::ElideRight, inner.width()));
-  painter->setFont(small);
+  painter->drawStaticText(linePlace(QRect(inner.left(), top, inner.width(), bodyHeight_), align, first), first);
+  painter->setFont(font(smallFace));
   painter->setPen(colors.inkMuted);
-  painter->drawText(QRect(inner.left(), top + metrics.height() + 2, inner.width(), smallMetrics.height()),
-                    align | Qt::TextSingleLine, smallMetrics.elidedText(*cell.sub, Qt::ElideRight, inner.width()));
+  const QStaticText& second = line(*cell.sub, smallFace, inner.width());
+  const QRect below(inner.left(), top + bodyHeight_ + 2, inner.width(), smallHeight_);
+  if (cell.struckSub) {
+    // A kept line draws its strike from where the line would start unaligned: drawn as text.
+    painter->drawText(below, align | Qt::AlignVCenter | Qt::TextSingleLine, second.text());
+  } else {
+    painter->drawStaticText(linePlace(below, align, second), second);
+  }
   painter->restore();
 }
 
@@ -208,6 +293,7 @@ DataTable::DataTable(TableModel* model, DataTableOptions options, QWidget* paren
   horizontalHeader()->setObjectName(QStringLiteral("dataTableHeader"));
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setFixedHeight(34);
+  if (!options_.header) horizontalHeader()->hide();
   if (options_.fitRows) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -307,7 +393,8 @@ void DataTable::rowsChanged() {
 
 QSize DataTable::sizeHint() const {
   if (!options_.fitRows) return QTableView::sizeHint();
-  const int height = horizontalHeader()->height() + model_->rowCount() * options_.rowHeight + 2 * frameWidth();
+  const int header = options_.header ? horizontalHeader()->height() : 0;
+  const int height = header + model_->rowCount() * options_.rowHeight + 2 * frameWidth();
   return {QTableView::sizeHint().width(), height};
 }
 

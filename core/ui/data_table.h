@@ -5,7 +5,9 @@
 // With `fitRows` it takes the height of its rows and never scrolls itself (a page of a list in a
 // scrolling page); otherwise it scrolls, drawing only the rows in view.
 #include <QFont>
+#include <QHash>
 #include <QSet>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -31,6 +33,8 @@ struct DataTableOptions {
   bool keepTicks = false;
   // A press on a column's title (a sortable column); without it the titles react to nothing.
   std::function<void(int column)> onHeader = {};
+  // Without it the column headers are not shown (a short list whose rows say what they are).
+  bool header = true;
 };
 
 // Paints every cell; counts the rows it painted, for the benchmark and the tests.
@@ -49,17 +53,40 @@ class TableDelegate : public QStyledItemDelegate {
   // The rows painted since the last reset.
   const QSet<int>& paintedRows() const { return painted_; }
   void resetPainted() { painted_.clear(); }
+  // How many lines of text are kept shaped.
+  qsizetype shapedLines() const { return lines_.size(); }
 
  private:
   void paintPicture(QPainter* painter, const QRect& square, const std::optional<QString>& url, qreal ratio) const;
+  enum class Face { body, small, smallStruck, badge, mark };
+  struct LineKey {
+    QString text;
+    Face face;
+    int width;
+    friend bool operator==(const LineKey&, const LineKey&) = default;
+    friend size_t qHash(const LineKey& key, size_t seed = 0) noexcept {
+      return qHashMulti(seed, key.text, static_cast<int>(key.face), key.width);
+    }
+  };
+  const QFont& font(Face face) const;
+  // One line of plain text in a face, cut with an ellipsis to `width`, shaped once and kept:
+  // shaping is most of a cell's paint, and a list repeats its texts (a cashier, a tender, a
+  // status) from row to row and from scroll to scroll.
+  const QStaticText& line(const QString& text, Face face, int width) const;
 
   const RowSelection* ticks_ = nullptr;
   ImageLoader* pictures_ = nullptr;
   mutable QSet<int> painted_;
+  mutable QHash<LineKey, QStaticText> lines_;
   QFont body_;
   QFont small_;
   QFont smallStruck_;
   QFont badge_;
+  QFont mark_;
+  int bodyHeight_ = 0;
+  int smallHeight_ = 0;
+  int badgeHeight_ = 0;
+  bool facesRead_ = false;
 };
 
 class DataTable : public QTableView {

@@ -42,6 +42,8 @@ struct ColumnLayout {
   bool numeric = false;  // amounts and counts: aligned right, tabular digits
   bool badge = false;    // the cell's text drawn as a status badge in its tone
   int picture = 0;       // a square picture of this many logical pixels before the text
+  bool mark = false;     // the cell's text (a name's initial) drawn in a round mark of the brand tint
+  bool chevron = false;  // a forward chevron: the row leads somewhere
 };
 
 struct ColumnSpec {

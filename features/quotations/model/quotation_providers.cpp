@@ -56,6 +56,7 @@ const Family<FutureProvider<api::QuotationPageDto>, QuotationsFilter> quotations
     "quotationsPageProvider", loadQuotationsPage, Lifetime::autoDispose};
 const Family<FutureProvider<api::QuotationDto>, QString> quotationProvider{"quotationProvider", loadQuotation,
                                                                            Lifetime::autoDispose};
+const NotifierProvider<ShownRows> quotationsShownProvider{"quotationsShownProvider"};
 const Family<FutureProvider<std::vector<api::QuotationDto>>, QString> openQuotationsProvider{
     "openQuotationsProvider", loadOpenQuotations, Lifetime::autoDispose};
 

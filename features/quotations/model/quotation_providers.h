@@ -8,6 +8,7 @@
 
 #include "core/api/generated/models/pos_quotations.h"
 #include "core/format/dates.h"
+#include "core/list/shown_rows.h"
 #include "core/state/provider_container.h"
 #include "features/quotations/model/quotation_rules.h"
 
@@ -18,6 +19,8 @@ extern const Provider<std::function<ShopDateTime()>> quotationClockProvider;
 
 extern const Family<FutureProvider<api::QuotationPageDto>, QuotationsFilter> quotationsPageProvider;
 extern const Family<FutureProvider<api::QuotationDto>, QString> quotationProvider;
+// The rows the list showed last: a quotation's detail steps through them.
+extern const NotifierProvider<ShownRows> quotationsShownProvider;
 // The picker's list for a search text: the open quotations, then the expired ones. Both pages
 // are asked for at once; either failing fails the list.
 extern const Family<FutureProvider<std::vector<api::QuotationDto>>, QString> openQuotationsProvider;

@@ -14,8 +14,6 @@
 #include <functional>
 #include <utility>
 
-#include "core/api/generated/clients/app_pos_client.h"
-#include "core/async/async.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
@@ -27,7 +25,6 @@
 #include "core/ui/theme.h"
 #include "features/pos/public/pos_context_controller.h"
 #include "features/quotations/model/quotation_providers.h"
-#include "features/quotations/model/quotation_search.h"
 #include "features/till/public/till_controller.h"
 
 namespace ivrelt {
@@ -149,18 +146,6 @@ class EditItemsResultRow : public QFrame {
   QLabel* price_;
 };
 
-QCoro::Task<std::vector<api::CounterItemDto>> editItemsFetch(std::shared_ptr<api::AppPosClient> client,
-                                                             QString registerId, QString q) {
-  api::AppPosProductsQuery query;
-  query.q = q;
-  co_return co_await apiCall(client->appPosProducts(registerId, kQuotationProductLimit, query));
-}
-
-QCoro::Task<api::QuotationDto> editItemsPatch(std::shared_ptr<api::AppPosClient> client, QString id,
-                                              api::QuotationInputDto body) {
-  co_return co_await apiCall(client->appPosUpdateQuotation(id, body));
-}
-
 }  // namespace
 
 QCoro::Task<std::optional<api::QuotationDto>> showEditItems(QWidget* context, ProviderContainer& container,
@@ -178,19 +163,14 @@ EditItemsDialog::EditItemsDialog(QWidget* parent, ProviderContainer& container, 
                                  DialogAnswer* answer, std::shared_ptr<std::optional<api::QuotationDto>> result)
     : Live<QDialog>(parent),
       container_(container),
-      quotation_(std::move(quotation)),
       answer_(answer),
       result_(std::move(result)),
-      lines_(draftLinesOf(quotation_)) {
+      edit_(std::move(quotation), container.read(posApiProvider), container.read(screenSchedulerProvider),
+            [this] { render(); }) {
   setObjectName(QStringLiteral("editItemsDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
   setFixedWidth(620);
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
-  search_ = std::make_unique<QuotationProductSearch>(
-      container_.read(screenSchedulerProvider),
-      [client](QString registerId, QString q) { return editItemsFetch(client, std::move(registerId), std::move(q)); },
-      [this](const std::vector<api::CounterItemDto>& found) { showResults(found); });
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -249,7 +229,7 @@ EditItemsDialog::EditItemsDialog(QWidget* parent, ProviderContainer& container, 
 
   connect(discard_, &QPushButton::clicked, this, &QDialog::reject);
   connect(this, &QDialog::finished, this, [this] { finish(); });
-  connect(product_, &QLineEdit::textChanged, this, [this](const QString& text) { search_->typed(text, registerId()); });
+  connect(product_, &QLineEdit::textChanged, this, [this](const QString& text) { edit_.typed(text, registerId()); });
   render();
 }
 
@@ -265,8 +245,6 @@ QString EditItemsDialog::problemText() const { return error_->isHidden() ? QStri
 
 bool EditItemsDialog::showsNoItems() const { return !noItems_->isHidden(); }
 
-int EditItemsDialog::searchRequests() const { return search_->requests(); }
-
 std::optional<QString> EditItemsDialog::registerId() const {
   const TillState& till = container_.read(tillProvider);
   if (till.registerId) return till.registerId;
@@ -277,88 +255,54 @@ std::optional<QString> EditItemsDialog::registerId() const {
   return active.front().id;
 }
 
-void EditItemsDialog::setQuantity(std::size_t index, std::int64_t quantity) {
-  setDraftQuantity(lines_, index, quantity);
-  render();
-}
+void EditItemsDialog::setQuantity(std::size_t index, std::int64_t quantity) { edit_.setQuantity(index, quantity); }
 
-void EditItemsDialog::add(const api::CounterItemDto& item) {
-  addDraftProduct(lines_, item);
-  results_.clear();
-  render();
-}
-
-void EditItemsDialog::showResults(const std::vector<api::CounterItemDto>& found) {
-  results_ = found;
-  render();
-}
+void EditItemsDialog::add(const api::CounterItemDto& item) { edit_.add(item); }
 
 QCoro::Task<> EditItemsDialog::save() {
   QPointer<EditItemsDialog> self(this);
-  problem_.reset();
-  render();
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
-  const api::QuotationInputDto body = editBody(quotation_, lines_, container_.read(quotationClockProvider)());
-  try {
-    QCoro::Task<api::QuotationDto> patching = editItemsPatch(client, quotation_.id, body);
-    api::QuotationDto updated = co_await std::move(patching);
-    if (!self) co_return;
-    *result_ = std::move(updated);
-    accept();
-  } catch (const ApiProblem& problem) {
-    if (!self) co_return;
-    problem_ = problem;
-    render();
-  }
+  QCoro::Task<std::optional<api::QuotationDto>> saving = edit_.save(container_.read(quotationClockProvider)());
+  std::optional<api::QuotationDto> updated = co_await std::move(saving);
+  if (!self || !updated) co_return;
+  *result_ = std::move(updated);
+  accept();
 }
 
 void EditItemsDialog::render() {
   const PosStrings strings = t(this);
-  const QString& currency = quotation_.currency;
-  title_->setText(strings("quote.editItems") + QStringLiteral(" \u00b7 ") + quotation_.number);
+  const QString& currency = edit_.quotation().currency;
+  const std::vector<DraftLine>& lines = edit_.lines();
+  const std::vector<api::CounterItemDto>& results = edit_.results();
+  const std::optional<ApiProblem>& problem = edit_.problem();
+  title_->setText(strings("quote.editItems") + QStringLiteral(" \u00b7 ") + edit_.quotation().number);
   hint_->setText(strings("quote.editHint"));
   setTextStyle(hint_, &TextTheme::bodySmall);
   setInk(hint_, &AppColors::inkMuted);
-  error_->setText(problem_ ? describeProblem(strings, *problem_) : QString());
-  error_->setVisible(problem_.has_value());
+  error_->setText(problem ? describeProblem(strings, *problem) : QString());
+  error_->setVisible(problem.has_value());
   setInk(error_, &AppColors::bad);
   noItems_->setText(strings("quote.noItems"));
-  noItems_->setVisible(lines_.empty());
+  noItems_->setVisible(lines.empty());
 
   QStringList lineKeys;
-  for (const DraftLine& line : lines_) lineKeys << line.variantId;
-  auto step = [this](const QString& variantId, int delta) {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-      if (lines_[i].variantId != variantId) continue;
-      setQuantity(i, delta == 0 ? 0 : lines_[i].quantity + delta);
-      return;
-    }
-  };
+  for (const DraftLine& line : lines) lineKeys << line.variantId;
+  auto step = [this](const QString& variantId, int delta) { edit_.step(variantId, delta); };
   lineRows_->sync<EditItemsLineRow>(
       lineKeys, [this, step](const QString&) { return new EditItemsLineRow(lineRows_, step); },
-      [&](EditItemsLineRow* row, qsizetype i) { row->set(strings, lines_[static_cast<std::size_t>(i)], currency); });
+      [&](EditItemsLineRow* row, qsizetype i) { row->set(strings, lines[static_cast<std::size_t>(i)], currency); });
 
   productCaption_->setText(strings("quote.addProduct"));
   product_->setPlaceholderText(strings("quote.addProductHint"));
   QStringList resultKeys;
-  for (const api::CounterItemDto& item : results_) resultKeys << item.variantId;
-  auto pick = [this](const QString& variantId) {
-    for (const api::CounterItemDto& item : results_) {
-      if (item.variantId == variantId) {
-        add(api::CounterItemDto(item));
-        return;
-      }
-    }
-  };
+  for (const api::CounterItemDto& item : results) resultKeys << item.variantId;
+  auto pick = [this](const QString& variantId) { edit_.pick(variantId); };
   resultRows_->sync<EditItemsResultRow>(
       resultKeys, [this, pick](const QString&) { return new EditItemsResultRow(resultRows_, pick); },
-      [&](EditItemsResultRow* row, qsizetype i) {
-        row->set(strings, results_[static_cast<std::size_t>(i)], currency);
-      });
+      [&](EditItemsResultRow* row, qsizetype i) { row->set(strings, results[static_cast<std::size_t>(i)], currency); });
 
   discard_->setText(buttonLabel(strings("quote.discard")));
   save_->setLabel(strings("quote.saveChanges"));
-  save_->setAction(lines_.empty() ? BusyButton::Action() : BusyButton::Action([this] { return save(); }));
+  save_->setAction(edit_.canSave() ? BusyButton::Action([this] { return save(); }) : BusyButton::Action());
 }
 
 }  // namespace ivrelt

@@ -11,12 +11,11 @@
 #include <optional>
 #include <vector>
 
-#include "core/api/api_problem.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/generated/models/pos_quotations.h"
 #include "core/state/provider_container.h"
 #include "core/ui/live.h"
-#include "features/quotations/model/quotation_rules.h"
+#include "features/quotations/model/quotation_detail.h"
 
 class QLabel;
 class QLineEdit;
@@ -26,7 +25,6 @@ namespace ivrelt {
 
 class BusyButton;
 class DialogAnswer;
-class QuotationProductSearch;
 class RowList;
 
 // The quotation as the service returns it after the update, or none when closed without saving.
@@ -41,15 +39,15 @@ class EditItemsDialog : public Live<QDialog> {
                   std::shared_ptr<std::optional<api::QuotationDto>> result);
   ~EditItemsDialog() override;
 
-  const std::vector<DraftLine>& lines() const { return lines_; }
-  const std::vector<api::CounterItemDto>& results() const { return results_; }
+  const std::vector<DraftLine>& lines() const { return edit_.lines(); }
+  const std::vector<api::CounterItemDto>& results() const { return edit_.results(); }
   QLineEdit* productField() const { return product_; }
   BusyButton* saveButton() const { return save_; }
   RowList* lineRows() const { return lineRows_; }
   RowList* resultRows() const { return resultRows_; }
   QString problemText() const;
   bool showsNoItems() const;
-  int searchRequests() const;
+  int searchRequests() const { return edit_.searchRequests(); }
 
   void setQuantity(std::size_t index, std::int64_t quantity);
   void add(const api::CounterItemDto& item);
@@ -60,17 +58,12 @@ class EditItemsDialog : public Live<QDialog> {
  private:
   QCoro::Task<> save();
   std::optional<QString> registerId() const;
-  void showResults(const std::vector<api::CounterItemDto>& found);
   void finish();
 
   ProviderContainer& container_;
-  api::QuotationDto quotation_;
   QPointer<DialogAnswer> answer_;
   std::shared_ptr<std::optional<api::QuotationDto>> result_;
-  std::vector<DraftLine> lines_;
-  std::vector<api::CounterItemDto> results_;
-  std::optional<ApiProblem> problem_;
-  std::unique_ptr<QuotationProductSearch> search_;
+  QuotationItemsEdit edit_;
   bool answered_ = false;
 
   QLabel* title_;

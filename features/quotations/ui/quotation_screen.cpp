@@ -3,23 +3,23 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <utility>
 #include <vector>
 
-#include "core/api/generated/clients/app_pos_client.h"
+#include "app/router/routes.h"
 #include "core/async/async.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/detail_frame.h"
 #include "core/ui/feedback.h"
-#include "core/ui/glyphs.h"
 #include "core/ui/page_states.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
+#include "features/quotations/model/quotation_detail.h"
 #include "features/quotations/model/quotation_print.h"
 #include "features/quotations/model/quotation_providers.h"
 #include "features/quotations/ui/edit_items_dialog.h"
@@ -97,22 +97,12 @@ QuotationScreen::QuotationScreen(ProviderContainer& container, QString id, OpenR
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(16);
 
-  auto* header = new QHBoxLayout;
-  header->setSpacing(10);
-  back_ = new QToolButton(scroll);
-  back_->setAutoRaise(true);
-  connect(back_, &QToolButton::clicked, this, [this] {
-    if (open_) open_(QStringLiteral("/pos/quotations"));
-  });
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(2);
-  title_ = quotationDetailLabel(scroll);
-  subtitle_ = quotationDetailLabel(scroll);
-  titles->addWidget(title_);
-  titles->addWidget(subtitle_);
-  header->addWidget(back_, 0, Qt::AlignTop);
-  header->addLayout(titles);
-  header->addStretch(1);
+  frame_ = new DetailFrame({.onBack =
+                                [this] {
+                                  if (open_) open_(QStringLiteral("/pos/quotations"));
+                                },
+                            .onStep = [this](int by) { step(by); }},
+                           scroll);
   print_ = new BusyButton(
       {}, [this] { return print(); }, {}, {.outlined = true}, scroll);
   print_->setObjectName(QStringLiteral("quotationPrint"));
@@ -126,26 +116,22 @@ QuotationScreen::QuotationScreen(ProviderContainer& container, QString id, OpenR
       {}, [this] { return sell(); }, {}, {}, scroll);
   sell_->setObjectName(QStringLiteral("quotationSell"));
   setUiRole(sell_, UiRole::filledButton);
-  for (QWidget* action : std::initializer_list<QWidget*>{print_, cancel_, edit_, sell_}) header->addWidget(action);
-  column->addLayout(header);
+  for (QWidget* action : std::initializer_list<QWidget*>{print_, cancel_, edit_, sell_}) frame_->addAction(action);
+  column->addWidget(frame_);
 
+  QVBoxLayout* main = frame_->mainColumn();
   expired_ = quotationDetailLabel(scroll);
   expired_->setObjectName(QStringLiteral("quotationExpired"));
   expired_->setWordWrap(true);
-  column->addWidget(expired_);
-
+  main->addWidget(expired_);
   lines_ = new RowList;
-  column->addWidget(new Panel(lines_, {}, scroll));
+  main->addWidget(new Panel(lines_, {}, scroll));
+  main->addStretch(1);
 
-  auto* money = new QWidget;
-  auto* moneyColumn = new QVBoxLayout(money);
-  moneyColumn->setContentsMargins(0, 0, 0, 0);
-  moneyColumn->setSpacing(6);
-  badge_ = new StatusBadge({}, Tone::info, money);
-  moneyColumn->addWidget(badge_, 0, Qt::AlignLeft);
-  info_ = new RowList(money);
-  moneyColumn->addWidget(info_);
-  column->addWidget(new Panel(money, {}, scroll));
+  QVBoxLayout* side = frame_->sideColumn();
+  info_ = new RowList;
+  side->addWidget(new Panel(info_, {}, scroll));
+  side->addStretch(1);
   column->addStretch(1);
 
   auto* scrolling = new QScrollArea;
@@ -168,7 +154,12 @@ QWidget* QuotationScreen::shownPart() const { return states_->shown(); }
 
 QString QuotationScreen::expiredText() const { return expired_->isHidden() ? QString() : expired_->text(); }
 
-QString QuotationScreen::subtitleText() const { return subtitle_->text(); }
+QString QuotationScreen::subtitleText() const { return frame_->metaLabel()->text(); }
+
+void QuotationScreen::step(int by) {
+  const std::optional<QString> to = shownNeighbour(container_.read(quotationsShownProvider), id_, by);
+  if (to && open_) open_(Routes::quotation(*to));
+}
 
 const api::QuotationDto* QuotationScreen::quotation() const {
   const AsyncValue<api::QuotationDto>& loaded = container_.read(quotationProvider(id_));
@@ -196,14 +187,12 @@ QCoro::Task<> QuotationScreen::cancelQuotation() {
   request.danger = true;
   const bool confirmed = co_await confirm(this, request);
   if (!self || !confirmed) co_return;
-  const std::shared_ptr<api::AppPosClient> client = container->read(posApiProvider);
-  try {
-    co_await apiCall(client->appPosCancelQuotation(id));
-    invalidateQuotation(*container, id);
-    if (self) showSnack(self, strings("quote.cancelled"));
-  } catch (const ApiProblem& problem) {
-    if (self) showSnack(self, cancelFailureText(strings, problem));
-  }
+  // The quotation and the list reload whether or not the screen still stands.
+  QCoro::Task<std::optional<ApiProblem>> cancelling = sendQuotationCancel(
+      container->read(posApiProvider), id, [container](const QString& done) { invalidateQuotation(*container, done); });
+  const std::optional<ApiProblem> failure = co_await std::move(cancelling);
+  if (!self) co_return;
+  showSnack(self, failure ? cancelFailureText(strings, *failure) : strings("quote.cancelled"));
 }
 
 QCoro::Task<> QuotationScreen::editItems() {
@@ -244,15 +233,13 @@ void QuotationScreen::render() {
 }
 
 void QuotationScreen::fill(const PosStrings& strings, const api::QuotationDto& quotation) {
-  const AppColors& colors = themeColorsOrLight();
   const QuotationDetailView view = quotationDetailView(strings, quotation);
-  back_->setIcon(glyphIcon(Glyph::chevronLeft, colors.ink));
-  back_->setToolTip(strings("desk.back"));
-  title_->setText(view.title);
-  setTextStyle(title_, &TextTheme::headlineSmall);
-  subtitle_->setText(view.subtitle);
-  setTextStyle(subtitle_, &TextTheme::bodyMedium);
-  setInk(subtitle_, &AppColors::inkMuted);
+  const ShownStep place = shownStep(container_.read(quotationsShownProvider), id_);
+  frame_->setView({.title = view.title,
+                   .badge = BadgeText{view.status.label, view.status.tone},
+                   .meta = view.subtitle,
+                   .canStepBack = place.canStepBack,
+                   .canStepForward = place.canStepForward});
 
   actions_ = view.actions;
   print_->setLabel(strings("quote.print"));
@@ -271,8 +258,6 @@ void QuotationScreen::fill(const PosStrings& strings, const api::QuotationDto& q
       quotationIndexKeys(view.lines.size()), [this](const QString&) { return new QuotationLineRow(lines_); },
       [&view](QuotationLineRow* row, qsizetype i) { row->set(view.lines[static_cast<std::size_t>(i)]); });
 
-  badge_->setLabel(view.status.label);
-  badge_->setTone(view.status.tone);
   QStringList keys;
   for (const QuotationInfoLine& line : view.info)
     keys << line.label + (line.emphasised ? QStringLiteral("!") : QString());

@@ -14,16 +14,13 @@
 #include "features/quotations/model/quotation_rules.h"
 
 class QLabel;
-class QPushButton;
-class QToolButton;
 
 namespace ivrelt {
 
 class BusyButton;
+class DetailFrame;
 class PageStates;
-class Panel;
 class RowList;
-class StatusBadge;
 class Watch;
 
 class QuotationScreen : public Live<QWidget> {
@@ -42,6 +39,7 @@ class QuotationScreen : public Live<QWidget> {
   RowList* infoLines() const { return info_; }
   QString expiredText() const;
   QString subtitleText() const;
+  DetailFrame* frame() const { return frame_; }
 
  protected:
   void render() override;
@@ -51,6 +49,7 @@ class QuotationScreen : public Live<QWidget> {
   QCoro::Task<> cancelQuotation();
   QCoro::Task<> editItems();
   QCoro::Task<> sell();
+  void step(int by);
   const api::QuotationDto* quotation() const;
   void fill(const PosStrings& strings, const api::QuotationDto& quotation);
 
@@ -60,16 +59,13 @@ class QuotationScreen : public Live<QWidget> {
   std::optional<QuotationActions> actions_;
 
   PageStates* states_;
-  QToolButton* back_;
-  QLabel* title_;
-  QLabel* subtitle_;
+  DetailFrame* frame_;
   BusyButton* print_;
   BusyButton* cancel_;
   BusyButton* edit_;
   BusyButton* sell_;
   QLabel* expired_;
   RowList* lines_;
-  StatusBadge* badge_;
   RowList* info_;
   Watch* watch_;
 };

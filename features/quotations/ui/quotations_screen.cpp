@@ -112,6 +112,7 @@ void QuotationsScreen::render() {
     model_->setRowsOf(state.value->data, [&](const api::QuotationDto& quotation) {
       return quotationTableRow(quotationRowView(strings, quotation));
     });
+    container_.notifier(quotationsShownProvider).show(model_->ids());
     view.pages = listPageCount(state.value->total.toInt64(), state.value->limit.toInt64());
   }
   frame_->setView(view);

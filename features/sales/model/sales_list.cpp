@@ -22,8 +22,6 @@ std::optional<QString> textOrNone(const std::optional<QString>& text) {
 
 }  // namespace
 
-size_t qHash(const ShopRange& range, size_t seed) noexcept { return qHashMulti(seed, range.from, range.to); }
-
 const QueryRecord<SalesFilter>& salesFilterRecord() {
   static const QueryRecord<SalesFilter> record = QueryRecord<SalesFilter>()
                                                      .date(QStringLiteral("from"), &SalesFilter::from)
@@ -92,11 +90,6 @@ api::AppShopExportSalesQuery exportQuery(const SalesFilter& filter) {
 std::function<QCoro::Task<QString>()> salesExport(std::shared_ptr<api::AppPosClient> client,
                                                   const SalesFilter& filter) {
   return [client = std::move(client), query = exportQuery(filter)] { return client->appShopExportSales(query); };
-}
-
-QString rangeLabel(const ShopRange& range) {
-  if (range.from == range.to) return calendarDate(range.from);
-  return calendarDate(range.from) + QStringLiteral(" \u2013 ") + calendarDate(range.to);
 }
 
 StatusLabel saleStatus(const PosStrings& strings, const QString& paymentStatus, const QString& status,

@@ -16,6 +16,7 @@
 
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/generated/models/pos_sales.h"
+#include "core/format/day_range.h"
 #include "core/list/query_record.h"
 #include "core/ui/list_view.h"
 #include "core/ui/table_model.h"
@@ -30,14 +31,6 @@ class AppPosClient;
 
 inline constexpr int kSalesPageSize = 20;
 
-// Two shop days, both ends included.
-struct ShopRange {
-  QDate from;
-  QDate to;
-  friend bool operator==(const ShopRange&, const ShopRange&) = default;
-};
-size_t qHash(const ShopRange& range, size_t seed = 0) noexcept;
-
 // One page of the list: every change of it is a new page to fetch.
 struct SalesFilter {
   QDate from;
@@ -47,7 +40,7 @@ struct SalesFilter {
   std::optional<QString> registerId;
   std::optional<QString> tender;  // a PosTenderFilter's JSON value
 
-  ShopRange range() const { return {from, to}; }
+  DayRange range() const { return {from, to}; }
   // A search, a register or a tender narrows the list: the profit of the whole range would not
   // match it.
   bool filtered() const { return !q.isEmpty() || registerId.has_value() || tender.has_value(); }
@@ -72,9 +65,6 @@ api::AppPosSalesQuery salesQuery(const SalesFilter& filter);
 api::AppShopExportSalesQuery exportQuery(const SalesFilter& filter);
 // Fetches the export of the filter as it is now, each time it is called.
 std::function<QCoro::Task<QString>()> salesExport(std::shared_ptr<api::AppPosClient> client, const SalesFilter& filter);
-
-// "5 Mar 2025", or "5 Mar 2025 – 9 Mar 2025" over several days.
-QString rangeLabel(const ShopRange& range);
 
 struct StatusLabel {
   QString label;

@@ -16,9 +16,9 @@ QCoro::Task<api::SalePageDto> loadSalesPage(Ref& ref, const SalesFilter& filter)
   co_return co_await apiCall(client->appPosSales(kSalesPageSize, salesQuery(filter)));
 }
 
-QCoro::Task<api::SalesReportDto> loadProfit(Ref& ref, const ShopRange& range) {
+QCoro::Task<api::SalesReportDto> loadProfit(Ref& ref, const DayRange& range) {
   const std::shared_ptr<api::AppPosClient> client = ref.watch(posApiProvider);
-  const InstantWindow window = shopWindow(range.from, range.to);
+  const InstantWindow window = shopWindow(range.first, range.last);
   co_return co_await apiCall(client->appPosSalesReport(window.start, window.end));
 }
 
@@ -31,8 +31,8 @@ QCoro::Task<api::SaleDetailDto> loadSale(Ref& ref, const QString& id) {
 
 const Family<FutureProvider<api::SalePageDto>, SalesFilter> salesPageProvider{"salesPageProvider", loadSalesPage,
                                                                               Lifetime::autoDispose};
-const Family<FutureProvider<api::SalesReportDto>, ShopRange> salesProfitProvider{"salesProfitProvider", loadProfit,
-                                                                                 Lifetime::autoDispose};
+const Family<FutureProvider<api::SalesReportDto>, DayRange> salesProfitProvider{"salesProfitProvider", loadProfit,
+                                                                                Lifetime::autoDispose};
 const NotifierProvider<SalesShown> salesShownProvider{"salesShownProvider"};
 const Family<FutureProvider<api::SaleDetailDto>, QString> saleProvider{"saleProvider", loadSale, Lifetime::autoDispose};
 

@@ -9,6 +9,7 @@
 
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/generated/models/pos_sales.h"
+#include "core/list/shown_rows.h"
 #include "core/state/provider_container.h"
 #include "features/sales/model/sales_list.h"
 
@@ -17,13 +18,9 @@ namespace ivrelt {
 extern const Family<FutureProvider<api::SalePageDto>, SalesFilter> salesPageProvider;
 
 // The ids of the rows the list showed last, in order: a sale's detail steps through them.
-class SalesShown : public Notifier<QStringList> {
- public:
-  QStringList build() override { return {}; }
-  void show(QStringList ids) { setState(std::move(ids)); }
-};
+using SalesShown = ShownRows;
 extern const NotifierProvider<SalesShown> salesShownProvider;
-extern const Family<FutureProvider<api::SalesReportDto>, ShopRange> salesProfitProvider;
+extern const Family<FutureProvider<api::SalesReportDto>, DayRange> salesProfitProvider;
 extern const Family<FutureProvider<api::SaleDetailDto>, QString> saleProvider;
 
 }  // namespace ivrelt

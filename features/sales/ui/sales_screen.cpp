@@ -46,11 +46,7 @@ SalesScreen::SalesScreen(ProviderContainer& container, OpenRoute open, QWidget* 
                           .emptyIcon = [] { return navIcon(NavIcon::sales, themeColorsOrLight().brandInk); }},
                          this);
   range_ = frame_->addRange(
-      DayRange{filter_.from, filter_.to},
-      [this](const DayRange& range) {
-        pickRange({range.first, range.last});
-      },
-      today);
+      DayRange{filter_.from, filter_.to}, [this](const DayRange& range) { pickRange(range); }, today);
   search_ = frame_->addSearch(container_.read(screenSchedulerProvider),
                               [this](const QString& text) { setFilter(withSearch(filter_, text)); });
   registers_ = frame_->addDropDown(
@@ -82,7 +78,7 @@ QWidget* SalesScreen::shownPart() const {
   return frame_->states()->shown();
 }
 
-void SalesScreen::pickRange(const ShopRange& range) { setFilter(withRange(filter_, range.from, range.to)); }
+void SalesScreen::pickRange(const DayRange& range) { setFilter(withRange(filter_, range.first, range.last)); }
 
 void SalesScreen::setFilter(const SalesFilter& filter) {
   if (filter == filter_) return;

@@ -35,7 +35,7 @@ class SalesScreen : public Live<QWidget> {
 
   const SalesFilter& filter() const { return filter_; }
   // The range picker's answer, as if picked.
-  void pickRange(const ShopRange& range);
+  void pickRange(const DayRange& range);
   // The widgets tests drive.
   QLineEdit* searchField() const;
   QComboBox* registerBox() const { return registers_; }

@@ -2,6 +2,10 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
+#include "core/api/generated/clients/app_pos_client.h"
+#include "core/async/async.h"
 #include "core/format/contact.h"
 #include "core/money/money.h"
 
@@ -103,28 +107,31 @@ std::optional<QString> CustomerSearch::queryChanged(const QString& text) {
   query_ = text.trimmed();
   if (searchMode()) return query_;
   results_.clear();
+  requests_.drop();
+  searching_ = false;
   return std::nullopt;
 }
 
-int CustomerSearch::begin() {
+LatestOnly::Ticket CustomerSearch::begin() {
   searching_ = true;
-  return ++request_;
+  return requests_.next();
 }
 
-bool CustomerSearch::answered(int request, const std::vector<api::CounterCustomerDto>& answer) {
-  if (request != request_) return false;
+bool CustomerSearch::answered(const LatestOnly::Ticket& request, const std::vector<api::CounterCustomerDto>& answer) {
+  if (!request.current()) return false;
   const auto end = answer.size() > kCustomerResults ? answer.begin() + kCustomerResults : answer.end();
   results_.assign(answer.begin(), end);
   return true;
 }
 
-void CustomerSearch::ended(int request) {
-  if (request == request_) searching_ = false;
+void CustomerSearch::ended(const LatestOnly::Ticket& request) {
+  if (request.current()) searching_ = false;
 }
 
 void CustomerSearch::clear() {
   query_.clear();
   results_.clear();
+  requests_.drop();
   searching_ = false;
 }
 
@@ -169,6 +176,68 @@ CustomerSubmit CustomerSearch::submit() const {
     out.text = query_;
   }
   return out;
+}
+
+// ---- the service calls --------------------------------------------------------------------------
+
+CustomerLookup::CustomerLookup(std::shared_ptr<Scheduler> scheduler, std::shared_ptr<api::AppPosClient> client,
+                               std::function<void()> onChange)
+    : client_(std::move(client)), changed_(std::move(onChange)), pause_(std::move(scheduler), kCustomerDebounce, {}) {}
+
+void CustomerLookup::changed() const {
+  if (changed_) changed_();
+}
+
+void CustomerLookup::loadRecent() {
+  if (recentAsked_) return;
+  recentAsked_ = true;
+  runDetached(fetchRecent(alive_.next()));
+}
+
+QCoro::Task<> CustomerLookup::fetchRecent(LatestOnly::Ticket alive) {
+  const std::shared_ptr<api::AppPosClient> client = client_;
+  std::vector<api::CounterCustomerDto> recent;
+  try {
+    recent = co_await apiCall(client->appPosCustomerSearch());
+  } catch (const ApiProblem&) {
+    // Shown as no recent customers.
+  }
+  if (!alive.current()) co_return;
+  search_.setRecent(std::move(recent));
+  changed();
+}
+
+void CustomerLookup::typed(const QString& text) {
+  pause_.cancel();
+  const std::optional<QString> searchFor = search_.queryChanged(text);
+  changed();
+  if (!searchFor) return;
+  pause_.schedule([this, wanted = *searchFor] { runDetached(fetchSearch(wanted)); });
+}
+
+void CustomerLookup::clear() {
+  pause_.cancel();
+  search_.clear();
+  changed();
+}
+
+QCoro::Task<> CustomerLookup::fetchSearch(QString text) {
+  const LatestOnly::Ticket request = search_.begin();
+  changed();
+  const std::shared_ptr<api::AppPosClient> client = client_;
+  api::AppPosCustomerSearchQuery params;
+  params.q = text;
+  std::optional<std::vector<api::CounterCustomerDto>> answer;
+  try {
+    answer = co_await apiCall(client->appPosCustomerSearch(params));
+  } catch (const ApiProblem&) {
+    // A failed search shows nothing new: the list keeps the previous answer.
+  }
+  // Outdated by a newer search or a cleared query, or the lookup is gone: nothing to change.
+  if (!request.current()) co_return;
+  if (answer) search_.answered(request, *answer);
+  search_.ended(request);
+  changed();
 }
 
 // ---- the customer view --------------------------------------------------------------------------

@@ -3,15 +3,26 @@
 // goes out and which answer counts, what Enter does, and the checks of a typed-in customer.
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/api/generated/models/pos_counter.h"
+#include "core/list/debounce.h"
+#include "core/list/latest_only.h"
 #include "core/money/decimal.h"
+#include "core/sse/scheduler.h"
 #include "features/till/public/cart.h"
 
 namespace ivrelt {
+
+namespace api {
+class AppPosClient;
+}
 
 inline constexpr int kCustomerResults = 5;
 inline constexpr int kCustomerSearchFrom = 3;  // characters of the trimmed query
@@ -58,19 +69,19 @@ struct CustomerSubmit {
 class CustomerSearch {
  public:
   // After a change of the query: the trimmed text to search for once the debounce runs out, or
-  // none (too short: the results are emptied).
+  // none (too short: the results are emptied and an answer on its way is dropped).
   std::optional<QString> queryChanged(const QString& text);
   const QString& query() const { return query_; }
-  // A search goes out: its number; searching is set.
-  int begin();
+  // A search goes out: its ticket; searching is set.
+  LatestOnly::Ticket begin();
   // True when the answer was used: only the newest request's counts.
-  bool answered(int request, const std::vector<api::CounterCustomerDto>& answer);
+  bool answered(const LatestOnly::Ticket& request, const std::vector<api::CounterCustomerDto>& answer);
   // Every search ends here, answered or failed; only the newest one clears searching.
-  void ended(int request);
+  void ended(const LatestOnly::Ticket& request);
   bool searching() const { return searching_; }
   void setRecent(std::vector<api::CounterCustomerDto> recent) { recent_ = std::move(recent); }
   bool recentLoaded() const { return recent_.has_value(); }
-  // A customer was set: query, results and searching are cleared.
+  // A customer was set: query, results and searching are cleared, an answer on its way dropped.
   void clear();
 
   bool searchMode() const { return query_.size() >= kCustomerSearchFrom; }
@@ -85,7 +96,41 @@ class CustomerSearch {
   std::vector<api::CounterCustomerDto> results_;
   std::optional<std::vector<api::CounterCustomerDto>> recent_;
   bool searching_ = false;
-  int request_ = 0;
+  LatestOnly requests_;
+};
+
+// The dialog's calls to the service: the recent customers once, then one search per pause in
+// typing. Only the newest search's answer counts, and no answer once the lookup is gone; a failed
+// search keeps the list it had, a failed recent list shows none. `changed` follows every change.
+class CustomerLookup {
+ public:
+  CustomerLookup(std::shared_ptr<Scheduler> scheduler, std::shared_ptr<api::AppPosClient> client,
+                 std::function<void()> onChange);
+  CustomerLookup(const CustomerLookup&) = delete;
+  CustomerLookup& operator=(const CustomerLookup&) = delete;
+
+  const CustomerSearch& search() const { return search_; }
+  // Asks for the recent customers unless they were asked for already.
+  void loadRecent();
+  bool recentAsked() const { return recentAsked_; }
+  // The search field's text changed: the search goes out after the pause, or the results empty.
+  void typed(const QString& text);
+  // A customer was set: the pending search is cancelled, an answer on its way dropped.
+  void clear();
+  bool pending() const { return pause_.pending(); }
+
+ private:
+  QCoro::Task<> fetchRecent(LatestOnly::Ticket alive);
+  QCoro::Task<> fetchSearch(QString text);
+  void changed() const;
+
+  std::shared_ptr<api::AppPosClient> client_;
+  std::function<void()> changed_;
+  CustomerSearch search_;
+  Debounce pause_;
+  // Its one ticket stays current while the lookup stands.
+  LatestOnly alive_;
+  bool recentAsked_ = false;
 };
 
 // The customer on the bill as the customer view shows it; none while the bill has none.

@@ -22,19 +22,13 @@ api::AppPosProductsQuery productsQuery(const QString& text, const std::optional<
 }
 
 ProductSearch::ProductSearch(std::shared_ptr<Scheduler> scheduler, Hooks hooks)
-    : scheduler_(std::move(scheduler)), hooks_(std::move(hooks)) {}
+    : hooks_(std::move(hooks)), pause_(std::move(scheduler), kSearchDebounce, {}) {}
 
-ProductSearch::~ProductSearch() {
-  if (timer_ != 0) scheduler_->stop(timer_);
-}
+ProductSearch::~ProductSearch() = default;
 
 void ProductSearch::reload(bool immediate) {
-  if (timer_ != 0) scheduler_->stop(timer_);
   const std::chrono::milliseconds delay = immediate || text_.isEmpty() ? std::chrono::milliseconds(0) : kSearchDebounce;
-  timer_ = scheduler_->start(delay, [this] {
-    timer_ = 0;
-    runDetached(load());
-  });
+  pause_.schedule([this] { runDetached(load()); }, delay);
 }
 
 void ProductSearch::clearResults() {
@@ -51,7 +45,8 @@ QCoro::Task<> ProductSearch::load() {
   if (!till || till->registerId.isEmpty()) co_return;
   // The favourites are listed from the till itself, never searched.
   if (category_ == kFavouritesKey) co_return;
-  const int number = ++requests_;
+  ++requests_;
+  const LatestOnly::Ticket ticket = latest_.next();
   const QString text = text_.trimmed();
   if (!till->online) {
     results_ = hooks_.offline(text, kOfflineSearchLimit);
@@ -61,7 +56,6 @@ QCoro::Task<> ProductSearch::load() {
   }
   loading_ = true;
   changed();
-  const std::weak_ptr<bool> alive = alive_;
   std::optional<ApiProblem> problem;
   std::vector<api::CounterItemDto> answer;
   try {
@@ -69,14 +63,14 @@ QCoro::Task<> ProductSearch::load() {
   } catch (const ApiProblem& failure) {
     problem = failure;
   }
-  if (alive.expired() || number != requests_) co_return;
+  if (!ticket.current()) co_return;
   loading_ = false;
   if (!problem) {
     results_ = QList<api::CounterItemDto>(answer.begin(), answer.end());
   } else if (problem->kind() == ApiProblemKind::network || problem->kind() == ApiProblemKind::timeout) {
     if (hooks_.markOffline) hooks_.markOffline();
     // Marking the till offline may end the screen that owns this search.
-    if (alive.expired()) co_return;
+    if (!ticket.current()) co_return;
     results_ = hooks_.offline(text, kOfflineSearchLimit);
   }
   changed();

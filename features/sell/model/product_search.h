@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/api/generated/models/pos_counter.h"
+#include "core/list/debounce.h"
+#include "core/list/latest_only.h"
 #include "core/sse/scheduler.h"
 #include "features/sell/model/category_paths.h"
 #include "features/sell/model/offline_search.h"
@@ -70,13 +72,12 @@ class ProductSearch {
   const QList<api::CounterItemDto>& results() const { return results_; }
   bool loading() const { return loading_; }
   int requests() const { return requests_; }
-  bool pending() const { return timer_ != 0; }
+  bool pending() const { return pause_.pending(); }
 
  private:
   QCoro::Task<> load();
   void changed() const;
 
-  std::shared_ptr<Scheduler> scheduler_;
   Hooks hooks_;
   QString text_;
   std::optional<QString> category_;
@@ -84,9 +85,9 @@ class ProductSearch {
   QList<api::CounterItemDto> results_;
   bool loading_ = true;
   int requests_ = 0;
-  Scheduler::TimerId timer_ = 0;
-  // Gone with the search: an answer after that changes nothing.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Debounce pause_;
+  // An answer counts only while its search is the newest of a ProductSearch that still stands.
+  LatestOnly latest_;
 };
 
 }  // namespace ivrelt

@@ -12,7 +12,6 @@
 
 #include <utility>
 
-#include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/money/money.h"
 #include "core/providers.h"
@@ -99,7 +98,7 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
       container_(container),
       currency_(std::move(currency)),
       answer_(answer),
-      scheduler_(container.read(tillSchedulerProvider)) {
+      customers_(container.read(tillSchedulerProvider), container.read(posApiProvider), [this] { render(); }) {
   setObjectName(QStringLiteral("customerDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
@@ -225,10 +224,12 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
   setUiRole(close_, UiRole::textButton);
   frame_->addButton(close_);
 
-  connect(addBlank_, &QPushButton::clicked, this, guarded([this] { setCustomer(blankCustomerFrom(search_.query())); }));
+  connect(addBlank_, &QPushButton::clicked, this,
+          guarded([this] { setCustomer(blankCustomerFrom(customers_.search().query())); }));
   connect(query_, &QLineEdit::textChanged, this, guarded([this](const QString& text) { onQuery(text); }));
   connect(query_, &QLineEdit::returnPressed, this, guarded([this] { submit(); }));
-  connect(addRow_, &QPushButton::clicked, this, guarded([this] { setCustomer(customerFromText(search_.query())); }));
+  connect(addRow_, &QPushButton::clicked, this,
+          guarded([this] { setCustomer(customerFromText(customers_.search().query())); }));
   connect(remove_, &QToolButton::clicked, this, guarded([this] { removeCustomer(); }));
   connect(name_, &QLineEdit::textChanged, this,
           guarded([this](const QString& text) { update(NewCustomer::Changes{.name = text}); }));
@@ -251,14 +252,14 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
 
   const CartState& cart = container_.read(tillProvider).cart;
   fill(cart.newCustomer);
-  if (!cart.customer && !cart.newCustomer) runDetached(loadRecent());
+  if (!cart.customer && !cart.newCustomer) customers_.loadRecent();
   watch_ = new Watch(this, container_);
   // A bill that loses its customer by other means (a new sale) shows the search view, which
   // needs the recent customers too.
   watch_->on(
       tillProvider,
       [this](const TillState& state) {
-        if (!state.cart.customer && !state.cart.newCustomer && !recentAsked_) runDetached(loadRecent());
+        if (!state.cart.customer && !state.cart.newCustomer) customers_.loadRecent();
         render();
       },
       false);
@@ -270,10 +271,7 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
   }
 }
 
-CustomerDialog::~CustomerDialog() {
-  cancelDebounce();
-  finish();
-}
+CustomerDialog::~CustomerDialog() { finish(); }
 
 void CustomerDialog::finish() {
   if (answered_) return;
@@ -297,62 +295,13 @@ bool CustomerDialog::showsCustomer() const {
   return cart.customer.has_value() || cart.newCustomer.has_value();
 }
 
-QCoro::Task<> CustomerDialog::loadRecent() {
-  recentAsked_ = true;
-  QPointer<CustomerDialog> self(this);
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
-  try {
-    std::vector<api::CounterCustomerDto> recent = co_await apiCall(client->appPosCustomerSearch());
-    if (!self) co_return;
-    search_.setRecent(std::move(recent));
-  } catch (const ApiProblem&) {
-    if (!self) co_return;
-    search_.setRecent({});
-  }
-  render();
-}
-
-QCoro::Task<> CustomerDialog::runSearch(QString text) {
-  QPointer<CustomerDialog> self(this);
-  const int request = search_.begin();
-  render();
-  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
-  api::AppPosCustomerSearchQuery params;
-  params.q = text;
-  try {
-    const std::vector<api::CounterCustomerDto> answer = co_await apiCall(client->appPosCustomerSearch(params));
-    if (!self) co_return;
-    search_.answered(request, answer);
-  } catch (const ApiProblem&) {
-    // A failed search shows nothing: the list keeps the previous answer.
-    if (!self) co_return;
-  }
-  search_.ended(request);
-  render();
-}
-
-void CustomerDialog::cancelDebounce() {
-  if (debounce_) scheduler_->stop(*debounce_);
-  debounce_.reset();
-}
-
 void CustomerDialog::onQuery(const QString& text) {
   if (filling_) return;
-  cancelDebounce();
-  const std::optional<QString> searchFor = search_.queryChanged(text);
-  render();
-  if (!searchFor) return;
-  QPointer<CustomerDialog> self(this);
-  const QString wanted = *searchFor;
-  debounce_ = scheduler_->start(kCustomerDebounce, [self, wanted] {
-    if (!self) return;
-    self->debounce_.reset();
-    runDetached(self->runSearch(wanted));
-  });
+  customers_.typed(text);
 }
 
 void CustomerDialog::submit() {
-  const CustomerSubmit what = search_.submit();
+  const CustomerSubmit what = search().submit();
   if (what.kind == CustomerSubmit::Kind::pick) {
     pick(*what.pick);
   } else if (what.kind == CustomerSubmit::Kind::addNew) {
@@ -373,13 +322,11 @@ void CustomerDialog::setCustomer(const NewCustomer& customer) {
     sayBillRefused(this, container_.read(tillProvider));
     return;
   }
-  cancelDebounce();
   fill(customer);
   filling_ = true;
   query_->clear();
   filling_ = false;
-  search_.clear();
-  render();
+  customers_.clear();
   name_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -450,11 +397,11 @@ void CustomerDialog::renderParts() {
   } else {
     query_->actions().front()->setIcon(customerGlyph(kCustomerSearchGlyph, colors.inkMuted));
   }
-  lookup_->setHeading(search_.searchMode() ? QString() : strings("customer.recent"));
+  lookup_->setHeading(search().searchMode() ? QString() : strings("customer.recent"));
 
-  const bool loading = search_.loading();
-  const bool offer = search_.addOffer();
-  const std::vector<api::CounterCustomerDto>& list = loading ? std::vector<api::CounterCustomerDto>{} : search_.list();
+  const bool loading = search().loading();
+  const bool offer = search().addOffer();
+  const std::vector<api::CounterCustomerDto>& list = loading ? std::vector<api::CounterCustomerDto>{} : search().list();
   const bool any = !list.empty() || offer;
   lookup_->setMessage(loading ? strings("customer.searching") : any ? QString() : strings("customer.noneYet"));
   QStringList keys;
@@ -473,7 +420,7 @@ void CustomerDialog::renderParts() {
         row->setTexts(line.title, line.subtitle, customerOwesText(strings, line.owes, currency_).value_or(QString()));
       });
   addRow_->setVisible(!loading && offer);
-  addText_->setText(strings("bill.add", {{QStringLiteral("phone"), search_.query()}}));
+  addText_->setText(strings("bill.add", {{QStringLiteral("phone"), search().query()}}));
   setInk(addText_, &AppColors::brand);
   addIcon_->setPixmap(customerGlyph(kCustomerAddGlyph, colors.brand).pixmap(20, 20));
   addRow_->setMinimumHeight(addRow_->layout()->sizeHint().height());

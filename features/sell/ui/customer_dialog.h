@@ -41,7 +41,7 @@ class CustomerDialog : public Live<QDialog> {
   CustomerDialog(QWidget* parent, ProviderContainer& container, QString currency, DialogAnswer* answer);
   ~CustomerDialog() override;
 
-  const CustomerSearch& search() const { return search_; }
+  const CustomerSearch& search() const { return customers_.search(); }
   QLineEdit* queryField() const { return query_; }
   QLineEdit* nameField() const { return name_; }
   QLineEdit* phoneField() const { return phone_; }
@@ -64,8 +64,6 @@ class CustomerDialog : public Live<QDialog> {
 
  private:
   void renderParts();
-  QCoro::Task<> loadRecent();
-  QCoro::Task<> runSearch(QString text);
   void onQuery(const QString& text);
   void submit();
   void pick(const api::CounterCustomerDto& customer);
@@ -74,7 +72,6 @@ class CustomerDialog : public Live<QDialog> {
   void update(const NewCustomer::Changes& change);
   void removeCustomer();
   void done();
-  void cancelDebounce();
   CustomerChecks checks() const;
   void finish();
 
@@ -82,10 +79,7 @@ class CustomerDialog : public Live<QDialog> {
   QString currency_;
   QPointer<DialogAnswer> answer_;
   bool answered_ = false;
-  std::shared_ptr<Scheduler> scheduler_;
-  std::optional<Scheduler::TimerId> debounce_;
-  CustomerSearch search_;
-  bool recentAsked_ = false;
+  CustomerLookup customers_;
   bool filling_ = false;
 
   ScrollDialogFrame* frame_;

@@ -34,6 +34,7 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
+#include "core/ui/data_table.h"
 #include "core/ui/feedback.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -195,7 +196,7 @@ TEST_F(AppFlowTest, ScreenshotsOfSignInShopPickerAndShellInBothLanguages) {
     // The picker lists the session's shops whichever is open.
     ShopPickerScreen picker(container());
     picker.resize(1366, 800);
-    EXPECT_EQ(picker.findChildren<ShopRow*>().size(), 2);
+    EXPECT_EQ(picker.table()->model()->rowCount(), 2);
     screenshot(&picker, QStringLiteral("shop-picker-") + QLatin1String(locale));
     run(container().notifier(deviceSettingsProvider).setThemeMode(ThemeMode::dark));
     screenshot(&picker, QStringLiteral("shop-picker-dark-") + QLatin1String(locale));
@@ -275,7 +276,7 @@ TEST_F(AppFlowTest, ScreenshotsOfTheCrampedScreensAtTheSmallestWindow) {
     none.resize(1024, 640);
     none.show();
     screenshot(&none, QStringLiteral("shop-picker-none-") + suffix);
-    auto* noneTitle = none.findChild<QLabel*>(QStringLiteral("title"));
+    auto* noneTitle = none.findChild<QLabel*>(QStringLiteral("emptyTitle"));
     EXPECT_GE(noneTitle->height(), noneTitle->heightForWidth(noneTitle->width()));
     SetPasswordScreen change(container());
     change.resize(1024, 640);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "core/ui/busy_button.h"
+#include "core/ui/detail_frame.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/table_model.h"
+#include "features/quotations/model/quotation_providers.h"
 #include "features/quotations/ui/edit_items_dialog.h"
 #include "features/quotations/ui/quotation_screen.h"
 #include "features/quotations/ui/quotations_screen.h"
@@ -117,8 +120,36 @@ TEST(QuotationDetailScreen, EachStatusOffersItsActions) {
     EXPECT_EQ(shows(screen.sellButton(), &screen), c.editAndSell);
     EXPECT_EQ(!screen.expiredText().isEmpty(), c.expiredLine);
     EXPECT_EQ(screen.subtitleText(), QStringLiteral("Walk-in customer"));
-    screen.findChild<QToolButton*>()->click();
+    screen.findChild<QToolButton*>(QStringLiteral("detailBack"))->click();
     EXPECT_EQ(d.opened, std::vector<QString>{QStringLiteral("/pos/quotations")});
+  }
+}
+
+TEST(QuotationDetailScreen, AltArrowsStepThroughTheRowsTheListShowed) {
+  struct Case {
+    const char* name;
+    QStringList shown;
+    bool back;
+    bool forward;
+    std::vector<QString> opened;  // after Alt+Down, then Alt+Up
+  };
+  const QString list = QStringLiteral("/pos/quotations/");
+  for (const Case& c : {
+           Case{"in the middle", {"q-0", "q-1", "q-2"}, true, true, {list + "q-2", list + "q-0"}},
+           Case{"the first row", {"q-1", "q-2"}, false, true, {list + "q-2"}},
+           Case{"the last row", {"q-0", "q-1"}, true, false, {list + "q-0"}},
+           Case{"not among them", {"q-7"}, false, false, {}},
+       }) {
+    SCOPED_TRACE(c.name);
+    DetailRig d;
+    d.q.container().notifier(quotationsShownProvider).show(c.shown);
+    QuotationScreen& screen = d.open();
+    EXPECT_EQ(screen.frame()->view().canStepBack, c.back);
+    EXPECT_EQ(screen.frame()->view().canStepForward, c.forward);
+    screen.frame()->setFocus();
+    QTest::keyClick(screen.frame(), Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(screen.frame(), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(d.opened, c.opened);
   }
 }
 

@@ -92,11 +92,6 @@ TEST(SalesFilter, EveryChangeButAPageGoesBackToPageOneAndEqualFiltersAreOneKey) 
   EXPECT_TRUE(withTender(startFilter(QDate(2026, 12, 15)), QStringLiteral("DUE")).filtered());
 }
 
-TEST(SalesFilter, TheRangeLabel) {
-  EXPECT_EQ(rangeLabel({QDate(2026, 12, 15), QDate(2026, 12, 15)}), QStringLiteral("15 Dec 2026"));
-  EXPECT_EQ(rangeLabel({QDate(2026, 3, 5), QDate(2026, 12, 15)}), QStringLiteral("5 Mar 2026 \u2013 15 Dec 2026"));
-}
-
 TEST(SaleStatus, TheFirstRuleThatHoldsNamesIt) {
   struct Case {
     const char* name;

@@ -129,8 +129,8 @@ TEST(CustomerSearchState, OnlyTheNewestSearchCountsAndShowsFiveAtMost) {
   EXPECT_EQ(search.queryChanged(QStringLiteral(" rin ")), QStringLiteral("rin"));
   EXPECT_TRUE(search.searchMode());
 
-  const int first = search.begin();
-  const int second = search.begin();
+  const auto first = search.begin();
+  const auto second = search.begin();
   EXPECT_TRUE(search.loading()) << "searching with nothing listed";
   EXPECT_FALSE(search.answered(first, customersNumbered(1))) << "an older answer is dropped";
   search.ended(first);
@@ -143,13 +143,26 @@ TEST(CustomerSearchState, OnlyTheNewestSearchCountsAndShowsFiveAtMost) {
   EXPECT_FALSE(search.searching());
 
   // A failed search: the results keep what they held.
-  const int third = search.begin();
+  const auto third = search.begin();
   search.ended(third);
   EXPECT_EQ(search.list().size(), 5u);
 
   EXPECT_EQ(search.queryChanged(QStringLiteral("ri")), std::nullopt);
   EXPECT_TRUE(search.results().empty()) << "a short query empties the results";
   EXPECT_EQ(search.list().size(), 2u);
+
+  // A search still on its way when the query went short, or when a customer was set, fills
+  // nothing when it comes back.
+  search.queryChanged(QStringLiteral("rina"));
+  const auto late = search.begin();
+  search.queryChanged(QStringLiteral("ri"));
+  EXPECT_FALSE(search.searching());
+  EXPECT_FALSE(search.answered(late, customersNumbered(3)));
+  search.queryChanged(QStringLiteral("rina"));
+  const auto beforePick = search.begin();
+  search.clear();
+  EXPECT_FALSE(search.answered(beforePick, customersNumbered(3)));
+  EXPECT_TRUE(search.results().empty());
 }
 
 TEST(CustomerSearchState, AddOfferAndEnter) {
@@ -214,7 +227,7 @@ TEST(CustomerSearchState, AddOfferAndEnter) {
     search.setRecent({});
     const std::optional<QString> text = search.queryChanged(QString::fromUtf8(c.query));
     if (text) {
-      const int request = search.begin();
+      const auto request = search.begin();
       search.answered(request, c.results);
       if (!c.searching) search.ended(request);
     }

@@ -3,20 +3,11 @@
 // service sends them, keys in declared order, so that a model written back can be compared with
 // its fixture byte for byte. Most models have a form with the required keys only and one with
 // every key.
-#include <utility>
-
+#include "core/api/api_fixtures.h"
 #include "core/api/json.h"
 #include "core/api/pos_counter/pos_counter_fixtures.h"
 
 namespace ivrelt::api::testing {
-
-// A copy of `j` with `key` set to `value`.
-inline Json with(Json j, const char* key, Json value) {
-  j[key] = std::move(value);
-  return j;
-}
-
-inline Json refJson(const char* id, const char* name) { return Json{{"id", id}, {"name", name}}; }
 
 inline Json ledgerPartyJson() { return Json::parse(R"({"type": "CUSTOMER", "id": "c-1", "balance": "1500.00"})"); }
 

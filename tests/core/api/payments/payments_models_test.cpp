@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "core/api/api_fixtures.h"
 #include "core/api/generated/models/payments.h"
 #include "support/read_failure.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // Answers of the counter endpoints as the service sends them, keys in declared order, so that a
 // model written back can be compared with its fixture byte for byte.
+#include "core/api/api_fixtures.h"
 #include "core/api/json.h"
 
 namespace ivrelt::api::testing {
@@ -87,12 +88,10 @@ inline Json invoiceSettingsFullJson() {
   return j;
 }
 
-inline Json personJson(const char* id = "u1") { return Json{{"id", id}, {"name", "Rahim"}}; }
-
 inline Json sessionSummaryJson() {
   Json j = Json::parse(R"({"id": "s1", "registerId": "r1", "registerName": "Front", "status": "OPEN",
       "openingFloat": "500.00", "openedAt": "2026-03-01T09:00:00+06:00"})");
-  j["openedBy"] = personJson();
+  j["openedBy"] = refJson("u1", "Rahim");
   return j;
 }
 
@@ -103,7 +102,7 @@ inline Json sessionSummaryClosedJson() {
   j["countedCash"] = "1490.00";
   j["variance"] = "-10.00";
   j["closedAt"] = "2026-03-01T21:00:00Z";
-  j["closedBy"] = personJson("u2");
+  j["closedBy"] = refJson("u2", "Rahim");
   j["note"] = "short by ten";
   return j;
 }
@@ -122,7 +121,7 @@ inline Json registerOpenJson() {
 inline Json sessionDetailJson() {
   Json j = Json::parse(R"({"id": "s1", "registerId": "r1", "registerName": "Front", "status": "OPEN",
       "openingFloat": "500.00", "openedAt": "2026-03-01T09:00:00Z"})");
-  j["openedBy"] = personJson();
+  j["openedBy"] = refJson("u1", "Rahim");
   j["cash"] = Json::parse(R"({"openingFloat": "500.00", "cashSales": "900.00", "payIns": "0.00",
       "duesCollected": "100.00", "payOuts": "50.00", "drops": "250.00", "refunds": "0.00", "expenses": "0.00",
       "expected": "1200.00"})");
@@ -132,7 +131,7 @@ inline Json sessionDetailJson() {
   j["discountTotal"] = "0.00";
   j["returnsCount"] = 0;
   Json movement = Json::parse(R"({"id": "m1", "type": "DROP", "amount": "250.00"})");
-  movement["by"] = personJson();
+  movement["by"] = refJson("u1", "Rahim");
   movement["createdAt"] = "2026-03-01T12:00:00Z";
   j["movements"] = Json::array({movement});
   j["locationId"] = "l1";
@@ -158,7 +157,7 @@ inline Json duePageJson() {
 
 inline Json dueLedgerJson() {
   Json entry = Json::parse(R"({"id": "e1", "type": "CHARGE", "amount": "750.00", "balanceAfter": "750.00"})");
-  entry["by"] = personJson();
+  entry["by"] = refJson("u1", "Rahim");
   entry["createdAt"] = "2026-03-01T10:00:00Z";
   return Json{{"customer", dueCustomerJson()},
               {"data", Json::array({entry})},
@@ -187,7 +186,7 @@ inline Json quotationJson() {
   j["grandTotal"] = "241.00";
   j["currency"] = "BDT";
   j["validUntil"] = "2026-03-31";
-  j["createdBy"] = personJson();
+  j["createdBy"] = refJson("u1", "Rahim");
   j["createdAt"] = "2026-03-01T10:00:00Z";
   return j;
 }

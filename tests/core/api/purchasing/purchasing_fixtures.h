@@ -2,15 +2,14 @@
 // Answers of the purchasing, supplier and trade partner endpoints as the service sends them,
 // keys in declared order, so that a model written back can be compared with its fixture byte
 // for byte. Each model has a form with the required keys only and one with every key.
+#include "core/api/api_fixtures.h"
 #include "core/api/json.h"
 
 namespace ivrelt::api::testing {
 
-inline Json personJson(const char* id, const char* name) { return Json{{"id", id}, {"name", name}}; }
-
 inline Json purchaseOrderJson() {
   Json j = Json::parse(R"({"id": "po-1", "number": "PO-0001", "status": "ORDERED"})");
-  j["supplier"] = personJson("s-1", "Rahim Traders");
+  j["supplier"] = refJson("s-1", "Rahim Traders");
   j.update(Json::parse(R"({"locationId": "loc-1", "orderedTotal": "1250.00", "receivedTotal": "0.00",
       "paidTotal": "0.00", "returnedTotal": "0.00", "settledBefore": false, "itemCount": 2,
       "createdAt": "2026-03-01T04:00:00.000Z"})"));
@@ -39,7 +38,7 @@ inline Json purchaseItemFullJson() {
 
 inline Json supplierPaymentJson() {
   Json j = Json::parse(R"({"id": "pay-1", "amount": "500.00", "method": "CASH"})");
-  j["by"] = personJson("u-1", "Karim");
+  j["by"] = refJson("u-1", "Karim");
   j["createdAt"] = "2026-03-02T06:00:00Z";
   return j;
 }
@@ -54,14 +53,14 @@ inline Json supplierPaymentFullJson() {
 
 inline Json supplierRefundJson() {
   Json j = Json::parse(R"({"id": "ref-1", "amount": "300.00", "method": "BKASH"})");
-  j["by"] = personJson("u-1", "Karim");
+  j["by"] = refJson("u-1", "Karim");
   j["createdAt"] = "2026-03-02T07:00:00Z";
   return j;
 }
 
 inline Json supplierOldDueJson() {
   Json j = Json::parse(R"({"id": "od-1", "kind": "OLD_DUE", "amount": "4000.00"})");
-  j["by"] = personJson("u-1", "Karim");
+  j["by"] = refJson("u-1", "Karim");
   j["createdAt"] = "2026-01-01T00:00:00Z";
   return j;
 }
@@ -70,7 +69,7 @@ inline Json supplierOldDueFullJson() {
   Json j = supplierOldDueJson();
   j.update(Json::parse(R"({"note": "Old ledger balance on 31 Oct", "voidedAt": "2026-02-01T00:00:00Z",
       "voidReason": "wrong amount", "replacedById": "od-2"})"));
-  j["voidedBy"] = personJson("u-2", "Salma");
+  j["voidedBy"] = refJson("u-2", "Salma");
   return j;
 }
 
@@ -79,7 +78,7 @@ inline Json purchaseDetailJson() {
   j["locationName"] = "Main shop";
   j["items"] = Json::array({purchaseItemJson()});
   j["payments"] = Json::array();
-  j["createdBy"] = personJson("u-1", "Karim");
+  j["createdBy"] = refJson("u-1", "Karim");
   j["receivedVat"] = "0.00";
   return j;
 }
@@ -140,7 +139,7 @@ inline Json purchaseReturnJson() {
   Json j = Json::parse(R"({"id": "ret-1", "number": "RT-0001", "supplierId": "s-1", "value": "250.00",
       "vatAmount": "0.00"})");
   j["lines"] = Json::array({returnLineJson()});
-  j["by"] = personJson("u-1", "Karim");
+  j["by"] = refJson("u-1", "Karim");
   j["createdAt"] = "2026-03-06T04:00:00Z";
   return j;
 }
@@ -232,7 +231,7 @@ inline Json tradePartnerFullJson() {
 inline Json setoffJson() {
   Json j = Json::parse(R"({"id": "so-1", "number": "SO-0001", "supplierId": "s-1", "customerId": "c-9",
       "amount": "750.00", "status": "ACTIVE"})");
-  j["by"] = personJson("u-1", "Karim");
+  j["by"] = refJson("u-1", "Karim");
   j["createdAt"] = "2026-03-07T04:00:00Z";
   return j;
 }
