@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "demo_orders.h"
+
 namespace ivrelt::demo {
 
 namespace {
@@ -119,6 +121,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   service.on("GET", "/api/v1/app/notifications/summary", FakeAnswer::json({{"unread", 3}, {"urgentUnread", 0}}));
   if (!shop) shop = std::make_shared<DemoShop>();
   scriptCounter(service, shop);
+  scriptOrders(service, makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch()));
   return shop;
 }
 
