@@ -309,12 +309,11 @@ void OrdersScreen::routeUpdated(const RouteMatch& match) {
   if (params != params_) {
     params_ = params;
     const OrdersQuery next = OrdersQuery::fromUri(params);
-    if (next != query_) {
-      adopt(next);
-      if (search_->text().trimmed() != query_.q) {
-        const QSignalBlocker quiet(search_);
-        search_->setText(query_.q);
-      }
+    if (next != query_) adopt(next);
+    // The box follows the address (a chip that drops the search, a link) without searching again.
+    if (search_->text().trimmed() != query_.q) {
+      const QSignalBlocker quiet(search_);
+      search_->setText(query_.q);
     }
   }
   render();

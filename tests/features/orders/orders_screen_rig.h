@@ -9,6 +9,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,7 +84,12 @@ struct OrdersScreenRig {
     rig.service.on("GET", "/api/v1/app/me/access", FakeAnswer::json(accessOf(permissions)));
     rig.service.on("GET", "/api/v1/app/orders/counts",
                    FakeAnswer::json(countsJson({{"PENDING", 7}, {"CONFIRMED", 2}}, 3)));
-    rig.service.on("GET", "/api/v1/app/orders", FakeAnswer::json(orderPageJson(orderIds(1, 20), 1, 45)));
+    // 45 orders, 20 a page.
+    rig.service.on("GET", "/api/v1/app/orders", [](const FakeRequest& r) {
+      const int page = std::max(1, std::atoi(queryMap(r)["page"].c_str()));
+      const int first = (page - 1) * 20 + 1;
+      return FakeAnswer::json(orderPageJson(orderIds(first, std::clamp(46 - first, 0, 20)), page, 45));
+    });
     new PosStringsScope(&window, PosStrings(QString::fromLatin1(lang)));
     window.resize(1366, 800);
   }

@@ -189,8 +189,11 @@ TEST(OrdersScreen, BulkConfirmTellsWhatChangedAndListsWhatDidNot) {
   EXPECT_TRUE(lines.contains(QStringLiteral("Already shipped")));
   EXPECT_TRUE(lines.contains(QStringLiteral("#elsewher")));
   problems->findChild<QPushButton*>(QStringLiteral("ordersBulkProblemsClose"))->click();
-  // Every list and the counts load again.
-  ASSERT_TRUE(spinUntil([&] { return r.requests("GET", kOrdersPath).size() > lists; }));
+  // Every list and the counts load again: the saved page at once, then the service's.
+  ASSERT_TRUE(spinUntil([&] {
+    r.listClock->advance(0ms);
+    return r.requests("GET", kOrdersPath).size() > lists;
+  }));
 }
 
 TEST(OrdersScreen, AFailedBulkConfirmKeepsTheSelection) {
@@ -221,14 +224,17 @@ TEST(OrdersScreen, BulkBookingAsksFirst) {
   for (const Case c : {Case{"refused", "confirmCancel", 0}, Case{"confirmed", "confirmOk", 1}}) {
     SCOPED_TRACE(c.name);
     screen.bookButton()->click();
-    ConfirmDialog* ask = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (ask = r.window.findChild<ConfirmDialog*>()) != nullptr && ask->isVisible(); }));
+    QPointer<ConfirmDialog> ask;
+    ASSERT_TRUE(spinUntil([&] {
+      for (ConfirmDialog* d : r.window.findChildren<ConfirmDialog*>())
+        if (d->isVisible()) ask = d;
+      return ask != nullptr;
+    }));
     EXPECT_TRUE(screen.bookButton()->isEnabled() == false) << "busy while it asks";
     ask->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
     ASSERT_TRUE(spinUntil([&] { return screen.bookButton()->isEnabled() || screen.selected().isEmpty(); }));
     ASSERT_TRUE(spinUntil([&] { return r.requests("POST", "/api/v1/app/orders/bulk/courier").size() == c.posts; }));
-    test::drainEvents();
-    delete ask;
+    ASSERT_TRUE(spinUntil([&] { return ask == nullptr || !ask->isVisible(); }));
   }
   ASSERT_TRUE(spinUntil([&] { return r.shownMessage() == QStringLiteral("2 parcels queued for booking."); }));
   EXPECT_EQ(Json::parse(r.requests("POST", "/api/v1/app/orders/bulk/courier")[0].body), (Json{{"ids", {"o1", "o2"}}}));
