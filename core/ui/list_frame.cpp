@@ -139,7 +139,8 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
 
   selectionBar_ = new QWidget(body);
   selectionBar_->setObjectName(QStringLiteral("listSelection"));
-  auto* selection = new QHBoxLayout(selectionBar_);
+  // Wraps in a narrow list (the master side of a page) instead of cutting its buttons' texts.
+  auto* selection = new FlowRow(8, selectionBar_);
   selection->setContentsMargins(0, 0, 0, 0);
   selectedText_ = plainTextLabel(selectionBar_);
   selection->addWidget(selectedText_);
@@ -160,7 +161,6 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
     emit table_->ticksChanged();
   });
   selection->addWidget(clearSelection_);
-  selection->addStretch(1);
   selectionBar_->hide();
   column->addWidget(selectionBar_);
 

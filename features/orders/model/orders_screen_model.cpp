@@ -180,10 +180,12 @@ std::vector<ColumnSpec> ordersColumns() {
 TableRow orderTableRow(const PosStrings& strings, const api::AppOrderRowDto& row) {
   const MobileStrings m(strings);
   QString number = QStringLiteral("#") + row.orderNumber;
-  if (row.fraudClassification == u"REVIEW" || row.fraudClassification == u"FRAUD") {
-    number += QStringLiteral("  \u26A0 ") + fraudLabel(strings, *row.fraudClassification);
-  }
-  if (row.duplicateOfNumber) number += QStringLiteral("  \u21BB");
+  // A table cell has no tooltip: the mark's colour tells review from blocked, the CSV its name.
+  std::optional<Tone> risk;
+  if (row.fraudClassification == u"REVIEW") risk = Tone::warn;
+  if (row.fraudClassification == u"FRAUD") risk = Tone::bad;
+  if (risk) number += QStringLiteral(" \u26A0");
+  if (row.duplicateOfNumber) number += QStringLiteral(" \u21BB");
   const QString who = (row.customerName && !row.customerName->isEmpty() ? *row.customerName : m.customerFallback()) +
                       QStringLiteral(" \u00B7 ") + m.items(row.itemCount.toInt64());
   QString payment = paymentStatusLabel(m, row.paymentStatus);

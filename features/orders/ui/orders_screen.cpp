@@ -170,11 +170,12 @@ OrdersScreen::OrdersScreen(ProviderContainer& container, const RouteMatch& match
   auto* tabScroll = new QScrollArea(top);
   tabScroll->setObjectName(QStringLiteral("ordersTabScroll"));
   tabScroll->setFrameShape(QFrame::NoFrame);
-  tabScroll->setWidgetResizable(true);
+  // The chips keep their width; the row scrolls sideways where the window is narrower.
+  tabScroll->setWidgetResizable(false);
   tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   tabScroll->setWidget(tabs_);
-  tabScroll->setFixedHeight(tabs_->sizeHint().height() + 14);
+  tabScroll->setFixedHeight(56);
   topColumn->addWidget(tabScroll);
   outer->addWidget(top);
 
@@ -234,7 +235,9 @@ OrdersScreen::OrdersScreen(ProviderContainer& container, const RouteMatch& match
   search_->setText(query_.q);
   filters_ = new QToolButton(this);
   filters_->setObjectName(QStringLiteral("ordersFilters"));
-  filters_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  filters_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  filters_->setMinimumHeight(36);
+  setUiRole(filters_, UiRole::outlinedButton);
   connect(filters_, &QToolButton::clicked, this, [this] { runDetached(openFilters()); });
   frame_->addFilterWidget(filters_);
   refresh_ = new QToolButton(this);
@@ -242,16 +245,27 @@ OrdersScreen::OrdersScreen(ProviderContainer& container, const RouteMatch& match
   refresh_->setAutoRaise(true);
   connect(refresh_, &QToolButton::clicked, this, [this] { runDetached(refresh()); });
   frame_->addFilterWidget(refresh_);
-  chips_ = new QWidget(this);
-  chips_->setObjectName(QStringLiteral("ordersChips"));
-  chipsFlow_ = new FlowRow(6, chips_);
-  chipsFlow_->setContentsMargins(0, 0, 0, 0);
-  clearFilters_ = new QPushButton(chips_);
+  // The chips stand in the filter bar, which wraps them; there are at most eight.
+  chips_ = nullptr;
+  for (int i = 0; i < 8; ++i) {
+    auto* chip = new QPushButton(this);
+    chip->setObjectName(QStringLiteral("ordersChip"));
+    chip->setIcon(glyphIcon(Glyph::close, themeColorsOrLight().inkMuted, 14));
+    chip->setLayoutDirection(Qt::RightToLeft);
+    chip->hide();
+    connect(chip, &QPushButton::clicked, this, [this, i] {
+      const std::vector<OrdersFilterChip> now = filterChips(t(this), query_);
+      if (i < static_cast<int>(now.size())) apply(now[static_cast<std::size_t>(i)].without);
+    });
+    frame_->addFilterWidget(chip);
+    chipButtons_.push_back(chip);
+  }
+  clearFilters_ = new QPushButton(this);
   clearFilters_->setObjectName(QStringLiteral("ordersClearFilters"));
   setUiRole(clearFilters_, UiRole::textButton);
+  clearFilters_->hide();
   connect(clearFilters_, &QPushButton::clicked, this, [this] { apply(query_.cleared()); });
-  chipsFlow_->addWidget(clearFilters_);
-  frame_->addFilterWidget(chips_);
+  frame_->addFilterWidget(clearFilters_);
   masterColumn->addWidget(frame_, 1);
 
   auto* divider = new QFrame(card);
@@ -502,7 +516,15 @@ QCoro::Task<> OrdersScreen::exportCsv() {
   co_await saveCsv(QPointer<QWidget>(this), *dialogs, std::move(fetch), ordersExportName());
 }
 
-QList<QPushButton*> OrdersScreen::chipButtons() const { return chipButtons_; }
+QList<QPushButton*> OrdersScreen::chipButtons() const {
+  QList<QPushButton*> out;
+  for (QPushButton* chip : chipButtons_) {
+    if (!chip->isHidden()) out.push_back(chip);
+  }
+  return out;
+}
+
+bool OrdersScreen::chipsShown() const { return !clearFilters_->isHidden(); }
 
 QPushButton* OrdersScreen::confirmButton() const { return frame_->bulkButtons().at(1); }
 
@@ -526,22 +548,6 @@ void OrdersScreen::renderAccess() {
 void OrdersScreen::renderChips() {
   const PosStrings strings = t(this);
   const std::vector<OrdersFilterChip> chips = filterChips(strings, query_);
-  while (chipButtons_.size() < static_cast<qsizetype>(chips.size())) {
-    auto* chip = new QPushButton(chips_);
-    chip->setObjectName(QStringLiteral("ordersChip"));
-    chip->setIcon(glyphIcon(Glyph::close, themeColorsOrLight().inkMuted, 14));
-    chip->setLayoutDirection(Qt::RightToLeft);
-    const qsizetype index = chipButtons_.size();
-    connect(chip, &QPushButton::clicked, this, [this, index] {
-      const std::vector<OrdersFilterChip> now = filterChips(t(this), query_);
-      if (index < static_cast<qsizetype>(now.size())) apply(now[static_cast<std::size_t>(index)].without);
-    });
-    // Before the clear button, which stays last.
-    delete chipsFlow_->takeAt(chipsFlow_->count() - 1);
-    chipsFlow_->addWidget(chip);
-    chipsFlow_->addWidget(clearFilters_);
-    chipButtons_.push_back(chip);
-  }
   for (qsizetype i = 0; i < chipButtons_.size(); ++i) {
     QPushButton* chip = chipButtons_[i];
     const bool shown = i < static_cast<qsizetype>(chips.size());
@@ -549,7 +555,7 @@ void OrdersScreen::renderChips() {
     if (shown) chip->setText(buttonLabel(chips[static_cast<std::size_t>(i)].label));
   }
   clearFilters_->setText(buttonLabel(strings("m.clearFilters")));
-  chips_->setVisible(!chips.empty());
+  clearFilters_->setVisible(!chips.empty());
 }
 
 void OrdersScreen::render() {
@@ -572,6 +578,7 @@ void OrdersScreen::render() {
   const std::optional<std::size_t> tab = selectedTab(query_);
   tabs_->setChoices(
       tabChoices, tab ? std::optional<QString>(QString::number(*tab)) : std::optional<QString>(QStringLiteral("none")));
+  tabs_->adjustSize();
 
   search_->setPlaceholderText(strings("m.searchOrders"));
   const int count = query_.filterCount();

@@ -85,7 +85,8 @@ class OrdersScreen : public Live<QWidget>, public RoutedWidget {
   ChoiceRow* tabs() const { return tabs_; }
   SfSearch* searchField() const { return search_; }
   QToolButton* filtersButton() const { return filters_; }
-  QWidget* chipsRow() const { return chips_; }
+  // Whether the filter chips (and their clear button) are shown.
+  bool chipsShown() const;
   QList<QPushButton*> chipButtons() const;
   QPushButton* incompleteButton() const { return incomplete_; }
   BusyButton* exportButton() const { return export_; }
@@ -124,8 +125,7 @@ class OrdersScreen : public Live<QWidget>, public RoutedWidget {
   SfSearch* search_;
   QToolButton* filters_;
   QToolButton* refresh_;
-  QWidget* chips_;
-  FlowRow* chipsFlow_;
+  QWidget* chips_ = nullptr;
   QList<QPushButton*> chipButtons_;
   QPushButton* clearFilters_;
   QWidget* master_;

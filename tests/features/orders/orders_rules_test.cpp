@@ -158,7 +158,8 @@ TEST(OrdersRules, AnOrderRow) {
                                                                   {"courier", "REDX"}}));
   ASSERT_EQ(row.cells.size(), 3u);
   EXPECT_TRUE(row.cells[0].text.startsWith(QStringLiteral("#N-a")));
-  EXPECT_TRUE(row.cells[0].text.contains(QStringLiteral("Blocked")));
+  EXPECT_EQ(row.cells[0].tone, Tone::bad);
+  EXPECT_EQ(row.cells[0].csv, QStringLiteral("#N-a \u26A0 Blocked"));
   EXPECT_EQ(row.cells[0].sub, QStringLiteral("Customer \u00B7 3 items"));
   EXPECT_EQ(row.cells[1].text, QStringLiteral("Pending"));
   EXPECT_EQ(row.cells[1].sub, QStringLiteral("Unpaid \u00B7 RedX \u00B7 In transit"));

@@ -92,7 +92,7 @@ TEST(OrdersScreen, FilterChipsRemoveTheirFilter) {
   chips[2]->click();
   EXPECT_EQ(r.opened.back(), QStringLiteral("/orders?status=PENDING"));
   EXPECT_TRUE(screen.searchField()->text().isEmpty());
-  EXPECT_FALSE(screen.chipsRow()->isVisible());
+  EXPECT_FALSE(screen.chipsShown());
 }
 
 TEST(OrdersScreen, TheEmptyStateSaysWhetherFiltersHideOrders) {
