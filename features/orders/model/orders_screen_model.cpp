@@ -196,9 +196,11 @@ TableRow orderTableRow(const PosStrings& strings, const api::AppOrderRowDto& row
   }
   TableCell status{orderStatusLabel(m, row.status), payment, orderStatusTone(row.status)};
   status.csv = row.status;
+  TableCell orderCell{number, who, risk};
+  if (risk) orderCell.csv = number + u' ' + fraudLabel(strings, *row.fraudClassification);
   return TableRow{
       row.id,
-      {TableCell{number, who}, status, TableCell{money(row.grandTotal, row.currency), shortDateTime(row.placedAt)}}};
+      {orderCell, status, TableCell{money(row.grandTotal, row.currency), shortDateTime(row.placedAt)}}};
 }
 
 QString shownLine(const PosStrings& strings, std::size_t shown, qint64 total) {
