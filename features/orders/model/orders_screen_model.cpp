@@ -198,9 +198,8 @@ TableRow orderTableRow(const PosStrings& strings, const api::AppOrderRowDto& row
   status.csv = row.status;
   TableCell orderCell{number, who, risk};
   if (risk) orderCell.csv = number + u' ' + fraudLabel(strings, *row.fraudClassification);
-  return TableRow{
-      row.id,
-      {orderCell, status, TableCell{money(row.grandTotal, row.currency), shortDateTime(row.placedAt)}}};
+  return TableRow{row.id,
+                  {orderCell, status, TableCell{money(row.grandTotal, row.currency), shortDateTime(row.placedAt)}}};
 }
 
 QString shownLine(const PosStrings& strings, std::size_t shown, qint64 total) {

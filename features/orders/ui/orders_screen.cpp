@@ -17,7 +17,6 @@
 
 #include "app/nav/nav_icons.h"
 #include "core/access/shop_access.h"
-#include "core/api/generated/clients/app_client.h"
 #include "core/async/async.h"
 #include "core/list/shop_floor_providers.h"
 #include "core/platform/file_dialogs.h"
@@ -37,6 +36,7 @@
 #include "core/ui/shop_floor.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
+#include "features/orders/model/orders_bulk.h"
 #include "features/orders/model/orders_list.h"
 #include "features/orders/model/orders_screen_model.h"
 #include "features/orders/ui/incomplete_dialog.h"
@@ -65,18 +65,6 @@ std::optional<QString> orderIdOf(const RouteMatch& match) {
   const QString id = match.param(QStringLiteral("id"));
   if (id.isEmpty()) return std::nullopt;
   return id;
-}
-
-api::BulkOrderStatusDto confirmBody(const QStringList& ids) {
-  api::BulkOrderStatusDto body;
-  body.ids = std::vector<QString>(ids.begin(), ids.end());
-  return body;
-}
-
-api::BulkBookShipmentsDto bookBody(const QStringList& ids) {
-  api::BulkBookShipmentsDto body;
-  body.ids = std::vector<QString>(ids.begin(), ids.end());
-  return body;
 }
 
 ConfirmRequest bookQuestion(const PosStrings& strings, qsizetype count) {
@@ -393,29 +381,10 @@ QCoro::Task<> OrdersScreen::bulkConfirm() {
   QPointer<OrdersScreen> self(this);
   const QStringList ids = selected();
   if (ids.isEmpty()) co_return;
-  const std::shared_ptr<api::AppClient> client = container_.read(apiProvider);
-  const std::vector<api::AppOrderRowDto> rows = loadedRows();
   setBulkBusy(true);
-  std::optional<api::BulkOrderStatusResultDto> result;
-  std::exception_ptr failure;
-  try {
-    api::BulkOrderStatusResultDto answer = co_await apiCall(client->appOrdersBulkStatus(confirmBody(ids)));
-    result = std::move(answer);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const BulkOutcome outcome = co_await confirmOrders(container_.read(apiProvider), ids, loadedRows(), t(this));
   if (!self) co_return;
-  setBulkBusy(false);
-  if (failure) {
-    showProblem(this, failure);
-    co_return;
-  }
-  const PosStrings strings = t(this);
-  showToast(this, bulkConfirmToast(strings, *result));
-  frame_->table()->ticks().clear();
-  emit frame_->table()->ticksChanged();
-  refreshOrderLists(container_, openId_);
-  co_await showBulkProblems(strings("m.bulkNotDone"), linesOf(bulkProblemLines(rows, result->failed)));
+  co_await settleBulk(outcome);
 }
 
 QCoro::Task<> OrdersScreen::bulkBook() {
@@ -429,28 +398,23 @@ QCoro::Task<> OrdersScreen::bulkBook() {
     setBulkBusy(false);
     co_return;
   }
-  const std::shared_ptr<api::AppClient> client = container_.read(apiProvider);
-  const std::vector<api::AppOrderRowDto> rows = loadedRows();
-  std::optional<api::BulkBookShipmentsResultDto> result;
-  std::exception_ptr failure;
-  try {
-    api::BulkBookShipmentsResultDto answer = co_await apiCall(client->appCouriersBulkBook(bookBody(ids)));
-    result = std::move(answer);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const BulkOutcome outcome = co_await bookCouriers(container_.read(apiProvider), ids, loadedRows(), t(this));
   if (!self) co_return;
+  co_await settleBulk(outcome);
+}
+
+QCoro::Task<> OrdersScreen::settleBulk(BulkOutcome outcome) {
   setBulkBusy(false);
-  if (failure) {
-    showProblem(this, failure);
+  if (outcome.failure) {
+    // The selection stays for another try.
+    showProblem(this, outcome.failure);
     co_return;
   }
-  const PosStrings strings = t(this);
-  showToast(this, bulkBookToast(strings, *result), ToastTone::good);
+  showToast(this, outcome.toast, outcome.good ? ToastTone::good : ToastTone::plain);
   frame_->table()->ticks().clear();
   emit frame_->table()->ticksChanged();
   refreshOrderLists(container_, openId_);
-  co_await showBulkProblems(strings("m.bulkNotBooked"), linesOf(bulkProblemLines(rows, result->skipped)));
+  co_await showBulkProblems(outcome.problemsTitle, linesOf(outcome.problems));
 }
 
 QCoro::Task<> OrdersScreen::showBulkProblems(QString title, std::vector<std::pair<QString, QString>> lines) {
@@ -509,10 +473,7 @@ QCoro::Task<> OrdersScreen::exportCsv() {
   platform::PlatformServices* services = container_.read(platformServicesProvider);
   platform::FileDialogs* dialogs = services ? services->get<platform::FileDialogs>() : nullptr;
   if (dialogs == nullptr) co_return;
-  const std::shared_ptr<api::AppClient> client = container_.read(apiProvider);
-  // The window as it is at the moment of the export.
-  const api::AppExportsExportOrdersQuery params = ordersExportParams(query_);
-  std::function<QCoro::Task<QString>()> fetch = [client, params] { return client->appExportsExportOrders(params); };
+  std::function<QCoro::Task<QString>()> fetch = ordersExportFetch(container_.read(apiProvider), query_);
   co_await saveCsv(QPointer<QWidget>(this), *dialogs, std::move(fetch), ordersExportName());
 }
 

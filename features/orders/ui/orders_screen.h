@@ -28,6 +28,7 @@ class QFrame;
 
 namespace ivrelt {
 
+struct BulkOutcome;
 class BusyButton;
 class ChoiceRow;
 class EmptyState;
@@ -104,6 +105,7 @@ class OrdersScreen : public Live<QWidget>, public RoutedWidget {
   void renderChips();
   void renderAccess();
   void setBulkBusy(bool busy);
+  QCoro::Task<> settleBulk(BulkOutcome outcome);
   QCoro::Task<> showBulkProblems(QString title, std::vector<std::pair<QString, QString>> lines);
   std::vector<api::AppOrderRowDto> loadedRows() const;
 
