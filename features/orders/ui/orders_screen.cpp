@@ -255,6 +255,10 @@ OrdersScreen::OrdersScreen(ProviderContainer& container, const RouteMatch& match
   connect(clearFilters_, &QPushButton::clicked, this, [this] { apply(query_.cleared()); });
   frame_->addFilterWidget(clearFilters_);
   masterColumn->addWidget(frame_, 1);
+  footer_ = plainTextLabel(master_);
+  footer_->setObjectName(QStringLiteral("ordersShown"));
+  footer_->setContentsMargins(24, 8, 24, 8);
+  masterColumn->addWidget(footer_);
 
   auto* divider = new QFrame(card);
   divider->setFrameShape(QFrame::VLine);
@@ -566,7 +570,7 @@ void OrdersScreen::render() {
   if (state.value != nullptr) {
     const OrdersListState& rows = *state.value;
     model_->setRowsOf(rows.rows, [&](const api::AppOrderRowDto& row) { return orderTableRow(strings, row); });
-    view.subtitle = shownLine(strings, rows.rows.size(), rows.total);
+    footer_->setText(ivrelt::shownLine(strings, rows.rows.size(), rows.total));
     view.hasMore = rows.hasMore();
     view.loadingMore = rows.loadingMore;
     view.loadMoreFailed = rows.loadMoreFailed;
@@ -575,6 +579,11 @@ void OrdersScreen::render() {
   } else if (state.state != PageState::failed) {
     model_->setRows({});
   }
+  footer_->setVisible(state.value != nullptr && !state.value->rows.empty());
+  setTextStyle(footer_, &TextTheme::bodySmall);
+  setInk(footer_, &AppColors::inkMuted);
+  footer_->setStyleSheet(
+      QStringLiteral("#ordersShown { border-top: 1px solid %1; }").arg(themeColorsOrLight().divider.name()));
   frame_->setView(view);
   if (openId_) frame_->table()->setCurrentId(*openId_);
   const int masterWidth = width() >= kWideCard ? 460 : 380;

@@ -95,6 +95,8 @@ class OrdersScreen : public Live<QWidget>, public RoutedWidget {
   QPushButton* confirmButton() const;
   QPushButton* bookButton() const;
   QWidget* detailSide() const;
+  // "{shown} of {total}" under the rows.
+  QLabel* shownText() const { return footer_; }
 
  protected:
   void render() override;
@@ -131,6 +133,7 @@ class OrdersScreen : public Live<QWidget>, public RoutedWidget {
   QList<QPushButton*> chipButtons_;
   QPushButton* clearFilters_;
   QWidget* master_;
+  QLabel* footer_;
   QStackedWidget* detail_;
   EmptyState* pick_;
   Watch* listWatch_;

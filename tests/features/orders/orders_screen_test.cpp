@@ -303,6 +303,7 @@ TEST(OrdersScreen, AFailedNextPageOffersARetry) {
   OrdersListController& list = r.rig.container->notifier(ordersListProvider(screen.query()));
   test::run(list.loadMore());
   ASSERT_TRUE(spinUntil([&] { return screen.frame()->view().loadMoreFailed; }));
+  EXPECT_EQ(screen.shownText()->text(), QStringLiteral("20 of 45"));
   QPushButton* more = screen.frame()->loadMoreButton();
   EXPECT_TRUE(more->isVisible());
   const size_t sent = r.requests("GET", kOrdersPath).size();
