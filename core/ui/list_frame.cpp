@@ -190,7 +190,8 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
     });
     contentColumn->addWidget(loadMore_, 0, Qt::AlignHCenter);
   }
-  empty_ = new EmptyState({}, setup_.emptyIcon ? setup_.emptyIcon() : QIcon(), {.body = QString()});
+  empty_ = new EmptyState({}, setup_.emptyIcon ? setup_.emptyIcon() : QIcon(),
+                          {.body = QString(), .action = setup_.emptyAction});
   states_ = new PageStates(content, {.onRetry = setup_.onRetry, .empty = empty_});
   column->addWidget(new Panel(states_, {}, body));
   column->addStretch(1);

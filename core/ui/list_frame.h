@@ -60,6 +60,8 @@ struct ListFrameSetup {
   // Drawn again at each empty state, in the theme's colours of the moment.
   std::function<QIcon()> emptyIcon = {};
   std::vector<BulkAction> bulk = {};
+  // Under the empty state's texts (a "Clear filters" button); the screen shows or hides it.
+  QWidget* emptyAction = nullptr;
   // The heading's own buttons, before and after the export.
   QList<QWidget*> actionsBefore = {};
   QList<QWidget*> actionsAfter = {};

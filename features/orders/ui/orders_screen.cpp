@@ -181,6 +181,10 @@ OrdersScreen::OrdersScreen(ProviderContainer& container, const RouteMatch& match
   masterColumn->setContentsMargins(0, 0, 0, 0);
   masterColumn->setSpacing(0);
   model_ = new TableModel(ordersColumns(), this);
+  emptyClear_ = new QPushButton;
+  emptyClear_->setObjectName(QStringLiteral("ordersEmptyClear"));
+  setUiRole(emptyClear_, UiRole::outlinedButton);
+  connect(emptyClear_, &QPushButton::clicked, this, [this] { apply(query_.cleared()); });
   std::vector<BulkAction> bulk{
       {"m.selectAll",
        [this](const QStringList&) {
@@ -205,7 +209,8 @@ OrdersScreen::OrdersScreen(ProviderContainer& container, const RouteMatch& match
                      .onRefresh = [this] { runDetached(refresh()); },
                      .onRetry = [this] { container_.invalidate(ordersListProvider(query_)); },
                      .emptyIcon = [] { return navIcon(NavIcon::orders, themeColorsOrLight().brandInk); },
-                     .bulk = std::move(bulk)},
+                     .bulk = std::move(bulk),
+                     .emptyAction = emptyClear_},
                     master_);
   frame_->heading()->hide();
   search_ = frame_->addSearch(
@@ -567,6 +572,8 @@ void OrdersScreen::render() {
   view.emptyTitle = strings("m.noOrdersTitle");
   view.emptyBody = strings(query_.filtered() ? "m.noOrdersFiltered" : "m.noOrdersBody");
   view.exportShown = false;
+  emptyClear_->setText(buttonLabel(strings("m.clearFilters")));
+  emptyClear_->setVisible(query_.filterCount() >= 1);
   if (state.value != nullptr) {
     const OrdersListState& rows = *state.value;
     model_->setRowsOf(rows.rows, [&](const api::AppOrderRowDto& row) { return orderTableRow(strings, row); });

@@ -95,6 +95,7 @@ class OrdersScreen : public Live<QWidget>, public RoutedWidget {
   QPushButton* confirmButton() const;
   QPushButton* bookButton() const;
   QWidget* detailSide() const;
+  QPushButton* emptyClearButton() const { return emptyClear_; }
   // "{shown} of {total}" under the rows.
   QLabel* shownText() const { return footer_; }
 
@@ -132,6 +133,7 @@ class OrdersScreen : public Live<QWidget>, public RoutedWidget {
   QWidget* chips_ = nullptr;
   QList<QPushButton*> chipButtons_;
   QPushButton* clearFilters_;
+  QPushButton* emptyClear_;
   QWidget* master_;
   QLabel* footer_;
   QStackedWidget* detail_;

@@ -102,6 +102,12 @@ TEST(OrdersScreen, TheEmptyStateSaysWhetherFiltersHideOrders) {
   ASSERT_TRUE(spinUntil([&] { return screen.frame()->states()->state() == PageState::empty; }));
   EXPECT_EQ(screen.frame()->view().emptyTitle, QStringLiteral("No orders here"));
   EXPECT_EQ(screen.frame()->view().emptyBody, QStringLiteral("Nothing matches these filters."));
+  EXPECT_FALSE(screen.emptyClearButton()->isVisibleTo(&screen)) << "a search alone sets no dialog filter";
+  screen.routeUpdated(test::matchOf(QStringLiteral("/orders?q=zzz&payment=PAID")));
+  ASSERT_TRUE(spinUntil([&] { return screen.frame()->states()->state() == PageState::empty; }));
+  ASSERT_TRUE(screen.emptyClearButton()->isVisibleTo(&screen));
+  screen.emptyClearButton()->click();
+  EXPECT_EQ(r.opened.back(), QStringLiteral("/orders?q=zzz"));
 }
 
 TEST(OrdersScreen, WithATickedRowATapTicksInsteadOfOpening) {
