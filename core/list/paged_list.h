@@ -254,8 +254,10 @@ class PagedList : public AsyncNotifier<PagedRows<Row>> {
   QCoro::Task<Page> fetchAndStore(int page) {
     auto self = this->retain();
     Page fetched = co_await fetch(page);
-    const std::optional<ListCacheSpot> spot = page == 1 ? cacheSpot() : std::nullopt;
-    if (spot && this->mounted()) co_await list_detail::writeCachedObject(*spot, encode(fetched));
+    // A list rebuilt while the page was on its way has no ref to find its cache through.
+    if (page != 1 || !this->mounted()) co_return fetched;
+    const std::optional<ListCacheSpot> spot = cacheSpot();
+    if (spot) co_await list_detail::writeCachedObject(*spot, encode(fetched));
     co_return fetched;
   }
 

@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,12 +35,18 @@ int cardColumns(int width) { return std::clamp((width + 14) / (kCardWidth + 14),
 
 }  // namespace
 
-ChoiceRow::ChoiceRow(bool segments, std::function<void(const std::optional<QString>&)> onChosen, QWidget* parent)
+ChoiceRow::ChoiceRow(bool segments, std::function<void(const std::optional<QString>&)> onChosen, QWidget* parent,
+                     bool wrap)
     : QWidget(parent), segments_(segments), onChosen_(std::move(onChosen)) {
   setObjectName(segments ? QStringLiteral("listSegments") : QStringLiteral("listChips"));
-  row_ = new QHBoxLayout(this);
+  if (wrap) {
+    row_ = new FlowRow(6, this);
+  } else {
+    auto* row = new QHBoxLayout(this);
+    row->setSpacing(segments ? 0 : 6);
+    row_ = row;
+  }
   row_->setContentsMargins(0, 0, 0, 0);
-  row_->setSpacing(segments ? 0 : 6);
 }
 
 void ChoiceRow::setChoices(const std::vector<Choice>& choices, const std::optional<QString>& chosen) {
@@ -131,7 +139,8 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
 
   selectionBar_ = new QWidget(body);
   selectionBar_->setObjectName(QStringLiteral("listSelection"));
-  auto* selection = new QHBoxLayout(selectionBar_);
+  // Wraps in a narrow list (the master side of a page) instead of cutting its buttons' texts.
+  auto* selection = new FlowRow(8, selectionBar_);
   selection->setContentsMargins(0, 0, 0, 0);
   selectedText_ = plainTextLabel(selectionBar_);
   selection->addWidget(selectedText_);
@@ -154,7 +163,6 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
     emit table_->ticksChanged();
   });
   selection->addWidget(clearSelection_);
-  selection->addStretch(1);
   selectionBar_->hide();
   column->addWidget(selectionBar_);
 
@@ -197,6 +205,11 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
   column->addWidget(new Panel(states_, {}, body));
   column->addStretch(1);
   scroll->setWidget(body);
+  scroll_ = scroll;
+  if (setup_.paging == ListPaging::loadMore) {
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreNearEnd(); });
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { loadMoreNearEnd(); });
+  }
 
   auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
   refresh->setContext(Qt::WidgetWithChildrenShortcut);
@@ -206,8 +219,9 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
   render();
 }
 
-SfSearch* ListFrame::addSearch(std::shared_ptr<Scheduler> scheduler, std::function<void(const QString&)> onChanged) {
-  auto* search = new SfSearch(std::move(scheduler), std::move(onChanged), 300, this);
+SfSearch* ListFrame::addSearch(std::shared_ptr<Scheduler> scheduler, std::function<void(const QString&)> onChanged,
+                               std::chrono::milliseconds pause) {
+  auto* search = new SfSearch(std::move(scheduler), std::move(onChanged), 300, this, pause);
   connect(search, &SfSearch::downPressed, this, [this] {
     table_->setFocus();
     if (!table_->currentIndex().isValid() && table_->model()->rowCount() > 0) {
@@ -249,6 +263,19 @@ ChoiceRow* ListFrame::addChips(std::function<void(const std::optional<QString>&)
   auto* row = new ChoiceRow(segments, std::move(onChosen), this);
   filters_->addWidget(row);
   return row;
+}
+
+void ListFrame::addFilterWidget(QWidget* widget) {
+  widget->setParent(this);
+  filters_->addWidget(widget);
+}
+
+void ListFrame::loadMoreNearEnd() {
+  constexpr int kNearEnd = 400;
+  if (!setup_.onLoadMore || !view_.hasMore || view_.loadingMore || view_.loadMoreFailed) return;
+  if (view_.state != PageState::content || !isVisible()) return;
+  const QScrollBar* bar = scroll_->verticalScrollBar();
+  if (bar->maximum() - bar->value() < kNearEnd) setup_.onLoadMore();
 }
 
 void ListFrame::setChoices(QComboBox* box, const std::vector<Choice>& choices, const std::optional<QString>& chosen) {
@@ -318,6 +345,10 @@ void ListFrame::setView(const ListFrameView& view) {
     loadMore_->setEnabled(!view.loadingMore);
   }
   states_->setState(view.state, view.error);
+  if (setup_.paging == ListPaging::loadMore) {
+    // After the layouts took in the new rows, the list may still end inside the view.
+    QTimer::singleShot(0, this, [this] { loadMoreNearEnd(); });
+  }
   if (view.state == PageState::content && !focusedOnce_) {
     // The keyboard starts in the rows, unless the user is already typing somewhere in the list.
     focusedOnce_ = true;

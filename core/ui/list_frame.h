@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/format/day_range.h"
+#include "core/list/debounce.h"
 #include "core/sse/scheduler.h"
 #include "core/ui/data_table.h"
 #include "core/ui/list_view.h"
@@ -25,8 +26,10 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace ivrelt {
@@ -73,7 +76,8 @@ class ListFrame : public Live<QWidget> {
   ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent = nullptr);
 
   // The filter bar's pieces, in the order added.
-  SfSearch* addSearch(std::shared_ptr<Scheduler> scheduler, std::function<void(const QString&)> onChanged);
+  SfSearch* addSearch(std::shared_ptr<Scheduler> scheduler, std::function<void(const QString&)> onChanged,
+                      std::chrono::milliseconds pause = kSearchPause);
   SfRangePicker* addRange(DayRange value, std::function<void(const DayRange&)> onChanged, std::function<QDate()> today);
   // A labelled drop-down; `onChosen` gets the value of the entry the user picks.
   QComboBox* addDropDown(QLabel** label, std::function<void(const std::optional<QString>&)> onChosen);
@@ -81,6 +85,8 @@ class ListFrame : public Live<QWidget> {
   ChoiceRow* addChips(std::function<void(const std::optional<QString>&)> onChosen, bool segments = false);
   // Refills a drop-down only when its entries changed, so an answer arriving while it is open
   // leaves it open; then shows the chosen entry.
+  // Any other part of the filter bar (a filters button, a row of chips), taken over.
+  void addFilterWidget(QWidget* widget);
   static void setChoices(QComboBox* box, const std::vector<Choice>& choices, const std::optional<QString>& chosen);
   // A piece of the screen's own at the end of the filter bar (a "clear filters" button).
   void addFilter(QWidget* widget);
@@ -98,12 +104,16 @@ class ListFrame : public Live<QWidget> {
   NoticeStrip* refreshStrip() const { return refreshStrip_; }
   QWidget* selectionBar() const { return selectionBar_; }
   QLabel* footer() const { return footer_; }
+  // In the order of the setup's bulk actions, for a screen that shows them by permission.
+  const std::vector<QPushButton*>& bulkButtons() const { return bulkButtons_; }
 
  protected:
   void render() override;
 
  private:
   void renderSelection();
+  // With "load more": asks for the next page once less than this is left below the view.
+  void loadMoreNearEnd();
 
   ListFrameSetup setup_;
   ListFrameView view_;
@@ -125,6 +135,7 @@ class ListFrame : public Live<QWidget> {
   Pager* pager_ = nullptr;
   QLabel* footer_ = nullptr;
   QPushButton* loadMore_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   bool focusedOnce_ = false;
 };
 
@@ -133,7 +144,9 @@ class ChoiceRow : public QWidget {
   Q_OBJECT
 
  public:
-  ChoiceRow(bool segments, std::function<void(const std::optional<QString>&)> onChosen, QWidget* parent = nullptr);
+  // `wrap`: the chips go on to further lines where the row is narrower than they are.
+  ChoiceRow(bool segments, std::function<void(const std::optional<QString>&)> onChosen, QWidget* parent = nullptr,
+            bool wrap = false);
   void setChoices(const std::vector<Choice>& choices, const std::optional<QString>& chosen);
   const std::vector<QPushButton*>& buttons() const { return buttons_; }
 
@@ -142,7 +155,7 @@ class ChoiceRow : public QWidget {
   std::function<void(const std::optional<QString>&)> onChosen_;
   std::vector<Choice> choices_;
   std::vector<QPushButton*> buttons_;
-  QHBoxLayout* row_;
+  QLayout* row_;
 };
 
 }  // namespace ivrelt

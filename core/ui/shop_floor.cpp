@@ -101,9 +101,8 @@ void SfHeading::render() {
 }
 
 SfSearch::SfSearch(std::shared_ptr<Scheduler> scheduler, std::function<void(const QString& text)> onChanged, int width,
-                   QWidget* parent)
-    : QLineEdit(parent),
-      debounce_(std::make_unique<Debounce>(std::move(scheduler), kSearchPause, std::move(onChanged))) {
+                   QWidget* parent, std::chrono::milliseconds pause)
+    : QLineEdit(parent), debounce_(std::make_unique<Debounce>(std::move(scheduler), pause, std::move(onChanged))) {
   setObjectName(QStringLiteral("sfSearch"));
   setFixedWidth(width);
   setClearButtonEnabled(false);

@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/format/day_range.h"
+#include "core/list/debounce.h"
 #include "core/sse/scheduler.h"
 #include "core/ui/live.h"
 #include "core/ui/tone.h"
@@ -26,7 +28,6 @@ class QToolButton;
 namespace ivrelt {
 
 class DataTable;
-class Debounce;
 class StatusBadge;
 struct TableRow;
 
@@ -73,14 +74,14 @@ class SfHeading : public Live<QWidget> {
   QLabel* subtitle_;
 };
 
-// A search field that reports its trimmed text 300 ms after the last change; Enter does not
-// hurry it, and a field taken off the screen never reports.
+// A search field that reports its trimmed text a pause (300 ms unless given) after the last
+// change; Enter does not hurry it, and a field taken off the screen never reports.
 class SfSearch : public QLineEdit {
   Q_OBJECT
 
  public:
   SfSearch(std::shared_ptr<Scheduler> scheduler, std::function<void(const QString& text)> onChanged, int width = 300,
-           QWidget* parent = nullptr);
+           QWidget* parent = nullptr, std::chrono::milliseconds pause = kSearchPause);
   ~SfSearch() override;
   bool pending() const;
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "demo_orders.h"
+
 namespace ivrelt::demo {
 
 namespace {
@@ -120,6 +122,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   if (!shop) shop = std::make_shared<DemoShop>();
   scriptCounter(service, shop);
   scriptProducts(service, shop);
+  scriptOrders(service, makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch()));
   return shop;
 }
 
