@@ -251,6 +251,7 @@ OrderDetailPane::OrderDetailPane(OrderDetailDeps deps, QString orderId, QWidget*
   timeline_ = new OrderTimelineCard(mainBox);
 
   scroll_ = new QScrollArea(content);
+  scroll_->setObjectName(QStringLiteral("orderScroll"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
