@@ -1,5 +1,7 @@
 #include "demo_data.h"
 
+#include "demo_order_actions.h"
+
 #include <QDateTime>
 
 #include <string>
@@ -119,6 +121,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   service.on("GET", "/api/v1/app/notifications/summary", FakeAnswer::json({{"unread", 3}, {"urgentUnread", 0}}));
   if (!shop) shop = std::make_shared<DemoShop>();
   scriptCounter(service, shop);
+  scriptOrderActions(service);
   return shop;
 }
 
