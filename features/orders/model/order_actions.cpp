@@ -62,7 +62,7 @@ api::FraudFeedbackInputDto feedbackBody(bool isFraud) {
 
 }  // namespace
 
-QString newIdempotencyKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString orders::newIdempotencyKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QCoro::Task<api::AppOrderDetailDto> OrderActions::after(OrderActionsDeps deps, api::AppOrderDetailDto order) {
   const std::optional<QString> shop = deps.activeShop ? deps.activeShop() : std::nullopt;

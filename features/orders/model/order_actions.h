@@ -44,8 +44,10 @@ struct AmountEntry {
   std::optional<QString> note;  // absent rather than empty
 };
 
-// A random UUID version 4.
+namespace orders {
+// A random UUID version 4: the key of one opening of a dialog that writes.
 QString newIdempotencyKey();
+}  // namespace orders
 
 struct OrderActionsDeps {
   std::shared_ptr<api::AppClient> client;

@@ -140,7 +140,7 @@ void CancelOrderDialog::tryConfirm() {
 }
 
 AmountDialog::AmountDialog(QWidget* parent, AmountRequest request)
-    : QDialog(parent), request_(std::move(request)), key_(newIdempotencyKey()) {
+    : QDialog(parent), request_(std::move(request)), key_(orders::newIdempotencyKey()) {
   setObjectName(QStringLiteral("amountDialog"));
   const MobileStrings m = l10n(parent);
   QVBoxLayout* column = dialogColumn(this, request_.title, 400);

@@ -166,6 +166,7 @@ OrderCustomerCard::OrderCustomerCard(std::function<void(const QString&)> open,
   name_ = addLine(true);
   auto* phoneRow = new QHBoxLayout;
   phone_ = cardLabel(body_, true);
+  phone_->setWordWrap(false);
   copyPhone_ = copyButton(body_, QString());
   phoneRow->addWidget(phone_);
   phoneRow->addWidget(copyPhone_);
@@ -279,6 +280,7 @@ OrderShipmentCard::OrderShipmentCard(CardFlow book, std::function<void(const QUr
   courier_ = addLine();
   auto* trackingRow = new QHBoxLayout;
   tracking_ = cardLabel(body_, true);
+  tracking_->setWordWrap(false);
   copyTracking_ = copyButton(body_, QString());
   trackingRow->addWidget(tracking_);
   trackingRow->addWidget(copyTracking_);

@@ -206,8 +206,8 @@ TEST(OrderStatusRules, MovesLabelsAndTheMainMove) {
 }
 
 TEST(OrderStatusRules, EveryKeyIsANewUuid) {
-  const QString a = newIdempotencyKey();
-  const QString b = newIdempotencyKey();
+  const QString a = orders::newIdempotencyKey();
+  const QString b = orders::newIdempotencyKey();
   EXPECT_NE(a, b);
   EXPECT_EQ(a.size(), 36);
   EXPECT_EQ(a[14], u'4');
