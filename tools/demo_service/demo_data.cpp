@@ -1,5 +1,7 @@
 #include "demo_data.h"
 
+#include "demo_order_actions.h"
+
 #include <QDateTime>
 
 #include <string>
@@ -123,6 +125,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptCounter(service, shop);
   scriptProducts(service, shop);
   scriptOrders(service, makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch()));
+  scriptOrderActions(service);
   return shop;
 }
 

@@ -1,0 +1,266 @@
+#include "features/orders/ui/order_actions_dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
+
+#include "core/format/money_input.h"
+#include "core/money/money.h"
+#include "core/orders/order_labels.h"
+#include "core/ui/feedback.h"
+#include "core/ui/theme.h"
+#include "features/orders/model/order_money.h"
+#include "l10n/mobile_strings.h"
+#include "l10n/strings.h"
+
+namespace ivrelt {
+
+namespace {
+
+constexpr int kFieldLimit = 255;
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  return label;
+}
+
+QVBoxLayout* dialogColumn(QDialog* dialog, const QString& title, int width) {
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setModal(true);
+  dialog->setWindowTitle(title);
+  auto* column = new QVBoxLayout(dialog);
+  column->setContentsMargins(24, 24, 24, 20);
+  column->setSpacing(12);
+  QLabel* heading = plainLabel(title, dialog);
+  heading->setObjectName(QStringLiteral("dialogTitle"));
+  setTextStyle(heading, &TextTheme::titleLarge);
+  column->addWidget(heading);
+  dialog->setMinimumWidth(width + 48);
+  dialog->setMaximumWidth(width + 48);
+  return column;
+}
+
+QLineEdit* textField(QWidget* parent, const QString& objectName) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(objectName);
+  field->setMaxLength(kFieldLimit);
+  return field;
+}
+
+QPushButton* footButton(const QString& text, UiRole role, const QString& objectName, QWidget* parent) {
+  auto* button = new QPushButton(buttonLabel(text), parent);
+  button->setObjectName(objectName);
+  button->setAutoDefault(false);
+  setUiRole(button, role);
+  return button;
+}
+
+QHBoxLayout* footRow(QPushButton* no, QPushButton* yes) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(8);
+  row->addStretch(1);
+  row->addWidget(no);
+  row->addWidget(yes);
+  return row;
+}
+
+std::optional<QString> trimmedOrNone(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return std::nullopt;
+  return trimmed;
+}
+
+// The dialog answers through `answer`; its fields are read in the finished slot, before the
+// dialog goes, and released only after its closing animation.
+template <class Result, class Dialog, class Read>
+void wireAnswer(Dialog* dialog, DialogAnswer* answer, std::shared_ptr<std::optional<Result>> out, Read read,
+                QList<QObject*> fields) {
+  QObject::connect(dialog, &QDialog::finished, dialog,
+                   [dialog, answer = QPointer<DialogAnswer>(answer), out, read, fields](int result) {
+                     if (result == QDialog::Accepted) *out = read(dialog);
+                     disposeAfterDialog(fields);
+                     if (answer) emit answer->answered(result == QDialog::Accepted);
+                   });
+}
+
+}  // namespace
+
+QCoro::Task<> runAction(QWidget* screen, QCoro::Task<> action) {
+  QPointer<QWidget> self(screen);
+  try {
+    co_await std::move(action);
+  } catch (...) {
+    if (self && self->isVisible()) showProblem(self, std::current_exception());
+  }
+}
+
+CancelOrderDialog::CancelOrderDialog(QWidget* parent, const CancelRequest& request)
+    : QDialog(parent), requireReason_(request.requireReason) {
+  setObjectName(QStringLiteral("cancelOrderDialog"));
+  const MobileStrings m = l10n(parent);
+  const QString title = request.title.value_or(m.actCancel());
+  QVBoxLayout* column = dialogColumn(this, title, 420);
+  column->addWidget(plainLabel(request.body.value_or(m.cancelConfirmBody()), this));
+  column->addWidget(plainLabel(request.reasonLabel.value_or(m.cancelReasonLabel()), this));
+  reason_ = textField(this, QStringLiteral("cancelReason"));
+  column->addWidget(reason_);
+  problem_ = plainLabel(m.fieldRequired(), this);
+  problem_->setObjectName(QStringLiteral("cancelReasonProblem"));
+  setInk(problem_, &AppColors::bad);
+  problem_->hide();
+  column->addWidget(problem_);
+  keep_ = footButton(request.keepLabel.value_or(m.keepOrder()), UiRole::textButton, QStringLiteral("cancelKeep"), this);
+  confirm_ = footButton(title, UiRole::filledButton, QStringLiteral("cancelConfirm"), this);
+  setDanger(confirm_, true);
+  column->addLayout(footRow(keep_, confirm_));
+  connect(keep_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(confirm_, &QPushButton::clicked, this, [this] { tryConfirm(); });
+  connect(reason_, &QLineEdit::returnPressed, this, [this] { tryConfirm(); });
+  reason_->setFocus(Qt::OtherFocusReason);
+  auto out = std::make_shared<std::optional<QString>>();
+  (void)out;
+}
+
+QString CancelOrderDialog::reason() const { return reason_->text().trimmed(); }
+
+void CancelOrderDialog::tryConfirm() {
+  const bool invalid = requireReason_ && reason().isEmpty();
+  problem_->setVisible(invalid);
+  setInputError(reason_, invalid);
+  if (!invalid) accept();
+}
+
+AmountDialog::AmountDialog(QWidget* parent, AmountRequest request)
+    : QDialog(parent), request_(std::move(request)), key_(orders::newIdempotencyKey()) {
+  setObjectName(QStringLiteral("amountDialog"));
+  const MobileStrings m = l10n(parent);
+  QVBoxLayout* column = dialogColumn(this, request_.title, 400);
+  column->addWidget(plainLabel(m.amountLabel(), this));
+  auto* fieldRow = new QHBoxLayout;
+  fieldRow->setSpacing(6);
+  QLabel* prefix = plainLabel(currencySymbol(request_.currency) + u' ', this);
+  prefix->setWordWrap(false);
+  fieldRow->addWidget(prefix);
+  amount_ = textField(this, QStringLiteral("amountField"));
+  amount_->setValidator(moneyInputValidator());
+  amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  amount_->setText(request_.initial.value_or(QString()));
+  fieldRow->addWidget(amount_, 1);
+  column->addLayout(fieldRow);
+  if (request_.hint) {
+    QLabel* hint = plainLabel(*request_.hint, this);
+    hint->setObjectName(QStringLiteral("amountHint"));
+    setTextStyle(hint, &TextTheme::bodySmall);
+    setInk(hint, &AppColors::inkMuted);
+    hint->setMaximumHeight(hint->fontMetrics().lineSpacing() * 3 + 2);
+    column->addWidget(hint);
+  }
+  problem_ = plainLabel(QString(), this);
+  problem_->setObjectName(QStringLiteral("amountProblem"));
+  setInk(problem_, &AppColors::bad);
+  problem_->hide();
+  column->addWidget(problem_);
+  column->addWidget(plainLabel(request_.noteLabel.value_or(m.noteLabel()), this));
+  note_ = textField(this, QStringLiteral("amountNote"));
+  column->addWidget(note_);
+  QPushButton* cancel = footButton(m.cancel(), UiRole::textButton, QStringLiteral("amountCancel"), this);
+  save_ = footButton(m.save(), UiRole::filledButton, QStringLiteral("amountSave"), this);
+  column->addLayout(footRow(cancel, save_));
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(save_, &QPushButton::clicked, this, [this] { trySave(); });
+  connect(amount_, &QLineEdit::returnPressed, this, [this] { trySave(); });
+  connect(note_, &QLineEdit::returnPressed, this, [this] { trySave(); });
+  amount_->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<AmountEntry> AmountDialog::entry() const {
+  const std::optional<Decimal> amount = orders::parseAmount(amount_->text());
+  if (!amount) return std::nullopt;
+  return AmountEntry{*amount, key_, trimmedOrNone(note_->text())};
+}
+
+void AmountDialog::trySave() {
+  const std::optional<orders::AmountProblem> problem = orders::checkAmount(amount_->text(), request_.largest);
+  if (problem) {
+    problem_->setText(*problem == orders::AmountProblem::tooMuch ? request_.tooMuch : l10n(this).amountInvalid());
+  }
+  problem_->setVisible(problem.has_value());
+  setInputError(amount_, problem.has_value());
+  if (!problem) accept();
+}
+
+NoteDialog::NoteDialog(QWidget* parent, const QString& body, const QString& title) : QDialog(parent) {
+  setObjectName(QStringLiteral("noteDialog"));
+  const MobileStrings m = l10n(parent);
+  QVBoxLayout* column = dialogColumn(this, title, 400);
+  column->addWidget(plainLabel(body, this));
+  note_ = textField(this, QStringLiteral("noteField"));
+  column->addWidget(note_);
+  QPushButton* cancel = footButton(m.cancel(), UiRole::textButton, QStringLiteral("noteCancel"), this);
+  QPushButton* ok = footButton(m.save(), UiRole::filledButton, QStringLiteral("noteSave"), this);
+  column->addLayout(footRow(cancel, ok));
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(note_, &QLineEdit::returnPressed, this, &QDialog::accept);
+  note_->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<std::optional<QString>> confirmCancel(QWidget* screen, CancelRequest request) {
+  if (screen == nullptr) co_return std::nullopt;
+  auto answer = std::make_unique<DialogAnswer>();
+  auto out = std::make_shared<std::optional<QString>>();
+  auto* dialog = new CancelOrderDialog(screen->window(), request);
+  wireAnswer<QString>(dialog, answer.get(), out, [](CancelOrderDialog* d) { return d->reason(); },
+                      {dialog->reasonField()});
+  dialog->open();
+  co_await qCoro(answer.get(), &DialogAnswer::answered);
+  co_return std::optional<QString>(*out);
+}
+
+QCoro::Task<bool> confirmMove(QWidget* screen, QString number, QString status) {
+  if (screen == nullptr) co_return false;
+  const MobileStrings m = l10n(screen);
+  const QString label = moveLabel(m, status);
+  ConfirmRequest request;
+  request.confirmLabel = label;
+  request.title = label;
+  request.body = m.confirmMoveBody(number, orderStatusLabel(m, status));
+  const bool confirmed = co_await confirm(screen, request);
+  co_return confirmed;
+}
+
+QCoro::Task<std::optional<AmountEntry>> askAmount(QWidget* screen, AmountRequest request) {
+  if (screen == nullptr) co_return std::nullopt;
+  auto answer = std::make_unique<DialogAnswer>();
+  auto out = std::make_shared<std::optional<std::optional<AmountEntry>>>();
+  auto* dialog = new AmountDialog(screen->window(), std::move(request));
+  wireAnswer<std::optional<AmountEntry>>(dialog, answer.get(), out, [](AmountDialog* d) { return d->entry(); },
+                                         {dialog->amountField(), dialog->noteField()});
+  dialog->open();
+  co_await qCoro(answer.get(), &DialogAnswer::answered);
+  if (!out->has_value()) co_return std::nullopt;
+  co_return std::optional<AmountEntry>(**out);
+}
+
+QCoro::Task<std::optional<QString>> askNote(QWidget* screen, QString body, QString title) {
+  if (screen == nullptr) co_return std::nullopt;
+  auto answer = std::make_unique<DialogAnswer>();
+  auto out = std::make_shared<std::optional<QString>>();
+  auto* dialog = new NoteDialog(screen->window(), body, title);
+  wireAnswer<QString>(dialog, answer.get(), out, [](NoteDialog* d) { return d->noteField()->text().trimmed(); },
+                      {dialog->noteField()});
+  dialog->open();
+  co_await qCoro(answer.get(), &DialogAnswer::answered);
+  co_return std::optional<QString>(*out);
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,286 @@
+// The order detail pane against the fake service: saved copy then fresh with its stale mark, the
+// flows with scripted dialogs, the banners, the 899/900 layout, the notes kept across a refresh
+// and the serials card's failed load and save.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include "core/ui/busy_button.h"
+#include "core/ui/feedback.h"
+#include "features/orders/ui/order_cards.h"
+#include "features/orders/ui/order_serials_card.h"
+#include "order_pane_rig.h"
+
+namespace ivrelt {
+namespace {
+
+using test::FakeAnswer;
+using test::FakeRequest;
+using test::spinUntil;
+
+std::vector<FakeRequest> posts(const test::SessionRig& rig) {
+  std::vector<FakeRequest> out;
+  for (const FakeRequest& r : rig.service.requests()) {
+    if (r.method == "POST" && r.path.starts_with("/api/v1/app/orders/")) out.push_back(r);
+  }
+  return out;
+}
+
+QAction* menuEntry(OrderDetailPane& pane, const QString& name) {
+  for (QAction* a : pane.moreMenu()->actions()) {
+    if (a->objectName() == name) return a;
+  }
+  return nullptr;
+}
+
+TEST(OrderPane, ShowsTheSavedCopyFirstThenTheFreshOrderAndMarksAFailedRefresh) {
+  test::PaneRig p;
+  test::run(p.rig.db->writeJson(QStringLiteral("s-1"), QStringLiteral("order:o-1"),
+                                QString::fromStdString(test::orderJson({{"orderNumber", "1042-saved"}}).dump())));
+  p.rig.service.on("GET", test::kOrderPath,
+                   FakeAnswer::json(test::orderJson()).withDelay(std::chrono::milliseconds(300)));
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return pane.view().has_value(); }));
+  EXPECT_EQ(pane.numberLabel()->text(), QStringLiteral("#1042-saved"));
+  EXPECT_TRUE(pane.staleMark()->isVisibleTo(&pane));
+  ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+  EXPECT_EQ(pane.numberLabel()->text(), QStringLiteral("#1042"));
+  EXPECT_FALSE(pane.staleMark()->isVisibleTo(&pane));
+
+  p.rig.service.on("GET", test::kOrderPath, FakeAnswer::json(Json{{"message", "down"}}, 503));
+  pane.refresh();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded() && pane.state().failure != nullptr; }));
+  // The copy stays usable, marked as the saved one.
+  EXPECT_EQ(pane.numberLabel()->text(), QStringLiteral("#1042"));
+  EXPECT_TRUE(pane.staleMark()->isVisibleTo(&pane));
+  EXPECT_EQ(pane.staleMark()->toolTip(),
+            QStringLiteral("Showing the saved copy — the server could not be reached.").toHtmlEscaped());
+}
+
+TEST(OrderPane, WithoutACopyAFailedLoadShowsTheErrorAndItsRetryLoadsAgain) {
+  test::PaneRig p;
+  p.rig.service.onSequence(
+      "GET", test::kOrderPath,
+      {FakeAnswer::json(Json{{"message", "Order service is down"}}, 500), FakeAnswer::json(test::orderJson())});
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return pane.state().failure != nullptr && !pane.state().loading; }));
+  auto* retry = pane.shownPart()->findChild<QPushButton*>(QStringLiteral("errorRetry"));
+  ASSERT_NE(retry, nullptr);
+  retry->click();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+  EXPECT_EQ(pane.numberLabel()->text(), QStringLiteral("#1042"));
+}
+
+TEST(OrderPane, MovingToDeliveredAsksFirstAndConfirmingSendsAndReloads) {
+  test::PaneRig p;
+  p.rig.service.onSequence(
+      "GET", test::kOrderPath,
+      {FakeAnswer::json(test::orderJson({{"status", "SHIPPED"}, {"nextStatuses", Json::array({"DELIVERED"})}})),
+       FakeAnswer::json(test::orderJson({{"status", "DELIVERED"}, {"nextStatuses", Json::array()}}))});
+  p.rig.service.on("POST", "/api/v1/app/orders/o-1/status",
+                   FakeAnswer::json(test::orderJson({{"status", "DELIVERED"}, {"nextStatuses", Json::array()}})));
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+  ASSERT_NE(pane.mainMove(), nullptr);
+  EXPECT_EQ(pane.mainMove()->label(), QStringLiteral("Mark delivered"));
+
+  p.confirmAnswer = false;
+  test::run(pane.moveFlow(QStringLiteral("DELIVERED")));
+  EXPECT_TRUE(posts(p.rig).empty());
+  p.confirmAnswer = true;
+  pane.mainMove()->click();
+  ASSERT_TRUE(spinUntil([&] { return pane.view() && pane.view()->next.isEmpty(); }));
+  EXPECT_EQ(p.asked, (std::vector<std::string>{"move DELIVERED", "move DELIVERED"}));
+  ASSERT_EQ(posts(p.rig).size(), 1u);
+  EXPECT_EQ(pane.mainMove(), nullptr);
+  // Nothing next: no move anywhere, only the money still owed.
+  QStringList entries;
+  for (QAction* a : pane.moreMenu()->actions()) entries.push_back(a->text());
+  EXPECT_EQ(entries, QStringList{QStringLiteral("Record payment")});
+}
+
+TEST(OrderPane, ConfirmingAndProcessingAreNotAsked) {
+  test::PaneRig p;
+  p.rig.service.on("GET", test::kOrderPath, FakeAnswer::json(test::orderJson()));
+  p.rig.service.on("POST", "/api/v1/app/orders/o-1/status",
+                   FakeAnswer::json(test::orderJson({{"status", "CONFIRMED"}})));
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+  test::run(pane.moveFlow(QStringLiteral("CONFIRMED")));
+  test::run(pane.moveFlow(QStringLiteral("PROCESSING")));
+  EXPECT_TRUE(p.asked.empty());
+  EXPECT_EQ(posts(p.rig).size(), 2u);
+}
+
+TEST(OrderPane, ACancelWithAnEmptyReasonSendsNoneAndAKeptOrderSendsNothing) {
+  test::PaneRig p;
+  p.rig.service.on("GET", test::kOrderPath, FakeAnswer::json(test::orderJson()));
+  p.rig.service.on("POST", "/api/v1/app/orders/o-1/cancel",
+                   FakeAnswer::json(test::orderJson({{"status", "CANCELLED"}})));
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+  ASSERT_NE(menuEntry(pane, QStringLiteral("menu-CANCELLED")), nullptr);
+  p.cancelAnswer = std::nullopt;
+  test::run(pane.cancelFlow());
+  EXPECT_TRUE(posts(p.rig).empty());
+  p.cancelAnswer = QString();
+  test::run(pane.cancelFlow());
+  ASSERT_EQ(posts(p.rig).size(), 1u);
+  EXPECT_EQ(Json::parse(posts(p.rig)[0].body), Json::object());
+}
+
+TEST(OrderPane, ThePaymentDialogStartsAtTheBalanceAndTheRefundDialogEmpty) {
+  test::PaneRig p;
+  p.rig.service.on("GET", test::kOrderPath,
+                   FakeAnswer::json(test::orderJson({{"totalPaid", "250.00"}, {"paymentStatus", "PARTIALLY_PAID"}})));
+  p.rig.service.on("POST", "/api/v1/app/orders/o-1/payments", FakeAnswer::json(test::orderJson()));
+  p.rig.service.on("POST", "/api/v1/app/orders/o-1/refunds", FakeAnswer::json(test::orderJson()));
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+  test::run(pane.paymentFlow());
+  test::run(pane.refundFlow());
+  ASSERT_EQ(p.amountRequests.size(), 2u);
+  EXPECT_EQ(p.amountRequests[0].initial, QStringLiteral("1000.00"));
+  EXPECT_EQ(p.amountRequests[0].largest.toStdString(), "1000");
+  EXPECT_EQ(p.amountRequests[0].tooMuch, QStringLiteral("More than is owed"));
+  EXPECT_FALSE(p.amountRequests[1].initial.has_value());
+  EXPECT_EQ(p.amountRequests[1].largest.toStdString(), "250");
+  EXPECT_EQ(p.amountRequests[1].noteLabel, QStringLiteral("Reason (optional)"));
+  // Dismissed dialogs send nothing.
+  EXPECT_TRUE(posts(p.rig).empty());
+
+  p.amountAnswer = AmountEntry{*Decimal::parse("1000"), QStringLiteral("opening-1"), std::nullopt};
+  test::run(pane.paymentFlow());
+  ASSERT_EQ(posts(p.rig).size(), 1u);
+  EXPECT_EQ(posts(p.rig)[0].header("idempotency-key"), "opening-1");
+  EXPECT_EQ(Json::parse(posts(p.rig)[0].body), Json::parse(R"({"amount":1000})"));
+}
+
+TEST(OrderPane, AFailedActionShowsItsProblemAndLeavesTheOrder) {
+  test::PaneRig p;
+  p.rig.service.on("GET", test::kOrderPath, FakeAnswer::json(test::orderJson()));
+  p.rig.service.on("POST", "/api/v1/app/orders/o-1/status", FakeAnswer::json(Json{{"message", "Stock ran out"}}, 409));
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+  EXPECT_NO_THROW(test::run(pane.moveFlow(QStringLiteral("CONFIRMED"))));
+  ASSERT_NE(SnackBar::current(&pane), nullptr);
+  EXPECT_EQ(SnackBar::current(&pane)->content().message, QStringLiteral("Stock ran out"));
+  EXPECT_EQ(pane.view()->status.label, QStringLiteral("Pending"));
+  EXPECT_TRUE(p.refresh->steps.empty());
+}
+
+TEST(OrderPane, BannersInOrderAndTheRepeatOneOpensTheFirstOrder) {
+  test::PaneRig p;
+  p.rig.service.on("GET", test::kOrderPath,
+                   FakeAnswer::json(test::orderJson({{"reviewRequired", true},
+                                                     {"reviewReason", "Card from abroad"},
+                                                     {"duplicateOfNumber", "1041"},
+                                                     {"duplicateOfId", "o-0"}})));
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+  const std::vector<OrderBannerStrip*> banners = pane.shownBanners();
+  ASSERT_EQ(banners.size(), 2u);
+  EXPECT_FALSE(banners[0]->clickable());
+  ASSERT_TRUE(banners[1]->clickable());
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(banners[1], &release);
+  EXPECT_EQ(p.opened, std::vector<QString>{QStringLiteral("/orders/o-0")});
+}
+
+TEST(OrderPane, OneColumnWithTheCustomerFirstBelow900AndTwoFrom900) {
+  for (const int width : {899, 900}) {
+    SCOPED_TRACE(width);
+    test::PaneRig p;
+    p.rig.service.on("GET", test::kOrderPath, FakeAnswer::json(test::orderJson()));
+    OrderDetailPane& pane = p.open(1400);
+    ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+    // The scrolling area's width is what counts: size the pane so that its viewport is `width`.
+    QWidget* viewport = pane.findChild<QScrollArea*>(QStringLiteral("orderScroll"))->viewport();
+    test::drainEvents();
+    // A scroll bar may come or go with the width: settle in a few steps.
+    for (int step = 0; step < 4 && viewport->width() != width; ++step) {
+      pane.resize(pane.width() + width - viewport->width(), pane.height());
+      test::drainEvents();
+    }
+    ASSERT_EQ(viewport->width(), width);
+    EXPECT_EQ(pane.twoColumns(), width >= 900);
+    const std::vector<QWidget*> order = pane.cardOrder();
+    ASSERT_GE(order.size(), 2u);
+    if (width < 900) {
+      EXPECT_EQ(order[0], pane.customerCard());
+      EXPECT_EQ(order[1], pane.itemsCard());
+    } else {
+      EXPECT_EQ(order[0], pane.itemsCard());
+    }
+  }
+}
+
+TEST(OrderPane, TypingInTheNoteSurvivesARefreshAndAReaderCannotType) {
+  test::PaneRig p;
+  p.rig.service.on("GET", test::kOrderPath, FakeAnswer::json(test::orderJson({{"internalNote", "call first"}})));
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+  QPlainTextEdit* field = pane.notesCard()->field();
+  EXPECT_EQ(field->toPlainText(), QStringLiteral("call first"));
+  field->setPlainText(QStringLiteral("call first, then ship"));
+  EXPECT_TRUE(pane.notesCard()->saveButton()->isVisibleTo(&pane));
+  p.rig.service.on("GET", test::kOrderPath, FakeAnswer::json(test::orderJson({{"internalNote", "changed elsewhere"}})));
+  pane.refresh();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+  EXPECT_EQ(field->toPlainText(), QStringLiteral("call first, then ship"));
+  EXPECT_TRUE(pane.notesCard()->saveButton()->isVisibleTo(&pane));
+
+  p.rig.service.on("POST", "/api/v1/app/orders/o-1/note", FakeAnswer::json(test::orderJson({{"internalNote", ""}})));
+  field->setPlainText(QStringLiteral("   "));
+  pane.notesCard()->saveButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return !pane.notesCard()->unsaved(); }));
+  EXPECT_EQ(Json::parse(posts(p.rig).back().body), Json::parse(R"({"internalNote":""})"));
+
+  test::PaneRig reader;
+  reader.rig.service.on("GET", test::kOrderPath, FakeAnswer::json(test::orderJson()));
+  OrderDetailPane& readOnly = reader.open(1200, test::accessWith({}));
+  ASSERT_TRUE(spinUntil([&] { return reader.loaded(); }));
+  EXPECT_TRUE(readOnly.notesCard()->field()->isReadOnly());
+}
+
+TEST(OrderPane, AFailedSerialsLoadShowsARetryAndTheRefreshLoadsThemAgain) {
+  test::PaneRig p;
+  p.rig.service.on("GET", test::kOrderPath, FakeAnswer::json(test::orderJson()));
+  p.rig.service.on("GET", test::kSerialsPath, FakeAnswer::json(Json{{"message", "down"}}, 500));
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return pane.serialsCard() && pane.serialsCard()->load() == SerialsLoad::failed; }));
+  EXPECT_TRUE(pane.serialsCard()->isVisibleTo(&pane));
+  EXPECT_TRUE(pane.serialsCard()->retryButton()->isVisibleTo(&pane));
+
+  const Json missing = Json{{"units", Json::array()},
+                            {"missing", Json::array({Json{{"orderItemId", "i-1"}, {"name", "Phone"}, {"missing", 2}},
+                                                     Json{{"orderItemId", "i-2"}, {"name", "Case"}, {"missing", 1}}})}};
+  p.rig.service.on("GET", test::kSerialsPath, FakeAnswer::json(missing));
+  pane.refresh();
+  ASSERT_TRUE(spinUntil([&] { return pane.serialsCard()->load() == SerialsLoad::loaded; }));
+  OrderSerialsCard* card = pane.serialsCard();
+  ASSERT_NE(card->field(QStringLiteral("i-1")), nullptr);
+
+  // Saving one of two lines sends that line; every field is emptied; the order reloads.
+  p.rig.service.on("POST", test::kSerialsPath,
+                   FakeAnswer::json(Json{
+                       {"units", Json::array({Json{{"serial", "A1"}, {"status", "SOLD"}},
+                                              Json{{"serial", "A2"}, {"status", "SOLD"}}})},
+                       {"missing", Json::array({Json{{"orderItemId", "i-2"}, {"name", "Case"}, {"missing", 1}}})}}));
+  card->field(QStringLiteral("i-1"))->setPlainText(QStringLiteral("A1\nA2"));
+  card->saveButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return card->view().units.size() == 2; }));
+  EXPECT_EQ(Json::parse(posts(p.rig).back().body),
+            Json::parse(R"({"lines":[{"orderItemId":"i-1","serials":["A1","A2"]}]})"));
+  EXPECT_TRUE(card->field(QStringLiteral("i-1"))->toPlainText().isEmpty());
+  EXPECT_NE(std::find(p.refresh->steps.begin(), p.refresh->steps.end(), "detail o-1"), p.refresh->steps.end());
+}
+
+}  // namespace
+}  // namespace ivrelt
