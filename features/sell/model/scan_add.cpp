@@ -111,8 +111,12 @@ void ScanAdd::add(const api::CounterItemDto& item, bool tapped) {
 }
 
 bool ScanAdd::offlineHit(const std::optional<QList<api::CounterItemDto>>& catalogue, const QString& code, bool quiet) {
-  const std::optional<api::CounterItemDto> hit =
-      catalogue ? findOffline(*catalogue, code) : std::optional<api::CounterItemDto>();
+  // The index answers in microseconds where a pass over the catalogue takes tens of milliseconds;
+  // the pass stays only while the first index builds.
+  const std::shared_ptr<const OfflineIndex> index = catalogue ? counter_.offlineIndex() : nullptr;
+  const std::optional<api::CounterItemDto> hit = index       ? findOffline(*index, code)
+                                                 : catalogue ? findOffline(*catalogue, code)
+                                                             : std::optional<api::CounterItemDto>();
   if (hit) {
     if (refusedAloud()) return false;
     emit scanOk();

@@ -32,6 +32,8 @@ QString scanCode(QStringView raw);
 bool isReceiptNumber(const QString& code);
 
 // What putting an item on the bill does.
+class OfflineIndex;
+
 struct AddPlan {
   enum class Kind {
     editNew,      // the editor opens for the line as it would be; only its Apply changes the bill
@@ -105,6 +107,8 @@ class ScanAdd : public QObject {
     virtual QCoro::Task<std::optional<api::CounterItemDto>> quickProduct(QString registerId, QString code) = 0;
     // The products listed under the search field.
     virtual QList<api::CounterItemDto> listed() const = 0;
+    // The index of the stored catalogue, for a code read offline; none while the first one builds.
+    virtual std::shared_ptr<const OfflineIndex> offlineIndex() const { return nullptr; }
     virtual PosStrings strings() const = 0;
     // The till's commands; add is false when the till refused the item (the bill is frozen).
     virtual bool add(const api::CounterItemDto& item) = 0;

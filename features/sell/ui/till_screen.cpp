@@ -185,6 +185,7 @@ class TillScreen::ScanCounter final : public ScanAdd::Counter {
     return showQuickProduct(&screen_, container_, std::move(registerId), std::move(code));
   }
   QList<api::CounterItemDto> listed() const override { return screen_.area_.list; }
+  std::shared_ptr<const OfflineIndex> offlineIndex() const override { return container_.read(offlineIndexProvider); }
   PosStrings strings() const override { return t(&screen_); }
   bool add(const api::CounterItemDto& item) override { return container_.notifier(tillProvider).add(item); }
   void markOffline() override { container_.notifier(tillProvider).markOffline(); }
