@@ -1,12 +1,82 @@
 #include "features/orders/orders_feature.h"
 
+#include <QDesktopServices>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
 #include "app/registry/feature_registry.h"
 #include "app/router/router_provider.h"
+#include "core/access/shop_access.h"
+#include "core/providers.h"
+#include "core/state/watch.h"
+#include "features/home/public/home_data.h"
+#include "features/orders/model/order_invoice_print.h"
+#include "features/orders/model/orders_list.h"
+#include "features/orders/ui/order_detail_pane.h"
+#include "features/orders/ui/order_serials_card.h"
 #include "features/orders/ui/orders_screen.h"
+#include "l10n/mobile_strings.h"
+#include "l10n/strings.h"
 
 namespace ivrelt {
 
+namespace {
+
+// What an order's action changed, told to the container: its row patched into every loaded
+// list, and what reads it marked stale.
+class ContainerOrderRefresh final : public OrderRefresh {
+ public:
+  explicit ContainerOrderRefresh(ProviderContainer& container) : container_(container) {}
+  void publishRow(const api::AppOrderDetailDto& order) override {
+    container_.notifier(orderChangesProvider).publish(rowFromDetail(order));
+  }
+  void invalidateDetail(const QString& orderId) override { container_.invalidate(orderDetailProvider(orderId)); }
+  void invalidateShipments(const QString& orderId) override { container_.invalidate(orderShipmentsProvider(orderId)); }
+  void invalidateCounts() override { container_.invalidate(orderCountsProvider); }
+  void invalidateLists() override { container_.invalidate(ordersListProvider); }
+  void invalidateHome() override { container_.invalidate(homeProvider); }
+
+ private:
+  ProviderContainer& container_;
+};
+
+QWidget* orderDetailPane(ProviderContainer& c, const QString& orderId, QWidget* parent) {
+  ProviderContainer* container = &c;
+  OrderDetailDeps deps;
+  deps.source = OrderDetailSource{.client = c.read(apiProvider),
+                                  .database = c.read(databaseProvider),
+                                  .activeShop = [container] { return container->read(activeShopIdProvider); }};
+  deps.refresh = std::make_shared<ContainerOrderRefresh>(c);
+  deps.open = [container](const QString& route) { container->read(routerProvider)->go(route); };
+  deps.openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  deps.printInvoice = [container](QWidget* screen, api::AppOrderDetailDto order) -> QCoro::Task<> {
+    QString name;
+    std::optional<QString> phone;
+    if (const api::StoreDto* store = container->read(storeProvider).valueOrPrevious()) {
+      name = store->name;
+      phone = store->contactPhone;
+    }
+    co_await printOrderInvoice(*container, std::move(order), l10n(screen), name, phone);
+  };
+  auto* pane = new OrderDetailPane(std::move(deps), orderId, parent);
+  // The member's rights decide what the pane offers, as they load and whenever they change.
+  auto* watch = new Watch(pane, c);
+  const QPointer<OrderDetailPane> shown(pane);
+  watch->on(accessProvider, [shown](const AsyncValue<std::optional<ShopAccess>>& access) {
+    if (!shown) return;
+    const std::optional<ShopAccess>* value = access.valueOrPrevious();
+    shown->setAccess(value != nullptr ? *value : std::nullopt);
+  });
+  return pane;
+}
+
+}  // namespace
+
 void registerOrders(FeatureRegistry& registry) {
+  setOrderDetailFactory(orderDetailPane);
   // The list is the frame of its child: moving between orders keeps the list, its selection
   // and its search, and only the detail pane is made anew.
   registry.addFrame(

@@ -55,7 +55,7 @@ std::optional<QUrl> safeLink(const std::optional<QString>& text) {
   return url;
 }
 
-std::optional<QUrl> whatsappLink(const QString& phone) {
+std::optional<QUrl> customerWhatsappLink(const QString& phone) {
   QString digits;
   for (const QChar c : normalizePhone(phone)) {
     if (c >= u'0' && c <= u'9') digits.push_back(c);
@@ -108,7 +108,7 @@ CustomerCardView customerCardView(const MobileStrings& strings, const api::AppOr
   v.sourceLine = source.join(kDot);
   v.visitor = visitorLines(strings, order.visitor);
   if (!v.address.isEmpty()) v.copyText = v.name + u'\n' + v.phone + u'\n' + v.address;
-  v.chat = whatsappLink(order.phone);
+  v.chat = customerWhatsappLink(order.phone);
   return v;
 }
 

@@ -19,7 +19,7 @@ class MobileStrings;
 // A link from the service opens only as http or https with a host.
 std::optional<QUrl> safeLink(const std::optional<QString>& text);
 // The chat link for the phone's digits once normalised; none without a digit.
-std::optional<QUrl> whatsappLink(const QString& phone);
+std::optional<QUrl> customerWhatsappLink(const QString& phone);
 
 // Up to two lines about the visitor who placed the order.
 QStringList visitorLines(const MobileStrings& strings, const std::optional<api::OrderVisitorDto>& visitor);

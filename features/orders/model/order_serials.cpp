@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "core/api/generated/clients/app_client.h"
+#include "core/async/async.h"
 #include "core/format/dates.h"
 #include "features/till/public/bill_math.h"
 #include "l10n/mobile_strings.h"
@@ -67,6 +69,20 @@ std::optional<api::AssignSerialsDto> serialsToSave(const api::OrderSerialsDto& d
   }
   if (body.lines.empty()) return std::nullopt;
   return body;
+}
+
+QCoro::Task<api::OrderSerialsDto> fetchOrderSerials(std::shared_ptr<api::AppClient> client, QString orderId) {
+  co_return co_await apiCall(client->appLotsListOrderSerials(orderId));
+}
+
+QCoro::Task<api::OrderSerialsDto> assignOrderSerials(std::shared_ptr<api::AppClient> client, QString orderId,
+                                                     api::AssignSerialsDto body) {
+  co_return co_await apiCall(client->appLotsAssignOrderSerials(orderId, body));
+}
+
+QCoro::Task<std::vector<api::ShipmentDto>> fetchOrderShipments(std::shared_ptr<api::AppClient> client,
+                                                               QString orderId) {
+  co_return co_await apiCall(client->appShippingOrderShipments(orderId));
 }
 
 }  // namespace ivrelt

@@ -5,10 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/api/generated/models/orders_actions.h"
+#include "core/api/generated/models/shipping.h"
 
 namespace ivrelt {
 
@@ -47,5 +51,15 @@ SerialsCardView serialsCardView(const MobileStrings& strings, SerialsLoad load, 
 // The lines whose field gives at least one serial, in the data's order; none when no line does.
 std::optional<api::AssignSerialsDto> serialsToSave(const api::OrderSerialsDto& data,
                                                    const QHash<QString, QString>& fields);
+
+namespace api {
+class AppClient;
+}  // namespace api
+
+// The pane's reads and writes beside the order itself; each fails with an ApiProblem.
+QCoro::Task<api::OrderSerialsDto> fetchOrderSerials(std::shared_ptr<api::AppClient> client, QString orderId);
+QCoro::Task<api::OrderSerialsDto> assignOrderSerials(std::shared_ptr<api::AppClient> client, QString orderId,
+                                                     api::AssignSerialsDto body);
+QCoro::Task<std::vector<api::ShipmentDto>> fetchOrderShipments(std::shared_ptr<api::AppClient> client, QString orderId);
 
 }  // namespace ivrelt

@@ -6,7 +6,7 @@
 #include "core/api/generated/clients/app_client.h"
 #include "core/async/async.h"
 #include "core/providers.h"
-#include "features/home/model/home_data.h"
+#include "features/home/public/home_data.h"
 
 namespace ivrelt {
 

@@ -645,7 +645,7 @@ QCoro::Task<> OrderDetailPane::loadParcels(int generation) {
   const std::shared_ptr<api::AppClient> client = deps_.source.client;
   const QString id = orderId_;
   try {
-    std::vector<api::ShipmentDto> list = co_await apiCall(client->appShippingOrderShipments(id));
+    std::vector<api::ShipmentDto> list = co_await fetchOrderShipments(client, id);
     if (!self || generation != parcelsGeneration_) co_return;
     parcelList_ = std::move(list);
   } catch (const ApiProblem&) {

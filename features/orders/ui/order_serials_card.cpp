@@ -55,7 +55,7 @@ QCoro::Task<> OrderSerialsCard::fetch(int generation) {
   const std::shared_ptr<api::AppClient> client = client_;
   const QString id = orderId_;
   try {
-    api::OrderSerialsDto data = co_await apiCall(client->appLotsListOrderSerials(id));
+    api::OrderSerialsDto data = co_await fetchOrderSerials(client, id);
     if (!self || generation != generation_) co_return;
     data_ = std::move(data);
     load_ = SerialsLoad::loaded;
@@ -80,7 +80,7 @@ QCoro::Task<> OrderSerialsCard::save() {
   const std::shared_ptr<api::AppClient> client = client_;
   const QString id = orderId_;
   try {
-    api::OrderSerialsDto answer = co_await apiCall(client->appLotsAssignOrderSerials(id, *body));
+    api::OrderSerialsDto answer = co_await assignOrderSerials(client, id, *body);
     if (!self) co_return;
     for (QPlainTextEdit* field : std::as_const(fields_)) field->clear();
     data_ = std::move(answer);

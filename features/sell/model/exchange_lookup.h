@@ -23,6 +23,8 @@ class ExchangeLookup : public QObject {
 
  public:
   ExchangeLookup(std::shared_ptr<api::AppPosClient> client, TillController& till, QObject* parent);
+  // The till the exchange starts on, for saying why it refused.
+  TillController& till() const { return till_; }
 
   ExchangeForm& form() { return form_; }
   const ExchangeForm& form() const { return form_; }

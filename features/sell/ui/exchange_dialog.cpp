@@ -315,7 +315,7 @@ void ExchangeDialog::start() {
     accept();
     return;
   }
-  sayBillRefused(this, container_.read(tillProvider));
+  sayBillRefused(this, commands_->till().state());
 }
 
 void ExchangeDialog::render() {

@@ -8,7 +8,7 @@
 #include "core/ui/glyphs.h"
 
 #include "core/ui/screen_elements.h"
-#include "features/printing/model/sounds.h"
+#include "features/printing/public/sounds.h"
 #include "features/till/model/bill_panel_model.h"
 #include "l10n/strings.h"
 

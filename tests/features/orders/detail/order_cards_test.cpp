@@ -24,8 +24,8 @@ TEST(OrderCards, CustomerNameFallsBackAndThePhoneIsCopiedAsStoredButLinkedByDigi
   EXPECT_EQ(v.phone, QStringLiteral("+880 1712-345678"));
   ASSERT_TRUE(v.chat.has_value());
   EXPECT_EQ(v.chat->toString(), QStringLiteral("https://wa.me/8801712345678"));
-  EXPECT_EQ(whatsappLink(QStringLiteral("01712-345678"))->toString(), QStringLiteral("https://wa.me/8801712345678"));
-  EXPECT_FALSE(whatsappLink(QStringLiteral("n/a")).has_value());
+  EXPECT_EQ(customerWhatsappLink(QStringLiteral("01712-345678"))->toString(), QStringLiteral("https://wa.me/8801712345678"));
+  EXPECT_FALSE(customerWhatsappLink(QStringLiteral("n/a")).has_value());
   EXPECT_EQ(v.customerId, QStringLiteral("c-9"));
   EXPECT_EQ(v.deliveryArea, QStringLiteral("Inside Dhaka"));
   EXPECT_EQ(v.copyText, QStringLiteral("Nasrin Akter\n+880 1712-345678\nHouse 12, Road 5\nDhanmondi, Dhaka"));

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "features/orders/model/order_invoice.h"
-#include "features/printing/model/document/render.h"
+#include "features/printing/public/document/render.h"
 #include "l10n/mobile_strings.h"
 #include "order_detail_fixtures.h"
 #include "pdf_read_back.h"
