@@ -31,6 +31,7 @@
 #include "core/ui/theme_fonts.h"
 #include "features/orders/model/orders_list.h"
 #include "features/orders/model/orders_screen_model.h"
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -185,26 +186,20 @@ BENCHMARK(BM_FiftyPagesAppended)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  registerFonts();
-  applyTheme(buildTheme(Brightness::light, false));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (figures.firstPageMs >= 0) {
-    std::printf(
-        "cached first page of %d orders read, decoded, modelled and painted: %.3f ms, %.2f of the %.0f ms floor%s\n",
-        kOrdersPageSize, figures.firstPageMs, figures.firstPageMs / kFirstPageFloorMs, kFirstPageFloorMs,
-        figures.firstPageMs <= kFirstPageFloorMs ? " (floor met)" : " (FLOOR MISSED)");
-  }
-  if (figures.resets >= 0) {
-    std::printf("%d pages appended: %d rows shown, %d model resets (floor 0), %d inserts of %d rows%s\n", kPages,
-                figures.rowsShown, figures.resets, figures.insertSignals, figures.rowsInserted,
-                figures.resets == 0 ? " (floor met)" : " (FLOOR MISSED)");
-    std::printf("%d pages appended: resident memory grew %.1f MB, %.2f of the %.0f MB floor%s\n", kPages,
-                figures.memoryMb, figures.memoryMb / kMemoryFloorMb, kMemoryFloorMb,
-                figures.memoryMb <= kMemoryFloorMb ? " (floor met)" : " (FLOOR MISSED)");
-  }
-  return 0;
+  return ivrelt::runWidgetBenchmarks(argc, argv, [] {
+    if (figures.firstPageMs >= 0) {
+      std::printf(
+          "cached first page of %d orders read, decoded, modelled and painted: %.3f ms, %.2f of the %.0f ms floor%s\n",
+          kOrdersPageSize, figures.firstPageMs, figures.firstPageMs / kFirstPageFloorMs, kFirstPageFloorMs,
+          figures.firstPageMs <= kFirstPageFloorMs ? " (floor met)" : " (FLOOR MISSED)");
+    }
+    if (figures.resets >= 0) {
+      std::printf("%d pages appended: %d rows shown, %d model resets (floor 0), %d inserts of %d rows%s\n", kPages,
+                  figures.rowsShown, figures.resets, figures.insertSignals, figures.rowsInserted,
+                  figures.resets == 0 ? " (floor met)" : " (FLOOR MISSED)");
+      std::printf("%d pages appended: resident memory grew %.1f MB, %.2f of the %.0f MB floor%s\n", kPages,
+                  figures.memoryMb, figures.memoryMb / kMemoryFloorMb, kMemoryFloorMb,
+                  figures.memoryMb <= kMemoryFloorMb ? " (floor met)" : " (FLOOR MISSED)");
+    }
+  });
 }

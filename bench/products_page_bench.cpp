@@ -19,6 +19,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "features/products/model/products_list.h"
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -108,23 +109,17 @@ BENCHMARK(BM_ShowAPageOf25)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  registerFonts();
-  applyTheme(buildTheme(Brightness::light, false));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (figures.pageMs >= 0) {
-    std::printf(
-        "products page of %d rows with thumbnails shown from its answer: %.3f ms (worst %.3f ms), %.2f of "
-        "the %.0f ms floor%s\n",
-        kProductsPageSize, figures.pageMs, figures.worstMs, figures.pageMs / kPageFloorMs, kPageFloorMs,
-        figures.pageMs <= kPageFloorMs ? " (floor met)" : " (FLOOR MISSED)");
-  }
-  if (figures.rowsRepainted >= 0) {
-    std::printf("a picture arriving: %d row(s) painted, %.0f of the 1 allowed%s\n", figures.rowsRepainted,
-                double(figures.rowsRepainted), figures.rowsRepainted == 1 ? " (floor met)" : " (FLOOR MISSED)");
-  }
-  return 0;
+  return ivrelt::runWidgetBenchmarks(argc, argv, [] {
+    if (figures.pageMs >= 0) {
+      std::printf(
+          "products page of %d rows with thumbnails shown from its answer: %.3f ms (worst %.3f ms), %.2f of "
+          "the %.0f ms floor%s\n",
+          kProductsPageSize, figures.pageMs, figures.worstMs, figures.pageMs / kPageFloorMs, kPageFloorMs,
+          figures.pageMs <= kPageFloorMs ? " (floor met)" : " (FLOOR MISSED)");
+    }
+    if (figures.rowsRepainted >= 0) {
+      std::printf("a picture arriving: %d row(s) painted, %.0f of the 1 allowed%s\n", figures.rowsRepainted,
+                  double(figures.rowsRepainted), figures.rowsRepainted == 1 ? " (floor met)" : " (FLOOR MISSED)");
+    }
+  });
 }

@@ -15,6 +15,7 @@
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -147,27 +148,21 @@ BENCHMARK(BM_ReplaceAPageOf20)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  registerFonts();
-  applyTheme(buildTheme(Brightness::light, false));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (figures.scrollMs >= 0) {
-    std::printf("scroll of one page over %d rows: %.3f ms a page, %.2f of the %.0f ms floor%s\n", kRows,
-                figures.scrollMs, figures.scrollMs / kScrollFloorMs, kScrollFloorMs,
-                figures.scrollMs <= kScrollFloorMs ? " (floor met)" : " (FLOOR MISSED)");
-  }
-  if (figures.rowsRepainted >= 0) {
-    std::printf("update of one row: %d row(s) painted, %.0f of the 1 allowed%s\n", figures.rowsRepainted,
-                double(figures.rowsRepainted), figures.rowsRepainted == 1 ? " (floor met)" : " (FLOOR MISSED)");
-  }
-  if (figures.pageResets >= 0) {
-    std::printf(
-        "page of 20 replaced by the next: %d model resets (floor 0), %d inserts and %d removes, %.3f ms a page%s\n",
-        figures.pageResets, figures.pageInserted, figures.pageRemoved, figures.pageMs,
-        figures.pageResets == 0 ? " (floor met)" : " (FLOOR MISSED)");
-  }
-  return 0;
+  return ivrelt::runWidgetBenchmarks(argc, argv, [] {
+    if (figures.scrollMs >= 0) {
+      std::printf("scroll of one page over %d rows: %.3f ms a page, %.2f of the %.0f ms floor%s\n", kRows,
+                  figures.scrollMs, figures.scrollMs / kScrollFloorMs, kScrollFloorMs,
+                  figures.scrollMs <= kScrollFloorMs ? " (floor met)" : " (FLOOR MISSED)");
+    }
+    if (figures.rowsRepainted >= 0) {
+      std::printf("update of one row: %d row(s) painted, %.0f of the 1 allowed%s\n", figures.rowsRepainted,
+                  double(figures.rowsRepainted), figures.rowsRepainted == 1 ? " (floor met)" : " (FLOOR MISSED)");
+    }
+    if (figures.pageResets >= 0) {
+      std::printf(
+          "page of 20 replaced by the next: %d model resets (floor 0), %d inserts and %d removes, %.3f ms a page%s\n",
+          figures.pageResets, figures.pageInserted, figures.pageRemoved, figures.pageMs,
+          figures.pageResets == 0 ? " (floor met)" : " (FLOOR MISSED)");
+    }
+  });
 }
