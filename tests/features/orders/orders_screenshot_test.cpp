@@ -18,6 +18,7 @@
 #include "features/orders/ui/incomplete_dialog.h"
 #include "features/orders/ui/orders_filters_dialog.h"
 #include "orders_screen_rig.h"
+#include "support/screenshots.h"
 
 namespace ivrelt {
 namespace {
@@ -32,13 +33,6 @@ std::vector<std::string> labelsCutOff(const QWidget& page) {
     if (right.x() > page.width() + 1) out.push_back(label->text().toStdString());
   }
   return out;
-}
-
-void snapTo(QWidget& widget, const QString& name) {
-  for (int turn = 0; turn < 5; ++turn) test::drainEvents();
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  EXPECT_TRUE(widget.grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 TEST(OrdersScreenshot, TheDemoShopsOrdersInBothLanguagesThemesAndSizes) {
@@ -63,7 +57,7 @@ TEST(OrdersScreenshot, TheDemoShopsOrdersInBothLanguagesThemesAndSizes) {
             spinUntil([&] { return screen.tabs()->buttons()[1]->text().contains(QRegularExpression("[0-9]")); }));
         screen.frame()->table()->toggleTick(screen.rows()->idAt(1));
         screen.frame()->table()->toggleTick(screen.rows()->idAt(2));
-        snapTo(r.window, QStringLiteral("orders_list_") + tag);
+        test::saveScreenshot(r.window, QStringLiteral("orders_list_") + tag);
         EXPECT_EQ(labelsCutOff(screen), std::vector<std::string>{});
 
         screen.frame()->table()->ticks().clear();
@@ -74,19 +68,19 @@ TEST(OrdersScreenshot, TheDemoShopsOrdersInBothLanguagesThemesAndSizes) {
         screen.routeUpdated(test::matchOf(QStringLiteral("/orders/") + open +
                                           QStringLiteral("?range=week&payment=UNPAID&customer=cus-2")));
         ASSERT_TRUE(spinUntil([&] { return screen.rows()->rowCount() > 0; }));
-        snapTo(r.window, QStringLiteral("orders_open_") + tag);
+        test::saveScreenshot(r.window, QStringLiteral("orders_open_") + tag);
         EXPECT_EQ(labelsCutOff(screen), std::vector<std::string>{});
 
         if (size.width() == 1366) {
           auto* filters = new OrdersFiltersDialog(
               screen.query(), [] { return QDate(2026, 12, 15); }, &r.window);
           filters->show();
-          snapTo(*filters, QStringLiteral("orders_filters_") + tag);
+          test::saveScreenshot(*filters, QStringLiteral("orders_filters_") + tag);
           delete filters;
           auto* incomplete = new IncompleteDialog(*r.rig.container, &r.window);
           incomplete->show();
           ASSERT_TRUE(spinUntil([&] { return incomplete->rows().size() >= 30; }));
-          snapTo(*incomplete, QStringLiteral("orders_incomplete_") + tag);
+          test::saveScreenshot(*incomplete, QStringLiteral("orders_incomplete_") + tag);
           delete incomplete;
         }
       }

@@ -23,6 +23,7 @@
 #include "features/products/ui/photo_grid.h"
 #include "features/products/ui/products_screen.h"
 #include "session_rig.h"
+#include "support/screenshots.h"
 
 namespace ivrelt {
 namespace {
@@ -40,32 +41,6 @@ std::vector<std::string> pastTheEdge(const QWidget& page) {
   return out;
 }
 
-void shoot(QWidget& widget, const QString& name) {
-  for (int turn = 0; turn < 5; ++turn) test::drainEvents();
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  EXPECT_TRUE(widget.grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
-
-template <class Shoot>
-void inEveryLook(Shoot shot) {
-  for (const char* locale : {"en", "bn"}) {
-    const PosStrings strings(QString::fromLatin1(locale));
-    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-      applyTheme(buildTheme(brightness, strings.isBangla()));
-      const QString tag = QStringLiteral("%1_%2").arg(QString::fromLatin1(locale),
-                                                      brightness == Brightness::light ? u"light" : u"dark");
-      SCOPED_TRACE(tag.toStdString());
-      QWidget window;
-      new PosStringsScope(&window, strings);
-      window.resize(1366, 860);
-      window.show();
-      shot(window, tag);
-    }
-  }
-  applyTheme(buildTheme(Brightness::light, false));
-}
-
 TEST(ProductsScreenshot, ThePageOfTheDemoShopAndTheStudioInBothLanguagesAndThemes) {
   ASSERT_TRUE(registerFonts());
   test::SessionRig rig;
@@ -79,7 +54,7 @@ TEST(ProductsScreenshot, ThePageOfTheDemoShopAndTheStudioInBothLanguagesAndTheme
   auto clock = std::make_shared<test::FakeScheduler>();
   rig.startSignedIn({"s-1"}, {override(screenSchedulerProvider, std::shared_ptr<Scheduler>(clock))});
 
-  inEveryLook([&](QWidget& window, const QString& tag) {
+  test::inEachLook(QSize(1366, 860), [&](QWidget& window, const QString& tag) {
     auto* page = new ProductsScreen(*rig.container, {}, {}, &window);
     page->resize(window.size());
     page->show();
@@ -89,12 +64,12 @@ TEST(ProductsScreenshot, ThePageOfTheDemoShopAndTheStudioInBothLanguagesAndTheme
     }));
     page->table()->toggleTick(page->rows()->idAt(1));
     page->table()->toggleTick(page->rows()->idAt(2));
-    shoot(window, QStringLiteral("products_page_") + tag);
+    test::saveScreenshot(window, QStringLiteral("products_page_") + tag);
     EXPECT_EQ(pastTheEdge(*page), std::vector<std::string>{});
 
     page->followRoute({{QStringLiteral("q"), QStringLiteral("no such product")}});
     ASSERT_TRUE(spinUntil([&] { return page->frame()->view().state == PageState::empty; }));
-    shoot(window, QStringLiteral("products_empty_") + tag);
+    test::saveScreenshot(window, QStringLiteral("products_empty_") + tag);
     delete page;
 
     for (AiMode mode : {AiMode::photo, AiMode::link}) {
@@ -103,7 +78,7 @@ TEST(ProductsScreenshot, ThePageOfTheDemoShopAndTheStudioInBothLanguagesAndTheme
       auto result = std::make_shared<std::optional<ProductDraft>>();
       auto* dialog = new AiStudioDialog(&window, *rig.container, mode, answer.get(), result);
       dialog->show();
-      shoot(*dialog, name + tag);
+      test::saveScreenshot(*dialog, name + tag);
       if (mode == AiMode::photo) {
         // A cover, one photo on its way up at a third and one whose upload failed.
         PhotoRef rising = pickedPhoto({QStringLiteral("/nowhere/b.jpg"), QStringLiteral("b.jpg")});
@@ -112,14 +87,14 @@ TEST(ProductsScreenshot, ThePageOfTheDemoShopAndTheStudioInBothLanguagesAndTheme
         broken->upload->error = ApiProblem(ApiProblemKind::network);
         dialog->photoModel()->onChanged({storedPhoto(QStringLiteral("m-1"), std::nullopt), rising, broken});
         dialog->photoGrid()->tiles()[1]->setHovered(true);
-        shoot(*dialog, QStringLiteral("studio_photos_") + tag);
+        test::saveScreenshot(*dialog, QStringLiteral("studio_photos_") + tag);
       }
       if (mode == AiMode::link) {
         dialog->linkField()->setText(QStringLiteral("https://shop.example/panjabi"));
         dialog->actionButton()->click();
         ASSERT_TRUE(spinUntil([&] { return dialog->studio()->running(); }));
         clock->advance(std::chrono::seconds(4));
-        shoot(*dialog, QStringLiteral("studio_working_") + tag);
+        test::saveScreenshot(*dialog, QStringLiteral("studio_working_") + tag);
       }
       dialog->cancelButton()->click();
       test::drainEvents();

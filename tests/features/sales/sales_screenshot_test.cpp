@@ -24,6 +24,7 @@
 #include "features/sales/ui/sales_screen.h"
 #include "sales_fixtures.h"
 #include "session_rig.h"
+#include "support/screenshots.h"
 
 namespace ivrelt {
 namespace {
@@ -123,27 +124,6 @@ void startCounter(test::SessionRig& rig, const PosContext& context) {
                 })});
 }
 
-// Calls shoot once for each language and theme, the theme applied, with a shown window of a
-// wide screen in that language and a tag naming both; the light theme stays applied after.
-template <class Shoot>
-void inEachLook(Shoot shoot) {
-  for (const char* locale : {"en", "bn"}) {
-    const PosStrings strings(QString::fromLatin1(locale));
-    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-      applyTheme(buildTheme(brightness, strings.isBangla()));
-      const QString tag = QStringLiteral("%1_%2").arg(QString::fromLatin1(locale),
-                                                      brightness == Brightness::light ? u"light" : u"dark");
-      SCOPED_TRACE(tag.toStdString());
-      QWidget window;
-      new PosStringsScope(&window, strings);
-      window.resize(1366, 800);
-      window.show();
-      shoot(window, tag);
-    }
-  }
-  applyTheme(buildTheme(Brightness::light, false));
-}
-
 // The screen over the whole window.
 template <class Screen>
 Screen* filling(Screen* screen) {
@@ -187,7 +167,7 @@ TEST(SalesScreenshot, TheListADetailAndItsReturnSheetInBothLanguagesAndThemes) {
       {test::counterRegister("r-1", "Front till", true), test::counterRegister("r-2", "Back till", true)});
   startCounter(rig, context);
 
-  inEachLook([&](QWidget& window, const QString& tag) {
+  test::inEachLook(QSize(1366, 800), [&](QWidget& window, const QString& tag) {
     auto* list = filling(new SalesScreen(*rig.container, {}, &window));
     ASSERT_TRUE(spinUntil([&] {
       return list->rows()->rowCount() == 4 && list->cards().size() == 6 && list->cards()[5].value != u"\u2014";
@@ -230,7 +210,7 @@ TEST(SalesScreenshot, TheListAndADetailLoadingAndFailedInBothLanguagesAndThemes)
       rig.service.on("GET", path, answer);
     }
     startCounter(rig, context);
-    inEachLook([&](QWidget& window, const QString& tag) {
+    test::inEachLook(QSize(1366, 800), [&](QWidget& window, const QString& tag) {
       auto* list = filling(new SalesScreen(*rig.container, {}, &window));
       ASSERT_TRUE(spinUntil([&] { return showsState(list->shownPart(), loading); }));
       snap(window, QStringLiteral("sales_list_%1_%2").arg(state, tag));
