@@ -1,5 +1,7 @@
 #include "demo_data.h"
 
+#include "demo_categories.h"
+
 #include "demo_order_actions.h"
 
 #include <QDateTime>
@@ -124,6 +126,8 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   if (!shop) shop = std::make_shared<DemoShop>();
   scriptCounter(service, shop);
   scriptProducts(service, shop);
+  scriptCategories(service, shop);
+  scriptCounterStock(service, shop);
   scriptOrders(service, makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch()));
   scriptOrderActions(service);
   return shop;

@@ -156,7 +156,8 @@ CategoryDialog::CategoryDialog(QWidget* parent, ProviderContainer& container, bo
   name_ = new QLineEdit(form_.name, body);
   name_->setObjectName(QStringLiteral("categoryName"));
   name_->setMaxLength(kCategoryNameMax);
-  connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+  connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (form_.name == text) return;
     form_.name = text;
     touch();
   });
@@ -172,11 +173,7 @@ CategoryDialog::CategoryDialog(QWidget* parent, ProviderContainer& container, bo
   column->addLayout(nameFoot);
   useCentral_ = textButton("categoryUseCentral", body);
   connect(useCentral_, &QPushButton::clicked, this, [this] {
-    if (const std::optional<QString> central = centralNameOffer(form_)) {
-      form_.name = *central;
-      name_->setText(*central);
-      touch();
-    }
+    if (const std::optional<QString> central = centralNameOffer(form_)) name_->setText(*central);
   });
   column->addWidget(useCentral_, 0, Qt::AlignLeft);
 
@@ -253,7 +250,7 @@ CategoryDialog::CategoryDialog(QWidget* parent, ProviderContainer& container, bo
   seoTitle_ = new QLineEdit(form_.seoTitle, body);
   seoTitle_->setObjectName(QStringLiteral("categorySeoTitle"));
   seoTitle_->setMaxLength(kCategorySeoTitleMax);
-  connect(seoTitle_, &QLineEdit::textEdited, this, [this](const QString& text) {
+  connect(seoTitle_, &QLineEdit::textChanged, this, [this](const QString& text) {
     form_.seoTitle = text;
     touch();
   });
@@ -279,7 +276,7 @@ CategoryDialog::CategoryDialog(QWidget* parent, ProviderContainer& container, bo
   column->addWidget(keywordsLabel_);
   keywords_ = new QLineEdit(form_.keywords, body);
   keywords_->setObjectName(QStringLiteral("categoryKeywords"));
-  connect(keywords_, &QLineEdit::textEdited, this, [this](const QString& text) {
+  connect(keywords_, &QLineEdit::textChanged, this, [this](const QString& text) {
     form_.keywords = text;
     touch();
   });

@@ -1,0 +1,168 @@
+// The categories screen and its two dialogs over the demo shop's tree and catalogue: the wiring
+// a person meets (the search takes the arrows away and opens every branch, a move sends its
+// sibling group, ticks in the catalogue), and the screenshots in both languages and themes.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <memory>
+#include <string>
+
+#include "core/ui/busy_button.h"
+#include "core/ui/feedback.h"
+#include "core/ui/page_states.h"
+#include "core/ui/row_list.h"
+#include "core/ui/theme_fonts.h"
+#include "demo_categories.h"
+#include "demo_shop.h"
+#include "features/categories/ui/catalogue_dialog.h"
+#include "features/categories/ui/categories_screen.h"
+#include "features/categories/ui/category_dialog.h"
+#include "features/products/public/products_providers.h"
+#include "session_rig.h"
+#include "support/screenshots.h"
+
+namespace ivrelt {
+namespace {
+
+using test::FakeAnswer;
+using test::spinUntil;
+
+void answerAccess(test::SessionRig& rig) {
+  rig.service.on("GET", "/api/v1/app/me/access",
+                 FakeAnswer::json({{"tenantId", "s-1"},
+                                   {"role", "OWNER"},
+                                   {"posOnly", false},
+                                   {"permissions", {"categories.manage", "media.upload", "products.read"}}}));
+}
+
+QToolButton* rowButton(RowList* rows, const QString& id, const char* name) {
+  QWidget* row = rows->row(id);
+  return row ? row->findChild<QToolButton*>(QString::fromLatin1(name)) : nullptr;
+}
+
+TEST(CategoriesScreen, FiltersTheTreeAndMovesASiblingGroup) {
+  test::SessionRig rig;
+  demo::scriptCategories(rig.service, std::make_shared<demo::DemoShop>());
+  answerAccess(rig);
+  rig.startSignedIn({"s-1"});
+  CategoriesScreen screen(*rig.container);
+  screen.resize(1200, 800);
+  screen.show();
+  ASSERT_TRUE(spinUntil([&] {
+    QToolButton* up = rowButton(screen.rows(), QStringLiteral("cat-oil"), "categoryUp");
+    return up != nullptr && up->isVisibleTo(&screen);
+  }));
+  const qsizetype all = screen.rows()->count();
+  EXPECT_EQ(all, 16);
+  // A collapsed branch hides its sub-categories; typing opens every branch and takes the arrows away.
+  screen.toggle(QStringLiteral("cat-groceries"));
+  EXPECT_EQ(screen.rows()->count(), all - 4);
+  screen.searchField()->setText(QStringLiteral("  oil "));
+  EXPECT_EQ(screen.rows()->count(), 2);  // the match and its parent
+  EXPECT_FALSE(rowButton(screen.rows(), QStringLiteral("cat-oil"), "categoryUp")->isEnabled());
+  auto* note = screen.findChild<QLabel*>(QStringLiteral("categoriesNote"));
+  EXPECT_EQ(note->text(), t(&screen)("desk.categories.showingOf", {{"count", 2}, {"total", 16}}));
+  screen.searchField()->clear();
+  EXPECT_EQ(screen.rows()->count(), all - 4);
+  screen.toggle(QStringLiteral("cat-groceries"));
+
+  // The second of the groceries moved up: that group only, in its new order.
+  rig.service.clearRequests();
+  QToolButton* up = rowButton(screen.rows(), QStringLiteral("cat-oil"), "categoryUp");
+  ASSERT_TRUE(up->isEnabled());
+  up->click();
+  ASSERT_TRUE(spinUntil([&] { return rig.requestsTo("/api/v1/app/categories/order") == 1; }));
+  for (const test::FakeRequest& r : rig.service.requests()) {
+    if (r.path == "/api/v1/app/categories/order") {
+      EXPECT_EQ(Json::parse(r.body), Json({{"ids", {"cat-oil", "cat-rice", "cat-spices", "cat-snacks"}}}));
+    }
+  }
+  // The reloaded tree shows the new order; the first of the group has no working up arrow.
+  ASSERT_TRUE(spinUntil([&] {
+    QToolButton* first = rowButton(screen.rows(), QStringLiteral("cat-oil"), "categoryUp");
+    return first != nullptr && !first->isEnabled() && !screen.commands()->busyId();
+  }));
+}
+
+TEST(CategoriesScreen, CataloguePicksTickTheirParents) {
+  test::SessionRig rig;
+  demo::scriptCategories(rig.service, std::make_shared<demo::DemoShop>());
+  answerAccess(rig);
+  rig.startSignedIn({"s-1"});
+  auto answer = std::make_unique<DialogAnswer>();
+  auto* dialog = new CatalogueDialog(nullptr, *rig.container, answer.get(), std::make_shared<bool>(false));
+  dialog->show();
+  ASSERT_TRUE(spinUntil([&] { return dialog->rows()->count() > 10; }));
+  EXPECT_FALSE(dialog->addButton()->isEnabled());
+  auto tick = [&](const char* id) { return dialog->rows()->row(QString::fromLatin1(id))->findChild<QCheckBox*>(); };
+  EXPECT_TRUE(tick("g-groceries")->isChecked());  // the shop has it
+  EXPECT_FALSE(tick("g-groceries")->isEnabled());
+  tick("g-festive")->click();
+  EXPECT_TRUE(tick("g-women")->isChecked());
+  EXPECT_TRUE(tick("g-fashion")->isChecked());
+  EXPECT_TRUE(dialog->addButton()->isEnabled());
+  // Hidden by a search, the pick stays and is still counted.
+  dialog->searchField()->setText(QStringLiteral("phones"));
+  EXPECT_EQ(dialog->rows()->count(), 2);
+  EXPECT_EQ(dialog->picks().ids(), QStringList{QStringLiteral("g-festive")});
+  dialog->addButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return rig.requestsTo("/api/v1/app/categories/adopt") == 1; }));
+  for (const test::FakeRequest& r : rig.service.requests()) {
+    if (r.path == "/api/v1/app/categories/adopt") {
+      EXPECT_EQ(Json::parse(r.body), Json({{"globalCategoryIds", {"g-festive"}}}));
+    }
+  }
+  ASSERT_TRUE(spinUntil([&] { return answer.get() && !dialog->isVisible(); }));
+}
+
+TEST(CategoriesScreen, ThePageAndItsDialogsInBothLanguagesAndThemes) {
+  ASSERT_TRUE(registerFonts());
+  test::SessionRig rig;
+  demo::scriptCategories(rig.service, std::make_shared<demo::DemoShop>());
+  answerAccess(rig);
+  rig.startSignedIn({"s-1"});
+  test::inEachLook(QSize(1366, 860), [&](QWidget& window, const QString& tag) {
+    auto* page = new CategoriesScreen(*rig.container, &window);
+    page->resize(window.size());
+    page->show();
+    ASSERT_TRUE(spinUntil([&] { return page->rows()->count() == 16; }));
+    test::saveScreenshot(window, QStringLiteral("categories_screen_") + tag);
+    page->searchField()->setText(QStringLiteral("acc"));
+    test::saveScreenshot(window, QStringLiteral("categories_search_") + tag);
+
+    const std::vector<api::CategoryTreeDto>* tree = rig.container->read(categoriesProvider).valueOrPrevious();
+    ASSERT_NE(tree, nullptr);
+    auto answer = std::make_unique<DialogAnswer>();
+    auto* edit = new CategoryDialog(&window, *rig.container, true, (*tree)[1], std::nullopt, answer.get(),
+                                    std::make_shared<bool>(false));
+    edit->resize(700, 820);
+    edit->show();
+    test::saveScreenshot(*edit, QStringLiteral("category_dialog_edit_") + tag);
+    edit->nameField()->clear();
+    edit->saveButton()->click();
+    test::saveScreenshot(*edit, QStringLiteral("category_dialog_blank_") + tag);
+    EXPECT_FALSE(edit->nameError()->text().isEmpty());
+    delete edit;
+    auto* create = new CategoryDialog(&window, *rig.container, true, std::nullopt, (*tree)[0], answer.get(),
+                                      std::make_shared<bool>(false));
+    create->resize(700, 820);
+    create->show();
+    test::saveScreenshot(*create, QStringLiteral("category_dialog_new_") + tag);
+    delete create;
+
+    auto* catalogue = new CatalogueDialog(&window, *rig.container, answer.get(), std::make_shared<bool>(false));
+    catalogue->show();
+    ASSERT_TRUE(spinUntil([&] { return catalogue->rows()->count() > 10; }));
+    catalogue->toggle(QStringLiteral("g-festive"));
+    test::saveScreenshot(*catalogue, QStringLiteral("catalogue_dialog_") + tag);
+    delete catalogue;
+    delete page;
+  });
+}
+
+}  // namespace
+}  // namespace ivrelt
