@@ -45,7 +45,17 @@ void walk(const std::vector<Node>& roots, Visit visit) {
   }
 }
 
-// Every field but the subtree: copying the node whole would copy all of it below.
+bool passesText(const api::CategoryTreeDto& node, const QString& text) {
+  return text.isEmpty() || node.name.toLower().contains(text) || node.slug.toLower().contains(text);
+}
+
+const std::vector<api::CategoryTreeDto>& noCategories() {
+  static const std::vector<api::CategoryTreeDto> none;
+  return none;
+}
+
+}  // namespace
+
 api::CategoryTreeDto withoutChildren(const api::CategoryTreeDto& n) {
   api::CategoryTreeDto c;
   c.id = n.id;
@@ -71,17 +81,6 @@ api::CategoryTreeDto withoutChildren(const api::CategoryTreeDto& n) {
   c.seoDescription = n.seoDescription;
   return c;
 }
-
-bool passesText(const api::CategoryTreeDto& node, const QString& text) {
-  return text.isEmpty() || node.name.toLower().contains(text) || node.slug.toLower().contains(text);
-}
-
-const std::vector<api::CategoryTreeDto>& noCategories() {
-  static const std::vector<api::CategoryTreeDto> none;
-  return none;
-}
-
-}  // namespace
 
 QString normalisedSearch(const QString& text) { return text.trimmed().toLower(); }
 

@@ -54,6 +54,9 @@ std::vector<CatalogueRow> flattenCatalogue(const std::vector<api::CategoryCatalo
 // blank. The shop's own name for a category is not searched.
 std::vector<CatalogueRow> searchCatalogue(const std::vector<CatalogueRow>& rows, const QString& text);
 
+// The category alone: every field but its subtree (a whole copy would copy all of it below).
+api::CategoryTreeDto withoutChildren(const api::CategoryTreeDto& category);
+
 // Trimmed and lower-cased, as both searches compare.
 QString normalisedSearch(const QString& text);
 

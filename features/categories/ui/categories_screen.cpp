@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -122,7 +123,7 @@ class CategoryRow : public Live<QFrame> {
 
   void set(const CategoryRowView& view, bool canManage, Actions actions) {
     view_ = view;
-    category_ = *view.category;
+    category_ = withoutChildren(*view.category);
     canManage_ = canManage;
     actions_ = std::move(actions);
     render();
@@ -182,6 +183,14 @@ class CategoryRow : public Live<QFrame> {
     remove_->setEnabled(!view_.busy);
     setPlainTip(remove_, s("desk.categories.remove"));
     setCursor(canManage_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  }
+
+  // One-pixel dividers between the rows.
+  void paintEvent(QPaintEvent* event) override {
+    Live<QFrame>::paintEvent(event);
+    QPainter p(this);
+    p.setPen(themeColorsOrLight().divider);
+    p.drawLine(0, height() - 1, width(), height() - 1);
   }
 
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -405,7 +414,7 @@ void CategoriesScreen::render() {
       keys, [this](const QString&) { return new CategoryRow(pictures_, rows_); },
       [&](CategoryRow* row, qsizetype i) {
         const CategoryRowView& v = views[size_t(i)];
-        const api::CategoryTreeDto c = *v.category;
+        const api::CategoryTreeDto c = withoutChildren(*v.category);
         QPointer<CategoriesScreen> self(this);
         CategoryRow::Actions actions{.toggle =
                                          [self, id = c.id] {

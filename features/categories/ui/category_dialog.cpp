@@ -239,6 +239,8 @@ CategoryDialog::CategoryDialog(QWidget* parent, ProviderContainer& container, bo
     touch();
   });
   column->addWidget(description_);
+  descriptionCounter_ = noteLabel(body);
+  column->addWidget(descriptionCounter_, 0, Qt::AlignRight);
 
   seoHeading_ = dialogLabel(body, &TextTheme::titleSmall);
   column->addSpacing(8);
@@ -454,6 +456,7 @@ void CategoryDialog::render() {
   removeImage_->setVisible(canUpload_ && form_.imageId.has_value());
   removeImage_->setText(buttonLabel(s("desk.categories.removeImage")));
   descriptionLabel_->setText(s("m.descriptionLabel"));
+  descriptionCounter_->setText(counterText(int(form_.description.size()), kCategoryDescriptionMax));
   seoHeading_->setText(s("desk.categories.seo"));
   seoHint_->setText(seoHint(s, form_));
   seoTitleLabel_->setText(s("desk.categories.seoTitle"));

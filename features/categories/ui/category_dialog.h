@@ -114,6 +114,7 @@ class CategoryDialog : public Live<QDialog> {
   QPushButton* removeImage_;
   QLabel* descriptionLabel_;
   QPlainTextEdit* description_;
+  QLabel* descriptionCounter_;
   QLabel* seoHeading_;
   QLabel* seoHint_;
   QLabel* seoTitleLabel_;

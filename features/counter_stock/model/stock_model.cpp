@@ -194,7 +194,8 @@ int ScanCount::units() const {
 }
 
 QCoro::Task<> ScanCount::scan(QString code) {
-  code = code.trimmed();
+  // A code typed on a Bengali keyboard reads as the scanner's ASCII digits.
+  code = asciiDigits(code.trimmed());
   if (code.isEmpty()) co_return;
   for (Line& line : lines_) {
     if (line.sku.compare(code, Qt::CaseInsensitive) == 0) {

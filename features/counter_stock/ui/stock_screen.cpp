@@ -19,6 +19,7 @@
 #include "core/ui/page_state.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
+#include "core/ui/shop_floor.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
 #include "features/counter_stock/public/serial_count_launcher.h"
@@ -140,7 +141,7 @@ StockScreen::StockScreen(ProviderContainer& container, QWidget* parent)
         setQuery(next);
       },
       true);
-  frame_->addSearch(container_.read(screenSchedulerProvider), [this](const QString& text) {
+  search_ = frame_->addSearch(container_.read(screenSchedulerProvider), [this](const QString& text) {
     StockQuery next = query_;
     next.q = text.trimmed();
     next.page = 1;
@@ -241,6 +242,7 @@ void StockScreen::render() {
   locations_->setChoices(locationChoices, query_.locationId);
   locations_->setVisible(locations.size() > 1);
   views_->setChoices(viewChoices(s), viewValue(query_.view));
+  search_->setPlaceholderText(s("stock.search"));
   model_->setStrings(s);
 
   const AsyncValue<api::GetApiV1AppInventoryResponse>& page = container_.read(stockPageProvider(query_));

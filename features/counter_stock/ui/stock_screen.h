@@ -22,6 +22,7 @@ class ContainerInvalidator;
 class EmptyState;
 class ListFrame;
 class ProviderContainer;
+class SfSearch;
 class TableModel;
 class Watch;
 class WidgetFeedback;
@@ -63,6 +64,7 @@ class StockScreen : public Live<QWidget> {
   ListFrame* frame_;
   ChoiceRow* locations_;
   ChoiceRow* views_;
+  SfSearch* search_;
   QPushButton* scan_;
   Watch* contextWatch_;
   Watch* pageWatch_;

@@ -218,11 +218,13 @@ TEST(StockModel, CountsAShelfByScanning) {
                           FakeAnswer::json(pageOf({stockLevel("v2", "ABC-1", 9), stockLevel("v3", "CAP-2", 1)}))});
   auto* count = new ScanCount(rig.deps(), QStringLiteral("loc-1"), &rig.owner);
   const PosStrings s = t(count);
-  test::run(scanTwice(count, QStringLiteral("8901234"), QStringLiteral(" 8901234 ")));
+  test::run(scanTwice(count, QStringLiteral("8901234"), QStringLiteral(" ৮৯০১২৩৪ ")));
   ASSERT_EQ(count->lines().size(), 1u);
   EXPECT_EQ(count->lines()[0].counted, 2);
   EXPECT_EQ(count->lines()[0].before, 4);
-  EXPECT_EQ(rig.service.requests()[0].query, "q=8901234&locationId=loc-1&page=1&limit=5&sortOrder=desc");
+  for (const test::FakeRequest& r : rig.service.requests()) {
+    EXPECT_EQ(r.query, "q=8901234&locationId=loc-1&page=1&limit=5&sortOrder=desc");
+  }
 
   // A listed SKU, in any case, counts without a request.
   test::run(count->scan(QStringLiteral("tee-m")));
