@@ -1,5 +1,6 @@
 #include "features/categories/ui/categories_screen.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -274,6 +275,7 @@ CategoriesScreen::CategoriesScreen(ProviderContainer& container, QWidget* parent
   search_->setObjectName(QStringLiteral("categoriesSearch"));
   search_->setFixedWidth(kSearchWidth);
   search_->setClearButtonEnabled(true);
+  searchIcon_ = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
     filter_.query = text;
     render();
@@ -377,6 +379,7 @@ void CategoriesScreen::render() {
   browse_->setText(buttonLabel(s("desk.categories.browse")));
   browse_->setVisible(canManage);
   search_->setPlaceholderText(s("desk.categories.search"));
+  searchIcon_->setIcon(glyphIcon(Glyph::search, colors.inkMuted, 18));
   sources_->setChoices(sourceChoices(s), sourceValue(filter_.source));
   noMatch_->setTitle(s("desk.categories.noMatch"));
   noMatch_->setBody(s("desk.categories.noMatchBody"));

@@ -15,6 +15,7 @@
 #include "core/ui/live.h"
 #include "features/categories/model/categories_model.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -74,6 +75,7 @@ class CategoriesScreen : public Live<QWidget> {
   EmptyState* empty_;
   QPushButton* browse_;
   QLineEdit* search_;
+  QAction* searchIcon_;
   ChoiceRow* sources_;
   QLabel* note_;
   EmptyState* noMatch_;

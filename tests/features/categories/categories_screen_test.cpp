@@ -3,9 +3,12 @@
 // sibling group, ticks in the catalogue), and the screenshots in both languages and themes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <memory>
@@ -117,6 +120,108 @@ TEST(CategoriesScreen, CataloguePicksTickTheirParents) {
     }
   }
   ASSERT_TRUE(spinUntil([&] { return answer.get() && !dialog->isVisible(); }));
+}
+
+Json plainCategory(const char* id, const char* name) {
+  return Json{{"id", id},
+              {"name", name},
+              {"slug", id},
+              {"position", 0},
+              {"isActive", true},
+              {"level", 0},
+              {"productCount", 0},
+              {"source", "LOCAL"},
+              {"seoKeywords", Json::array()},
+              {"isRenamed", false},
+              {"isRetiredCentrally", false},
+              {"children", Json::array()}};
+}
+
+TEST(CategoriesScreen, OffersItsControlsToManagersOnly) {
+  struct Case {
+    const char* name;
+    Json permissions;
+    bool manages;
+  };
+  const Case cases[] = {
+      {"a manager", {"categories.manage", "media.upload"}, true},
+      {"a member who only reads", {"products.read"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::SessionRig rig;
+    rig.service.on(
+        "GET", "/api/v1/app/me/access",
+        FakeAnswer::json({{"tenantId", "s-1"}, {"role", "STAFF"}, {"posOnly", false}, {"permissions", c.permissions}}));
+    rig.service.onSequence(
+        "GET", "/api/v1/app/categories",
+        {FakeAnswer::json(Json::array()), FakeAnswer::json(Json::array({plainCategory("c-1", "<b>Sale</b> & more")}))});
+    rig.startSignedIn({"s-1"});
+    CategoriesScreen screen(*rig.container);
+    screen.show();
+    auto* browse = screen.findChild<QPushButton*>(QStringLiteral("categoriesBrowse"));
+    auto* add = screen.findChild<QPushButton*>(QStringLiteral("categoriesNew"));
+    // The access arrives after the tree: the controls follow it.
+    ASSERT_TRUE(spinUntil([&] { return screen.states()->state() == PageState::empty; }));
+    ASSERT_TRUE(spinUntil([&] { return add->isVisibleTo(&screen) == c.manages; }));
+    EXPECT_EQ(browse->isVisibleTo(&screen), c.manages);
+    screen.findChild<QToolButton*>(QStringLiteral("categoriesRefresh"))->click();
+    ASSERT_TRUE(spinUntil([&] { return screen.rows()->count() == 1; }));
+    QWidget* row = screen.rows()->row(QStringLiteral("c-1"));
+    auto* name = row->findChild<QLabel*>(QStringLiteral("categoryName"));
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(name->text(), QStringLiteral("<b>Sale</b> & more"));
+    EXPECT_EQ(row->findChild<QCheckBox*>(QStringLiteral("categoryActive"))->isVisibleTo(&screen), c.manages);
+  }
+}
+
+TEST(CategoriesScreen, TheDialogAsksBeforeDroppingAChange) {
+  test::SessionRig rig;
+  rig.service.on("GET", "/api/v1/app/categories", FakeAnswer::json(Json::array()));
+  answerAccess(rig);
+  rig.startSignedIn({"s-1"});
+  QWidget window;
+  window.show();
+  auto answer = std::make_unique<DialogAnswer>();
+  std::optional<bool> answered;
+  QObject::connect(answer.get(), &DialogAnswer::answered, [&](bool saved) { answered = saved; });
+  // Untouched: closes at once with false.
+  auto* dialog = new CategoryDialog(&window, *rig.container, true, std::nullopt, std::nullopt, answer.get(),
+                                    std::make_shared<bool>(false));
+  dialog->show();
+  dialog->reject();
+  ASSERT_TRUE(spinUntil([&] { return answered.has_value(); }));
+  EXPECT_FALSE(*answered);
+
+  // Only the switch flipped: it asks; declining keeps the dialog with its edit.
+  answered.reset();
+  dialog = new CategoryDialog(&window, *rig.container, true, std::nullopt, std::nullopt, answer.get(),
+                              std::make_shared<bool>(false));
+  QPointer<CategoryDialog> open(dialog);
+  dialog->show();
+  dialog->findChild<QCheckBox*>()->click();
+  EXPECT_TRUE(dialog->changed());
+  for (const char* press : {"confirmCancel", "confirmOk"}) {
+    SCOPED_TRACE(press);
+    dialog->reject();
+    QPushButton* button = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && (button = w->findChild<QPushButton*>(QString::fromLatin1(press)))) return true;
+      }
+      return false;
+    }));
+    button->click();
+    if (QByteArray(press) == "confirmCancel") {
+      for (int i = 0; i < 5; ++i) test::drainEvents();
+      ASSERT_TRUE(open);
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_FALSE(dialog->form().active);
+    }
+  }
+  ASSERT_TRUE(spinUntil([&] { return answered.has_value(); }));
+  EXPECT_FALSE(*answered);
+  for (const test::FakeRequest& r : rig.service.requests()) EXPECT_NE(r.method, "POST") << r.path;
 }
 
 TEST(CategoriesScreen, ThePageAndItsDialogsInBothLanguagesAndThemes) {
