@@ -1,6 +1,7 @@
 #include "demo_data.h"
 
 #include "demo_order_actions.h"
+#include "demo_shipping.h"
 
 #include <QDateTime>
 
@@ -124,8 +125,10 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   if (!shop) shop = std::make_shared<DemoShop>();
   scriptCounter(service, shop);
   scriptProducts(service, shop);
-  scriptOrders(service, makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch()));
+  const auto orders = makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch());
+  scriptOrders(service, orders);
   scriptOrderActions(service);
+  scriptShipping(service, orders);
   return shop;
 }
 
