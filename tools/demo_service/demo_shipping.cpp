@@ -377,11 +377,13 @@ void scriptShipping(test::FakeService& service, std::shared_ptr<DemoOrderStore> 
     store->tenant = orders->tenant;
     all = orders->orders;
   }
+  const std::int64_t nowMs = QDateTime::currentMSecsSinceEpoch();
   int index = 0;
   for (const DemoOrder& o : all) {
     ++index;
     if (!o.shipmentStatus || !o.courier) continue;
-    const std::int64_t booked = o.placedAtMs + 5 * 3600 * 1000;
+    // Booked some hours after the order, never later than now.
+    const std::int64_t booked = o.placedAtMs + std::min<std::int64_t>(5 * 3600 * 1000, (nowMs - o.placedAtMs) / 2);
     store->parcels.push_back(parcelJson("sh-" + o.id, o, *o.shipmentStatus, *o.courier, booked, index));
   }
   // The detailed orders: the delivered one has its parcel and a collect-back that came home.

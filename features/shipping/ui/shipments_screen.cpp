@@ -49,7 +49,8 @@ namespace {
 
 constexpr auto kShipmentsSearchPause = std::chrono::milliseconds(350);
 
-std::vector<ColumnSpec> parcelColumns() { return {{"", {.flex = 5}}, {"", {.flex = 2, .badge = true}}}; }
+// The status badge keeps the width of its longest text in either language.
+std::vector<ColumnSpec> parcelColumns() { return {{"", {.flex = 1}}, {"", {.width = 140, .badge = true}}}; }
 
 std::vector<ColumnSpec> courierColumns() {
   return {{"m.courierLabel", {.flex = 2}},
@@ -152,7 +153,7 @@ ShipmentsScreen::ShipmentsScreen(ProviderContainer& container, ShipmentsScreenSe
 
   // The card: the parcels and the selected one.
   auto* card = new QFrame(this);
-  card->setObjectName(QStringLiteral("shipmentsCard"));
+  card->setObjectName(QStringLiteral("shipmentsPanel"));
   setUiRole(card, UiRole::card);
   auto* split = new QHBoxLayout(card);
   split->setContentsMargins(0, 0, 0, 0);
