@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "core/format/dates.h"
+#include "core/format/web_link.h"
 #include "core/money/money.h"
 #include "core/orders/order_labels.h"
 #include "l10n/mobile_strings.h"
@@ -32,7 +33,8 @@ Parcel parcelFromSummary(const api::OrderShipmentSummaryDto& summary) {
 
 ParcelButtons parcelButtons(const Parcel& parcel, std::optional<bool> canManage) {
   ParcelButtons b;
-  b.track = parcel.trackingUrl && !parcel.trackingUrl->isEmpty();
+  // A tracking page that is no web address is not offered: it could not be opened safely.
+  b.track = safeLink(parcel.trackingUrl).has_value();
   if (!canManage.value_or(false)) return b;
   const bool delivered = parcel.status == u"DELIVERED";
   // An unknown status counts as under way: the courier may still hold the parcel.

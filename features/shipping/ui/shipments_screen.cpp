@@ -213,6 +213,8 @@ ShipmentsScreen::ShipmentsScreen(ProviderContainer& container, ShipmentsScreenSe
   listWatch_ = new Watch(this, container_);
   statsWatch_ = new Watch(this, container_);
   follow();
+  // The page's keys start in the list, where Up/Down, Enter and F5 work.
+  setFocusProxy(frame_->table());
   setFocus();
 }
 

@@ -92,8 +92,10 @@ TEST(ParcelButtons, FollowStatusKindCashAndRights) {
     ParcelButtons tracked = c.want;
     tracked.track = true;
     EXPECT_EQ(parcelButtons(p, c.manage), tracked) << "track is everyone's";
-    p.trackingUrl = QString();
-    EXPECT_EQ(parcelButtons(p, c.manage), c.want) << "an empty tracking page is none";
+    for (const char* unsafe : {"", "javascript:alert(1)", "file:///etc/passwd", "https://"}) {
+      p.trackingUrl = QString::fromLatin1(unsafe);
+      EXPECT_EQ(parcelButtons(p, c.manage), c.want) << unsafe << " is not offered";
+    }
   }
 }
 

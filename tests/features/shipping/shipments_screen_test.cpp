@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 
 #include <QPushButton>
@@ -232,6 +233,18 @@ TEST(ShipmentsScreen, AParcelActionFetchesTheListFiguresParcelAndOrderAgain) {
   ASSERT_TRUE(spinUntil([&] { return pane->actions()->codDoneBadge()->isVisible(); }));
 }
 
+TEST(ShipmentsScreen, F5FromTheListFetchesTheListAndTheFiguresAgain) {
+  ScreenRig s;
+  const size_t lists = s.gets("/api/v1/app/shipments");
+  const size_t stats = s.gets("/api/v1/app/shipping/stats");
+  QWidget* focused = s.screen->focusProxy();
+  ASSERT_NE(focused, nullptr);
+  QTest::keyClick(focused, Qt::Key_F5);
+  ASSERT_TRUE(spinUntil(
+      [&] { return s.gets("/api/v1/app/shipments") > lists && s.gets("/api/v1/app/shipping/stats") > stats; }));
+  EXPECT_EQ(s.screen->rows()->rowCount(), 25) << "the rows stay while they load again";
+}
+
 TEST(ShipmentsScreen, ExportsTheFiltersUnderTodaysName) {
   ScreenRig s;
   s.r.rig.service.on("GET", "/api/v1/app/exports/shipments",
@@ -249,6 +262,44 @@ TEST(ShipmentsScreen, ExportsTheFiltersUnderTodaysName) {
   EXPECT_TRUE(file.readAll().contains("1042,STEADFAST"));
   file.close();
   QFile::remove(path);
+}
+
+}  // namespace
+}  // namespace ivrelt
+
+namespace ivrelt {
+namespace {
+
+TEST(ShipmentDetailPane, CourierTextsArePlainAndAFailedLoadOffersARetry) {
+  test::ShippingRig r;
+  r.rig.service.onSequence(
+      "GET", "/api/v1/app/shipments/sh-9",
+      {FakeAnswer::json(Json{{"message", "Not now"}}, 422),
+       FakeAnswer::json(test::shipmentJson({{"id", "sh-9"},
+                                            {"rawStatus", "<img src=x>Delivered"},
+                                            {"failureMessage", "<b>Hub</b> closed"},
+                                            {"labelUrl", "https://labels.example.com/sh-9.pdf"}}))});
+  r.start();
+  std::vector<QUrl> links;
+  auto* pane =
+      new ShipmentDetailPane(*r.rig.container, QStringLiteral("sh-9"),
+                             {.onChanged = {}, .openLink = [&](const QUrl& url) { links.push_back(url); }}, &r.window);
+  pane->resize(900, 800);
+  r.window.show();
+  ASSERT_TRUE(spinUntil([&] { return pane->states()->state() == PageState::failed; }));
+  pane->states()->errorState()->findChild<QPushButton*>()->click();
+  ASSERT_TRUE(spinUntil([&] { return pane->states()->state() == PageState::content; }));
+  int plain = 0;
+  for (QLabel* label : pane->findChildren<QLabel*>()) {
+    if (label->text().contains(QStringLiteral("<img")) || label->text().contains(QStringLiteral("<b>"))) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+      ++plain;
+    }
+  }
+  EXPECT_EQ(plain, 2);
+  pane->labelButton()->click();
+  EXPECT_EQ(links, std::vector<QUrl>{QUrl(QStringLiteral("https://labels.example.com/sh-9.pdf"))});
+  ASSERT_TRUE(spinUntil([&] { return pane->openOrderButton()->isVisibleTo(pane); })) << "with orders.read";
 }
 
 }  // namespace
