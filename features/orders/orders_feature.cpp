@@ -18,6 +18,8 @@
 #include "features/orders/ui/order_detail_pane.h"
 #include "features/orders/ui/order_serials_card.h"
 #include "features/orders/ui/orders_screen.h"
+#include "features/shipping/public/book_courier_dialog.h"
+#include "features/shipping/public/shipping_hooks.h"
 #include "l10n/mobile_strings.h"
 #include "l10n/strings.h"
 
@@ -61,6 +63,9 @@ QWidget* orderDetailPane(ProviderContainer& c, const QString& orderId, QWidget* 
     }
     co_await printOrderInvoice(*container, std::move(order), l10n(screen), name, phone);
   };
+  deps.bookCourier = [container](QWidget* screen, api::AppOrderDetailDto order) {
+    return showBookCourierDialog(screen, *container, std::move(order));
+  };
   auto* pane = new OrderDetailPane(std::move(deps), orderId, parent);
   // The member's rights decide what the pane offers, as they load and whenever they change.
   auto* watch = new Watch(pane, c);
@@ -73,10 +78,29 @@ QWidget* orderDetailPane(ProviderContainer& c, const QString& orderId, QWidget* 
   return pane;
 }
 
+QCoro::Task<std::optional<QString>> askParcelCancel(QWidget* screen, ParcelCancelQuestion question) {
+  CancelRequest request;
+  request.title = question.title;
+  request.body = question.body;
+  request.reasonLabel = question.reasonLabel;
+  request.keepLabel = question.keepLabel;
+  request.requireReason = question.requireReason;
+  co_return co_await confirmCancel(screen, request);
+}
+
+// A parcel changed on the shipments page: the order's own screens show it.
+void parcelOrderChanged(ProviderContainer& container, const QString& orderId) {
+  container.invalidate(orderDetailProvider(orderId));
+  container.invalidate(orderShipmentsProvider(orderId));
+  container.invalidate(ordersListProvider);
+  container.invalidate(orderCountsProvider);
+}
+
 }  // namespace
 
 void registerOrders(FeatureRegistry& registry) {
   setOrderDetailFactory(orderDetailPane);
+  setShippingHooks({.askCancel = askParcelCancel, .askNote = askNote, .orderChanged = parcelOrderChanged});
   // The list is the frame of its child: moving between orders keeps the list, its selection
   // and its search, and only the detail pane is made anew.
   registry.addFrame(

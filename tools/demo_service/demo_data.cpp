@@ -3,6 +3,7 @@
 #include "demo_categories.h"
 
 #include "demo_order_actions.h"
+#include "demo_shipping.h"
 
 #include <QDateTime>
 
@@ -128,8 +129,10 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptProducts(service, shop);
   scriptCategories(service, shop);
   scriptCounterStock(service, shop);
-  scriptOrders(service, makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch()));
+  const auto orders = makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch());
+  scriptOrders(service, orders);
   scriptOrderActions(service);
+  scriptShipping(service, orders);
   return shop;
 }
 

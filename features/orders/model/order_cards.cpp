@@ -46,15 +46,6 @@ bool above0(const QString& amount) { return parseMoney(amount) > Decimal(); }
 
 }  // namespace
 
-std::optional<QUrl> safeLink(const std::optional<QString>& text) {
-  if (!text) return std::nullopt;
-  const QUrl url(text->trimmed(), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-  const QString scheme = url.scheme().toLower();
-  if (scheme != u"http" && scheme != u"https") return std::nullopt;
-  return url;
-}
-
 std::optional<QUrl> customerWhatsappLink(const QString& phone) {
   QString digits;
   for (const QChar c : normalizePhone(phone)) {

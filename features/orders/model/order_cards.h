@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "core/api/generated/models/orders_detail.h"
+#include "core/format/web_link.h"
 #include "features/orders/model/order_detail.h"
 
 namespace ivrelt {
 
 class MobileStrings;
 
-// A link from the service opens only as http or https with a host.
-std::optional<QUrl> safeLink(const std::optional<QString>& text);
 // The chat link for the phone's digits once normalised; none without a digit.
 std::optional<QUrl> customerWhatsappLink(const QString& phone);
 

@@ -62,14 +62,26 @@ QCoro::Task<BulkOutcome> confirmOrders(std::shared_ptr<api::AppClient> client, Q
   }
 }
 
-QCoro::Task<BulkOutcome> bookCouriers(std::shared_ptr<api::AppClient> client, QStringList ids,
+QCoro::Task<BulkOutcome> bookCouriers(std::shared_ptr<api::AppClient> client, QStringList ids, QString key,
                                       std::vector<api::AppOrderRowDto> rows, PosStrings strings) {
   try {
-    const api::BulkBookShipmentsResultDto result = co_await apiCall(client->appCouriersBulkBook(bookBody(ids)));
+    const api::BulkBookShipmentsResultDto result = co_await apiCall(client->appCouriersBulkBook(bookBody(ids), key));
     co_return booked(strings, result, rows);
   } catch (...) {
     co_return failed(std::current_exception());
   }
+}
+
+QString BulkBookKey::keyFor(const QStringList& ids) {
+  if (key_.isEmpty() || ids != ids_) {
+    ids_ = ids;
+    key_ = OpeningKey().value();
+  }
+  return key_;
+}
+
+void BulkBookKey::settled(bool succeeded) {
+  if (succeeded) key_.clear();
 }
 
 std::function<QCoro::Task<QString>()> ordersExportFetch(std::shared_ptr<api::AppClient> client,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/api/generated/models/orders.h"
+#include "core/form/opening_key.h"
 #include "features/orders/model/orders_query.h"
 #include "features/orders/model/orders_screen_model.h"
 
@@ -35,8 +36,20 @@ struct BulkOutcome {
 // `rows` are the loaded rows, for the numbers of the orders that did not change.
 QCoro::Task<BulkOutcome> confirmOrders(std::shared_ptr<api::AppClient> client, QStringList ids,
                                        std::vector<api::AppOrderRowDto> rows, PosStrings strings);
-QCoro::Task<BulkOutcome> bookCouriers(std::shared_ptr<api::AppClient> client, QStringList ids,
+QCoro::Task<BulkOutcome> bookCouriers(std::shared_ptr<api::AppClient> client, QStringList ids, QString key,
                                       std::vector<api::AppOrderRowDto> rows, PosStrings strings);
+
+// The key of a bulk courier booking: kept while the same orders are retried after a failure, so
+// an answer lost on the way does not queue them twice; a new selection or a success starts anew.
+class BulkBookKey {
+ public:
+  QString keyFor(const QStringList& ids);
+  void settled(bool succeeded);
+
+ private:
+  QStringList ids_;
+  QString key_;
+};
 
 // The export of the query's orders, its window taken when it is made.
 std::function<QCoro::Task<QString>()> ordersExportFetch(std::shared_ptr<api::AppClient> client,

@@ -269,8 +269,8 @@ void OrderFraudCard::show(const api::FraudDecisionDto& fraud, bool canUpdate) {
   fraud_->setVisible(v.buttons);
 }
 
-OrderShipmentCard::OrderShipmentCard(CardFlow book, std::function<void(const QUrl&)> openLink, QWidget* parent)
-    : OrderCard(parent, {new StatusBadge(QString(), Tone::info)}), openLink_(std::move(openLink)) {
+OrderShipmentCard::OrderShipmentCard(CardFlow book, ParcelActionsDeps parcel, QWidget* parent)
+    : OrderCard(parent, {new StatusBadge(QString(), Tone::info)}) {
   setObjectName(QStringLiteral("orderShipmentCard"));
   status_ = panel_->findChild<StatusBadge*>();
   none_ = addLine();
@@ -293,20 +293,14 @@ OrderShipmentCard::OrderShipmentCard(CardFlow book, std::function<void(const QUr
   booked_ = new InfoRow({}, {}, false, body_);
   column_->addWidget(cod_);
   column_->addWidget(booked_);
-  track_ = textButton(body_, QStringLiteral("trackParcel"));
-  connect(track_, &QPushButton::clicked, this, [this] {
-    if (view_.trackingUrl && openLink_) openLink_(*view_.trackingUrl);
-  });
+  actions_ = new ParcelActions(std::move(parcel), body_);
+  column_->addWidget(actions_);
   rebook_ = new BusyButton({}, book, {}, {.outlined = true}, body_);
   rebook_->setObjectName(QStringLiteral("rebookCourier"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(track_);
-  buttons->addWidget(rebook_);
-  buttons->addStretch(1);
-  column_->addLayout(buttons);
+  column_->addWidget(rebook_, 0, Qt::AlignLeft);
 }
 
-void OrderShipmentCard::show(const api::AppOrderDetailDto& order, bool canBook) {
+void OrderShipmentCard::show(const api::AppOrderDetailDto& order, bool canBook, std::optional<bool> canManage) {
   const MobileStrings m = l10n(this);
   view_ = shipmentCardView(m, order, canBook);
   setVisible(view_.shown);
@@ -332,34 +326,28 @@ void OrderShipmentCard::show(const api::AppOrderDetailDto& order, bool canBook) 
   booked_->setVisible(view_.booked.has_value());
   booked_->setLabel(t(this)("desk.shipments.booked"));
   booked_->setValue(view_.booked.value_or(QString()));
-  track_->setText(buttonLabel(view_.trackingUrl ? view_.trackingUrl->host() : QString()));
-  track_->setVisible(view_.trackingUrl.has_value());
+  if (order.shipment) {
+    actions_->show(parcelFromSummary(*order.shipment), canManage);
+  } else {
+    actions_->hide();
+  }
   rebook_->setLabel(m.rebookCourier());
   rebook_->setVisible(view_.rebook);
 }
 
 OrderParcelsCard::OrderParcelsCard(QWidget* parent) : OrderCard(parent, {}) {
   setObjectName(QStringLiteral("orderParcelsCard"));
-  lines_ = addLine(true);
+  lines_ = new RowList(body_);
+  column_->addWidget(lines_);
 }
 
 void OrderParcelsCard::show(const std::optional<std::vector<api::ShipmentDto>>& parcels) {
   setVisible(parcels && !parcels->empty());
   if (!parcels || parcels->empty()) return;
-  const MobileStrings m = l10n(this);
   setTitle(t(this)("desk.orders.parcels", {{QStringLiteral("count"), static_cast<qint64>(parcels->size())}}));
-  QStringList lines;
-  for (const api::ShipmentDto& p : *parcels) {
-    const QString status =
-        p.status.isUnknown() ? QString() : QString::fromStdString(p.status.toJson().get<std::string>());
-    const QString courier = p.provider.isUnknown()
-                                ? QString()
-                                : courierName(QString::fromStdString(p.provider.toJson().get<std::string>()));
-    QStringList parts{courier, shipmentStatusLabel(m, status)};
-    if (p.trackingNumber) parts.push_back(*p.trackingNumber);
-    lines.push_back(parts.join(QStringLiteral(" · ")));
-  }
-  lines_->setText(lines.join(u'\n'));
+  lines_->sync<ParcelLine>(
+      indexKeys(parcels->size()), [this](const QString&) { return new ParcelLine(lines_); },
+      [&parcels](ParcelLine* line, qsizetype i) { line->show((*parcels)[static_cast<std::size_t>(i)]); });
 }
 
 OrderItemsCard::OrderItemsCard(QWidget* parent) : OrderCard(parent, {}) {

@@ -14,6 +14,7 @@
 #include "core/api/generated/models/orders_detail.h"
 #include "core/api/generated/models/shipping.h"
 #include "features/orders/model/order_cards.h"
+#include "features/shipping/public/parcel_actions.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -103,13 +104,16 @@ class OrderShipmentCard : public OrderCard {
   Q_OBJECT
 
  public:
-  OrderShipmentCard(CardFlow book, std::function<void(const QUrl&)> openLink, QWidget* parent = nullptr);
-  void show(const api::AppOrderDetailDto& order, bool canBook);
+  // The parcel's actions report to `parcel.onChanged`.
+  OrderShipmentCard(CardFlow book, ParcelActionsDeps parcel, QWidget* parent = nullptr);
+  // `canManage` is none while the member's access loads.
+  void show(const api::AppOrderDetailDto& order, bool canBook, std::optional<bool> canManage = std::nullopt);
   const ShipmentCardView& view() const { return view_; }
+  ParcelActions* parcelActions() const { return actions_; }
 
  private:
-  std::function<void(const QUrl&)> openLink_;
   ShipmentCardView view_;
+  ParcelActions* actions_;
   StatusBadge* status_;
   QLabel* none_;
   BusyButton* book_;
@@ -118,7 +122,6 @@ class OrderShipmentCard : public OrderCard {
   QToolButton* copyTracking_;
   InfoRow* cod_;
   InfoRow* booked_;
-  QPushButton* track_;
   BusyButton* rebook_;
 };
 
@@ -129,10 +132,10 @@ class OrderParcelsCard : public OrderCard {
   explicit OrderParcelsCard(QWidget* parent = nullptr);
   // None while loading or after a failed load: the card stays out.
   void show(const std::optional<std::vector<api::ShipmentDto>>& parcels);
-  QLabel* linesLabel() const { return lines_; }
+  RowList* lines() const { return lines_; }
 
  private:
-  QLabel* lines_;
+  RowList* lines_;
 };
 
 class OrderItemsCard : public OrderCard {

@@ -242,7 +242,12 @@ OrderDetailPane::OrderDetailPane(OrderDetailDeps deps, QString orderId, QWidget*
 
   customer_ = new OrderCustomerCard(deps_.open, deps_.openLink, mainBox);
   fraud_ = new OrderFraudCard([this](bool isFraud) { return fraudFeedback(isFraud); }, mainBox);
-  shipment_ = new OrderShipmentCard([this] { return bookFlow(); }, deps_.openLink, mainBox);
+  shipment_ = new OrderShipmentCard(
+      [this] { return bookFlow(); },
+      {.client = deps_.source.client,
+       .onChanged = [act = actions(), id = orderId_](const api::ShipmentDto&) { act.refreshAll(id); },
+       .openLink = deps_.openLink},
+      mainBox);
   parcels_ = new OrderParcelsCard(mainBox);
   items_ = new OrderItemsCard(mainBox);
   payments_ = new OrderPaymentsCard([this] { return paymentFlow(); }, [this] { return refundFlow(); },
@@ -444,7 +449,8 @@ void OrderDetailPane::fill(const api::AppOrderDetailDto& order) {
   customer_->show(order, v.canReadCustomers);
   fraud_->setVisible(v.fraudCard);
   if (order.fraud) fraud_->show(*order.fraud, v.canUpdate);
-  shipment_->show(order, v.canBook);
+  shipment_->show(order, v.canBook,
+                  access_ ? std::optional<bool>(access_->can(QStringLiteral("shipments.manage"))) : std::nullopt);
   parcels_->setVisible(v.parcelsCard);
   if (v.parcelsCard) parcels_->show(parcelList_);
   items_->show(order);
@@ -577,7 +583,8 @@ QCoro::Task<> OrderDetailPane::bookFlow() {
   const api::AppOrderDetailDto copy = *shown;
   const OrderActions act = actions();
   const bool booked = co_await deps_.bookCourier(this, copy);
-  if (!self || !booked) co_return;
+  // A parcel booked while the pane went away still reaches the lists and the order.
+  if (!booked) co_return;
   act.refreshAll(copy.id);
 }
 

@@ -407,8 +407,10 @@ QCoro::Task<> OrdersScreen::bulkBook() {
     setBulkBusy(false);
     co_return;
   }
-  const BulkOutcome outcome = co_await bookCouriers(container_.read(apiProvider), ids, loadedRows(), t(this));
+  const QString key = bookKey_.keyFor(ids);
+  const BulkOutcome outcome = co_await bookCouriers(container_.read(apiProvider), ids, key, loadedRows(), t(this));
   if (!self) co_return;
+  bookKey_.settled(!outcome.failure);
   co_await settleBulk(outcome);
 }
 

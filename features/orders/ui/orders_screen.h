@@ -18,6 +18,7 @@
 #include "core/state/provider_container.h"
 #include "core/ui/charts/chart_inputs.h"
 #include "core/ui/live.h"
+#include "features/orders/model/orders_bulk.h"
 #include "features/orders/model/orders_query.h"
 
 class QLabel;
@@ -28,7 +29,6 @@ class QFrame;
 
 namespace ivrelt {
 
-struct BulkOutcome;
 class BusyButton;
 class ChoiceRow;
 class EmptyState;
@@ -120,6 +120,7 @@ class OrdersScreen : public Live<QWidget>, public RoutedWidget {
   bool mayConfirm_ = false;
   bool mayBook_ = false;
   bool mayCreate_ = false;
+  BulkBookKey bookKey_;
   SfHeading* heading_;
   QPushButton* incomplete_;
   BusyButton* export_;

@@ -247,6 +247,45 @@ TEST(OrdersScreen, BulkBookingAsksFirst) {
   EXPECT_TRUE(screen.selected().isEmpty());
 }
 
+TEST(OrdersScreen, ABulkBookingRetriedOnTheSameSelectionReusesItsKey) {
+  test::OrdersScreenRig r;
+  r.rig.service.onSequence("POST", "/api/v1/app/orders/bulk/courier",
+                           {FakeAnswer::json(Json{{"message", "Courier is down"}}, 422),
+                            FakeAnswer::json(Json{{"queued", 2}, {"skipped", Json::array()}})});
+  OrdersScreen& screen = r.open();
+  r.settleAccess();
+  screen.frame()->table()->toggleTick(QStringLiteral("o1"));
+  screen.frame()->table()->toggleTick(QStringLiteral("o2"));
+  const auto book = [&](size_t posts) {
+    screen.bookButton()->click();
+    QPointer<ConfirmDialog> ask;
+    ASSERT_TRUE(spinUntil([&] {
+      for (ConfirmDialog* d : r.window.findChildren<ConfirmDialog*>())
+        if (d->isVisible()) ask = d;
+      return ask != nullptr;
+    }));
+    ask->findChild<QPushButton*>(QStringLiteral("confirmOk"))->click();
+    ASSERT_TRUE(spinUntil([&] { return r.requests("POST", "/api/v1/app/orders/bulk/courier").size() == posts; }));
+    ASSERT_TRUE(spinUntil([&] { return screen.bookButton()->isEnabled() || screen.selected().isEmpty(); }));
+  };
+  book(1);
+  EXPECT_EQ(screen.selected().size(), 2);
+  book(2);
+  const auto posts = r.requests("POST", "/api/v1/app/orders/bulk/courier");
+  ASSERT_TRUE(posts[0].header("idempotency-key").has_value());
+  EXPECT_EQ(posts[0].header("idempotency-key"), posts[1].header("idempotency-key"));
+  EXPECT_TRUE(screen.selected().isEmpty());
+
+  // A new selection after a success is a new booking.
+  r.rig.service.on("POST", "/api/v1/app/orders/bulk/courier",
+                   FakeAnswer::json(Json{{"queued", 1}, {"skipped", Json::array()}}));
+  screen.frame()->table()->toggleTick(QStringLiteral("o1"));
+  ASSERT_TRUE(spinUntil([&] { return screen.bookButton()->isVisible() && screen.bookButton()->isEnabled(); }));
+  book(3);
+  EXPECT_NE(r.requests("POST", "/api/v1/app/orders/bulk/courier")[2].header("idempotency-key"),
+            posts[0].header("idempotency-key"));
+}
+
 TEST(OrdersScreen, ButtonsFollowTheMembersRights) {
   test::OrdersScreenRig r({"orders.read"});
   OrdersScreen& screen = r.open();

@@ -56,9 +56,9 @@ TEST_F(ShippingEndpointsTest, BookingEndpoints) {
        "dialog-key"},
       {"bulk book",
        [](AppClient& c) {
-         return drop(c.appCouriersBulkBook({.ids = {"o2", "o1"}, .connectionId = "c1"}));
+         return drop(c.appCouriersBulkBook({.ids = {"o2", "o1"}, .connectionId = "c1"}, QStringLiteral("bulk-key")));
        },
-       "POST", "/api/v1/app/orders/bulk/courier", "", R"({"ids":["o2","o1"]})", bulk},
+       "POST", "/api/v1/app/orders/bulk/courier", "", R"({"ids":["o2","o1"]})", bulk, "bulk-key"},
   });
 }
 

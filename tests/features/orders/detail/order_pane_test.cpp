@@ -12,6 +12,7 @@
 
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
+#include "core/ui/row_list.h"
 #include "features/orders/ui/order_cards.h"
 #include "features/orders/ui/order_serials_card.h"
 #include "order_pane_rig.h"
@@ -280,6 +281,50 @@ TEST(OrderPane, AFailedSerialsLoadShowsARetryAndTheRefreshLoadsThemAgain) {
             Json::parse(R"({"lines":[{"orderItemId":"i-1","serials":["A1","A2"]}]})"));
   EXPECT_TRUE(card->field(QStringLiteral("i-1"))->toPlainText().isEmpty());
   EXPECT_NE(std::find(p.refresh->steps.begin(), p.refresh->steps.end(), "detail o-1"), p.refresh->steps.end());
+}
+
+}  // namespace
+}  // namespace ivrelt
+
+namespace ivrelt {
+namespace {
+
+TEST(OrderPane, TheShipmentCardsParcelActionsRefreshTheOrderAndTheParcelsCardListsEachParcel) {
+  test::PaneRig p;
+  p.rig.service.on("GET", test::kOrderPath,
+                   FakeAnswer::json(test::orderJson({{"status", "SHIPPED"},
+                                                     {"shipment",
+                                                      {{"id", "sh-1"},
+                                                       {"provider", "STEADFAST"},
+                                                       {"status", "IN_TRANSIT"},
+                                                       {"trackingNumber", "SF-1"},
+                                                       {"trackingUrl", "https://track.example.com/SF-1"}}}})));
+  const Json parcel{{"id", "sh-1"},
+                    {"orderId", "o-1"},
+                    {"orderNumber", "1042"},
+                    {"provider", "STEADFAST"},
+                    {"status", "IN_TRANSIT"},
+                    {"kind", "FORWARD"},
+                    {"currency", "BDT"},
+                    {"createdAt", "2026-12-14T08:00:00.000Z"},
+                    {"trackingNumber", "SF-1"}};
+  p.rig.service.on("GET", test::kShipmentsPath, FakeAnswer::json(Json::array({parcel})));
+  p.rig.service.on("POST", "/api/v1/app/shipments/sh-1/sync", FakeAnswer::json(parcel));
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded() && pane.parcelsCard()->lines()->count() == 1; }));
+  ParcelActions* actions = pane.shipmentCard()->parcelActions();
+  ASSERT_TRUE(actions->isVisibleTo(&pane));
+  EXPECT_TRUE(actions->cancelButton()->isVisibleTo(&pane)) << "a parcel under way can be called back";
+  EXPECT_FALSE(actions->collectBackButton()->isVisibleTo(&pane));
+  actions->trackButton()->click();
+  EXPECT_EQ(p.links, std::vector<QUrl>{QUrl(QStringLiteral("https://track.example.com/SF-1"))});
+  EXPECT_EQ(static_cast<ParcelLine*>(pane.parcelsCard()->lines()->rowAt(0))->view().title,
+            QStringLiteral("#1042 · Steadfast"));
+
+  p.refresh->steps.clear();
+  actions->syncButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return !p.refresh->steps.empty(); }));
+  EXPECT_EQ(p.refresh->steps.front(), "detail o-1") << "the order and its parcels load again";
 }
 
 }  // namespace

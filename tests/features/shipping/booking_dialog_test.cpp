@@ -1,0 +1,157 @@
+// The courier booking dialog over the fake service: what it sends, the one key of its opening,
+// and that it cannot be closed while its booking runs.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "core/ui/dialog_frames.h"
+#include "features/shipping/model/courier_booking.h"
+#include "features/shipping/public/book_courier_dialog.h"
+#include "shipping_rig.h"
+
+namespace ivrelt {
+namespace {
+
+using test::FakeAnswer;
+using test::spinUntil;
+
+const char kCourierPath[] = "/api/v1/app/orders/o-1/courier";
+const char kQuotePath[] = "/api/v1/app/orders/o-1/courier/quote";
+
+Json couriersJson() {
+  return Json::array({{{"id", "c-steadfast"}, {"provider", "STEADFAST"}, {"label", "Steadfast"}},
+                      {{"id", "c-pathao"}, {"provider", "PATHAO"}, {"label", "Pathao Dhaka"}}});
+}
+
+struct BookingRig {
+  BookingRig() {
+    r.rig.service.on("GET", "/api/v1/app/couriers", FakeAnswer::json(couriersJson()));
+    r.rig.service.on("POST", kQuotePath,
+                     FakeAnswer::json({{"amount", "70.00"}, {"currency", "BDT"}, {"estimated", true}}));
+    r.start();
+    r.window.show();
+  }
+  // Opens the dialog the way the order pane does and waits for its connections.
+  BookCourierDialog& open() {
+    task =
+        std::make_unique<QCoro::Task<bool>>(showBookCourierDialog(&r.window, *r.rig.container, test::bookingOrder()));
+    EXPECT_TRUE(spinUntil([&] {
+      dialog = r.window.findChild<BookCourierDialog*>();
+      return dialog != nullptr && dialog->connectionButtons().size() == 2;
+    }));
+    return *dialog;
+  }
+  test::ShippingRig r;
+  std::unique_ptr<QCoro::Task<bool>> task;
+  QPointer<BookCourierDialog> dialog;
+};
+
+TEST(BookCourierDialog, EstimateAndBookingSendTheFormUnderOneKey) {
+  BookingRig b;
+  b.r.rig.service.onSequence("POST", kCourierPath,
+                             {FakeAnswer::json(Json{{"message", "Courier is down"}}, 422),
+                              FakeAnswer::json(Json{{"id", "sh-7"}, {"status", "BOOKED"}})});
+  BookCourierDialog& dialog = b.open();
+  EXPECT_TRUE(dialog.connectionButtons()[0]->isChecked()) << "the first connection stands chosen";
+  EXPECT_FALSE(dialog.autoDetectSwitch()->isVisibleTo(&dialog)) << "not a courier with area matching";
+  EXPECT_EQ(dialog.codField()->text(), QStringLiteral("1000.00"));
+
+  dialog.estimateButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return dialog.estimateLine()->isVisibleTo(&dialog); }));
+  EXPECT_EQ(dialog.estimateLine()->text(), QStringLiteral("About ৳70 (estimated)"));
+  EXPECT_EQ(Json::parse(b.r.requests("POST", kQuotePath).at(0).body),
+            (Json{{"connectionId", "c-steadfast"}, {"codAmount", "1000.00"}, {"autoDetectLocation", false}}));
+  QTest::keyClicks(dialog.noteField(), QStringLiteral("Call first"));
+  EXPECT_TRUE(dialog.estimateLine()->isVisibleTo(&dialog)) << "a note keeps the estimate";
+  dialog.codField()->selectAll();
+  QTest::keyClicks(dialog.codField(), QStringLiteral("5.505"));
+  EXPECT_EQ(dialog.codField()->text(), QStringLiteral("5.50")) << "a third decimal cannot be typed";
+  EXPECT_FALSE(dialog.estimateLine()->isVisibleTo(&dialog)) << "the cash clears it";
+
+  dialog.connectionButtons()[1]->click();
+  ASSERT_TRUE(dialog.autoDetectSwitch()->isVisibleTo(&dialog));
+  dialog.autoDetectSwitch()->click();
+  dialog.connectionButtons()[0]->click();
+  EXPECT_FALSE(dialog.autoDetectSwitch()->isVisibleTo(&dialog));
+
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    dialog.actions()->actionButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return b.r.requests("POST", kCourierPath).size() == static_cast<size_t>(attempt); }));
+    ASSERT_TRUE(spinUntil([&] {
+      if (attempt == 2) return b.task->isReady();
+      SnackBar* bar = SnackBar::current(&dialog);
+      return bar != nullptr && bar->content().message == QStringLiteral("Courier is down");
+    }));
+    if (attempt == 1) {
+      EXPECT_TRUE(dialog.isVisible()) << "a failure keeps everything typed";
+      EXPECT_EQ(dialog.noteField()->text(), QStringLiteral("Call first"));
+    }
+  }
+  const std::vector<test::FakeRequest> posts = b.r.requests("POST", kCourierPath);
+  EXPECT_EQ(Json::parse(posts[0].body), (Json{{"connectionId", "c-steadfast"},
+                                              {"codAmount", "5.50"},
+                                              {"note", "Call first"},
+                                              {"autoDetectLocation", true}}))
+      << "the switch, now hidden, is still sent";
+  ASSERT_TRUE(posts[0].header("idempotency-key").has_value());
+  EXPECT_EQ(posts[0].header("idempotency-key"), posts[1].header("idempotency-key"));
+  EXPECT_NE(b.r.requests("POST", kQuotePath).at(0).header("idempotency-key"), posts[0].header("idempotency-key"))
+      << "the estimate gets the client's own key";
+  EXPECT_TRUE(test::run(std::move(*b.task)));
+  EXPECT_EQ(b.r.shownMessage(), QStringLiteral("Parcel booked with Steadfast."));
+}
+
+TEST(BookCourierDialog, CannotBeClosedWhileTheBookingRuns) {
+  BookingRig b;
+  FakeAnswer slow = FakeAnswer::json(Json{{"id", "sh-7"}, {"status", "BOOKED"}});
+  slow.delay = std::chrono::milliseconds(400);
+  b.r.rig.service.on("POST", kCourierPath, slow);
+  BookCourierDialog& dialog = b.open();
+  dialog.actions()->actionButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return b.r.requests("POST", kCourierPath).size() == 1; }));
+  EXPECT_FALSE(dialog.actions()->cancelButton()->isEnabled());
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  dialog.reject();
+  dialog.close();
+  EXPECT_TRUE(dialog.isVisible()) << "Escape, Cancel and closing wait for the answer";
+  ASSERT_TRUE(spinUntil([&] { return b.task->isReady(); }));
+  EXPECT_TRUE(test::run(std::move(*b.task))) << "the caller hears of the parcel and refreshes the order";
+}
+
+TEST(BookCourierDialog, InvalidCashSendsNothingAndNoConnectionsOfferNoBooking) {
+  BookingRig b;
+  BookCourierDialog& dialog = b.open();
+  dialog.codField()->setText(QStringLiteral("."));
+  emit dialog.codField()->textEdited(QStringLiteral("."));
+  dialog.actions()->actionButton()->click();
+  test::drainEvents();
+  EXPECT_TRUE(dialog.codProblem()->isVisibleTo(&dialog));
+  EXPECT_EQ(dialog.codProblem()->text(), QStringLiteral("Enter an amount above zero"));
+  EXPECT_TRUE(b.r.requests("POST", kCourierPath).empty());
+  dialog.reject();
+  EXPECT_FALSE(test::run(std::move(*b.task)));
+
+  test::ShippingRig empty;
+  empty.rig.service.on("GET", "/api/v1/app/couriers", FakeAnswer::json(Json::array()));
+  empty.start();
+  empty.window.show();
+  auto task = showBookCourierDialog(&empty.window, *empty.rig.container, test::bookingOrder());
+  QPointer<BookCourierDialog> none;
+  ASSERT_TRUE(spinUntil([&] {
+    none = empty.window.findChild<BookCourierDialog*>();
+    return none && none->findChild<QWidget*>(QStringLiteral("bookCourierNone"))->isVisibleTo(none);
+  }));
+  EXPECT_FALSE(none->actions()->actionButton()->isVisibleTo(none));
+  none->reject();
+  EXPECT_FALSE(test::run(std::move(task)));
+}
+
+}  // namespace
+}  // namespace ivrelt
