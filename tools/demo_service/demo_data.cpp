@@ -124,6 +124,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   if (!shop) shop = std::make_shared<DemoShop>();
   scriptCounter(service, shop);
   scriptProducts(service, shop);
+  scriptProductEditor(service, shop);
   scriptOrders(service, makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch()));
   scriptOrderActions(service);
   return shop;
