@@ -297,6 +297,9 @@ ProductEditorView ProductEditor::view(const PosStrings& strings, const EditorAcc
                          strings(product_->status == u"DRAFT" ? "m.draftNotVisible" : "m.archivedNotVisible"),
                          v.canEdit});
   }
+  if (creating() && created_) {
+    v.banners.push_back({EditorBanner::Kind::partlySaved, strings("desk.products.createdPartly"), false});
+  }
   if (creating() && !draft_.warnings.empty()) {
     QString body = strings("m.checkBeforeSaving");
     for (const QString& w : draft_.warnings) body += QStringLiteral("\n• ") + w;

@@ -63,7 +63,8 @@ std::optional<QUrl> shopLink(const std::optional<QString>& storefrontUrl, const 
 Json productUpdateBody(const api::UpdateProductDto& body, bool clearCompareAt);
 
 struct EditorBanner {
-  enum class Kind { notVisible, warnings };
+  // partlySaved: a creation stored before a later step failed; saving again goes on from there.
+  enum class Kind { notVisible, partlySaved, warnings };
   Kind kind = Kind::notVisible;
   QString text;
   bool publish = false;  // the "Publish" button

@@ -207,14 +207,14 @@ void ProductEditorForm::build() {
   QVBoxLayout* left = frame_->mainColumn();
   QVBoxLayout* right = frame_->sideColumn();
 
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     banners_[i] = new QFrame(page);
     banners_[i]->setObjectName(QStringLiteral("editorBanner"));
     auto* line = new QHBoxLayout(banners_[i]);
     line->setContentsMargins(14, 10, 14, 10);
     line->setSpacing(10);
     auto* icon = plainTextLabel(banners_[i]);
-    icon->setText(i == 0 ? QStringLiteral("◌") : QStringLiteral("ⓘ"));
+    icon->setText(i == 0 ? QStringLiteral("◌") : i == 1 ? QStringLiteral("⚠") : QStringLiteral("ⓘ"));
     line->addWidget(icon, 0, Qt::AlignTop);
     bannerTexts_[i] = mutedLine(banners_[i]);
     line->addWidget(bannerTexts_[i], 1);
@@ -246,8 +246,8 @@ void ProductEditorForm::build() {
   mainColumn->addWidget(name);
   auto* prices = new QHBoxLayout;
   prices->setSpacing(14);
-  prices->addWidget(row(ef::price), 1);
-  prices->addWidget(row(ef::compareAt), 1);
+  prices->addWidget(row(ef::price), 1, Qt::AlignTop);
+  prices->addWidget(row(ef::compareAt), 1, Qt::AlignTop);
   mainColumn->addLayout(prices);
   for (const char* key : {ef::price, ef::compareAt, ef::cost}) row(key)->input()->setValidator(moneyInputValidator());
   for (const char* key : {ef::openingStock, ef::lowStock}) row(key)->input()->setValidator(stockValidator(this));
@@ -259,6 +259,7 @@ void ProductEditorForm::build() {
   shortLabel_ = plainTextLabel(mainBody);
   mainColumn->addWidget(shortLabel_);
   short_ = textArea("shortDescription", 2, mainBody);
+  short_->setFixedHeight(short_->fontMetrics().lineSpacing() * 2 + 28);
   bindArea(short_, draft, ef::shortText, kShortDescriptionMax);
   mainColumn->addWidget(short_);
   descriptionLabel_ = plainTextLabel(mainBody);
@@ -335,13 +336,13 @@ void ProductEditorForm::build() {
   stockColumn->setSpacing(10);
   auto* first = new QHBoxLayout;
   first->setSpacing(10);
-  first->addWidget(row(ef::sku), 1);
-  first->addWidget(row(ef::cost), 1);
+  first->addWidget(row(ef::sku), 1, Qt::AlignTop);
+  first->addWidget(row(ef::cost), 1, Qt::AlignTop);
   stockColumn->addLayout(first);
   auto* second = new QHBoxLayout;
   second->setSpacing(10);
-  second->addWidget(row(ef::openingStock), 1);
-  second->addWidget(row(ef::lowStock), 1);
+  second->addWidget(row(ef::openingStock), 1, Qt::AlignTop);
+  second->addWidget(row(ef::lowStock), 1, Qt::AlignTop);
   row(ef::openingStock)->setVisible(editor_->creating());
   stockColumn->addLayout(second);
   available_ = new InfoRow({}, {}, false, stockBody);
@@ -410,13 +411,16 @@ void ProductEditorForm::render() {
   save_->setVisible(v.saveShown);
   save_->setEnabled(v.saveShown && !editor_->anyUploading());
 
-  for (int i = 0; i < 2; ++i) banners_[i]->hide();
+  for (QWidget* banner : banners_) banner->hide();
   for (const EditorBanner& b : v.banners) {
-    const int i = b.kind == EditorBanner::Kind::notVisible ? 0 : 1;
+    const int i = static_cast<int>(b.kind);
     banners_[i]->show();
     bannerTexts_[i]->setText(b.text);
     banners_[i]->setStyleSheet(QStringLiteral("#editorBanner { background: %1; border-radius: 10px; }")
-                                   .arg((i == 0 ? colors.warnSoft : colors.infoSoft).name()));
+                                   .arg((i == 2   ? colors.infoSoft
+                                         : i == 1 ? colors.badSoft
+                                                  : colors.warnSoft)
+                                            .name()));
     if (i == 0) {
       publish_->setVisible(b.publish);
       publish_->setText(buttonLabel(strings("m.publish")));

@@ -88,8 +88,8 @@ class ProductEditorForm : public Live<QWidget> {
   BusyButton* save_ = nullptr;
   QPushButton* shop_ = nullptr;
   QToolButton* menu_ = nullptr;
-  QWidget* banners_[2] = {};
-  QLabel* bannerTexts_[2] = {};
+  QWidget* banners_[3] = {};
+  QLabel* bannerTexts_[3] = {};
   QPushButton* publish_ = nullptr;
   Panel* main_ = nullptr;
   std::vector<FormRow*> rows_;

@@ -181,14 +181,17 @@ TEST(ProductEditorScreenshot, TheEditorInBothLanguagesAndThemes) {
     delete fresh;
 
     ProductEditorScreen* stored = rig.open(&window, QString::fromStdString(rig.simpleId));
-    test::saveScreenshot(window, QStringLiteral("product_editor_stored_") + tag);
+    // Tall enough for every section.
+    stored->resize(1366, 1300);
+    test::saveScreenshot(*stored, QStringLiteral("product_editor_stored_") + tag);
     delete stored;
 
     ProductEditorScreen* variants = rig.open(&window, QString::fromStdString(rig.variantsId));
     VariantsTableModel* rows = variants->form()->variantsPanel()->tableModel();
     rows->setData(rows->index(0, VariantsTableModel::compareAt), QStringLiteral("1"), Qt::EditRole);
     variants->form()->variantsPanel()->saveButton()->click();
-    test::saveScreenshot(window, QStringLiteral("product_editor_variants_") + tag);
+    variants->resize(1366, 1500);
+    test::saveScreenshot(*variants, QStringLiteral("product_editor_variants_") + tag);
     delete variants;
 
     // A creation whose opening stock is refused: the problem shows and the form stays.
@@ -203,6 +206,7 @@ TEST(ProductEditorScreenshot, TheEditorInBothLanguagesAndThemes) {
     form->saveButton()->click();
     EXPECT_TRUE(spinUntil([&] { return form->editor()->createdId().has_value() && !form->editor()->saving(); }));
     EXPECT_NE(SnackBar::current(form), nullptr);
+    EXPECT_TRUE(form->bannerBox(1)->isVisible());
     test::saveScreenshot(window, QStringLiteral("product_editor_failed_step_") + tag);
     if (SnackBar* bar = SnackBar::current(form)) bar->dismiss();
     delete failing;

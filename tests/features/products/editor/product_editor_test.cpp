@@ -605,6 +605,9 @@ TEST(ProductEditorSave, ACreationFailingAtAnyStepIsNeverMadeTwice) {
     EXPECT_TRUE(rig.went.empty());
     EXPECT_TRUE(editor->unsaved());
     EXPECT_EQ(editor->createdId().has_value(), c.created);
+    const ProductEditorView view = editor->view(PosStrings(QStringLiteral("en")), everything());
+    const bool told = !view.banners.empty() && view.banners.front().kind == EditorBanner::Kind::partlySaved;
+    EXPECT_EQ(told, c.created) << "the page says the product exists and the next save finishes it";
     // The product made shows in the lists at once.
     EXPECT_EQ(rig.invalidator.has("productsPageProvider*"), c.created);
 
