@@ -362,21 +362,23 @@ api::CreateProductDto ProductEditor::createBody() const {
   return body;
 }
 
-api::UpdateProductDto ProductEditor::updateBody(bool& clearCompareAt) const {
-  const api::ProductDto& p = *product_;
+api::UpdateProductDto ProductEditor::updateBody(const api::ProductDto& p, const QString& storedPlain,
+                                                const std::optional<QString>& storedHtml,
+                                                const std::optional<QString>& chosenAtOpen,
+                                                bool& clearCompareAt) const {
   api::UpdateProductDto body;
   body.requiresShipping = p.requiresShipping;
   body.isFeatured = form_.flag(f::featured);
   body.name = form_.text(f::name).trimmed();
   body.shortDescription = form_.text(f::shortText).trimmed();
-  body.description = descriptionToSend(false, initialPlain_, originalHtml_, form_.text(f::description));
+  body.description = descriptionToSend(false, storedPlain, storedHtml, form_.text(f::description));
   body.basePrice = editorAmountOf(form_.text(f::price));
   const std::optional<api::DecimalNumber> compareAt = editorOptionalAmount(form_.text(f::compareAt));
   if (compareAt) body.compareAtPrice = *compareAt;
   clearCompareAt = !compareAt && p.compareAtPrice.has_value();
   const QStringList stored(p.categoryIds.begin(), p.categoryIds.end());
   const std::optional<QStringList> categories =
-      categoriesToSend(false, stored, initialCategoryId_, editorIdOf(form_.value(f::categoryId)));
+      categoriesToSend(false, stored, chosenAtOpen, editorIdOf(form_.value(f::categoryId)));
   if (categories) body.categoryIds = std::vector<QString>(categories->begin(), categories->end());
   body.mediaIds = photoMediaIds(photos_);
   return body;
@@ -432,7 +434,23 @@ std::vector<SubmitStep> ProductEditor::createSteps() {
   std::shared_ptr<api::AppClient> client = deps_.client;
   std::vector<SubmitStep> steps;
   steps.push_back({QStringLiteral("create"), [self, client]() -> QCoro::Task<> {
-                     if (!self || self->created_) co_return;
+                     if (!self) co_return;
+                     if (self->created_) {
+                       // Going on after a later step failed: what was typed since goes to the
+                       // product made then, never a second creation.
+                       const api::ProductDto made = *self->created_;
+                       bool clearCompareAt = false;
+                       const api::UpdateProductDto change = self->updateBody(
+                           made, plainFromHtml(made.description).value_or(QString()), made.description,
+                           made.categoryIds.empty() ? std::nullopt : std::optional<QString>(made.categoryIds.front()),
+                           clearCompareAt);
+                       net::RequestOptions request =
+                           editorUpdateRequest(made.id, productUpdateBody(change, clearCompareAt));
+                       std::optional<api::ProductDto> answer =
+                           co_await apiCall(editorSendUpdate(client->httpClient(), std::move(request)));
+                       if (self && answer) self->created_ = std::move(*answer);
+                       co_return;
+                     }
                      const api::CreateProductDto body = self->createBody();
                      const QString key = self->createKey_.value();
                      api::ProductDto made = co_await apiCall(client->appProductsCreate(body, key));
@@ -454,7 +472,9 @@ std::vector<SubmitStep> ProductEditor::updateSteps() {
   steps.push_back({QStringLiteral("update"), [self, client, answer]() -> QCoro::Task<> {
                      if (!self) co_return;
                      bool clearCompareAt = false;
-                     const api::UpdateProductDto body = self->updateBody(clearCompareAt);
+                     const api::UpdateProductDto body =
+                         self->updateBody(*self->product_, self->initialPlain_, self->originalHtml_,
+                                          self->initialCategoryId_, clearCompareAt);
                      net::RequestOptions request =
                          editorUpdateRequest(self->product_->id, productUpdateBody(body, clearCompareAt));
                      *answer = co_await apiCall(editorSendUpdate(client->httpClient(), std::move(request)));
@@ -488,8 +508,11 @@ QCoro::Task<> ProductEditor::save() {
   Invalidator& invalidator = deps_.invalidator;
   const bool isNew = creating();
   std::vector<SubmitStep> steps = isNew ? createSteps() : updateSteps();
-  if (isNew && created_) steps.erase(steps.begin(), steps.begin() + std::min<int>(resumeFrom_, int(steps.size())));
-  const int skipped = isNew && created_ ? resumeFrom_ : 0;
+  // Going on after a failed step: the first step updates the product made, then the steps from
+  // the failed one; those between were stored.
+  const bool resuming = isNew && created_;
+  const int shift = resuming ? std::max(0, resumeFrom_ - 1) : 0;
+  if (resuming) steps.erase(steps.begin() + 1, steps.begin() + 1 + std::min<int>(shift, int(steps.size()) - 1));
   emit changed();
   const SubmitOutcome outcome = co_await submitter_.run(std::move(steps));
   if (outcome.refused()) co_return;
@@ -504,7 +527,7 @@ QCoro::Task<> ProductEditor::save() {
   if (!outcome.done()) {
     if (isNew && self->created_) {
       // The product exists: the lists show it, and the next save goes on from the failed step.
-      self->resumeFrom_ = skipped + outcome.failedStep;
+      if (!(resuming && outcome.failedStep == 0)) self->resumeFrom_ = outcome.failedStep + shift;
       self->invalidateLists();
     }
     self->deps_.feedback.problem(std::make_exception_ptr(*outcome.problem));

@@ -180,7 +180,10 @@ class ProductEditor : public QObject {
   std::vector<SubmitStep> updateSteps();
   std::vector<SubmitStep> variantSteps(std::function<const api::ProductDto*()> target, bool isNew);
   api::CreateProductDto createBody() const;
-  api::UpdateProductDto updateBody(bool& clearCompareAt) const;
+  // The update of `stored`, judged against its description and first category as given.
+  api::UpdateProductDto updateBody(const api::ProductDto& stored, const QString& storedPlain,
+                                   const std::optional<QString>& storedHtml, const std::optional<QString>& chosenAtOpen,
+                                   bool& clearCompareAt) const;
   void afterUpdate(const std::optional<api::ProductDto>& answer);
   void invalidateLists();
 

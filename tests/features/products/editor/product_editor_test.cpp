@@ -24,6 +24,7 @@ namespace f = editor_field;
 
 constexpr char kCreatePath[] = "/api/v1/app/products";
 constexpr char kUpdatePath[] = "/api/v1/app/products/p-1";
+constexpr char kMadePath[] = "/api/v1/app/products/p-9";
 constexpr char kNewVariantPath[] = "/api/v1/app/products/p-9/variants/v-9";
 constexpr char kOldVariantPath[] = "/api/v1/app/products/p-1/variants/v-1";
 constexpr char kAdjustPath[] = "/api/v1/app/inventory/adjust";
@@ -79,6 +80,7 @@ void answerAll(EditorRig& rig) {
   rig.service.on("POST", kCreatePath, FakeAnswer::json(createdJson(), 201));
   rig.service.on("POST", kUpdatePath, FakeAnswer::json(storedProductJson({{"description", "<p>Fresh</p>"}})));
   rig.service.on("POST", kNewVariantPath, FakeAnswer::json(createdJson()));
+  rig.service.on("POST", kMadePath, FakeAnswer::json(createdJson()));
   rig.service.on("POST", kOldVariantPath, FakeAnswer::json(storedProductJson()));
   rig.service.on("POST", kAdjustPath, FakeAnswer::json(stockLevelJson("v-9")));
   rig.service.on("POST", kNewSettingsPath, FakeAnswer::json(stockLevelJson("v-9")));
@@ -579,13 +581,17 @@ TEST(ProductEditorSave, ACreationFailingAtAnyStepIsNeverMadeTwice) {
       {"the variant",
        kNewVariantPath,
        true,
-       {"POST /api/v1/app/products/p-9/variants/v-9", "POST /api/v1/app/inventory/adjust",
-        "POST /api/v1/app/inventory/v-9/settings"}},
+       {"POST /api/v1/app/products/p-9", "POST /api/v1/app/products/p-9/variants/v-9",
+        "POST /api/v1/app/inventory/adjust", "POST /api/v1/app/inventory/v-9/settings"}},
       {"the opening stock",
        kAdjustPath,
        true,
-       {"POST /api/v1/app/inventory/adjust", "POST /api/v1/app/inventory/v-9/settings"}},
-      {"the low-stock alert", kNewSettingsPath, true, {"POST /api/v1/app/inventory/v-9/settings"}},
+       {"POST /api/v1/app/products/p-9", "POST /api/v1/app/inventory/adjust",
+        "POST /api/v1/app/inventory/v-9/settings"}},
+      {"the low-stock alert",
+       kNewSettingsPath,
+       true,
+       {"POST /api/v1/app/products/p-9", "POST /api/v1/app/inventory/v-9/settings"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -613,8 +619,11 @@ TEST(ProductEditorSave, ACreationFailingAtAnyStepIsNeverMadeTwice) {
 
     rig.service.clearRequests();
     answerAll(rig);
+    // Typed after the failure: it reaches the product made, which is never made again.
+    editor->form().setText(f::name, QStringLiteral("Tee, renamed"));
     test::run(editor->save());
     EXPECT_EQ(rig.writes(), c.retryWrites);
+    for (const FakeRequest& r : rig.sent("POST", kMadePath)) EXPECT_EQ(bodyOf(r).value("name", ""), "Tee, renamed");
     for (const FakeRequest& r : rig.sent("POST", kAdjustPath))
       EXPECT_EQ(r.header("idempotency-key"), editor->stockKey().toStdString());
     EXPECT_EQ(rig.went, std::vector<QString>{QStringLiteral("/products/p-9")});
