@@ -74,7 +74,7 @@ DetailFrame::DetailFrame(DetailFrameSetup setup, QWidget* parent) : Live<QWidget
   outer->addLayout(heading);
 
   columns_ = new QBoxLayout(QBoxLayout::TopToBottom);
-  columns_->setSpacing(16);
+  columns_->setSpacing(setup_.columnGap);
   main_ = new QVBoxLayout;
   main_->setSpacing(14);
   side_ = new QVBoxLayout;

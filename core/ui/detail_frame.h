@@ -33,6 +33,8 @@ struct DetailFrameSetup {
   int twoColumnsFrom = 960;
   // The side column's share against the main one's 3.
   int sideStretch = 2;
+  // Between the two columns when side by side.
+  int columnGap = 16;
 };
 
 struct DetailFrameView {

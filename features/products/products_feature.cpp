@@ -3,8 +3,10 @@
 #include <QPointer>
 
 #include "app/registry/feature_registry.h"
+#include "app/registry/unsaved_edits_guard.h"
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
+#include "features/products/ui/product_editor_screen.h"
 #include "features/products/ui/products_screen.h"
 
 namespace ivrelt {
@@ -34,6 +36,18 @@ void registerProducts(FeatureRegistry& registry) {
     });
     return screen;
   });
+  // One page for both: a new product, and a stored one by its id.
+  const auto editor = [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
+    const std::shared_ptr<Router> router = c.read(routerProvider);
+    Router* raw = router.get();
+    std::optional<QString> id;
+    if (m.params.contains(QStringLiteral("id"))) id = m.params.value(QStringLiteral("id"));
+    return new ProductEditorScreen(c, id, [raw](const QString& location) { raw->go(location); });
+  };
+  registry.addPage(QStringLiteral("/products/new"), editor);
+  registry.addPage(QStringLiteral("/products/:id"), editor);
+  registry.addExitGuard(QStringLiteral("/products/new"), unsavedEditsGuard());
+  registry.addExitGuard(QStringLiteral("/products/:id"), unsavedEditsGuard());
 }
 
 }  // namespace ivrelt

@@ -129,6 +129,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptProducts(service, shop);
   scriptCategories(service, shop);
   scriptCounterStock(service, shop);
+  scriptProductEditor(service, shop);
   const auto orders = makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch());
   scriptOrders(service, orders);
   scriptOrderActions(service);

@@ -62,5 +62,7 @@ class DemoShop {
 void scriptCounter(test::FakeService& service, std::shared_ptr<DemoShop> shop);
 // The back office's products list, figures, categories, bulk status and the studio's drafts.
 void scriptProducts(test::FakeService& service, std::shared_ptr<DemoShop> shop);
+// A product in full as the editor reads it, and its creation, changes, options and variants.
+void scriptProductEditor(test::FakeService& service, std::shared_ptr<DemoShop> shop);
 
 }  // namespace ivrelt::demo
