@@ -124,8 +124,9 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   if (!shop) shop = std::make_shared<DemoShop>();
   scriptCounter(service, shop);
   scriptProducts(service, shop);
-  scriptOrders(service, makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch()));
-  scriptOrderActions(service);
+  const auto orders = makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch());
+  scriptOrders(service, orders);
+  scriptOrderActions(service, orders);
   return shop;
 }
 
