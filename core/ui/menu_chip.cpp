@@ -81,9 +81,13 @@ void MenuChip::renderLook() {
   const AppColors& colors = themeColorsOrLight();
   setUiRole(this, UiRole::outlinedButton);
   // A set filter shows on the brand's tint, as a chosen chip does.
-  setStyleSheet(highlighted_ ? QStringLiteral("QPushButton#menuChip { background: %1; color: %2; border-color: %2; }")
-                                   .arg(colors.brandTint.name(), colors.brandInk.name())
-                             : QString());
+  // The chip is the menu's handle; it draws no arrow of its own.
+  QString sheet = QStringLiteral("QPushButton::menu-indicator { image: none; width: 0px; }");
+  if (highlighted_) {
+    sheet += QStringLiteral(" QPushButton { background: %1; color: %2; border-color: %2; }")
+                 .arg(colors.brandTint.name(), colors.brandInk.name());
+  }
+  setStyleSheet(sheet);
   setIcon(glyphIcon(glyph_, highlighted_ ? colors.brandInk : colors.inkMuted, 18));
 }
 
