@@ -105,7 +105,8 @@ struct Figures {
 // The master list as the orders page has it: the kit's table over the orders' columns.
 std::unique_ptr<DataTable> masterTable() {
   auto table =
-      std::make_unique<DataTable>(new TableModel(ordersColumns()), DataTableOptions{.rowHeight = 58, .tickable = true});
+      std::make_unique<DataTable>(new TableModel(ordersColumns()),
+                                  DataTableOptions{.rowHeight = kOrderRowHeight, .tickable = true, .header = false});
   table->tableModel()->setStrings(PosStrings(QStringLiteral("en")));
   table->resize(460, 800);
   table->show();

@@ -42,4 +42,13 @@ QStringList RowSelection::ids(const QStringList& shown) const {
   return out;
 }
 
+QStringList RowSelection::tickedAmong(const QStringList& shown) const {
+  const QSet<QString> there(shown.cbegin(), shown.cend());
+  QStringList out;
+  for (const QString& id : order_) {
+    if (there.contains(id)) out.push_back(id);
+  }
+  return out;
+}
+
 }  // namespace ivrelt

@@ -26,6 +26,8 @@ class RowSelection {
   qsizetype count() const { return ids_.size(); }
   // In the order of `shown`.
   QStringList ids(const QStringList& shown) const;
+  // The ticked ids among `shown`, in the order ticked (what a bulk request sends).
+  QStringList tickedAmong(const QStringList& shown) const;
   // Every ticked id, shown or not, in the order ticked.
   const QStringList& all() const { return order_; }
 

@@ -164,6 +164,13 @@ QString paymentStatusLabel(const MobileStrings& strings, const OptionalCode& sta
   return translated(findRow(kPaymentStatuses, status), strings, status);
 }
 
+Tone paymentStatusTone(const OptionalCode& status) {
+  if (status == u"PAID") return Tone::good;
+  if (status == u"UNPAID" || status == u"PENDING") return Tone::warn;
+  if (status == u"FAILED") return Tone::bad;
+  return Tone::neutral;
+}
+
 QString paymentProviderLabel(const MobileStrings& strings, const OptionalCode& provider) {
   if (const auto* row = findRow(kBrandProviders, provider)) return QString::fromUtf16(row->label);
   return translated(findRow(kTranslatedProviders, provider), strings, provider);

@@ -19,6 +19,8 @@ QString orderStatusLabel(const MobileStrings& strings, const OptionalCode& statu
 Tone orderStatusTone(const OptionalCode& status);
 
 QString paymentStatusLabel(const MobileStrings& strings, const OptionalCode& status);
+// Good for PAID, warn for UNPAID and PENDING, bad for FAILED, neutral otherwise.
+Tone paymentStatusTone(const OptionalCode& status);
 // The brand names are the same in every language.
 QString paymentProviderLabel(const MobileStrings& strings, const OptionalCode& provider);
 

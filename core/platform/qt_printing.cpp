@@ -141,8 +141,12 @@ QCoro::Task<bool> QtPrinting::printWithDialog(PrintRequest request, PdfSource pd
   const QString queue = printer.printerName();
   const QString title = request.jobName;
   const int copies = printer.copyCount();
-  QFuture<JobResult> job = QtConcurrent::run(
-      [queue, title, bytes, copies] { return sendJob(queue, title, CUPS_FORMAT_PDF, bytes, copies); });
+  // As a direct job: without the printer's own settings the pages go on their own paper at
+  // 100 %, not fitted to the queue's default paper with its margins.
+  const std::optional<QSizeF> pagePoints = request.useOwnSettings ? std::nullopt : firstPagePoints(bytes);
+  QFuture<JobResult> job = QtConcurrent::run([queue, title, bytes, copies, pagePoints] {
+    return sendJob(queue, title, CUPS_FORMAT_PDF, bytes, copies, pagePoints);
+  });
   const JobResult result = co_await job;
   co_return result == JobResult::done;
 }

@@ -11,9 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
-#include "core/ui/image_loader.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/image_loader.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
@@ -26,6 +27,8 @@ constexpr int kInset = 10;
 constexpr int kTickBox = 16;
 constexpr int kMark = 40;
 constexpr int kChevron = 20;
+constexpr int kMarkGlyph = 16;
+constexpr int kGap = 6;
 // Enough for the texts of several screens of rows; past it the kept lines start again.
 constexpr qsizetype kShapedLines = 4096;
 
@@ -179,7 +182,7 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
     return;
   }
-  if (columnSpec.layout.badge && !text.isEmpty()) {
+  if (columnSpec.layout.badge && !text.isEmpty() && !cell.small) {
     const ToneColors toned = toneColors(tone.value_or(Tone::neutral), colors);
     const QStaticText& label = line(text, Face::badge, std::max(0, inner.width() - 20));
     const int width = std::min(inner.width(), static_cast<int>(std::ceil(label.size().width())) + 20);
@@ -197,10 +200,15 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     return;
   }
 
-  const QFont& main = body_;
-  painter->setFont(main);
-  painter->setPen(tone ? toneColors(*tone, colors).foreground : colors.ink);
-  const QStaticText& first = line(text, Face::body, inner.width());
+  if (cell.end || cell.endSub || !cell.marks.empty() || !cell.badges.empty()) {
+    paintLines(painter, box, inner, cell);
+    painter->restore();
+    return;
+  }
+  const Face face = cell.small ? Face::small : Face::body;
+  painter->setFont(font(face));
+  painter->setPen(cell.small ? colors.inkMuted : tone ? toneColors(*tone, colors).foreground : colors.ink);
+  const QStaticText& first = line(text, face, inner.width());
   if (!cell.sub) {
     painter->drawStaticText(linePlace(inner, align, first), first);
     painter->restore();
@@ -221,6 +229,81 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->drawStaticText(linePlace(below, align, second), second);
   }
   painter->restore();
+}
+
+void TableDelegate::paintLines(QPainter* painter, const QRect& box, const QRect& inner, const TableCell& cell) const {
+  const AppColors& colors = themeColorsOrLight();
+  const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+  const bool second = cell.sub || cell.endSub;
+  const int block = bodyHeight_ + (second ? smallHeight_ + 2 : 0);
+  // The badges laid out first, so that the lines and the badges sit in the middle together.
+  const int pillHeight = badgeHeight_ + 6;
+  struct Pill {
+    QStaticText label;  // a copy: the kept lines may be rehashed by the next one
+    QRect at;           // against the top of the badges
+    Tone tone;
+  };
+  std::vector<Pill> pills;
+  {
+    const int room = box.height() - 8 - block - kGap;
+    int x = inner.left();
+    int y = 0;
+    for (const CellBadge& badge : cell.badges) {
+      const QStaticText& label = line(badge.text, Face::badge, std::max(0, inner.width() - 12));
+      const int width = static_cast<int>(std::ceil(label.size().width())) + 12;
+      if (x > inner.left() && x + width > inner.right() + 1) {
+        x = inner.left();
+        y += pillHeight + 4;
+      }
+      // A row too short for another line of badges shows the ones that fit.
+      if (y + pillHeight > room) break;
+      pills.push_back({label, QRect(x, y, width, pillHeight), badge.tone});
+      x += width + 4;
+    }
+  }
+  const int badgesHeight = pills.empty() ? 0 : kGap + pills.back().at.bottom() + 1;
+  const int top = box.center().y() - (block + badgesHeight) / 2;
+
+  // One line: its end drawn whole at the right, the text cut to what is left, marks after it.
+  const auto drawLine = [&](const QString& text, const std::optional<QString>& end, Face face, const QColor& pen, int y,
+                            int height, const std::vector<CellMark>& marks) {
+    painter->setFont(font(face));
+    painter->setPen(pen);
+    int room = inner.width();
+    if (end) {
+      const QStaticText& tail = line(*end, face, inner.width());
+      const QRect at(inner.left(), y, inner.width(), height);
+      painter->drawStaticText(linePlace(at, Qt::AlignRight, tail), tail);
+      room -= static_cast<int>(std::ceil(tail.size().width())) + kGap;
+    }
+    room -= static_cast<int>(marks.size()) * (kMarkGlyph + 4);
+    const QStaticText& head = line(text, face, std::max(0, room));
+    painter->drawStaticText(linePlace(QRect(inner.left(), y, std::max(0, room), height), Qt::AlignLeft, head), head);
+    int x = inner.left() + static_cast<int>(std::ceil(head.size().width())) + 4;
+    for (const CellMark& mark : marks) {
+      const QPixmap icon = glyphPixmap(mark.glyph, kMarkGlyph, toneColors(mark.tone, colors).foreground, ratio);
+      painter->drawPixmap(QRect(x, y + (height - kMarkGlyph) / 2, kMarkGlyph, kMarkGlyph), icon);
+      x += kMarkGlyph + 4;
+    }
+  };
+  drawLine(cell.text, cell.end, Face::body, cell.tone ? toneColors(*cell.tone, colors).foreground : colors.ink, top,
+           bodyHeight_, cell.marks);
+  if (second) {
+    drawLine(cell.sub.value_or(QString()), cell.endSub, Face::small, colors.inkMuted, top + bodyHeight_ + 2,
+             smallHeight_, {});
+  }
+
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setFont(badge_);
+  for (const Pill& pill : pills) {
+    const ToneColors toned = toneColors(pill.tone, colors);
+    const QRectF shape = QRectF(pill.at).translated(0, top + block + kGap);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(toned.background);
+    painter->drawRoundedRect(shape, pillHeight / 2.0, pillHeight / 2.0);
+    painter->setPen(toned.foreground);
+    painter->drawStaticText(linePlace(shape.toRect(), Qt::AlignHCenter, pill.label), pill.label);
+  }
 }
 
 void TableDelegate::paintPicture(QPainter* painter, const QRect& square, const std::optional<QString>& url,

@@ -21,6 +21,7 @@ namespace ivrelt {
 
 class ImageLoader;
 class TableModel;
+struct TableCell;
 
 struct DataTableOptions {
   // A click or Enter on a row; without it rows react to nothing.
@@ -58,6 +59,8 @@ class TableDelegate : public QStyledItemDelegate {
 
  private:
   void paintPicture(QPainter* painter, const QRect& square, const std::optional<QString>& url, qreal ratio) const;
+  // A cell with ends, marks or badges: its lines at the top, the badges wrapped under them.
+  void paintLines(QPainter* painter, const QRect& box, const QRect& inner, const TableCell& cell) const;
   enum class Face { body, small, smallStruck, badge, mark };
   struct LineKey {
     QString text;

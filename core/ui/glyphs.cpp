@@ -89,6 +89,14 @@ const char* headerOps(Glyph glyph) {
       return "O10.5 10.5 6 M15 15L20 20";
     case Glyph::calendar:
       return "R4 5.5 16 15 2 M4 10L20 10 M8 3.5L8 7 M16 3.5L16 7";
+    case Glyph::shield:
+      return "M12 3L19 6L19 11C19 15.5 16 19 12 21C8 19 5 15.5 5 11L5 6 Z";
+    case Glyph::category:
+      return "R4 4 7 7 1.5 R13 4 7 7 1.5 R4 13 7 7 1.5 R13 13 7 7 1.5";
+    case Glyph::sort:
+      return "M7 4L7 20 M3 16L7 20L11 16 M17 20L17 4 M13 8L17 4L21 8";
+    case Glyph::repeat:
+      return "M17 2L21 6L17 10 M3 11L3 10C3 7.8 4.8 6 7 6L21 6 M7 22L3 18L7 14 M21 13L21 14C21 16.2 19.2 18 17 18L3 18";
     case Glyph::eyeOff:
       return "M2.5 12C5 7.5 8.5 5.5 12 5.5C15.5 5.5 19 7.5 21.5 12C19 16.5 15.5 18.5 12 18.5C8.5 18.5 5 16.5 2.5 12 Z "
              "O12 12 3 M4 4L20 20";

@@ -41,6 +41,12 @@ enum class Glyph {
   // The lists'.
   search,
   calendar,
+  // The rows' marks.
+  shield,
+  repeat,
+  // The filter chips'.
+  category,
+  sort,
 };
 
 // Draws a line icon written in a small path language on the 24-unit grid, into the square of

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/ui/busy_button.h"
+#include "core/ui/count_chip.h"
 #include "core/ui/flow_row.h"
 #include "core/ui/notice_strip.h"
 #include "core/ui/screen_elements.h"
@@ -54,7 +55,7 @@ void ChoiceRow::setChoices(const std::vector<Choice>& choices, const std::option
     choices_ = choices;
     // Buttons are kept and relabelled; only a longer list makes new ones.
     while (buttons_.size() < choices_.size()) {
-      auto* button = new QPushButton(this);
+      auto* button = new CountChip(this);
       button->setCheckable(true);
       button->setAutoExclusive(false);
       const std::size_t index = buttons_.size();
@@ -68,6 +69,7 @@ void ChoiceRow::setChoices(const std::vector<Choice>& choices, const std::option
       buttons_[i]->setVisible(i < choices_.size());
       if (i < choices_.size()) {
         buttons_[i]->setText(buttonLabel(choices_[i].label));
+        static_cast<CountChip*>(buttons_[i])->setCount(choices_[i].count);
         buttons_[i]->setObjectName(segments_ ? QStringLiteral("listSegment") : QStringLiteral("listChip"));
       }
     }
@@ -77,6 +79,10 @@ void ChoiceRow::setChoices(const std::vector<Choice>& choices, const std::option
     buttons_[i]->setChecked(on);
     setUiRole(buttons_[i], on ? UiRole::filledButton : UiRole::outlinedButton);
   }
+}
+
+CountChip* ChoiceRow::chip(std::size_t index) const {
+  return index < buttons_.size() ? static_cast<CountChip*>(buttons_[index]) : nullptr;
 }
 
 ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
@@ -144,14 +150,23 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
   selection->setContentsMargins(0, 0, 0, 0);
   selectedText_ = plainTextLabel(selectionBar_);
   selection->addWidget(selectedText_);
+  // A selection kept across pages acts on every ticked row; either way in the order ticked.
+  const auto ticked = [this] {
+    return setup_.table.keepTicks ? table_->ticks().all() : table_->ticks().tickedAmong(table_->tableModel()->ids());
+  };
   for (const BulkAction& action : setup_.bulk) {
-    auto* button = new QPushButton(selectionBar_);
-    setUiRole(button, UiRole::outlinedButton);
-    connect(button, &QPushButton::clicked, this, [this, run = action.run] {
-      if (!run) return;
-      // A selection kept across pages acts on every ticked row, in the order ticked.
-      run(setup_.table.keepTicks ? table_->ticks().all() : table_->ticks().ids(table_->tableModel()->ids()));
-    });
+    QPushButton* button = nullptr;
+    if (action.task) {
+      // The task is the screen's own coroutine, started from this plain call.
+      button = new BusyButton(
+          {}, [ticked, task = action.task] { return task(ticked()); }, {}, {.outlined = !action.filled}, selectionBar_);
+    } else {
+      button = new QPushButton(selectionBar_);
+      setUiRole(button, action.filled ? UiRole::filledButton : UiRole::outlinedButton);
+      connect(button, &QPushButton::clicked, this, [ticked, run = action.run] {
+        if (run) run(ticked());
+      });
+    }
     bulkButtons_.push_back(button);
     selection->addWidget(button);
   }
@@ -373,7 +388,12 @@ void ListFrame::render() {
   setTextStyle(staleMark_, &TextTheme::bodySmall);
   setInk(staleMark_, &AppColors::inkMuted);
   for (std::size_t i = 0; i < bulkButtons_.size(); ++i) {
-    bulkButtons_[i]->setText(buttonLabel(strings(setup_.bulk[i].labelKey)));
+    const QString label = buttonLabel(strings(setup_.bulk[i].labelKey));
+    if (auto* busy = qobject_cast<BusyButton*>(bulkButtons_[i])) {
+      busy->setLabel(label);
+    } else {
+      bulkButtons_[i]->setText(label);
+    }
   }
   clearSelection_->setText(buttonLabel(strings("kit.clearSelection")));
   if (loadMore_ != nullptr) {

@@ -139,6 +139,8 @@ class ListFrame : public Live<QWidget> {
   bool focusedOnce_ = false;
 };
 
+class CountChip;
+
 // Chips or segments: one entry chosen, "All" first when the screen gives one with no value.
 class ChoiceRow : public QWidget {
   Q_OBJECT
@@ -149,6 +151,8 @@ class ChoiceRow : public QWidget {
             bool wrap = false);
   void setChoices(const std::vector<Choice>& choices, const std::optional<QString>& chosen);
   const std::vector<QPushButton*>& buttons() const { return buttons_; }
+  // The button of a choice as the chip with its figure.
+  CountChip* chip(std::size_t index) const;
 
  private:
   bool segments_;

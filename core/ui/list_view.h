@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 #include <exception>
 #include <functional>
 #include <optional>
@@ -17,6 +19,10 @@ enum class ListPaging { none, pager, loadMore };
 struct BulkAction {
   const char* labelKey;
   std::function<void(const QStringList& ids)> run;
+  // Instead of `run`: a busy button that shows a spinner and stays disabled while its own
+  // request runs (the others stay free).
+  std::function<QCoro::Task<>(QStringList ids)> task = {};
+  bool filled = false;
 };
 
 struct ListStat {
@@ -53,6 +59,10 @@ struct ListFrameView {
 struct Choice {
   QString label;
   std::optional<QString> value;
+  // A chip's figure beside its label (a tab's count), shown when above 0.
+  std::optional<qint64> count = std::nullopt;
+  // A menu entry's depth in a tree (a category's), indented by it.
+  int depth = 0;
   friend bool operator==(const Choice&, const Choice&) = default;
 };
 

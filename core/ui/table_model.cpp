@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/ui/plain_text.h"
+
 namespace ivrelt {
 
 namespace {
@@ -159,8 +161,10 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
   const TableCell& cell = row.cells[column];
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
       return cell.text;
+    case Qt::ToolTipRole:
+      // Names and service texts reach tooltips here: never read as markup.
+      return plainTip(cell.tip.value_or(cell.text));
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(Qt::Alignment(columns_[column].alignment() | Qt::AlignVCenter));
     case toneRole:

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/ui/glyphs.h"
 #include "core/ui/tone.h"
 #include "l10n/strings.h"
 
@@ -52,6 +53,20 @@ struct ColumnSpec {
   Qt::Alignment alignment() const { return layout.numeric ? Qt::AlignRight : Qt::AlignLeft; }
 };
 
+// A small status badge under a cell's lines.
+struct CellBadge {
+  QString text;
+  Tone tone = Tone::neutral;
+  friend bool operator==(const CellBadge&, const CellBadge&) = default;
+};
+
+// A small icon after the first line's text (a risk, a repeat), its meaning in the cell's tip.
+struct CellMark {
+  Glyph glyph;
+  Tone tone = Tone::neutral;
+  friend bool operator==(const CellMark&, const CellMark&) = default;
+};
+
 struct TableCell {
   QString text;
   std::optional<QString> sub = std::nullopt;
@@ -60,6 +75,16 @@ struct TableCell {
   std::optional<QString> csv = std::nullopt;  // when it differs from `text`
   // The picture's URL in a column with a picture; none shows the placeholder.
   std::optional<QString> picture = std::nullopt;
+  // At the end of the first and the second line, never cut: the lines' own text gives way.
+  std::optional<QString> end = std::nullopt;
+  std::optional<QString> endSub = std::nullopt;
+  std::vector<CellMark> marks = {};
+  // Under the lines, wrapped to the cell's width while the row has room.
+  std::vector<CellBadge> badges = {};
+  // The text in small muted type, also in a column of badges (a note where a badge would be).
+  bool small = false;
+  // The cell's tooltip, shown as written; without it the cell's text.
+  std::optional<QString> tip = std::nullopt;
   friend bool operator==(const TableCell&, const TableCell&) = default;
 };
 

@@ -132,7 +132,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptProductEditor(service, shop);
   const auto orders = makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch());
   scriptOrders(service, orders);
-  scriptOrderActions(service);
+  scriptOrderActions(service, orders);
   scriptShipping(service, orders);
   return shop;
 }

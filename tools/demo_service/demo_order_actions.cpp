@@ -2,10 +2,10 @@
 
 #include <QDateTime>
 
-#include <cstdio>
-#include <map>
-#include <memory>
+#include <cmath>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,152 +18,231 @@ using test::FakeRequest;
 
 std::string nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
 
-std::string twoDecimals(double value) {
-  char out[32];
-  std::snprintf(out, sizeof out, "%.2f", value);
-  return out;
+std::string isoAfter(std::int64_t ms, std::int64_t minutes) {
+  return QDateTime::fromMSecsSinceEpoch(ms + minutes * 60 * 1000, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
 }
 
-double amountOf(const Json& order, const char* key) {
+Paisa paisaOf(const Json& order, const char* key) {
   const auto it = order.find(key);
-  return it != order.end() && it->is_string() ? std::stod(it->get<std::string>()) : 0.0;
+  if (it == order.end() || !it->is_string()) return 0;
+  return std::llround(std::stod(it->get<std::string>()) * 100);
 }
 
-Json item(const std::string& id, const std::string& name, int quantity, const std::string& price) {
-  const double total = std::stod(price) * quantity;
-  return {{"id", id},
-          {"name", name},
-          {"sku", "SKU-" + id},
-          {"unitPrice", price},
-          {"quantity", quantity},
-          {"lineTotal", twoDecimals(total)},
-          {"fulfilledQuantity", 0},
-          {"refundedQuantity", 0}};
+Paisa paisaOfNumber(const Json& body, const char* key) {
+  const auto it = body.find(key);
+  return it != body.end() && it->is_number() ? std::llround(it->get<double>() * 100) : 0;
 }
 
-Json baseOrder(const std::string& id, const std::string& number, const std::string& placedAt) {
-  return {{"id", id},
-          {"orderNumber", number},
-          {"status", "PENDING"},
-          {"paymentStatus", "UNPAID"},
-          {"fulfillmentStatus", "UNFULFILLED"},
-          {"source", "STOREFRONT"},
-          {"phone", "01712-345678"},
-          {"currency", "BDT"},
-          {"discountTotal", "0.00"},
-          {"taxTotal", "0.00"},
-          {"shippingTotal", "70.00"},
-          {"totalPaid", "0.00"},
-          {"totalRefunded", "0.00"},
-          {"placedAt", placedAt},
-          {"history", Json::array({{{"field", "STATUS"}, {"toValue", "PENDING"}, {"createdAt", placedAt}}})}};
-}
-
-void setTotals(Json& order) {
-  double subtotal = 0;
-  for (const Json& line : order["items"]) subtotal += std::stod(line["lineTotal"].get<std::string>());
-  order["subtotal"] = twoDecimals(subtotal);
-  order["grandTotal"] = twoDecimals(subtotal + amountOf(order, "shippingTotal") - amountOf(order, "discountTotal"));
-}
-
-// The statuses the service lets an order take next.
-Json nextOf(const std::string& status) {
-  static const std::map<std::string, std::vector<std::string>> next{
-      {"PENDING", {"CONFIRMED", "CANCELLED"}},
-      {"CONFIRMED", {"PROCESSING", "CANCELLED"}},
-      {"PROCESSING", {"SHIPPED", "CANCELLED"}},
-      {"SHIPPED", {"DELIVERED", "RETURNED"}},
-      {"DELIVERED", {"RETURN_REQUESTED"}},
-      {"RETURN_REQUESTED", {"RETURNED"}},
-      {"RETURNED", {"REFUNDED"}},
-  };
-  const auto it = next.find(status);
+Json nextJson(const std::string& status) {
   Json out = Json::array();
-  if (it != next.end()) {
-    for (const std::string& s : it->second) out.push_back(s);
+  for (const std::string& s : nextStatusesOf(status)) out.push_back(s);
+  return out;
+}
+
+// The way an order took to its status, for its timeline.
+std::vector<std::string> pathTo(const std::string& status) {
+  if (status == "CANCELLED") return {"PENDING", "CANCELLED"};
+  static const std::vector<std::string> forward{"PENDING",   "CONFIRMED",        "PROCESSING", "SHIPPED",
+                                                "DELIVERED", "RETURN_REQUESTED", "RETURNED",   "REFUNDED"};
+  std::vector<std::string> out;
+  for (const std::string& s : forward) {
+    if (status == "RETURNED" && s == "RETURN_REQUESTED") continue;
+    out.push_back(s);
+    if (s == status) break;
   }
   return out;
 }
 
-struct OrderStore {
-  std::mutex mutex;
-  std::map<std::string, Json> orders;
-  std::map<std::string, Json> serials;
-  std::map<std::string, Json> answers;  // by idempotency key
+const std::vector<const char*> kStreets{"House 12, Road 5", "Flat 4B, Lake View", "বাড়ি ৭, সড়ক ২", "Shop 3, New Market",
+                                        "Holding 45, College Road"};
+const std::vector<std::pair<const char*, const char*>> kPlaces{
+    {"Dhanmondi", "Dhaka"}, {"Agrabad", "Chattogram"}, {"Zindabazar", "Sylhet"}, {"Mirpur", "Dhaka"}};
 
-  OrderStore() {
-    Json fresh = baseOrder("demo-order-1", "1042", "2026-12-15T08:00:00.000Z");
-    fresh["customerName"] = "Nasrin Akter";
-    fresh["shippingAddress"] = {{"contactName", "Nasrin"}, {"phone", "01712-345678"}, {"line1", "House 12, Road 5"},
-                                {"area", "Dhanmondi"},     {"city", "Dhaka"},         {"deliveryArea", "INSIDE_DHAKA"}};
-    fresh["items"] = Json::array({item("i-1", "Cotton panjabi", 2, "500.00"), item("i-2", "Silk scarf", 1, "180.00")});
-    fresh["phoneHistory"] = {{"provider", "PATHAO"}, {"totalParcels", 5}, {"totalDelivered", 4}, {"totalCancelled", 1}};
-    fresh["customerNote"] = "Please call before coming";
-    add(fresh);
+std::size_t hashOf(const std::string& id) { return std::hash<std::string>{}(id); }
 
-    Json flagged = baseOrder("demo-order-2", "1043", "2026-12-15T09:10:00.000Z");
-    flagged["customerName"] = "Rafiq Hasan";
-    flagged["phone"] = "01811-000222";
-    flagged["shippingAddress"] = {
-        {"line1", "Flat 4B, Lake View"}, {"city", "Chattogram"}, {"deliveryArea", "OUTSIDE_DHAKA"}};
-    flagged["items"] = Json::array({item("i-3", "Smart phone 128 GB", 1, "18500.00")});
-    flagged["fraudClassification"] = "REVIEW";
-    flagged["reviewRequired"] = true;
-    flagged["reviewReason"] = "Third order from this number today";
-    flagged["fraud"] = {{"id", "fd-2"},
-                        {"orderId", "demo-order-2"},
-                        {"score", 64},
-                        {"classification", "REVIEW"},
-                        {"currentClassification", "REVIEW"},
-                        {"reasonCodes", Json::array({"PHONE_VELOCITY_24H"})},
-                        {"rules", Json::array({{{"ruleId", "r-1"},
-                                                {"reasonCode", "PHONE_VELOCITY_24H"},
-                                                {"family", "phone"},
-                                                {"score", 40},
-                                                {"counted", true}}})},
-                        {"bands", {{"tenant", "mid"}, {"platform", "mid"}, {"courier", "low"}, {"ip", "low"}}},
-                        {"decisionVersion", "1"},
-                        {"createdAt", "2026-12-15T09:10:00.000Z"},
-                        {"feedback", Json::array()}};
-    add(flagged);
-    serials["demo-order-2"] = {
-        {"units", Json::array()},
-        {"missing", Json::array({{{"orderItemId", "i-3"}, {"name", "Smart phone 128 GB"}, {"missing", 1}}})}};
+std::string paymentStatusOf(const Json& order) {
+  const Paisa paid = paisaOf(order, "totalPaid");
+  const Paisa refunded = paisaOf(order, "totalRefunded");
+  if (refunded > 0) return refunded >= paid ? "REFUNDED" : "PARTIALLY_REFUNDED";
+  if (paid <= 0) return "UNPAID";
+  return paid < paisaOf(order, "grandTotal") ? "PARTIALLY_PAID" : "PAID";
+}
 
-    Json paid = baseOrder("demo-order-3", "1040", "2026-12-14T11:30:00.000Z");
-    paid["customerName"] = "Shirin Sultana";
-    paid["phone"] = "01911-333444";
-    paid["items"] = Json::array({item("i-4", "Jamdani saree", 1, "6500.00")});
-    paid["status"] = "DELIVERED";
-    paid["paymentStatus"] = "PAID";
-    paid["totalPaid"] = "6570.00";
-    paid["payments"] = Json::array({{{"id", "pay-3"},
-                                     {"provider", "BKASH"},
-                                     {"status", "CAPTURED"},
-                                     {"amount", "6570.00"},
-                                     {"providerRef", "9KX2LM"},
-                                     {"paidAt", "2026-12-14T11:31:00.000Z"}}});
-    paid["shipment"] = {
-        {"id", "sh-3"}, {"provider", "STEADFAST"}, {"status", "DELIVERED"}, {"trackingNumber", "SF-88120"}};
-    add(paid);
+Json fraudOf(const DemoOrder& o, std::size_t h) {
+  const std::string& cls = *o.fraudClass;
+  const int score = cls == "FRAUD"    ? 82 + static_cast<int>(h % 15)
+                    : cls == "REVIEW" ? 55 + static_cast<int>(h % 20)
+                                      : 5 + static_cast<int>(h % 25);
+  Json rules = Json::array();
+  Json codes = Json::array();
+  if (cls != "REAL") {
+    codes.push_back("PHONE_VELOCITY_24H");
+    rules.push_back({{"ruleId", "r-1"},
+                     {"reasonCode", "PHONE_VELOCITY_24H"},
+                     {"family", "phone"},
+                     {"score", 40},
+                     {"counted", true}});
+  }
+  if (cls == "FRAUD") {
+    codes.push_back("COURIER_RETURN_RATE");
+    rules.push_back({{"ruleId", "r-4"},
+                     {"reasonCode", "COURIER_RETURN_RATE"},
+                     {"family", "courier"},
+                     {"score", 35},
+                     {"counted", true}});
+  }
+  const char* band = cls == "FRAUD" ? "high" : cls == "REVIEW" ? "mid" : "low";
+  return {{"id", "fd-" + o.id},
+          {"orderId", o.id},
+          {"score", score},
+          {"classification", cls},
+          {"currentClassification", cls},
+          {"reasonCodes", codes},
+          {"rules", rules},
+          {"bands", {{"tenant", band}, {"platform", band}, {"courier", "low"}, {"ip", "low"}}},
+          {"decisionVersion", "1"},
+          {"createdAt", o.placedAt},
+          {"feedback", Json::array()}};
+}
+
+Json makeDetail(const DemoOrder& o) {
+  const std::size_t h = hashOf(o.id);
+  Json items = Json::array();
+  Paisa subtotal = 0;
+  for (const DemoOrderLine& line : o.lines) {
+    const Paisa total = line.unitPrice * line.quantity;
+    subtotal += total;
+    items.push_back({{"id", line.itemId},
+                     {"name", line.name},
+                     {"sku", line.sku},
+                     {"variantId", line.variantId},
+                     {"unitPrice", moneyText(line.unitPrice)},
+                     {"quantity", line.quantity},
+                     {"lineTotal", moneyText(total)},
+                     {"fulfilledQuantity", 0},
+                     {"refundedQuantity", 0}});
+  }
+  const Paisa grand = subtotal + o.shipping;
+  const auto& [area, city] = kPlaces[h % kPlaces.size()];
+  Json d{{"id", o.id},
+         {"orderNumber", o.orderNumber},
+         {"status", o.status},
+         {"paymentStatus", o.paymentStatus},
+         {"fulfillmentStatus", o.status == "DELIVERED" ? "FULFILLED" : "UNFULFILLED"},
+         {"source", o.source},
+         {"phone", o.phone},
+         {"currency", "BDT"},
+         {"customerId", o.customerId},
+         {"customerName", o.customerName},
+         {"placedOn", o.placedOn},
+         {"items", items},
+         {"subtotal", moneyText(subtotal)},
+         {"shippingTotal", moneyText(o.shipping)},
+         {"discountTotal", "0.00"},
+         {"taxTotal", "0.00"},
+         {"grandTotal", moneyText(grand)},
+         {"totalPaid", "0.00"},
+         {"totalRefunded", "0.00"},
+         {"placedAt", o.placedAt},
+         {"nextStatuses", nextJson(o.status)},
+         {"shippingAddress",
+          {{"contactName", o.customerName},
+           {"phone", o.phone},
+           {"line1", kStreets[h % kStreets.size()]},
+           {"area", area},
+           {"city", city},
+           {"deliveryArea", std::string(city) == "Dhaka" ? "INSIDE_DHAKA" : "OUTSIDE_DHAKA"}}}};
+  if (o.traffic) d["traffic"] = *o.traffic;
+  if (o.duplicateOf) d["duplicateOfNumber"] = *o.duplicateOf;
+  if (h % 4 == 0) d["customerNote"] = h % 8 == 0 ? "Please call before coming" : "সন্ধ্যার পরে দিন";
+
+  Json history = Json::array();
+  std::int64_t minutes = 0;
+  for (const std::string& step : pathTo(o.status)) {
+    history.push_back({{"field", "STATUS"}, {"toValue", step}, {"createdAt", isoAfter(o.placedAtMs, minutes)}});
+    minutes += 45;
+  }
+  d["history"] = history;
+  if (o.status == "CANCELLED") d["cancelReason"] = "Customer changed their mind";
+
+  // Paid orders carry the payment that paid them, and refunded ones the refund.
+  const bool paid =
+      o.paymentStatus == "PAID" || o.paymentStatus == "PARTIALLY_REFUNDED" || o.paymentStatus == "REFUNDED";
+  if (paid) {
+    const bool gateway = h % 3 != 0;
+    d["totalPaid"] = moneyText(grand);
+    Json payment{{"id", "pay-" + o.id},
+                 {"provider", gateway ? "BKASH" : "COD"},
+                 {"status", "CAPTURED"},
+                 {"amount", moneyText(grand)},
+                 {"paidAt", isoAfter(o.placedAtMs, 2)}};
+    if (gateway) payment["providerRef"] = "TX" + o.orderNumber;
+    d["payments"] = Json::array({payment});
+    const Paisa back = o.paymentStatus == "REFUNDED" ? grand : o.paymentStatus == "PARTIALLY_REFUNDED" ? o.shipping : 0;
+    if (back > 0) {
+      d["totalRefunded"] = moneyText(back);
+      Json refund{{"id", "rf-" + o.id},
+                  {"amount", moneyText(back)},
+                  {"currency", "BDT"},
+                  {"status", "COMPLETED"},
+                  {"createdAt", isoAfter(o.placedAtMs, minutes)}};
+      if (gateway) refund["providerRef"] = "TX" + o.orderNumber;
+      d["refunds"] = Json::array({refund});
+    }
+  } else if (o.paymentStatus == "FAILED" || o.paymentStatus == "PENDING") {
+    d["payments"] = Json::array({{{"id", "pay-" + o.id},
+                                  {"provider", "BKASH"},
+                                  {"status", o.paymentStatus},
+                                  {"amount", moneyText(grand)},
+                                  {"createdAt", isoAfter(o.placedAtMs, 1)}}});
+    if (o.paymentStatus == "FAILED") d["payments"][0]["failureMessage"] = "Insufficient balance";
   }
 
-  void add(Json order) {
-    setTotals(order);
-    order["nextStatuses"] = nextOf(order["status"].get<std::string>());
-    const std::string id = order["id"].get<std::string>();
-    orders[id] = std::move(order);
-    if (!serials.contains(id)) serials[id] = {{"units", Json::array()}, {"missing", Json::array()}};
+  if (o.shipmentStatus && o.courier) {
+    d["shipment"] = {{"id", "sh-" + o.id},
+                     {"provider", *o.courier},
+                     {"status", *o.shipmentStatus},
+                     {"trackingNumber", "TRK-" + o.orderNumber},
+                     {"codAmount", moneyText(paid ? 0 : grand)},
+                     {"bookedAt", isoAfter(o.placedAtMs, 50)}};
   }
+  if (o.fraudClass) {
+    d["fraudClassification"] = *o.fraudClass;
+    d["fraud"] = fraudOf(o, h);
+    d["fraudScore"] = d["fraud"]["score"];
+  }
+  if (o.held) {
+    d["reviewRequired"] = true;
+    d["reviewReason"] = "Third order from this number today";
+  }
+  if (h % 3 == 0) {
+    d["phoneHistory"] = {{"provider", "PATHAO"},
+                         {"totalParcels", 2 + static_cast<int>(h % 9)},
+                         {"totalDelivered", 1 + static_cast<int>(h % 7)},
+                         {"totalCancelled", static_cast<int>(h % 2)}};
+  }
+  return d;
+}
 
-  void moved(Json& order, const std::string& status, const std::optional<std::string>& note = std::nullopt) {
-    order["status"] = status;
-    order["nextStatuses"] = nextOf(status);
-    Json entry{{"field", "STATUS"}, {"toValue", status}, {"createdAt", nowText()}};
-    if (note) entry["note"] = *note;
-    order["history"].push_back(entry);
+// Open orders still need the serial numbers of their serial-tracked units.
+Json makeSerials(const DemoOrder& o) {
+  Json missing = Json::array();
+  const bool open = o.status == "PENDING" || o.status == "CONFIRMED" || o.status == "PROCESSING";
+  for (const DemoOrderLine& line : o.lines) {
+    if (open && line.serialTracked) {
+      missing.push_back({{"orderItemId", line.itemId}, {"name", line.name}, {"missing", line.quantity}});
+    }
   }
-};
+  return {{"units", Json::array()}, {"missing", missing}};
+}
+
+void moved(Json& order, const std::string& status, const std::optional<std::string>& note = std::nullopt) {
+  Json entry{{"field", "STATUS"}, {"fromValue", order["status"]}, {"toValue", status}, {"createdAt", nowText()}};
+  if (note) entry["note"] = *note;
+  order["status"] = status;
+  order["nextStatuses"] = nextJson(status);
+  order["history"].push_back(entry);
+}
 
 Json bodyJson(const FakeRequest& request) {
   Json body = Json::parse(request.body, nullptr, false);
@@ -171,29 +250,25 @@ Json bodyJson(const FakeRequest& request) {
 }
 
 FakeAnswer refusedWith(int status, const char* code, const std::string& message) {
-  return FakeAnswer::json({{"code", code}, {"message", message}}, status);
+  return FakeAnswer::json({{"code", code}, {"message", message}, {"statusCode", status}}, status);
 }
 
-double numberOf(const Json& body, const char* key) {
-  const auto it = body.find(key);
-  return it != body.end() && it->is_number() ? it->get<double>() : 0.0;
-}
+bool ours(const DemoOrderStore& store, const FakeRequest& r) { return r.header("x-tenant-id") == store.tenant; }
 
-std::string paymentStatusOf(const Json& order) {
-  const double due = amountOf(order, "grandTotal") - amountOf(order, "totalPaid");
-  if (amountOf(order, "totalRefunded") > 0) {
-    return amountOf(order, "totalRefunded") >= amountOf(order, "totalPaid") ? "REFUNDED" : "PARTIALLY_REFUNDED";
+bool allows(const Json& order, const std::string& status) {
+  for (const Json& next : order["nextStatuses"]) {
+    if (next == status) return true;
   }
-  if (amountOf(order, "totalPaid") <= 0) return "UNPAID";
-  return due > 0.005 ? "PARTIALLY_PAID" : "PAID";
+  return false;
 }
 
-// Applies one write to the order; an error answer leaves it as it was.
-using Write = std::function<std::optional<FakeAnswer>(OrderStore&, Json& order, const Json& body)>;
+// Applies one write to a copy of the order's detail; an error answer leaves the order as it was.
+using Write = std::function<std::optional<FakeAnswer>(Json& order, const Json& body)>;
 
-void onWrite(test::FakeService& service, const std::shared_ptr<OrderStore>& store, const std::string& id,
+void onWrite(test::FakeService& service, const std::shared_ptr<DemoOrderStore>& store, const std::string& id,
              const std::string& action, Write write) {
   service.on("POST", "/api/v1/app/orders/" + id + "/" + action, [store, id, write](const FakeRequest& r) {
+    if (!ours(*store, r)) return refusedWith(403, "FORBIDDEN", "Not your shop.");
     std::lock_guard lock(store->mutex);
     const std::string key = r.header("idempotency-key").value_or("");
     // A repeated key gets the first answer again and changes nothing.
@@ -201,125 +276,183 @@ void onWrite(test::FakeService& service, const std::shared_ptr<OrderStore>& stor
       const auto seen = store->answers.find(key);
       if (seen != store->answers.end()) return FakeAnswer::json(seen->second);
     }
-    Json& order = store->orders[id];
+    DemoOrder* row = store->find(id);
+    if (row == nullptr) return refusedWith(404, "NOT_FOUND", "That order is gone.");
+    Json& order = orderDetailJson(*store, *row);
     Json copy = order;
-    if (std::optional<FakeAnswer> refused = write(*store, copy, bodyJson(r))) return *refused;
-    order = copy;
+    if (std::optional<FakeAnswer> refused = write(copy, bodyJson(r))) return *refused;
+    order = std::move(copy);
+    // The row follows, so that the list shows what the detail says.
+    row->status = order["status"].get<std::string>();
+    row->paymentStatus = order["paymentStatus"].get<std::string>();
+    if (row->status != "PENDING") row->held = false;
     if (!key.empty()) store->answers[key] = order;
     return FakeAnswer::json(order);
   });
 }
 
+std::optional<FakeAnswer> writeStatus(Json& order, const Json& body) {
+  const std::string status = body.value("status", "");
+  if (!allows(order, status))
+    return refusedWith(409, "INVALID_TRANSITION", "The order cannot move to " + status + " now.");
+  moved(order, status);
+  return std::nullopt;
+}
+
+std::optional<FakeAnswer> writeCancel(Json& order, const Json& body) {
+  if (!allows(order, "CANCELLED"))
+    return refusedWith(409, "INVALID_TRANSITION", "This order can no longer be cancelled.");
+  std::optional<std::string> reason;
+  if (body.contains("reason") && body["reason"].is_string()) reason = body["reason"].get<std::string>();
+  if (reason) order["cancelReason"] = *reason;
+  moved(order, "CANCELLED", reason);
+  return std::nullopt;
+}
+
+std::optional<FakeAnswer> writePayment(Json& order, const Json& body) {
+  const Paisa amount = paisaOfNumber(body, "amount");
+  const Paisa due = paisaOf(order, "grandTotal") - paisaOf(order, "totalPaid");
+  if (amount <= 0 || amount > due) return refusedWith(422, "AMOUNT_TOO_LARGE", "More than is owed.");
+  order["totalPaid"] = moneyText(paisaOf(order, "totalPaid") + amount);
+  if (!order.contains("payments")) order["payments"] = Json::array();
+  order["payments"].push_back({{"id", "pay-" + nowText()},
+                               {"provider", "MANUAL"},
+                               {"status", "CAPTURED"},
+                               {"amount", moneyText(amount)},
+                               {"paidAt", nowText()}});
+  order["paymentStatus"] = paymentStatusOf(order);
+  return std::nullopt;
+}
+
+std::optional<FakeAnswer> writeRefund(Json& order, const Json& body) {
+  const Paisa amount = paisaOfNumber(body, "amount");
+  const Paisa rest = paisaOf(order, "totalPaid") - paisaOf(order, "totalRefunded");
+  if (amount <= 0 || amount > rest) return refusedWith(422, "AMOUNT_TOO_LARGE", "More than was paid.");
+  order["totalRefunded"] = moneyText(paisaOf(order, "totalRefunded") + amount);
+  Json refund{{"id", "rf-" + nowText()},
+              {"amount", moneyText(amount)},
+              {"currency", "BDT"},
+              {"status", "COMPLETED"},
+              {"createdAt", nowText()}};
+  if (body.contains("reason") && body["reason"].is_string()) refund["reason"] = body["reason"];
+  if (!order.contains("refunds")) order["refunds"] = Json::array();
+  order["refunds"].push_back(refund);
+  order["paymentStatus"] = paymentStatusOf(order);
+  return std::nullopt;
+}
+
+std::optional<FakeAnswer> writeNote(Json& order, const Json& body) {
+  order["internalNote"] = body.value("internalNote", "");
+  return std::nullopt;
+}
+
+FakeAnswer fraudFeedback(DemoOrderStore& store, const std::string& id, const FakeRequest& r) {
+  DemoOrder* row = store.find(id);
+  if (row == nullptr) return refusedWith(404, "NOT_FOUND", "That order is gone.");
+  Json& order = orderDetailJson(store, *row);
+  if (!order.contains("fraud")) return refusedWith(404, "NOT_FOUND", "This order has no fraud check.");
+  const std::string label = bodyJson(r).value("label", "LEGITIMATE_CONFIRMED");
+  order["fraud"]["feedback"].push_back(
+      {{"id", "fb-" + nowText()}, {"label", label}, {"source", "MERCHANT"}, {"createdAt", nowText()}});
+  const std::string cls = label == "FRAUD_CONFIRMED" ? "FRAUD" : "REAL";
+  order["fraud"]["currentClassification"] = cls;
+  order["fraudClassification"] = cls;
+  row->fraudClass = cls;
+  return FakeAnswer::json(order["fraud"]);
+}
+
+FakeAnswer assignSerials(DemoOrderStore& store, const std::string& id, const FakeRequest& r) {
+  DemoOrder* row = store.find(id);
+  if (row == nullptr) return refusedWith(404, "NOT_FOUND", "That order is gone.");
+  Json& serials = orderSerialsJson(store, *row);
+  for (const Json& line : bodyJson(r).value("lines", Json::array())) {
+    const std::string item = line.value("orderItemId", "");
+    for (Json& missing : serials["missing"]) {
+      if (missing["orderItemId"] != item) continue;
+      const int left = missing["missing"].get<int>();
+      int taken = 0;
+      for (const Json& serial : line.value("serials", Json::array())) {
+        if (taken == left) break;
+        serials["units"].push_back({{"serial", serial}, {"status", "SOLD"}, {"orderItemId", item}});
+        ++taken;
+      }
+      missing["missing"] = left - taken;
+    }
+  }
+  Json still = Json::array();
+  for (const Json& missing : serials["missing"]) {
+    if (missing["missing"].get<int>() > 0) still.push_back(missing);
+  }
+  serials["missing"] = still;
+  return FakeAnswer::json(serials);
+}
+
 }  // namespace
 
-void scriptOrderActions(test::FakeService& service) {
-  auto store = std::make_shared<OrderStore>();
+Json& orderDetailJson(DemoOrderStore& store, DemoOrder& order) {
+  auto [it, fresh] = store.details.try_emplace(order.id);
+  Json& d = it->second;
+  if (fresh) {
+    d = makeDetail(order);
+    return d;
+  }
+  // A bulk change moved the row alone: the detail takes its status and parcel.
+  if (d["status"] != order.status) moved(d, order.status);
+  if (order.shipmentStatus && order.courier &&
+      (!d.contains("shipment") || d["shipment"]["status"] != *order.shipmentStatus)) {
+    d["shipment"] = {{"id", "sh-" + order.id},
+                     {"provider", *order.courier},
+                     {"status", *order.shipmentStatus},
+                     {"trackingNumber", "TRK-" + order.orderNumber},
+                     {"bookedAt", nowText()}};
+  }
+  if (!order.held) d.erase("reviewRequired");
+  return d;
+}
+
+Json& orderSerialsJson(DemoOrderStore& store, const DemoOrder& order) {
+  auto [it, fresh] = store.serials.try_emplace(order.id);
+  if (fresh) it->second = makeSerials(order);
+  return it->second;
+}
+
+void scriptOrderActions(test::FakeService& service, std::shared_ptr<DemoOrderStore> store) {
   std::vector<std::string> ids;
-  for (const auto& [id, order] : store->orders) ids.push_back(id);
+  {
+    std::lock_guard lock(store->mutex);
+    for (const DemoOrder& o : store->orders) ids.push_back(o.id);
+  }
   for (const std::string& id : ids) {
     const std::string base = "/api/v1/app/orders/" + id;
-    service.on("GET", base, [store, id](const FakeRequest&) {
+    service.on("GET", base, [store, id](const FakeRequest& r) {
+      if (!ours(*store, r)) return refusedWith(404, "NOT_FOUND", "No such order.");
       std::lock_guard lock(store->mutex);
-      return FakeAnswer::json(store->orders[id]);
+      DemoOrder* row = store->find(id);
+      if (row == nullptr) return refusedWith(404, "NOT_FOUND", "That order is gone.");
+      return FakeAnswer::json(orderDetailJson(*store, *row));
     });
-    service.on("GET", base + "/serials", [store, id](const FakeRequest&) {
+    service.on("GET", base + "/serials", [store, id](const FakeRequest& r) {
+      if (!ours(*store, r)) return refusedWith(404, "NOT_FOUND", "No such order.");
       std::lock_guard lock(store->mutex);
-      return FakeAnswer::json(store->serials[id]);
+      DemoOrder* row = store->find(id);
+      if (row == nullptr) return refusedWith(404, "NOT_FOUND", "That order is gone.");
+      return FakeAnswer::json(orderSerialsJson(*store, *row));
     });
     service.on("GET", base + "/shipments", FakeAnswer::json(Json::array()));
-    onWrite(service, store, id, "status",
-            [](OrderStore& s, Json& order, const Json& body) -> std::optional<FakeAnswer> {
-              const std::string status = body.value("status", "");
-              bool allowed = false;
-              for (const Json& next : order["nextStatuses"]) allowed |= next == status;
-              if (!allowed)
-                return refusedWith(409, "INVALID_TRANSITION", "The order cannot move to " + status + " now.");
-              s.moved(order, status);
-              return std::nullopt;
-            });
-    onWrite(service, store, id, "cancel",
-            [](OrderStore& s, Json& order, const Json& body) -> std::optional<FakeAnswer> {
-              bool allowed = false;
-              for (const Json& next : order["nextStatuses"]) allowed |= next == "CANCELLED";
-              if (!allowed) return refusedWith(409, "INVALID_TRANSITION", "This order can no longer be cancelled.");
-              std::optional<std::string> reason;
-              if (body.contains("reason") && body["reason"].is_string()) reason = body["reason"].get<std::string>();
-              if (reason) order["cancelReason"] = *reason;
-              s.moved(order, "CANCELLED", reason);
-              return std::nullopt;
-            });
-    onWrite(service, store, id, "payments",
-            [](OrderStore&, Json& order, const Json& body) -> std::optional<FakeAnswer> {
-              const double amount = numberOf(body, "amount");
-              const double due = amountOf(order, "grandTotal") - amountOf(order, "totalPaid");
-              if (amount <= 0 || amount > due + 0.005)
-                return refusedWith(422, "AMOUNT_TOO_LARGE", "More than is owed.");
-              order["totalPaid"] = twoDecimals(amountOf(order, "totalPaid") + amount);
-              Json payment{{"id", "pay-" + nowText()},
-                           {"provider", "MANUAL"},
-                           {"status", "CAPTURED"},
-                           {"amount", twoDecimals(amount)},
-                           {"paidAt", nowText()}};
-              if (!order.contains("payments")) order["payments"] = Json::array();
-              order["payments"].push_back(payment);
-              order["paymentStatus"] = paymentStatusOf(order);
-              return std::nullopt;
-            });
-    onWrite(service, store, id, "refunds", [](OrderStore&, Json& order, const Json& body) -> std::optional<FakeAnswer> {
-      const double amount = numberOf(body, "amount");
-      const double rest = amountOf(order, "totalPaid") - amountOf(order, "totalRefunded");
-      if (amount <= 0 || amount > rest + 0.005) return refusedWith(422, "AMOUNT_TOO_LARGE", "More than was paid.");
-      order["totalRefunded"] = twoDecimals(amountOf(order, "totalRefunded") + amount);
-      Json refund{{"id", "rf-" + nowText()},
-                  {"amount", twoDecimals(amount)},
-                  {"currency", "BDT"},
-                  {"status", "COMPLETED"},
-                  {"createdAt", nowText()}};
-      if (body.contains("reason") && body["reason"].is_string()) refund["reason"] = body["reason"];
-      if (!order.contains("refunds")) order["refunds"] = Json::array();
-      order["refunds"].push_back(refund);
-      order["paymentStatus"] = paymentStatusOf(order);
-      return std::nullopt;
-    });
-    onWrite(service, store, id, "note", [](OrderStore&, Json& order, const Json& body) -> std::optional<FakeAnswer> {
-      order["internalNote"] = body.value("internalNote", "");
-      return std::nullopt;
-    });
+    onWrite(service, store, id, "status", writeStatus);
+    onWrite(service, store, id, "cancel", writeCancel);
+    onWrite(service, store, id, "payments", writePayment);
+    onWrite(service, store, id, "refunds", writeRefund);
+    onWrite(service, store, id, "note", writeNote);
     service.on("POST", base + "/fraud-feedback", [store, id](const FakeRequest& r) {
+      if (!ours(*store, r)) return refusedWith(403, "FORBIDDEN", "Not your shop.");
       std::lock_guard lock(store->mutex);
-      Json& order = store->orders[id];
-      if (!order.contains("fraud")) return refusedWith(404, "NOT_FOUND", "This order has no fraud check.");
-      const std::string label = bodyJson(r).value("label", "LEGITIMATE_CONFIRMED");
-      order["fraud"]["feedback"].push_back(
-          {{"id", "fb-" + nowText()}, {"label", label}, {"source", "MERCHANT"}, {"createdAt", nowText()}});
-      order["fraud"]["currentClassification"] = label == "FRAUD_CONFIRMED" ? "FRAUD" : "REAL";
-      order["fraudClassification"] = order["fraud"]["currentClassification"];
-      return FakeAnswer::json(order["fraud"]);
+      return fraudFeedback(*store, id, r);
     });
     service.on("POST", base + "/serials", [store, id](const FakeRequest& r) {
+      if (!ours(*store, r)) return refusedWith(403, "FORBIDDEN", "Not your shop.");
       std::lock_guard lock(store->mutex);
-      Json& serials = store->serials[id];
-      const Json body = bodyJson(r);
-      for (const Json& line : body.value("lines", Json::array())) {
-        const std::string item = line.value("orderItemId", "");
-        for (Json& missing : serials["missing"]) {
-          if (missing["orderItemId"] != item) continue;
-          const int left = missing["missing"].get<int>();
-          int taken = 0;
-          for (const Json& serial : line.value("serials", Json::array())) {
-            if (taken == left) break;
-            serials["units"].push_back({{"serial", serial}, {"status", "SOLD"}, {"orderItemId", item}});
-            ++taken;
-          }
-          missing["missing"] = left - taken;
-        }
-      }
-      Json still = Json::array();
-      for (const Json& missing : serials["missing"]) {
-        if (missing["missing"].get<int>() > 0) still.push_back(missing);
-      }
-      serials["missing"] = still;
-      return FakeAnswer::json(serials);
+      return assignSerials(*store, id, r);
     });
   }
 }

@@ -199,6 +199,11 @@ int DemoOrder::itemCount() const {
   return count;
 }
 
+DemoOrder* DemoOrderStore::find(const std::string& id) {
+  const auto it = std::find_if(orders.begin(), orders.end(), [&id](const DemoOrder& o) { return o.id == id; });
+  return it == orders.end() ? nullptr : &*it;
+}
+
 std::vector<std::string> nextStatusesOf(const std::string& status) {
   if (status == "PENDING") return {"CONFIRMED", "CANCELLED"};
   if (status == "CONFIRMED") return {"PROCESSING", "CANCELLED"};
@@ -259,6 +264,7 @@ std::shared_ptr<DemoOrderStore> makeOrderStore(const DemoCatalogue& catalogue, c
       line.sku = item.sku;
       line.unitPrice = item.price;
       line.quantity = 1 + static_cast<int>(rng() % 3);
+      line.serialTracked = item.trackSerials;
       o.lines.push_back(std::move(line));
     }
     o.shipping = rng() % 2 == 0 ? 6000 : 12000;

@@ -4,6 +4,7 @@
 // customer names. The store is plain data behind one lock, so that other route files can
 // answer an order's own endpoints from the same orders.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,7 @@ struct DemoOrderLine {
   std::string sku;
   Paisa unitPrice = 0;
   int quantity = 1;
+  bool serialTracked = false;  // each unit sold needs its serial number
 };
 
 struct DemoOrder {
@@ -68,6 +70,15 @@ struct DemoOrderStore {
   std::string tenant;
   std::vector<DemoOrder> orders;  // newest first
   std::vector<DemoCheckout> checkouts;
+  // What an opened order adds to its row (payments, refunds, timeline, notes, the risk check) and
+  // its serial numbers, made when the order is first read (demo_order_actions.h); the row stays
+  // the truth for status and payment, so that the list and the detail never disagree.
+  std::map<std::string, Json> details;
+  std::map<std::string, Json> serials;
+  std::map<std::string, Json> answers;  // a write's answer by its idempotency key
+
+  // The order of that id, or null; the caller holds the lock.
+  DemoOrder* find(const std::string& id);
 };
 
 inline constexpr int kDemoOrders = 320;

@@ -23,13 +23,6 @@ bool allows(const ShopAccess* access, const char* permission) {
   return access != nullptr && access->can(QString::fromLatin1(permission));
 }
 
-Tone paymentTone(const QString& status) {
-  if (status == u"PAID") return Tone::good;
-  if (status == u"UNPAID" || status == u"PENDING") return Tone::warn;
-  if (status == u"FAILED") return Tone::bad;
-  return Tone::neutral;
-}
-
 std::optional<QString> shipmentStatusCode(const api::AppOrderDetailDto& order) {
   if (!order.shipment || order.shipment->status.isUnknown()) return std::nullopt;
   return QString::fromStdString(order.shipment->status.toJson().get<std::string>());
@@ -57,7 +50,7 @@ OrderDetailView orderDetailView(const MobileStrings& strings, const api::AppOrde
   OrderDetailView v;
   v.number = QStringLiteral("#") + order.orderNumber;
   v.status = {orderStatusLabel(strings, order.status), orderStatusTone(order.status)};
-  v.payment = {paymentStatusLabel(strings, order.paymentStatus), paymentTone(order.paymentStatus)};
+  v.payment = {paymentStatusLabel(strings, order.paymentStatus), paymentStatusTone(order.paymentStatus)};
   v.placed = strings.placedOn(shortDateTime(order.placedAt));
 
   const std::optional<QString> shipmentStatus = shipmentStatusCode(order);

@@ -171,35 +171,52 @@ QString ordersExportName(const Instant& now) {
   return QStringLiteral("orders-") + apiDay(dhakaToday(now)) + QStringLiteral(".csv");
 }
 
-std::vector<ColumnSpec> ordersColumns() {
-  return {{"m.tabOrders", {.flex = 5}},
-          {"m.statusLabel", {.flex = 3, .badge = true}},
-          {"m.total", {.flex = 3, .numeric = true}}};
+std::vector<ColumnSpec> ordersColumns() { return {{"m.tabOrders", {.flex = 1}}}; }
+
+namespace {
+
+template <class E>
+std::optional<QString> codeOf(const std::optional<E>& value) {
+  if (!value || value->isUnknown()) return std::nullopt;
+  return QString::fromStdString(value->toJson().template get<std::string>());
 }
+
+}  // namespace
 
 TableRow orderTableRow(const PosStrings& strings, const api::AppOrderRowDto& row) {
   const MobileStrings m(strings);
-  QString number = QStringLiteral("#") + row.orderNumber;
-  // A table cell has no tooltip: the mark's colour tells review from blocked, the CSV its name.
-  std::optional<Tone> risk;
-  if (row.fraudClassification == u"REVIEW") risk = Tone::warn;
-  if (row.fraudClassification == u"FRAUD") risk = Tone::bad;
-  if (risk) number += QStringLiteral(" \u26A0");
-  if (row.duplicateOfNumber) number += QStringLiteral(" \u21BB");
-  const QString who = (row.customerName && !row.customerName->isEmpty() ? *row.customerName : m.customerFallback()) +
-                      QStringLiteral(" \u00B7 ") + m.items(row.itemCount.toInt64());
-  QString payment = paymentStatusLabel(m, row.paymentStatus);
+  TableCell cell{QStringLiteral("#") + row.orderNumber};
+  QStringList tips;
+  QString csv = cell.text;
+  if (row.fraudClassification == u"REVIEW" || row.fraudClassification == u"FRAUD") {
+    cell.marks.push_back({Glyph::shield, row.fraudClassification == u"FRAUD" ? Tone::bad : Tone::warn});
+    tips.push_back(fraudLabel(strings, *row.fraudClassification));
+    csv += u' ' + tips.back();
+  }
+  if (row.duplicateOfNumber) {
+    cell.marks.push_back({Glyph::repeat, Tone::warn});
+    tips.push_back(strings("m.duplicateOf", {{QStringLiteral("number"), *row.duplicateOfNumber}}));
+  }
+  if (!tips.isEmpty()) cell.tip = tips.join(u'\n');
+  cell.csv = csv;
+  cell.end = money(row.grandTotal, row.currency);
+  cell.sub = (row.customerName && !row.customerName->isEmpty() ? *row.customerName : m.customerFallback()) +
+             QStringLiteral(" \u00B7 ") + m.items(row.itemCount.toInt64());
+  cell.endSub = shortDateTime(row.placedAt);
+  cell.badges.push_back({orderStatusLabel(m, row.status), orderStatusTone(row.status)});
+  cell.badges.push_back({paymentStatusLabel(m, row.paymentStatus), paymentStatusTone(row.paymentStatus)});
   if (row.shipmentStatus) {
     const QString courier = row.courier ? courierName(row.courier) : QString();
-    payment += QStringLiteral(" \u00B7 ") + (courier.isEmpty() ? QString() : courier + QStringLiteral(" \u00B7 ")) +
-               shipmentStatusLabel(m, row.shipmentStatus);
+    cell.badges.push_back({(courier.isEmpty() ? QString() : courier + QStringLiteral(" \u00B7 ")) +
+                               shipmentStatusLabel(m, row.shipmentStatus),
+                           shipmentStatusTone(row.shipmentStatus)});
   }
-  TableCell status{orderStatusLabel(m, row.status), payment, orderStatusTone(row.status)};
-  status.csv = row.status;
-  TableCell orderCell{number, who, risk};
-  if (risk) orderCell.csv = number + u' ' + fraudLabel(strings, *row.fraudClassification);
-  return TableRow{row.id,
-                  {orderCell, status, TableCell{money(row.grandTotal, row.currency), shortDateTime(row.placedAt)}}};
+  cell.badges.push_back({placedOnLabel(m, row.source, codeOf(row.placedOn)), Tone::neutral});
+  const std::optional<QString> traffic = codeOf(row.traffic);
+  if (const std::optional<QString> label = trafficLabel(m, traffic)) {
+    cell.badges.push_back({*label, trafficTone(traffic)});
+  }
+  return TableRow{row.id, {cell}};
 }
 
 QString shownLine(const PosStrings& strings, std::size_t shown, qint64 total) {

@@ -65,8 +65,11 @@ QString bulkBookToast(const PosStrings& strings, const api::BulkBookShipmentsRes
 // "orders-2025-03-05.csv" of today's shop date.
 QString ordersExportName(const Instant& now = Instant::nowUtc());
 
-// The three columns of the master list and an order as one row of them.
+// The master list's one column, and an order as one row of it: the number with its risk and
+// repeat marks and the total, the customer and the placed time, then the badges.
 std::vector<ColumnSpec> ordersColumns();
+// Two lines of text and up to two lines of badges.
+inline constexpr int kOrderRowHeight = 104;
 TableRow orderTableRow(const PosStrings& strings, const api::AppOrderRowDto& row);
 
 // What the list body shows for the state: "{shown} of {total}" under loaded rows.

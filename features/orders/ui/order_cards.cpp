@@ -13,6 +13,7 @@
 #include "core/orders/order_labels.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
+#include "core/ui/picture_thumb.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -106,30 +107,25 @@ class CardRow : public QWidget {
   QLabel* amount_;
 };
 
-// The item's picture place: a muted square; pictures are not fetched here.
-class ItemThumb : public QLabel {
- public:
-  explicit ItemThumb(QWidget* parent) : QLabel(parent) {
-    setFixedSize(44, 44);
-    setAlignment(Qt::AlignCenter);
-    setText(QStringLiteral("▧"));
-    setAutoFillBackground(true);
-  }
-};
-
 class ItemRow : public QWidget {
  public:
-  explicit ItemRow(QWidget* parent) : QWidget(parent) {
+  ItemRow(ImageLoader* pictures, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 6, 0, 6);
     row->setSpacing(12);
-    row->addWidget(new ItemThumb(this), 0, Qt::AlignTop);
+    thumb_ = new PictureThumb(pictures, 44, this);
+    thumb_->setObjectName(QStringLiteral("orderItemPicture"));
+    row->addWidget(thumb_, 0, Qt::AlignTop);
     line_ = new CardRow(this);
     row->addWidget(line_, 1);
   }
-  void set(const ItemRowView& view) { line_->set(view.name, view.detail, view.sub, view.total); }
+  void set(const ItemRowView& view) {
+    thumb_->setUrl(view.imageUrl);
+    line_->set(view.name, view.detail, view.sub, view.total);
+  }
 
  private:
+  PictureThumb* thumb_;
   CardRow* line_;
 };
 
@@ -350,7 +346,7 @@ void OrderParcelsCard::show(const std::optional<std::vector<api::ShipmentDto>>& 
       [&parcels](ParcelLine* line, qsizetype i) { line->show((*parcels)[static_cast<std::size_t>(i)]); });
 }
 
-OrderItemsCard::OrderItemsCard(QWidget* parent) : OrderCard(parent, {}) {
+OrderItemsCard::OrderItemsCard(ImageLoader* pictures, QWidget* parent) : OrderCard(parent, {}), pictures_(pictures) {
   setObjectName(QStringLiteral("orderItemsCard"));
   rows_ = new RowList(body_);
   column_->addWidget(rows_);
@@ -365,7 +361,7 @@ void OrderItemsCard::show(const api::AppOrderDetailDto& order) {
   const ItemsCardView v = itemsCardView(l10n(this), order);
   setTitle(v.title);
   rows_->sync<ItemRow>(
-      indexKeys(v.rows.size()), [this](const QString&) { return new ItemRow(rows_); },
+      indexKeys(v.rows.size()), [this](const QString&) { return new ItemRow(pictures_, rows_); },
       [&v](ItemRow* row, qsizetype i) { row->set(v.rows[static_cast<std::size_t>(i)]); });
   totals_->sync<CardRow>(
       indexKeys(v.totals.size()), [this](const QString&) { return new CardRow(totals_); },

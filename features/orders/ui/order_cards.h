@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace ivrelt {
 
 class BusyButton;
+class ImageLoader;
 class InfoRow;
 class Panel;
 class RowList;
@@ -142,11 +143,14 @@ class OrderItemsCard : public OrderCard {
   Q_OBJECT
 
  public:
-  explicit OrderItemsCard(QWidget* parent = nullptr);
+  // The lines' pictures come through `pictures`; none shows the placeholders.
+  explicit OrderItemsCard(ImageLoader* pictures, QWidget* parent = nullptr);
   void show(const api::AppOrderDetailDto& order);
+  RowList* rows() const { return rows_; }
   RowList* totals() const { return totals_; }
 
  private:
+  ImageLoader* pictures_;
   RowList* rows_;
   RowList* totals_;
 };

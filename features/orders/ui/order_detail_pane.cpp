@@ -19,6 +19,7 @@
 #include "core/ui/feedback.h"
 #include "core/ui/flow_row.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/image_loader.h"
 #include "core/ui/page_states.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -62,6 +63,9 @@ class PaneRefresh : public OrderRefresh {
 };
 
 namespace {
+
+// An order's few line pictures, 44 px squares: a small budget of the pane's own.
+constexpr ImageLoaderLimits kItemPictures{.budgetBytes = qsizetype(2) * 1024 * 1024, .inFlight = 4, .queued = 32};
 
 QLabel* paneLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -249,7 +253,7 @@ OrderDetailPane::OrderDetailPane(OrderDetailDeps deps, QString orderId, QWidget*
        .openLink = deps_.openLink},
       mainBox);
   parcels_ = new OrderParcelsCard(mainBox);
-  items_ = new OrderItemsCard(mainBox);
+  items_ = new OrderItemsCard(new ImageLoader(kItemPictures, this), mainBox);
   payments_ = new OrderPaymentsCard([this] { return paymentFlow(); }, [this] { return refundFlow(); },
                                     [this](api::PaymentDto p) { return gatewayRefund(std::move(p)); }, mainBox);
   notes_ = new OrderNotesCard([this](QString text) { return saveNote(std::move(text)); }, mainBox);

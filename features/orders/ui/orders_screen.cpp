@@ -196,22 +196,24 @@ OrdersScreen::OrdersScreen(ProviderContainer& container, const RouteMatch& match
       {"m.actConfirm", [this](const QStringList&) { runDetached(bulkConfirm()); }},
       {"m.bookCourier", [this](const QStringList&) { runDetached(bulkBook()); }},
   };
-  frame_ =
-      new ListFrame(model_,
-                    {.table = {.onOpen = [this](const QString& id) { tapRow(id); }, .rowHeight = 58, .tickable = true},
-                     .paging = ListPaging::loadMore,
-                     .onLoadMore =
-                         [this] {
-                           OrdersListController& list = container_.notifier(ordersListProvider(query_));
-                           const OrdersListState* shown = list.state().valueOrPrevious();
-                           runDetached(list.loadMore(shown != nullptr && shown->loadMoreFailed));
-                         },
-                     .onRefresh = [this] { runDetached(refresh()); },
-                     .onRetry = [this] { container_.invalidate(ordersListProvider(query_)); },
-                     .emptyIcon = [] { return navIcon(NavIcon::orders, themeColorsOrLight().brandInk); },
-                     .bulk = std::move(bulk),
-                     .emptyAction = emptyClear_},
-                    master_);
+  frame_ = new ListFrame(model_,
+                         {.table = {.onOpen = [this](const QString& id) { tapRow(id); },
+                                    .rowHeight = kOrderRowHeight,
+                                    .tickable = true,
+                                    .header = false},
+                          .paging = ListPaging::loadMore,
+                          .onLoadMore =
+                              [this] {
+                                OrdersListController& list = container_.notifier(ordersListProvider(query_));
+                                const OrdersListState* shown = list.state().valueOrPrevious();
+                                runDetached(list.loadMore(shown != nullptr && shown->loadMoreFailed));
+                              },
+                          .onRefresh = [this] { runDetached(refresh()); },
+                          .onRetry = [this] { container_.invalidate(ordersListProvider(query_)); },
+                          .emptyIcon = [] { return navIcon(NavIcon::orders, themeColorsOrLight().brandInk); },
+                          .bulk = std::move(bulk),
+                          .emptyAction = emptyClear_},
+                         master_);
   frame_->heading()->hide();
   search_ = frame_->addSearch(
       container_.read(screenSchedulerProvider),
@@ -330,7 +332,7 @@ void OrdersScreen::routeUpdated(const RouteMatch& match) {
   render();
 }
 
-QStringList OrdersScreen::selected() const { return frame_->table()->ticks().ids(model_->ids()); }
+QStringList OrdersScreen::selected() const { return frame_->table()->ticks().tickedAmong(model_->ids()); }
 
 void OrdersScreen::adopt(const OrdersQuery& query) {
   query_ = query;
@@ -542,10 +544,7 @@ void OrdersScreen::render() {
   std::vector<Choice> tabChoices;
   const std::vector<OrdersTab>& all = ordersTabs();
   for (std::size_t i = 0; i < all.size(); ++i) {
-    QString label = strings(all[i].labelKey);
-    if (const std::optional<qint64> n = countFor(all[i], counts); n && *n > 0)
-      label += QStringLiteral("  ") + QString::number(*n);
-    tabChoices.push_back({label, QString::number(i)});
+    tabChoices.push_back({strings(all[i].labelKey), QString::number(i), countFor(all[i], counts)});
   }
   const std::optional<std::size_t> tab = selectedTab(query_);
   tabs_->setChoices(

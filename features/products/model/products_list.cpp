@@ -90,10 +90,19 @@ std::vector<Choice> categoryChoices(const PosStrings& strings, const std::vector
   if (tree.empty()) return {};
   std::vector<Choice> out{{strings("m.allLabel"), std::nullopt}};
   for (const FlatCategory& flat : flattenCategories(tree)) {
-    // Figure spaces: a drop-down indents by its text alone.
-    out.push_back({QString(flat.depth * 3, QChar(0x2007)) + flat.category->name, flat.category->id});
+    out.push_back({.label = flat.category->name, .value = flat.category->id, .depth = flat.depth});
   }
   return out;
+}
+
+QString categoryChipLabel(const PosStrings& strings, const std::vector<api::CategoryTreeDto>& tree,
+                          const std::optional<QString>& categoryId) {
+  if (categoryId) {
+    for (const FlatCategory& flat : flattenCategories(tree)) {
+      if (flat.category->id == *categoryId) return flat.category->name;
+    }
+  }
+  return strings("m.categoryLabel");
 }
 
 const std::vector<SortChoice>& sortChoices() {
@@ -173,7 +182,8 @@ TableRow productTableRow(const PosStrings& strings, const api::AppProductRowDto&
                                : emDash();
   TableCell stock;
   if (!row.stock) {
-    stock = {.text = strings("m.noStockTracking"), .tone = Tone::neutral};
+    // Not a state of the stock but its absence: small type, not a badge.
+    stock = {.text = strings("m.noStockTracking"), .small = true};
   } else if (row.stock->toDouble() <= 0) {
     stock = {.text = strings("m.stockOut"), .tone = Tone::bad};
   } else {

@@ -49,6 +49,10 @@ std::vector<Choice> stockChoices(const PosStrings& strings);
 // "All", then every category of the tree indented by its depth; empty for an empty tree (the menu
 // is then hidden).
 std::vector<Choice> categoryChoices(const PosStrings& strings, const std::vector<api::CategoryTreeDto>& tree);
+// The category chip's label: the set category's name, else "Category" (also for an id the tree
+// does not hold).
+QString categoryChipLabel(const PosStrings& strings, const std::vector<api::CategoryTreeDto>& tree,
+                          const std::optional<QString>& categoryId);
 
 struct SortChoice {
   const char* key;

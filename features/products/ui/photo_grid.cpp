@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,6 +65,34 @@ PhotoTile::PhotoTile(PhotoGridModel* grid, ImageLoader* pictures, QWidget* paren
   connect(right_, &QToolButton::clicked, this, [this] { grid_->move(index_, index_ + 1); });
   connect(retry_, &QToolButton::clicked, this, [this] { runDetached(grid_->retry(photo_)); });
   if (pictures_ != nullptr) connect(pictures_, &ImageLoader::arrived, this, [this] { update(); });
+  spin_.setInterval(33);
+  connect(&spin_, &QTimer::timeout, this, [this] {
+    spinAngle_ = (spinAngle_ + 12) % 360;
+    update(ringBox());
+    syncSpin();
+  });
+}
+
+void PhotoTile::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  syncSpin();
+}
+
+void PhotoTile::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  spin_.stop();
+}
+
+QRect PhotoTile::ringBox() const {
+  const QPoint centre = rect().center();
+  return {centre.x() - 20, centre.y() - 20, 41, 41};
+}
+
+void PhotoTile::syncSpin() {
+  const bool waiting = photo_ && photo_->upload && !photo_->upload->media && !photo_->upload->error &&
+                       photo_->upload->progress.value() <= 0 && isVisible();
+  if (waiting && !spin_.isActive()) spin_.start();
+  if (!waiting && spin_.isActive()) spin_.stop();
 }
 
 PhotoTile::~PhotoTile() { unlisten(); }
@@ -81,9 +108,13 @@ void PhotoTile::bind(PhotoRef photo, int index, int count) {
     photo_ = std::move(photo);
     // The ring follows its own upload and repaints this tile alone.
     if (photo_ && photo_->upload) {
-      listener_ = photo_->upload->progress.addListener([this](double) { update(); });
+      listener_ = photo_->upload->progress.addListener([this](double) {
+        update(ringBox());
+        syncSpin();
+      });
     }
   }
+  syncSpin();
   index_ = index;
   count_ = count;
   const PosStrings strings = t(this);
@@ -164,10 +195,10 @@ void PhotoTile::paintEvent(QPaintEvent*) {
       painter.setPen(QPen(QColor(255, 255, 255, 90), 3));
       painter.drawEllipse(ring);
       painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-      // Above zero the ring shows the fraction sent; before the first byte, a quarter that the
-      // next repaint moves on.
+      // Above zero the ring shows the fraction sent; before the first byte, a quarter turning
+      // with the tile's own timer.
       const int span = progress > 0 ? -int(progress * 360 * 16) : -90 * 16;
-      const int start = progress > 0 ? 90 * 16 : int((QTime::currentTime().msec() * 360 / 1000) * 16);
+      const int start = progress > 0 ? 90 * 16 : -spinAngle_ * 16;
       painter.drawArc(ring, start, span);
     }
   }

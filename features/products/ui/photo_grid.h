@@ -2,6 +2,7 @@
 // The strip of product photos: square tiles in order, the first the cover, each with its upload's
 // ring or retry and, under the pointer, remove and move buttons; drag a tile to reorder. Shows
 // the list of its model, which the owner keeps.
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -34,9 +35,13 @@ class PhotoTile : public QWidget {
   QToolButton* retryButton() const { return retry_; }
   bool hovered() const { return hover_; }
   void setHovered(bool hover);
+  // The ring spins on its own while the upload waits for its first byte.
+  bool spinning() const { return spin_.isActive(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -45,6 +50,8 @@ class PhotoTile : public QWidget {
  private:
   void unlisten();
   void place();
+  void syncSpin();
+  QRect ringBox() const;
 
   PhotoGridModel* grid_;
   ImageLoader* pictures_;
@@ -53,6 +60,8 @@ class PhotoTile : public QWidget {
   int count_ = 0;
   int listener_ = -1;
   bool hover_ = false;
+  QTimer spin_;
+  int spinAngle_ = 0;
   QPoint pressAt_;
   QToolButton* remove_;
   QToolButton* left_;

@@ -1,32 +1,9 @@
 #pragma once
-// A product's picture as a square with rounded corners, through the kit's image loader; the
-// placeholder while there is no picture or it cannot be loaded.
-#include <QWidget>
-
-#include <optional>
+// A product's picture: the kit's picture square.
+#include "core/ui/picture_thumb.h"
 
 namespace ivrelt {
 
-class ImageLoader;
-
-class ProductThumb : public QWidget {
-  Q_OBJECT
-
- public:
-  ProductThumb(ImageLoader* loader, int size, QWidget* parent = nullptr);
-  void setUrl(const std::optional<QString>& url);
-  // A picked file on this computer instead of a URL.
-  void setFile(const std::optional<QString>& path);
-  QSize sizeHint() const override { return {size_, size_}; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  ImageLoader* loader_;
-  int size_;
-  std::optional<QString> url_;
-  std::optional<QString> file_;
-};
+using ProductThumb = PictureThumb;
 
 }  // namespace ivrelt

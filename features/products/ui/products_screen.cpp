@@ -1,6 +1,5 @@
 #include "features/products/ui/products_screen.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -22,6 +21,7 @@
 #include "core/ui/glyphs.h"
 #include "core/ui/image_loader.h"
 #include "core/ui/list_frame.h"
+#include "core/ui/menu_chip.h"
 #include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
@@ -37,6 +37,9 @@
 namespace ivrelt {
 
 namespace {
+
+// The search starts after a pause of 350 ms in typing.
+constexpr std::chrono::milliseconds kProductsSearchPause{350};
 
 // Thumbnails of 44 px: the cache holds many pages of them.
 constexpr ImageLoaderLimits kListPictures{.budgetBytes = qsizetype(8) * 1024 * 1024, .inFlight = 4, .queued = 50};
@@ -86,10 +89,9 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, QMap<QString, QStri
   emptyRow->addWidget(emptyAdd_);
   emptyRow->addStretch(1);
 
-  const auto bulkAction = [this, self](const char* status) {
-    return [this, self, status](const QStringList&) {
-      if (self) runDetached(bulk(QString::fromLatin1(status)));
-    };
+  // Each button's spinner runs while its own request does; the ids are the whole selection.
+  const auto bulkAction = [this](const char* status) {
+    return [this, status](QStringList ids) { return bulk(std::move(ids), QString::fromLatin1(status)); };
   };
   model_ = new TableModel(productsColumns());
   frame_ = new ListFrame(
@@ -119,18 +121,21 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, QMap<QString, QStri
                               box, themeColorsOrLight().brandInk);
              }));
            },
-       .bulk = {{"m.publish", bulkAction("ACTIVE")},
-                {"m.prodDraft", bulkAction("DRAFT")},
-                {"m.archive", bulkAction("ARCHIVED")}},
+       .bulk = {{.labelKey = "m.publish", .run = {}, .task = bulkAction("ACTIVE"), .filled = true},
+                {.labelKey = "m.prodDraft", .run = {}, .task = bulkAction("DRAFT")},
+                {.labelKey = "m.archive", .run = {}, .task = bulkAction("ARCHIVED")}},
        .actionsBefore = {refresh_},
        .actionsAfter = {add_},
        .emptyAction = emptyActions_},
       this);
   frame_->table()->setPictures(pictures_);
 
-  search_ = frame_->addSearch(container_.read(screenSchedulerProvider), [this](const QString& text) {
-    if (text != query_.q()) setQuery(withSearch(query_, text));
-  });
+  search_ = frame_->addSearch(
+      container_.read(screenSchedulerProvider),
+      [this](const QString& text) {
+        if (text != query_.q()) setQuery(withSearch(query_, text));
+      },
+      kProductsSearchPause);
   search_->setText(query_.q());
   statuses_ =
       frame_->addChips([this](const std::optional<QString>& value) { setQuery(withStatus(query_, value)); }, true);
@@ -138,15 +143,19 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, QMap<QString, QStri
     // A chip pressed again lets go of its filter.
     setQuery(withStock(query_, value == query_.stock() ? std::nullopt : value));
   });
-  categories_ = frame_->addDropDown(&categoryLabel_, [this](const std::optional<QString>& value) {
+  categories_ = new MenuChip(Glyph::category, [this](const std::optional<QString>& value) {
     if (value != query_.categoryId()) setQuery(withCategory(query_, value));
   });
-  sorts_ = frame_->addDropDown(&sortLabel_, [this](const std::optional<QString>& value) {
+  categories_->setObjectName(QStringLiteral("productsCategory"));
+  frame_->addFilterWidget(categories_);
+  sorts_ = new MenuChip(Glyph::sort, [this](const std::optional<QString>& value) {
     if (!value) return;
     if (const std::optional<ProductsQuery> next = withSortValue(query_, *value); next && *next != query_) {
       setQuery(*next);
     }
   });
+  sorts_->setObjectName(QStringLiteral("productsSort"));
+  frame_->addFilterWidget(sorts_);
   clear_ = new QPushButton;
   clear_->setObjectName(QStringLiteral("productsClear"));
   setUiRole(clear_, UiRole::textButton);
@@ -212,9 +221,9 @@ void ProductsScreen::follow() {
   render();
 }
 
-QCoro::Task<> ProductsScreen::bulk(QString status) {
+QCoro::Task<> ProductsScreen::bulk(QStringList ids, QString status) {
   QPointer<ProductsScreen> self(this);
-  const bool done = co_await commands_->bulkStatus(frame_->table()->ticks().all(), status);
+  const bool done = co_await commands_->bulkStatus(std::move(ids), status);
   if (!self || !done) co_return;
   frame_->table()->ticks().clear();
   frame_->table()->ticksReset();
@@ -242,15 +251,16 @@ void ProductsScreen::render() {
   search_->setPlaceholderText(strings("m.searchProducts"));
   statuses_->setChoices(statusChoices(strings), query_.status());
   stocks_->setChoices(stockChoices(strings), query_.stock());
-  categoryLabel_->setText(strings("m.categoryLabel"));
-  sortLabel_->setText(strings("m.sortLabel"));
   const AsyncValue<std::vector<api::CategoryTreeDto>>& tree = container_.read(categoriesProvider);
   const std::vector<api::CategoryTreeDto>* nodes = tree.hasError() ? nullptr : tree.valueOrPrevious();
   const std::vector<Choice> categoryItems = nodes ? categoryChoices(strings, *nodes) : std::vector<Choice>{};
-  ListFrame::setChoices(categories_, categoryItems, query_.categoryId());
-  categoryLabel_->setVisible(!categoryItems.empty());
+  categories_->setEntries(categoryItems, query_.categoryId());
+  categories_->setLabel(nodes ? categoryChipLabel(strings, *nodes, query_.categoryId()) : strings("m.categoryLabel"),
+                        strings("m.categoryLabel"));
+  categories_->setHighlighted(query_.categoryId().has_value());
   categories_->setVisible(!categoryItems.empty());
-  ListFrame::setChoices(sorts_, sortMenu(strings), sortValue(query_));
+  sorts_->setEntries(sortMenu(strings), sortValue(query_));
+  sorts_->setLabel(strings("m.sortLabel"), strings("m.sortLabel"));
   clear_->setText(buttonLabel(strings("desk.products.clear")));
   clear_->setVisible(query_.filtered());
   emptyClear_->setText(buttonLabel(strings("m.clearFilters")));

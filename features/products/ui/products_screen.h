@@ -19,7 +19,6 @@
 #include "features/products/model/product_draft.h"
 #include "features/products/model/products_query.h"
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,6 +32,7 @@ class AddProductButton;
 class ChoiceRow;
 class DataTable;
 class ImageLoader;
+class MenuChip;
 class ListFrame;
 class SfSearch;
 class TableModel;
@@ -52,7 +52,7 @@ class ProductsScreen : public Live<QWidget> {
   // By value: a card's tap hands in its own target, which the render it causes replaces.
   void setQuery(ProductsQuery query);
   // The bulk bar's action over every selected id, in the order selected.
-  QCoro::Task<> bulk(QString status);
+  QCoro::Task<> bulk(QStringList ids, QString status);
 
   // The widgets tests drive.
   ListFrame* frame() const { return frame_; }
@@ -61,8 +61,8 @@ class ProductsScreen : public Live<QWidget> {
   QLineEdit* searchField() const;
   ChoiceRow* statusRow() const { return statuses_; }
   ChoiceRow* stockRow() const { return stocks_; }
-  QComboBox* categoryBox() const { return categories_; }
-  QComboBox* sortBox() const { return sorts_; }
+  MenuChip* categoryChip() const { return categories_; }
+  MenuChip* sortChip() const { return sorts_; }
   QPushButton* clearButton() const { return clear_; }
   AddProductButton* addButton() const { return add_; }
   ImageLoader* pictures() const { return pictures_; }
@@ -89,10 +89,8 @@ class ProductsScreen : public Live<QWidget> {
   SfSearch* search_;
   ChoiceRow* statuses_;
   ChoiceRow* stocks_;
-  QLabel* categoryLabel_;
-  QComboBox* categories_;
-  QLabel* sortLabel_;
-  QComboBox* sorts_;
+  MenuChip* categories_;
+  MenuChip* sorts_;
   QPushButton* clear_;
   QPushButton* refresh_;
   AddProductButton* add_;

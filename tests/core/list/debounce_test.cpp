@@ -127,6 +127,9 @@ TEST(RowSelection, AllIdsComeInTheOrderTicked) {
   selection.toggle(QStringLiteral("p-9"));
   selection.toggle(QStringLiteral("p-9"));
   EXPECT_EQ(selection.all(), (QStringList{"p-2", "p-5", "p-9"})) << "ticked again goes last, once";
+  EXPECT_EQ(selection.tickedAmong({QStringLiteral("p-9"), QStringLiteral("p-1"), QStringLiteral("p-2")}),
+            (QStringList{"p-2", "p-9"}))
+      << "the order ticked, not the order shown";
   selection.keepOnly({QStringLiteral("p-9"), QStringLiteral("p-2")});
   EXPECT_EQ(selection.all(), (QStringList{"p-2", "p-9"}));
   selection.clear();

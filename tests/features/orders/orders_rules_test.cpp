@@ -11,6 +11,15 @@
 #include "orders_fixtures.h"
 
 namespace ivrelt {
+
+// Readable failures for the cells' badges and marks.
+inline void PrintTo(const CellBadge& badge, std::ostream* os) {
+  *os << '"' << badge.text.toStdString() << "\" " << toneName(badge.tone).toStdString();
+}
+inline void PrintTo(const CellMark& mark, std::ostream* os) {
+  *os << "glyph " << static_cast<int>(mark.glyph) << ' ' << toneName(mark.tone).toStdString();
+}
+
 namespace {
 
 OrdersQuery from(std::initializer_list<std::pair<const char*, const char*>> pairs) {
@@ -151,20 +160,69 @@ TEST(OrdersRules, TheExportIsNamedForTodaysShopDate) {
 
 TEST(OrdersRules, AnOrderRow) {
   const PosStrings en(QStringLiteral("en"));
-  const TableRow row = orderTableRow(en, test::orderRow("a", Json{{"fraudClassification", "FRAUD"},
-                                                                  {"customerName", nullptr},
-                                                                  {"itemCount", 3},
-                                                                  {"shipmentStatus", "IN_TRANSIT"},
-                                                                  {"courier", "REDX"}}));
-  ASSERT_EQ(row.cells.size(), 3u);
-  EXPECT_TRUE(row.cells[0].text.startsWith(QStringLiteral("#N-a")));
-  EXPECT_EQ(row.cells[0].tone, Tone::bad);
-  EXPECT_EQ(row.cells[0].csv, QStringLiteral("#N-a \u26A0 Blocked"));
-  EXPECT_EQ(row.cells[0].sub, QStringLiteral("Customer \u00B7 3 items"));
-  EXPECT_EQ(row.cells[1].text, QStringLiteral("Pending"));
-  EXPECT_EQ(row.cells[1].sub, QStringLiteral("Unpaid \u00B7 RedX \u00B7 In transit"));
-  EXPECT_EQ(row.cells[1].tone, Tone::warn);
-  EXPECT_EQ(row.cells[2].sub, QStringLiteral("15/12/2026, 14:00"));
+  struct Case {
+    const char* name;
+    Json extra;
+    const char* sub;
+    std::vector<CellMark> marks;
+    std::optional<QString> tip;
+    const char* csv;
+    std::vector<CellBadge> badges;
+  };
+  const std::vector<Case> cases{
+      {"blocked, no name, a parcel on its way",
+       Json{{"fraudClassification", "FRAUD"},
+            {"customerName", nullptr},
+            {"itemCount", 3},
+            {"shipmentStatus", "IN_TRANSIT"},
+            {"courier", "REDX"}},
+       "Customer \u00B7 3 items",
+       {{Glyph::shield, Tone::bad}},
+       QStringLiteral("Blocked"),
+       "#N-a Blocked",
+       {{QStringLiteral("Pending"), Tone::warn},
+        {QStringLiteral("Unpaid"), Tone::warn},
+        {QStringLiteral("RedX \u00B7 In transit"), Tone::info},
+        {QStringLiteral("web"), Tone::neutral}}},
+      {"held for review, a repeat, from a landing page by paid ads",
+       Json{{"fraudClassification", "REVIEW"},
+            {"duplicateOfNumber", "1041"},
+            {"paymentStatus", "PAID"},
+            {"placedOn", "landing_page"},
+            {"traffic", "paid"}},
+       "Rupa a \u00B7 1 item",
+       {{Glyph::shield, Tone::warn}, {Glyph::repeat, Tone::warn}},
+       QStringLiteral("Held for review\nLooks like a repeat of #1041"),
+       "#N-a Held for review",
+       {{QStringLiteral("Pending"), Tone::warn},
+        {QStringLiteral("Paid"), Tone::good},
+        {QStringLiteral("Landing page"), Tone::neutral},
+        {QStringLiteral("Paid"), Tone::info}}},
+      {"a genuine order has no mark and no tip",
+       Json{{"fraudClassification", "REAL"}, {"paymentStatus", "FAILED"}, {"traffic", "someday"}},
+       "Rupa a \u00B7 1 item",
+       {},
+       std::nullopt,
+       "#N-a",
+       {{QStringLiteral("Pending"), Tone::warn},
+        {QStringLiteral("Payment failed"), Tone::bad},
+        {QStringLiteral("web"), Tone::neutral}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TableRow row = orderTableRow(en, test::orderRow("a", c.extra));
+    ASSERT_EQ(row.cells.size(), 1u);
+    const TableCell& cell = row.cells[0];
+    EXPECT_EQ(cell.text, QStringLiteral("#N-a"));
+    EXPECT_EQ(cell.tone, std::nullopt) << "the marks carry the tone, the number stays plain";
+    EXPECT_EQ(cell.marks, c.marks);
+    EXPECT_EQ(cell.tip, c.tip);
+    EXPECT_EQ(cell.csv, QString::fromUtf8(c.csv));
+    EXPECT_EQ(cell.sub, QString::fromUtf8(c.sub));
+    EXPECT_EQ(cell.end, QStringLiteral("৳1,250.00"));
+    EXPECT_EQ(cell.endSub, QStringLiteral("15/12/2026, 14:00"));
+    EXPECT_EQ(cell.badges, c.badges);
+  }
 }
 
 TEST(IncompleteRules, PagesGrowByThirtyAndASearchStartsOver) {

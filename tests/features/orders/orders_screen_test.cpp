@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "core/ui/busy_button.h"
+#include "core/ui/count_chip.h"
 #include "core/ui/data_table.h"
 #include "core/ui/list_frame.h"
 #include "core/ui/shop_floor.h"
@@ -38,12 +39,15 @@ QStringList tabTexts(OrdersScreen& screen) {
 TEST(OrdersScreen, TabsShowTheirCountsAndOpenTheirAddress) {
   test::OrdersScreenRig r;
   OrdersScreen& screen = r.open(QStringLiteral("/orders?q=rupa&payment=PAID"));
-  ASSERT_TRUE(spinUntil([&] { return tabTexts(screen).value(1).contains(QStringLiteral("7")); }));
+  ASSERT_TRUE(spinUntil([&] { return screen.tabs()->chip(1)->countText() == QStringLiteral("7"); }));
+  // The count is a figure of its own beside the label, not part of it.
   const QStringList tabs = tabTexts(screen);
   EXPECT_EQ(tabs.value(0), QStringLiteral("All"));
-  EXPECT_EQ(tabs.value(1), QStringLiteral("Pending  7"));
-  EXPECT_EQ(tabs.value(2), QStringLiteral("Held  3"));
-  EXPECT_EQ(tabs.value(4), QStringLiteral("Processing")) << "a status without an entry shows no number";
+  EXPECT_EQ(screen.tabs()->chip(0)->countText(), QString()) << "All never shows a number";
+  EXPECT_EQ(tabs.value(1), QStringLiteral("Pending"));
+  EXPECT_EQ(tabs.value(2), QStringLiteral("Held"));
+  EXPECT_EQ(screen.tabs()->chip(2)->countText(), QStringLiteral("3"));
+  EXPECT_EQ(screen.tabs()->chip(4)->countText(), QString()) << "a status without an entry shows no number";
   EXPECT_TRUE(screen.tabs()->buttons()[0]->isChecked());
 
   screen.tabs()->buttons()[2]->click();
@@ -174,6 +178,7 @@ TEST(OrdersScreen, BulkConfirmTellsWhatChangedAndListsWhatDidNot) {
                                                                  {{"id", "elsewhere-123456"}, {"reason", "Gone"}}})}}));
   OrdersScreen& screen = r.open();
   r.settleAccess();
+  // Ticked against the rows' order: the ids go in the order they were ticked.
   screen.frame()->table()->toggleTick(QStringLiteral("o3"));
   screen.frame()->table()->toggleTick(QStringLiteral("o2"));
   ASSERT_TRUE(screen.confirmButton()->isVisible());
@@ -186,7 +191,7 @@ TEST(OrdersScreen, BulkConfirmTellsWhatChangedAndListsWhatDidNot) {
   }));
   const std::vector<FakeRequest> sent = r.requests("POST", "/api/v1/app/orders/bulk/status");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(Json::parse(sent[0].body), (Json{{"ids", {"o2", "o3"}}, {"status", "CONFIRMED"}}));
+  EXPECT_EQ(Json::parse(sent[0].body), (Json{{"ids", {"o3", "o2"}}, {"status", "CONFIRMED"}}));
   EXPECT_EQ(r.shownMessage(), QStringLiteral("3 updated, 3 skipped"));
   EXPECT_TRUE(screen.selected().isEmpty());
   QStringList lines;
@@ -220,8 +225,8 @@ TEST(OrdersScreen, BulkBookingAsksFirst) {
                    FakeAnswer::json(Json{{"queued", 2}, {"skipped", Json::array()}}));
   OrdersScreen& screen = r.open();
   r.settleAccess();
-  screen.frame()->table()->toggleTick(QStringLiteral("o1"));
   screen.frame()->table()->toggleTick(QStringLiteral("o2"));
+  screen.frame()->table()->toggleTick(QStringLiteral("o1"));
   struct Case {
     const char* name;
     const char* button;
@@ -243,7 +248,7 @@ TEST(OrdersScreen, BulkBookingAsksFirst) {
     ASSERT_TRUE(spinUntil([&] { return ask == nullptr || !ask->isVisible(); }));
   }
   ASSERT_TRUE(spinUntil([&] { return r.shownMessage() == QStringLiteral("2 parcels queued for booking."); }));
-  EXPECT_EQ(Json::parse(r.requests("POST", "/api/v1/app/orders/bulk/courier")[0].body), (Json{{"ids", {"o1", "o2"}}}));
+  EXPECT_EQ(Json::parse(r.requests("POST", "/api/v1/app/orders/bulk/courier")[0].body), (Json{{"ids", {"o2", "o1"}}}));
   EXPECT_TRUE(screen.selected().isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 
+#include "core/ui/count_chip.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
@@ -53,8 +54,7 @@ TEST(OrdersScreenshot, TheDemoShopsOrdersInBothLanguagesThemesAndSizes) {
         OrdersScreen& screen = r.open(QStringLiteral("/orders?status=PENDING"));
         r.settleAccess();
         ASSERT_TRUE(spinUntil([&] { return screen.rows()->rowCount() >= 20; }));
-        ASSERT_TRUE(
-            spinUntil([&] { return screen.tabs()->buttons()[1]->text().contains(QRegularExpression("[0-9]")); }));
+        ASSERT_TRUE(spinUntil([&] { return !screen.tabs()->chip(1)->countText().isEmpty(); }));
         screen.frame()->table()->toggleTick(screen.rows()->idAt(1));
         screen.frame()->table()->toggleTick(screen.rows()->idAt(2));
         test::saveScreenshot(r.window, QStringLiteral("orders_list_") + tag);

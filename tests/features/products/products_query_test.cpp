@@ -141,7 +141,12 @@ TEST(ProductsQuery, CategoriesFlattenDepthFirst) {
   ASSERT_EQ(menu.size(), 6u);
   EXPECT_EQ(menu[0].value, std::nullopt);
   EXPECT_EQ(menu[3].value, Maybe(QStringLiteral("A1a")));
+  EXPECT_EQ(menu[3].depth, 2);
+  EXPECT_EQ(menu[3].label, QStringLiteral("A1a")) << "indented by depth, not by its text";
   EXPECT_TRUE(categoryChoices(kStrings, {}).empty());
+  EXPECT_EQ(categoryChipLabel(kStrings, tree, QStringLiteral("A1a")), QStringLiteral("A1a"));
+  EXPECT_EQ(categoryChipLabel(kStrings, tree, QStringLiteral("gone")), QStringLiteral("Category"));
+  EXPECT_EQ(categoryChipLabel(kStrings, tree, std::nullopt), QStringLiteral("Category"));
 }
 
 api::ProductStatsDto stats() {
@@ -239,12 +244,14 @@ TEST(ProductsScreenRules, RowsFooterAndPager) {
     int cell;
     QString text;
     std::optional<Tone> tone;
+    bool small = false;  // small muted type instead of a badge
   };
   const Case cases[] = {
       {"one price", row("p1", "500.00", "500.00", 3), 2, QStringLiteral("৳500.00"), std::nullopt},
       {"a price range", row("p1", "500.00", "750.00", 3), 2, QStringLiteral("৳500.00 – ৳750.00"), std::nullopt},
       {"no stock is out, bad", row("p1", "1", "1", 0), 3, QStringLiteral("Out"), Tone::bad},
-      {"untracked", row("p1", "1", "1", std::nullopt), 3, QStringLiteral("Not tracked"), Tone::neutral},
+      {"untracked is small type, no badge", row("p1", "1", "1", std::nullopt), 3, QStringLiteral("Not tracked"),
+       std::nullopt, true},
       {"in stock", row("p1", "1", "1", 7), 3, QStringLiteral("7 in stock"), Tone::neutral},
       {"one variant shows a dash", row("p1", "1", "1", 7), 1, QString(QChar(0x2014)), std::nullopt},
       {"draft is warn", row("p1", "1", "1", 7, "DRAFT"), 4, QStringLiteral("Draft"), Tone::warn},
@@ -256,6 +263,7 @@ TEST(ProductsScreenRules, RowsFooterAndPager) {
     const TableRow shown = productTableRow(kStrings, c.product);
     EXPECT_EQ(shown.cells.at(std::size_t(c.cell)).text, c.text);
     EXPECT_EQ(shown.cells.at(std::size_t(c.cell)).tone, c.tone);
+    EXPECT_EQ(shown.cells.at(std::size_t(c.cell)).small, c.small);
   }
   api::AppProductRowDto many = row("p2", "1", "1", 1);
   many.variantCount = 4;

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include "core/ui/data_table.h"
 #include "core/ui/feedback.h"
 #include "core/ui/list_frame.h"
+#include "core/ui/menu_chip.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
 #include "core/ui/table_model.h"
@@ -191,16 +193,10 @@ TEST_F(ProductsScreenTest, CardsFiltersAndSearchEachSendTheirPage) {
        [&] { screen_->stockRow()->buttons().at(1)->click(); },
        {"status=DRAFT", "sortBy=createdAt", "page=1", "limit=25", "sortOrder=desc"}},
       {"a category from the menu",
-       [&] {
-         screen_->categoryBox()->setCurrentIndex(2);
-         emit screen_->categoryBox()->activated(2);
-       },
+       [&] { screen_->categoryChip()->entryMenu()->actions().at(2)->trigger(); },
        {"status=DRAFT", "categoryId=c-2", "sortBy=createdAt", "page=1", "limit=25", "sortOrder=desc"}},
       {"price high to low",
-       [&] {
-         screen_->sortBox()->setCurrentIndex(4);
-         emit screen_->sortBox()->activated(4);
-       },
+       [&] { screen_->sortChip()->entryMenu()->actions().at(4)->trigger(); },
        {"status=DRAFT", "categoryId=c-2", "sortBy=basePrice", "page=1", "limit=25", "sortOrder=desc"}},
       {"a search after its pause, trimmed",
        [&] {
@@ -236,11 +232,71 @@ TEST_F(ProductsScreenTest, CardsFiltersAndSearchEachSendTheirPage) {
   EXPECT_FALSE(screen_->clearButton()->isVisibleTo(screen_));
 }
 
+TEST_F(ProductsScreenTest, CategoryAndSortAreChipsWithMenusThatShowWhatIsSet) {
+  start();
+  ASSERT_TRUE(spinUntil([&] { return !screen_->categoryChip()->entries().empty(); }));
+  MenuChip* category = screen_->categoryChip();
+  MenuChip* sort = screen_->sortChip();
+  const auto checkedAt = [](MenuChip* chip) {
+    const QList<QAction*> actions = chip->entryMenu()->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i)
+      if (actions[i]->isChecked()) return i;
+    return qsizetype(-1);
+  };
+  EXPECT_EQ(category->text(), QStringLiteral("Category"));
+  EXPECT_EQ(category->toolTip(), QStringLiteral("Category"));
+  EXPECT_FALSE(category->highlighted());
+  EXPECT_EQ(checkedAt(category), 0) << "All is checked without a category";
+  EXPECT_EQ(sort->text(), QStringLiteral("Sort"));
+  EXPECT_EQ(checkedAt(sort), 0) << "newest first";
+  ASSERT_EQ(sort->entryMenu()->actions().size(), 5);
+
+  // The menu's entries: tall enough to tap, a child indented past its parent.
+  QMenu* menu = category->entryMenu();
+  menu->popup(category->mapToGlobal(QPoint(0, category->height())));
+  ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+  const QList<QAction*> entries = menu->actions();
+  ASSERT_EQ(entries.size(), 4);  // All, Clothing, Panjabi, Shoes
+  for (QAction* entry : entries) EXPECT_GE(menu->actionGeometry(entry).height(), MenuChip::kEntryHeight);
+  const QFontMetrics metrics(menu->font());
+  const int indent =
+      metrics.horizontalAdvance(category->entryText(2)) - metrics.horizontalAdvance(QStringLiteral("Panjabi"));
+  EXPECT_EQ(category->entryText(1), QStringLiteral("Clothing"));
+  EXPECT_NEAR(indent, MenuChip::kIndentPerLevel, 4);
+  menu->close();
+
+  entries.at(2)->trigger();
+  settle(2);
+  EXPECT_EQ(category->text(), QStringLiteral("Panjabi"));
+  EXPECT_TRUE(category->highlighted());
+  EXPECT_EQ(checkedAt(category), 2);
+  sort->entryMenu()->actions().at(3)->trigger();
+  settle(3);
+  EXPECT_EQ(checkedAt(sort), 3);
+  // An id the tree does not hold still marks the chip as set.
+  screen_->followRoute({{QStringLiteral("category"), QStringLiteral("c-gone")}});
+  settle(4);
+  EXPECT_EQ(category->text(), QStringLiteral("Category"));
+  EXPECT_TRUE(category->highlighted());
+  EXPECT_EQ(checkedAt(category), -1);
+}
+
+TEST_F(ProductsScreenTest, TheSearchWaitsFor350Milliseconds) {
+  start();
+  screen_->searchField()->setText(QStringLiteral("pan"));
+  clock_->advance(std::chrono::milliseconds(349));
+  test::drainEvents();
+  EXPECT_EQ(pages().size(), 1u) << "nothing sent before the pause is over";
+  clock_->advance(std::chrono::milliseconds(1));
+  settle(2);
+  EXPECT_EQ(lastPage().front(), "q=pan");
+}
+
 TEST_F(ProductsScreenTest, SelectionSpansPagesUntilTheQueryChangesAndBulkSendsItInOrder) {
   std::vector<Json> bulkBodies;
   rig.service.on("POST", "/api/v1/app/products/bulk/status", [&](const FakeRequest& r) {
     bulkBodies.push_back(Json::parse(r.body));
-    return FakeAnswer::json({{"updated", 2}, {"skipped", 1}});
+    return FakeAnswer::json({{"updated", 2}, {"skipped", 1}}).withDelay(std::chrono::milliseconds(150));
   });
   start();
   DataTable* table = screen_->table();
@@ -263,7 +319,18 @@ TEST_F(ProductsScreenTest, SelectionSpansPagesUntilTheQueryChangesAndBulkSendsIt
   table->toggleTick(QStringLiteral("p-57"));
   EXPECT_TRUE(screen_->frame()->selectionBar()->isVisibleTo(screen_));
 
-  test::run(screen_->bulk(QStringLiteral("ARCHIVED")));
+  // Each bulk button is busy while its own request runs; the others stay free.
+  const std::vector<QPushButton*>& bulkButtons = screen_->frame()->bulkButtons();
+  ASSERT_EQ(bulkButtons.size(), 3u);
+  auto* archive = qobject_cast<BusyButton*>(bulkButtons[2]);
+  ASSERT_NE(archive, nullptr);
+  archive->click();
+  EXPECT_TRUE(archive->busy());
+  EXPECT_FALSE(archive->isEnabled());
+  EXPECT_TRUE(bulkButtons[0]->isEnabled());
+  EXPECT_TRUE(bulkButtons[1]->isEnabled());
+  ASSERT_TRUE(spinUntil([&] { return !archive->busy(); }));
+  EXPECT_TRUE(archive->isEnabled());
   ASSERT_EQ(bulkBodies.size(), 1u);
   EXPECT_EQ(bulkBodies[0], (Json{{"ids", {"p-2", "p-57"}}, {"status", "ARCHIVED"}}));
   SnackBar* bar = SnackBar::current(screen_);
@@ -282,7 +349,10 @@ TEST_F(ProductsScreenTest, SelectionSpansPagesUntilTheQueryChangesAndBulkSendsIt
                  FakeAnswer::json({{"statusCode", 500}, {"message", "down"}}, 500));
   settle(4);
   table->toggleTick(QStringLiteral("p-1"));
-  test::run(screen_->bulk(QStringLiteral("ACTIVE")));
+  auto* publish = qobject_cast<BusyButton*>(bulkButtons[0]);
+  ASSERT_NE(publish, nullptr);
+  publish->click();
+  ASSERT_TRUE(spinUntil([&] { return !publish->busy(); }));
   EXPECT_EQ(table->ticks().all(), QStringList{QStringLiteral("p-1")});
 }
 

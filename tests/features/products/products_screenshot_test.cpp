@@ -60,7 +60,7 @@ TEST(ProductsScreenshot, ThePageOfTheDemoShopAndTheStudioInBothLanguagesAndTheme
     page->show();
     ASSERT_TRUE(spinUntil([&] {
       return page->rows()->rowCount() == 25 && page->frame()->view().stats.size() == 6 &&
-             page->frame()->view().stats[5].value != u"\u2014" && page->categoryBox()->count() > 0;
+             page->frame()->view().stats[5].value != u"\u2014" && !page->categoryChip()->entries().empty();
     }));
     page->table()->toggleTick(page->rows()->idAt(1));
     page->table()->toggleTick(page->rows()->idAt(2));

@@ -194,5 +194,42 @@ TEST(PhotoGridWidget, TilesShowTheirButtonsAndTheLineFollowsTheUploads) {
   EXPECT_EQ(tiles[0]->cursor().shape(), Qt::ArrowCursor);
 }
 
+// Before its first byte an upload's ring turns on its own; once bytes go it shows the fraction
+// and stands still between reports; a failure shows the retry instead.
+TEST(PhotoGridWidget, TheRingTurnsBeforeTheFirstByteAndThenFollowsTheProgress) {
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  PhotoGridModel model({.max = 4});
+  PhotoList owner{pickedPhoto({QStringLiteral("/nowhere/a.jpg"), QStringLiteral("a.jpg")})};
+  model.onChanged = [&](const PhotoList& next) {
+    owner = next;
+    model.setPhotos(next);
+  };
+  model.setPhotos(owner);
+  ImageLoader pictures;
+  auto* grid = new PhotoGrid(&model, &pictures, &window);
+  window.resize(700, 300);
+  window.show();
+  test::drainEvents();
+  PhotoTile* tile = grid->tiles()[0];
+  ASSERT_TRUE(tile->spinning());
+  const QImage before = tile->grab().toImage();
+  ASSERT_TRUE(spinUntil([&] { return tile->grab().toImage() != before; })) << "the ring moves by itself";
+
+  owner[0]->upload->progress.set(0.4);
+  EXPECT_FALSE(tile->spinning());
+  test::drainEvents();
+  const QImage sent = tile->grab().toImage();
+  test::spinUntil([] { return false; }, std::chrono::milliseconds(120));
+  EXPECT_EQ(tile->grab().toImage(), sent) << "between reports the fraction stands";
+
+  owner[0]->upload->progress.set(0);
+  EXPECT_TRUE(tile->spinning());
+  owner[0]->upload->error = ApiProblem(ApiProblemKind::network);
+  model.setPhotos(owner);
+  EXPECT_FALSE(tile->spinning());
+  EXPECT_TRUE(tile->retryButton()->isVisibleTo(tile));
+}
+
 }  // namespace
 }  // namespace ivrelt

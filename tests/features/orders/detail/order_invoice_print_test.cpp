@@ -1,11 +1,13 @@
 // Printing an order's invoice through the print service: the compact sheet as A5 pages of one
 // PDF, asked at its own size, with as many pages as the rendered sheet needs; the shop's design
-// on A4 when it applies to online orders; a cancelled dialog.
+// on A4 when it applies to online orders; a cancelled dialog; and the A5 pages through a real
+// CUPS scheduler of the test's own to its PDF queue.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -13,7 +15,9 @@
 #include "app/settings/device_settings.h"
 #include "core/db/app_database.h"
 #include "core/platform/in_memory_secure_storage.h"
+#include "core/platform/qt_printing.h"
 #include "core/providers.h"
+#include "cups_scheduler.h"
 #include "fake_printing.h"
 #include "features/orders/model/order_invoice.h"
 #include "features/orders/model/order_invoice_print.h"
@@ -129,6 +133,64 @@ TEST_F(OrderInvoicePrint, TheShopsDesignPrintsOnA4WhenItAppliesToOnlineOrders) {
 TEST_F(OrderInvoicePrint, ACancelledDialogIsNotAPrint) {
   printing_->dialogAnswer = false;
   EXPECT_FALSE(print(test::order()));
+}
+
+// The same sheet printed for real: the dialog (scripted) picks the scheduler's PDF queue, and
+// the job the queue wrote has the sheet's pages at A5.
+class OrderInvoiceCups : public OrderInvoicePrint, protected test::CupsScheduler {
+ protected:
+  void SetUp() override {
+    if (!started_) {
+      started_ = true;
+      startScheduler();
+      ready_ = !::testing::Test::HasFatalFailure();
+    }
+    ASSERT_TRUE(ready_) << "no CUPS scheduler of the test's own";
+  }
+  static void TearDownTestSuite() { stopScheduler(); }
+
+  static inline bool started_ = false;
+  static inline bool ready_ = false;
+};
+
+TEST_F(OrderInvoiceCups, TheA5PagesReachTheQueueAsOneJobOfThoseSizedPages) {
+  QString docName;
+  int shown = 0;
+  platform::PlatformServices services;
+  services.add(std::make_unique<platform::QtPrinting>(nullptr, [&](QPrinter& printer, QWidget*) {
+    ++shown;
+    docName = printer.docName();
+    printer.setPrinterName(pdfQueue_);
+    return true;
+  }));
+  services.add(std::make_unique<platform::InMemorySecureStorage>());
+  ProviderContainer container(
+      std::vector<Override>{override(databaseProvider, db_), override(platformServicesProvider, &services),
+                            override(stringsProvider, kEnglishTexts),
+                            override(activeShopIdProvider, std::optional<QString>(QStringLiteral("shop-a"))),
+                            override(invoice::invoiceCacheRootProvider, cache_.path())});
+  const api::AppOrderDetailDto order = orderOfLines(60);
+  doc::ElementPtr sheet = invoiceSheet(MobileStrings(kEnglishTexts), order, QStringLiteral("Rongdhonu Fashion"),
+                                       QStringLiteral("01811-000111"));
+  const QImage image = doc::renderToImage(*sheet, kInvoiceSheetWidth, kInvoiceSheetRatio);
+  const int pages = invoicePageCount(image.width(), image.height());
+  ASSERT_GT(pages, 1);
+
+  const QStringList known = outputs();
+  EXPECT_TRUE(test::run(printOrderInvoice(container, order, MobileStrings(kEnglishTexts),
+                                          QStringLiteral("Rongdhonu Fashion"), QStringLiteral("01811-000111"))));
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(docName, QStringLiteral("Invoice #1042"));
+  const std::optional<QByteArray> bytes = newWholePdf(known);
+  ASSERT_TRUE(bytes) << "the queue wrote no document";
+  test::ReadPdf printed(*bytes);
+  EXPECT_EQ(printed.pages(), pages);
+  for (int page = 0; page < printed.pages(); ++page) {
+    SCOPED_TRACE(page);
+    // A5 as it is: no fit to another paper, no second margin.
+    EXPECT_NEAR(printed.pagePoints(page).width(), 419.53, 1.5);
+    EXPECT_NEAR(printed.pagePoints(page).height(), 595.28, 1.5);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // and the serials card's failed load and save.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -325,6 +327,47 @@ TEST(OrderPane, TheShipmentCardsParcelActionsRefreshTheOrderAndTheParcelsCardLis
   actions->syncButton()->click();
   ASSERT_TRUE(spinUntil([&] { return !p.refresh->steps.empty(); }));
   EXPECT_EQ(p.refresh->steps.front(), "detail o-1") << "the order and its parcels load again";
+}
+
+std::string pngOf(const QColor& colour) {
+  QImage image(64, 64, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+QRgb middleOf(QWidget* widget) {
+  const QImage shot = widget->grab().toImage();
+  return shot.pixel(shot.width() / 2, shot.height() / 2);
+}
+
+TEST(OrderPanePictures, ALinesPictureIsFetchedAndDrawnAndABrokenOneKeepsThePlaceholder) {
+  test::PaneRig p;
+  p.rig.service.on("GET", "/pictures/red.png", FakeAnswer::text(pngOf(Qt::red), 200, "image/png"));
+  p.rig.service.on("GET", "/pictures/broken.png", FakeAnswer::text("not a picture", 200, "image/png"));
+  const std::string base = p.rig.service.baseUrl().toStdString();
+  Json items =
+      Json::array({test::orderItemJson("i-1", "Panjabi", 1, "500.00", {{"imageUrl", base + "/pictures/red.png"}}),
+                   test::orderItemJson("i-2", "Scarf", 1, "500.00", {{"imageUrl", base + "/pictures/broken.png"}}),
+                   test::orderItemJson("i-3", "Cap", 1, "500.00")});
+  p.rig.service.on("GET", test::kOrderPath, FakeAnswer::json(test::orderJson({{"items", items}})));
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+  const QList<QWidget*> thumbs = pane.itemsCard()->findChildren<QWidget*>(QStringLiteral("orderItemPicture"));
+  ASSERT_EQ(thumbs.size(), 3);
+  ASSERT_TRUE(spinUntil([&] { return qRed(middleOf(thumbs[0])) > 200 && qGreen(middleOf(thumbs[0])) < 60; }))
+      << "the fetched picture is drawn";
+  ASSERT_TRUE(spinUntil([&] {
+    for (const test::FakeRequest& r : p.rig.service.requests())
+      if (r.path == "/pictures/broken.png") return true;
+    return false;
+  }));
+  // The broken picture and the line without one show the same placeholder.
+  EXPECT_EQ(thumbs[1]->grab().toImage(), thumbs[2]->grab().toImage());
+  EXPECT_NE(qRed(middleOf(thumbs[2])), 255);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "features/products/ui/product_thumb.h"
+#include "core/ui/picture_thumb.h"
 
 #include <QPainter>
 
@@ -6,7 +6,7 @@
 
 namespace ivrelt {
 
-ProductThumb::ProductThumb(ImageLoader* loader, int size, QWidget* parent)
+PictureThumb::PictureThumb(ImageLoader* loader, int size, QWidget* parent)
     : QWidget(parent), loader_(loader), size_(size) {
   setFixedSize(size, size);
   if (loader_ != nullptr) {
@@ -16,21 +16,21 @@ ProductThumb::ProductThumb(ImageLoader* loader, int size, QWidget* parent)
   }
 }
 
-void ProductThumb::setUrl(const std::optional<QString>& url) {
+void PictureThumb::setUrl(const std::optional<QString>& url) {
   if (url_ == url && !file_) return;
   url_ = url;
   file_.reset();
   update();
 }
 
-void ProductThumb::setFile(const std::optional<QString>& path) {
+void PictureThumb::setFile(const std::optional<QString>& path) {
   if (file_ == path && !url_) return;
   file_ = path;
   url_.reset();
   update();
 }
 
-void ProductThumb::paintEvent(QPaintEvent*) {
+void PictureThumb::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRectF square(0, 0, size_, size_);
   const int width = decodeWidth(size_, devicePixelRatioF());

@@ -1,0 +1,32 @@
+#pragma once
+// A picture (a product's, an order line's) as a square with rounded corners, through the kit's
+// image loader; the placeholder while there is no picture or it cannot be loaded.
+#include <QWidget>
+
+#include <optional>
+
+namespace ivrelt {
+
+class ImageLoader;
+
+class PictureThumb : public QWidget {
+  Q_OBJECT
+
+ public:
+  PictureThumb(ImageLoader* loader, int size, QWidget* parent = nullptr);
+  void setUrl(const std::optional<QString>& url);
+  // A picked file on this computer instead of a URL.
+  void setFile(const std::optional<QString>& path);
+  QSize sizeHint() const override { return {size_, size_}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  ImageLoader* loader_;
+  int size_;
+  std::optional<QString> url_;
+  std::optional<QString> file_;
+};
+
+}  // namespace ivrelt
