@@ -7,6 +7,7 @@
 #include <string>
 
 #include "demo_orders.h"
+#include "demo_phone_orders.h"
 
 namespace ivrelt::demo {
 
@@ -124,7 +125,9 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   if (!shop) shop = std::make_shared<DemoShop>();
   scriptCounter(service, shop);
   scriptProducts(service, shop);
-  scriptOrders(service, makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch()));
+  auto orders = makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch());
+  scriptOrders(service, orders);
+  scriptPhoneOrders(service, shop->catalogue(), orders);
   scriptOrderActions(service);
   return shop;
 }
