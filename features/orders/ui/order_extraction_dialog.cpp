@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,6 +38,8 @@ namespace ivrelt {
 namespace {
 
 constexpr int kExtractionWidth = 560;
+// A picture frame with a hill and the sun.
+constexpr const char* kPicturePath = "R 3 5 18 14 2 M 3 16 L 9 11 L 14 15 L 17 12 L 21 16 O 16 9 1.5";
 
 // A chosen picture: its name, cut when long, and the mark that removes it.
 class FileChip : public QFrame {
@@ -47,7 +50,9 @@ class FileChip : public QFrame {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 2, 2, 2);
     auto* icon = new QLabel(this);
-    icon->setPixmap(glyphIcon(Glyph::storefront, themeColorsOrLight().inkMuted, 16).pixmap(16, 16));
+    icon->setPixmap(paintedPixmap(16, devicePixelRatioF(), [](QPainter& p, const QRectF& box) {
+      paintGlyphPath(p, kPicturePath, box, themeColorsOrLight().inkMuted);
+    }));
     row->addWidget(icon);
     name_ = new ElidedLabel(QString(), this);
     name_->setMaximumWidth(kExtractionWidth - 80);
@@ -155,7 +160,8 @@ OrderExtractionDialog::OrderExtractionDialog(ProviderContainer& container, QWidg
   column->addWidget(mistakes_);
   column->addStretch(1);
   scroll->setWidget(content);
-  scroll->setMinimumWidth(kExtractionWidth + 4);
+  scroll->setMinimumWidth(kExtractionWidth + 24);
+  scroll->setMinimumHeight(420);
   outer->addWidget(scroll, 1);
 
   auto* actions = new QHBoxLayout;

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/list/debounce.h"
 #include "core/money/money.h"
 #include "core/state/provider_container.h"
@@ -256,6 +258,9 @@ OrderItemsPanel::OrderItemsPanel(ProviderContainer& container, PhoneOrderModel* 
   figures_ = new QVBoxLayout;
   figures_->setSpacing(4);
   column->addLayout(figures_);
+  total_ = new InfoRow(QString(), QString(), true, body);
+  total_->setObjectName(QStringLiteral("itemsTotal"));
+  column->addWidget(total_);
   zoneWarning_ = plainTextLabel(body);
   zoneWarning_->setObjectName(QStringLiteral("zoneWarning"));
   zoneWarning_->setWordWrap(true);
@@ -301,8 +306,10 @@ void OrderItemsPanel::follow() {
 
 std::vector<std::pair<QString, QString>> OrderItemsPanel::shownFigures() const {
   std::vector<std::pair<QString, QString>> out;
-  for (int i = 0; i < figures_->count(); ++i) {
-    auto* row = qobject_cast<InfoRow*>(figures_->itemAt(i)->widget());
+  std::vector<InfoRow*> rows;
+  for (int i = 0; i < figures_->count(); ++i) rows.push_back(qobject_cast<InfoRow*>(figures_->itemAt(i)->widget()));
+  rows.push_back(total_);
+  for (InfoRow* row : rows) {
     if (row == nullptr || row->isHidden()) continue;
     const QList<QLabel*> labels = row->findChildren<QLabel*>();
     if (labels.size() >= 2) out.emplace_back(labels[0]->text(), labels[1]->text());
@@ -348,6 +355,8 @@ void OrderItemsPanel::refresh() {
             pictures_, [this](const api::AppVariantPickDto& pick) { model_->add(pick); }, results_);
       },
       [&](PickResultRow* row, qsizetype i) { row->setPick(strings, shown[static_cast<std::size_t>(i)]); });
+  // As tall as its rows, up to the limit; past it the list scrolls.
+  resultScroll_->setFixedHeight(std::min(kResultsMaxHeight, results_->sizeHint().height() + 2));
 
   const std::vector<OrderLine>& lines = model_->lines();
   empty_->setVisible(lines.empty());
@@ -359,20 +368,30 @@ void OrderItemsPanel::refresh() {
 
   const ItemsFigures figures = itemsFigures(strings, lines, model_->quote(), model_->zoneMissing());
   divider_->setVisible(!figures.rows.empty());
-  while (figures_->count() < static_cast<int>(figures.rows.size())) {
+  // The total has its own emphasised row; the others fill plain rows made as they are needed.
+  std::vector<ItemsFigure> plain;
+  std::optional<ItemsFigure> total;
+  for (const ItemsFigure& f : figures.rows) {
+    if (f.emphasised)
+      total = f;
+    else
+      plain.push_back(f);
+  }
+  while (figures_->count() < static_cast<int>(plain.size())) {
     figures_->addWidget(new InfoRow(QString(), QString(), false, this));
   }
   for (int i = 0; i < figures_->count(); ++i) {
     auto* row = qobject_cast<InfoRow*>(figures_->itemAt(i)->widget());
-    const bool used = i < static_cast<int>(figures.rows.size());
+    const bool used = i < static_cast<int>(plain.size());
     row->setVisible(used);
     if (!used) continue;
-    const ItemsFigure& f = figures.rows[static_cast<std::size_t>(i)];
-    row->setLabel(f.label);
-    row->setValue(f.value);
-    QFont font = row->font();
-    font.setBold(f.emphasised);
-    row->setFont(font);
+    row->setLabel(plain[static_cast<std::size_t>(i)].label);
+    row->setValue(plain[static_cast<std::size_t>(i)].value);
+  }
+  total_->setVisible(total.has_value());
+  if (total) {
+    total_->setLabel(total->label);
+    total_->setValue(total->value);
   }
   zoneWarning_->setVisible(figures.zoneMissing);
   zoneWarning_->setText(strings("m.pickDeliveryZone"));

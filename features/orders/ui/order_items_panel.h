@@ -23,6 +23,7 @@ namespace ivrelt {
 
 class Debounce;
 class ImageLoader;
+class InfoRow;
 class Panel;
 class PhoneOrderModel;
 class ProviderContainer;
@@ -89,6 +90,7 @@ class OrderItemsPanel : public Live<QWidget> {
   RowList* lines_;
   QFrame* divider_;
   QVBoxLayout* figures_;
+  InfoRow* total_;
   QLabel* zoneWarning_;
   Watch* watch_;
 };

@@ -150,7 +150,8 @@ PhoneOrderScreen::PhoneOrderScreen(ProviderContainer& container, std::optional<Q
   });
   pictures_ = new ImageLoader(kLinePictures, this);
 
-  stack_ = new QStackedWidget;
+  // Parented at once, so that what the cards draw while they are made is in the page's language.
+  stack_ = new QStackedWidget(this);
   forbidden_ = new EmptyState({}, glyphIcon(Glyph::lock, themeColorsOrLight().brandInk, 28), {}, stack_);
   forbidden_->setObjectName(QStringLiteral("phoneOrderForbidden"));
   form_ = new QWidget(stack_);
@@ -216,6 +217,7 @@ PhoneOrderScreen::PhoneOrderScreen(ProviderContainer& container, std::optional<Q
   outside_->setObjectName(QStringLiteral("zoneOutside"));
   for (QPushButton* b : {inside_, outside_}) {
     b->setCheckable(true);
+    b->setFocusPolicy(Qt::StrongFocus);
     zones->addWidget(b, 1);
   }
   connect(inside_, &QPushButton::clicked, this, [this] { model_->chooseZone(DeliveryZone::insideDhaka); });
@@ -403,6 +405,11 @@ void PhoneOrderScreen::render() {
   area_->setLabel(strings("m.areaLabel"));
   city_->setLabel(strings("m.cityLabel"));
   zoneCaption_->setText(strings("m.deliveryZone"));
+  // The chosen segment in the accent's tint, so that the choice shows at a glance.
+  const QString segment = QStringLiteral("QPushButton:checked { background: %1; border: 1px solid %2; color: %3; }")
+                              .arg(colors.brandTint.name(), colors.brand.name(), colors.brandInk.name());
+  inside_->setStyleSheet(segment);
+  outside_->setStyleSheet(segment);
   inside_->setText(buttonLabel(strings("m.insideDhaka")));
   outside_->setText(buttonLabel(strings("m.outsideDhaka")));
   email_->setLabel(optionalLabel(strings, "m.emailLabel"));

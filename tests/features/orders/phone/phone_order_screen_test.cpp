@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/ui/busy_button.h"
@@ -183,9 +184,10 @@ TEST(PhoneOrderScreenshot, ThePageWithItemsAndAQuoteAndTheExtractionDialog) {
       const QString tag = QStringLiteral("%1_%2").arg(QString::fromLatin1(locale),
                                                       brightness == Brightness::light ? u"light" : u"dark");
       SCOPED_TRACE(tag.toStdString());
-      PhoneScreenRig s(test::kPhoneOrderRights, locale);
+      PhoneScreenRig s({"orders.read", "orders.create", "shipments.read", "store.update"}, locale);
       s.r.rig.service.on("POST", "/api/v1/app/orders/phone-quote",
                          FakeAnswer::json(test::quoteJson(true, "70.00", "25.00", "3585.00")));
+      s.window.resize(1280, 1180);
       PhoneOrderScreen& screen = s.open();
       screen.model()->apply(api::ExtractedOrderDto::fromJson(sampleExtraction()));
       screen.model()->add(test::pick("v3", "450.00"));
@@ -206,9 +208,17 @@ TEST(PhoneOrderScreenshot, ThePageWithItemsAndAQuoteAndTheExtractionDialog) {
       auto answer = std::make_unique<DialogAnswer>();
       auto result = std::make_shared<std::optional<api::ExtractedOrderDto>>();
       auto* dialog = new OrderExtractionDialog(*s.r.rig.container, &s.window, answer.get(), result);
-      dialog->model()->addPicked({{QStringLiteral("C:\\shots\\chat 1.png"), QStringLiteral("chat 1.png")},
-                                  {QStringLiteral("C:\\shots\\a long screenshot name from the phone gallery 2.png"),
-                                   QStringLiteral("x.png")}});
+      QTemporaryDir shots;
+      std::vector<media::PickedFile> picked;
+      for (const char* name :
+           {"chat 1.png", "a long screenshot name from the phone gallery, 16 Dec 2026 at 10.42.png"}) {
+        QImage shot(QSize(360, 720), QImage::Format_RGB32);
+        shot.fill(QColor(230, 240, 250));
+        const QString path = shots.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(shot.save(path, "PNG"));
+        picked.push_back({path, QString::fromUtf8(name)});
+      }
+      dialog->model()->addPicked(picked);
       dialog->pasteField()->setPlainText(QString::fromUtf8("ভাই ২টা লাল পাঞ্জাবি M সাইজ, মিরপুর ১০\n01712345678"));
       dialog->show();
       test::run(dialog->readConversation());
