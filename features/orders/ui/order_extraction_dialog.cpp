@@ -4,11 +4,14 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -161,7 +164,7 @@ OrderExtractionDialog::OrderExtractionDialog(ProviderContainer& container, QWidg
   column->addStretch(1);
   scroll->setWidget(content);
   scroll->setMinimumWidth(kExtractionWidth + 24);
-  scroll->setMinimumHeight(420);
+  scroll->setMinimumHeight(600);
   outer->addWidget(scroll, 1);
 
   auto* actions = new QHBoxLayout;
@@ -215,7 +218,20 @@ QCoro::Task<> OrderExtractionDialog::pickFiles() {
 
 void OrderExtractionDialog::paste() {
   const QClipboard* clipboard = QGuiApplication::clipboard();
-  const QString text = clipboard != nullptr ? clipboard->text() : QString();
+  if (clipboard == nullptr) return;
+  const QString text = clipboard->text();
+  const QMimeData* data = clipboard->mimeData();
+  // A screenshot copied on its own joins the chosen pictures, kept as a file until the dialog goes.
+  if (text.trimmed().isEmpty() && data != nullptr && data->hasImage()) {
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull() || model_->freePlaces() <= 0) return;
+    if (!pasted_) pasted_ = std::make_unique<QTemporaryDir>();
+    const QString name = QStringLiteral("pasted-%1.png").arg(++pastedCount_);
+    const QString path = pasted_->filePath(name);
+    if (!pasted_->isValid() || !image.save(path, "PNG")) return;
+    model_->addPicked({{path, name}});
+    return;
+  }
   const QString now = paste_->toPlainText();
   const QString next = pastedText(now, text);
   if (next == now) return;

@@ -15,6 +15,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTemporaryDir;
 class QToolButton;
 
 namespace ivrelt {
@@ -75,6 +76,8 @@ class OrderExtractionDialog : public Live<QDialog> {
   QPushButton* cancel_;
   BusyButton* go_;
   Watch* accessWatch_;
+  std::unique_ptr<QTemporaryDir> pasted_;
+  int pastedCount_ = 0;
   bool answered_ = false;
 };
 

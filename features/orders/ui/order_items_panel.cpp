@@ -97,6 +97,7 @@ class PickResultRow : public QFrame {
     sub_->setText(pickResultSubtitle(strings, pick));
     price_->setText(pickPrice(pick));
     setEnabled(pickSellable(pick));
+    setInk(sub_, pickSellable(pick) ? &AppColors::inkMuted : &AppColors::bad);
   }
 
  protected:

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -258,6 +261,30 @@ TEST(PhoneOrderScreen, TheDialogAsksOnlyOwnersToSetUpTheKey) {
   dialog->cancelButton()->click();
   test::drainEvents();
   EXPECT_FALSE(result->has_value());
+}
+
+TEST(PhoneOrderScreen, PastingTextAndAScreenshot) {
+  PhoneScreenRig s;
+  s.open();
+  auto answer = std::make_unique<DialogAnswer>();
+  auto result = std::make_shared<std::optional<api::ExtractedOrderDto>>();
+  auto* dialog = new OrderExtractionDialog(*s.r.rig.container, &s.window, answer.get(), result);
+  dialog->show();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(QStringLiteral("  2 red shirts "));
+  dialog->pasteButton()->click();
+  clipboard->setText(QStringLiteral("Mirpur 10"));
+  dialog->pasteButton()->click();
+  EXPECT_EQ(dialog->pasteField()->toPlainText(), "2 red shirts\nMirpur 10");
+  QImage shot(QSize(40, 80), QImage::Format_RGB32);
+  shot.fill(Qt::green);
+  clipboard->setImage(shot);
+  dialog->pasteButton()->click();
+  ASSERT_EQ(dialog->model()->files().size(), 1u);
+  EXPECT_EQ(dialog->model()->files()[0].name, "pasted-1.png");
+  EXPECT_EQ(QImage(dialog->model()->files()[0].path).size(), QSize(40, 80));
+  EXPECT_EQ(dialog->pasteField()->toPlainText(), "2 red shirts\nMirpur 10");
+  delete dialog;
 }
 
 }  // namespace
