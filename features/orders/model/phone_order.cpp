@@ -106,6 +106,14 @@ void addPhoneOrderFields(Draft<PhoneOrderProblem>& draft, const QString& initial
   });
 }
 
+QString capitalisedWords(const QString& text) {
+  QString out = text;
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    if (i == 0 || out[i - 1].isSpace()) out[i] = out[i].toUpper();
+  }
+  return out;
+}
+
 api::ShippingAddressDto shippingAddressOf(const FormDraft& draft, const std::optional<DeliveryZone>& zone) {
   api::ShippingAddressDto address;
   address.contactName = draft.text(phone_field::name).trimmed();

@@ -52,6 +52,10 @@ inline constexpr std::chrono::milliseconds kQuotePause{400};
 // The form with its checks: a Bangladeshi mobile, a name and an address, an e-mail when given.
 void addPhoneOrderFields(Draft<PhoneOrderProblem>& draft, const QString& initialName);
 
+// The name as the field shows it while typed: each word's first letter in capitals ("rupa akter"
+// shows "Rupa Akter"); scripts without capitals are left as they are.
+QString capitalisedWords(const QString& text);
+
 // The address as placed: trimmed, the phone in its international form, blanks left out.
 api::ShippingAddressDto shippingAddressOf(const FormDraft& draft, const std::optional<DeliveryZone>& zone);
 api::CreateManualOrderDto manualOrderBody(const FormDraft& draft, const std::vector<OrderLine>& lines,

@@ -228,14 +228,18 @@ PhoneOrderScreen::PhoneOrderScreen(ProviderContainer& container, std::optional<Q
   withError(email_);
   cc->addWidget(email_);
   coupon_ = new FormRow(draft, phone_field::coupon, {}, customer);
-  // Codes are upper case; typing shows them so.
-  connect(coupon_->input(), &QLineEdit::textEdited, this, [this](const QString& text) {
-    const QString upper = text.toUpper();
-    if (upper == text) return;
-    const int at = coupon_->input()->cursorPosition();
-    coupon_->input()->setText(upper);
-    coupon_->input()->setCursorPosition(at);
-  });
+  // Codes are upper case and names begin each word with a capital; typing shows them so.
+  const auto shownAs = [this](QLineEdit* input, QString (*shape)(const QString&)) {
+    connect(input, &QLineEdit::textEdited, this, [input, shape](const QString& text) {
+      const QString shaped = shape(text);
+      if (shaped == text) return;
+      const int at = input->cursorPosition();
+      input->setText(shaped);
+      input->setCursorPosition(at);
+    });
+  };
+  shownAs(coupon_->input(), [](const QString& text) { return text.toUpper(); });
+  shownAs(name_->input(), capitalisedWords);
   cc->addWidget(coupon_);
   couponHint_ = plainTextLabel(customer);
   couponHint_->setWordWrap(true);

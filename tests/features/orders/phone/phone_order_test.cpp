@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include "features/orders/model/phone_order.h"
 #include "phone_fixtures.h"
 
@@ -231,7 +233,10 @@ TEST(PhoneOrderPhone, TheRecordOfTheTypedNumber) {
   // The late answer for the first number changes nothing.
   QTest::qWait(450);
   EXPECT_EQ(m.phoneRecord()->totalParcels.toInt64(), 4);
-  EXPECT_EQ(r.bodies("POST", "/api/v1/app/phone-history")[0], Json({{"phone", "+8801712345678"}}));
+  // Both numbers were asked about, each in its international form (in whatever order they arrived).
+  const std::vector<Json> asked = r.bodies("POST", "/api/v1/app/phone-history");
+  EXPECT_NE(std::find(asked.begin(), asked.end(), Json({{"phone", "+8801712345678"}})), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), Json({{"phone", "+8801812345678"}})), asked.end());
   // Any change drops the shown record at once.
   m.draft().setText(phone_field::phone, QStringLiteral("+880181234567"));
   EXPECT_FALSE(m.phoneRecord().has_value());
@@ -373,6 +378,22 @@ TEST(PhoneOrderFill, ThePutPhoneAndItsRecord) {
   const std::vector<Json> asked = r.bodies("POST", "/api/v1/app/phone-history");
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[1], Json({{"phone", "+8801812345678"}}));
+}
+
+TEST(PhoneOrderFill, NamesShowCapitalsAsTyped) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {{"rupa akter", "Rupa Akter"},
+                        {"  md. karim", "  Md. Karim"},
+                        {"ROBIN", "ROBIN"},
+                        {"রুপা আক্তার", "রুপা আক্তার"},
+                        {"", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(capitalisedWords(QString::fromUtf8(c.typed)), QString::fromUtf8(c.shown));
+  }
 }
 
 TEST(PhoneOrderFill, TheStatedAmount) {
