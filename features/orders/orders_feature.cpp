@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/registry/feature_registry.h"
+#include "app/registry/unsaved_edits_guard.h"
 #include "app/router/router_provider.h"
 #include "core/access/shop_access.h"
 #include "core/providers.h"
@@ -18,6 +19,7 @@
 #include "features/orders/ui/order_detail_pane.h"
 #include "features/orders/ui/order_serials_card.h"
 #include "features/orders/ui/orders_screen.h"
+#include "features/orders/ui/phone_order_screen.h"
 #include "features/shipping/public/book_courier_dialog.h"
 #include "features/shipping/public/shipping_hooks.h"
 #include "l10n/mobile_strings.h"
@@ -111,6 +113,13 @@ void registerOrders(FeatureRegistry& registry) {
         setup.childArea = childArea;
         return new OrdersScreen(c, match, std::move(setup));
       });
+  // An order from a chat thread comes with the thread and the contact's name.
+  registry.addPage(QStringLiteral("/orders/new"), [](ProviderContainer& c, const RouteMatch& match) -> QWidget* {
+    const std::optional<QString> thread = match.query.value(QStringLiteral("thread"));
+    const std::optional<QString> name = match.query.value(QStringLiteral("name"));
+    return new PhoneOrderScreen(c, thread && !thread->isEmpty() ? thread : std::nullopt, name);
+  });
+  registry.addExitGuard(QStringLiteral("/orders/new"), unsavedEditsGuard());
   registry.addPage(QStringLiteral("/orders/:id"), [](ProviderContainer& c, const RouteMatch& match) -> QWidget* {
     return makeOrderDetail(c, match.param(QStringLiteral("id")), nullptr);
   });

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "demo_orders.h"
+#include "demo_phone_orders.h"
 
 namespace ivrelt::demo {
 
@@ -130,8 +131,9 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptCategories(service, shop);
   scriptCounterStock(service, shop);
   scriptProductEditor(service, shop);
-  const auto orders = makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch());
+  auto orders = makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch());
   scriptOrders(service, orders);
+  scriptPhoneOrders(service, shop->catalogue(), orders);
   scriptOrderActions(service, orders);
   scriptShipping(service, orders);
   return shop;

@@ -2,13 +2,17 @@
 // over the wire and how the answer comes back.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/models/common.h"
 #include "core/api/generated/models/orders.h"
 #include "core/api/generated/models/orders_actions.h"
 #include "core/api/generated/models/orders_detail.h"
+#include "core/net/interceptor.h"
 #include "order_fixtures.h"
 #include "support/coro.h"
 #include "support/endpoint_table.h"
@@ -189,6 +193,38 @@ TEST_F(OrderEndpointsTest, AnAnswerThatDoesNotReadEndsAsTheUnknownProblem) {
       {"bulk result without failures", "POST", "/api/v1/app/orders/bulk/status", Json{{"updated", 3}, {"skipped", 1}},
        [](AppClient& c) { return drop(c.appOrdersBulkStatus({.ids = {"o-1"}})); }},
   });
+}
+
+// Keeps the receive time-out each order request leaves with.
+class OrderTimeoutRecorder : public net::Interceptor {
+ public:
+  explicit OrderTimeoutRecorder(std::vector<std::optional<std::chrono::milliseconds>>& seen) : seen_(seen) {}
+  QCoro::Task<net::StepResult> onRequest(net::RequestOptions& options) override {
+    seen_.push_back(options.extras.receiveTimeout);
+    co_return net::StepResult::next();
+  }
+
+ private:
+  std::vector<std::optional<std::chrono::milliseconds>>& seen_;
+};
+
+TEST_F(OrderEndpointsTest, ReadingAConversationWaitsNinetySecondsTheQuoteItsUsualTime) {
+  std::vector<std::optional<std::chrono::milliseconds>> timeouts;
+  http->addInterceptor(std::make_unique<OrderTimeoutRecorder>(timeouts));
+  runTable({
+      {"extraction with screenshots",
+       [](AppClient& c) {
+         return drop(c.appOrdersExtractOrder({.images = std::vector<QString>{"data:image/jpeg;base64,AA=="}}));
+       },
+       "POST", "/api/v1/app/orders/ai-extract", "", R"({"images":["data:image/jpeg;base64,AA=="]})",
+       Json::parse(R"({"items": []})")},
+      {"phone quote", [](AppClient& c) { return drop(c.appOrdersPhoneQuote({.subtotal = "10"})); }, "POST",
+       "/api/v1/app/orders/phone-quote", "", R"({"subtotal":"10.00"})",
+       Json::parse(
+           R"({"subtotal":"10.00","shipping":"0.00","codFee":"0.00","total":"10.00","free":true,"deliveryAreaRequired":false})")},
+  });
+  const std::optional<std::chrono::milliseconds> ninety = std::chrono::seconds(90);
+  EXPECT_EQ(timeouts, (std::vector<std::optional<std::chrono::milliseconds>>{ninety, std::nullopt}));
 }
 
 }  // namespace
