@@ -40,6 +40,9 @@ qint64 bodySizeFor(const HttpHeaders& headers, const QByteArray& body) {
   return body.size();
 }
 
+// A length announced above this is not trusted for a reservation made before the bytes come.
+constexpr qint64 kMaxReservedBody = 256LL * 1024 * 1024;
+
 std::chrono::milliseconds orNone(std::chrono::milliseconds ms) {
   return ms.count() > 0 ? ms : std::chrono::milliseconds{0};
 }
@@ -283,11 +286,23 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
     }
   }
 
-  while (!driver->isFinished()) co_await driver->nextChange();
+  // The body is taken as it arrives, into room made once for its announced length: read whole at
+  // the end, a catalogue's megabytes were copied out of the reply's buffer in one go on this
+  // thread, over a hundred milliseconds at 50,000 items.
+  QByteArray body;
+  const qint64 announced = gotHeaders ? bodySizeFor(response.headers, QByteArray()) : 0;
+  if (announced > 0 && announced <= kMaxReservedBody) body.reserve(announced);
+  for (;;) {
+    if (QNetworkReply* r = driver->reply(); r && r->bytesAvailable() > 0) {
+      body += r->readAll();
+      continue;
+    }
+    if (driver->isFinished()) break;
+    co_await driver->nextChange();
+  }
   failIfBroken();
   if (!gotHeaders) throw HttpFailure(HttpFailureType::unknown, options, std::nullopt, QStringLiteral("No HTTP answer"));
 
-  const QByteArray body = driver->reply() ? driver->reply()->readAll() : QByteArray();
   if (isAccepted(response.status)) {
     response.data = co_await decode(body, response, options.responseType);
     co_return response;
