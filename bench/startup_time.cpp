@@ -1,6 +1,9 @@
 // Start-up of the real program (launcher and app library) to its first frame and to its sign-in
 // page drawn, against a bare Qt Widgets window of the same size: both started as processes the
-// same way, offscreen, alternating, the medians printed with the ratio and the resident memory.
+// same way, alternating, the medians printed with the ratio and the resident memory. Measured
+// offscreen, then on an X server of the benchmark's own (Xvfb) when one is installed.
+// Goals: the sign-in page drawn at most 1.3x the bare window showing one line of text, resident
+// memory at most 1.5x the bare window's.
 //
 //   startup_time [runs] [ivrelt_pos]   (10 runs of each by default)
 //
@@ -13,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -29,6 +33,48 @@
 namespace {
 
 constexpr int kWaitMs = 20000;
+
+// An X server of our own on a free display, for as long as this object lives.
+class XServer {
+ public:
+  bool start() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return false;
+    for (int n = 90; n < 140; ++n) {
+      if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+          QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+        continue;
+      process_.setStandardOutputFile(QProcess::nullDevice());
+      process_.setStandardErrorFile(QProcess::nullDevice());
+      process_.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1366x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      if (!process_.waitForStarted(kWaitMs)) return false;
+      QDeadlineTimer ready(kWaitMs);
+      while (!ready.hasExpired() && process_.state() == QProcess::Running) {
+        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+          display_ = QStringLiteral(":%1").arg(n);
+          return true;
+        }
+        process_.waitForFinished(20);
+      }
+      // Another server took the display meanwhile: the next one.
+      process_.kill();
+      process_.waitForFinished(kWaitMs);
+    }
+    return false;
+  }
+  ~XServer() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(3000)) process_.kill();
+    process_.waitForFinished(3000);
+  }
+  const QString& display() const { return display_; }
+
+ private:
+  QProcess process_;
+  QString display_;
+};
 
 struct Program {
   Program(const char* n, QString p, std::vector<QByteArray> m, QStringList a = {})
@@ -66,9 +112,9 @@ double cpuMs(qint64 pid) {
 }
 
 // One start, timed from just before the process is started to each mark read from its output.
-bool runOnce(Program& p, bool keep) {
+bool runOnce(Program& p, bool keep, const QString& xDisplay) {
   QProcess process;
-  process.setProcessEnvironment(ivrelt::bench::programEnvironment(p.home));
+  process.setProcessEnvironment(ivrelt::bench::programEnvironment(p.home, xDisplay));
   process.setProcessChannelMode(QProcess::SeparateChannels);
   process.setStandardErrorFile(QProcess::nullDevice());
   QElapsedTimer clock;
@@ -121,46 +167,63 @@ double median(std::vector<double> v) {
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Every program started `runs` times in turn on one platform (offscreen, or the X display
+// given), then the medians and ratios printed. False when a program did not come up.
+bool measure(const char* platform, const QString& xDisplay, int runs, const QString& otherPath) {
+  Program pos{"program", QStringLiteral(IVRELT_POS_PATH), {"window", "sign-in"}};
+  Program bare{"bare window", QStringLiteral(IVRELT_BARE_WINDOW_PATH), {"window"}};
+  Program text{"bare + text", QStringLiteral(IVRELT_BARE_WINDOW_PATH), {"window"}, {QStringLiteral("--text")}};
+  Program other{"other build", otherPath, {"window", "sign-in"}};
+  std::vector<Program*> programs{&pos, &bare, &text};
+  if (!other.path.isEmpty()) programs.push_back(&other);
+  // One start each first, not counted: the program makes its database, the files are cached.
+  for (Program* p : programs) {
+    if (!runOnce(*p, false, xDisplay)) return false;
+  }
+  // Each round starts with the next program, so that none always follows the same one.
+  for (int i = 0; i < runs; ++i) {
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+      if (!runOnce(*programs[(static_cast<std::size_t>(i) + k) % programs.size()], true, xDisplay)) return false;
+    }
+  }
+  const double bareFrame = median(bare.ms["window"]);
+  const double textFrame = median(text.ms["window"]);
+  const double textRss = median(text.rssMb);
+  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+  std::printf("Start-up, %s, %d runs of each in turn, medians\n", platform, runs);
+  std::printf("  bare window  first frame %7.1f ms                           resident %6.1f MB  processor %6.1f ms\n",
+              bareFrame, median(bare.rssMb), median(bare.cpuMs));
+  std::printf(
+      "  bare + text  first frame %7.1f ms (%.2fx the bare window)             resident %6.1f MB  processor %6.1f ms\n",
+      textFrame, ratio(textFrame, bareFrame), textRss, median(text.cpuMs));
+  for (Program* p : programs) {
+    if (p == &bare || p == &text) continue;
+    const double frame = median(p->ms["window"]);
+    const double signIn = median(p->ms["sign-in"]);
+    const double rss = median(p->rssMb);
+    std::printf("  %-11s  first frame %7.1f ms  sign-in drawn %7.1f ms  resident %6.1f MB  processor %6.1f ms\n",
+                p->name, frame, signIn, rss, median(p->cpuMs));
+    std::printf(
+        "  %-11s  to the bare window with one line of text: first frame %.2fx, sign-in drawn %.2fx "
+        "(at most 1.30x: %s)\n",
+        "", ratio(frame, textFrame), ratio(signIn, textFrame), ratio(signIn, textFrame) <= 1.3 ? "met" : "not met");
+    std::printf("  %-11s  resident memory %.2fx the bare window with text (at most 1.50x: %s)\n", "",
+                ratio(rss, textRss), ratio(rss, textRss) <= 1.5 ? "met" : "not met");
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-  Program pos{"program", QStringLiteral(IVRELT_POS_PATH), {"window", "sign-in"}};
-  Program bare{"bare window", QStringLiteral(IVRELT_BARE_WINDOW_PATH), {"window"}};
-  Program text{"bare + text", QStringLiteral(IVRELT_BARE_WINDOW_PATH), {"window"}, {QStringLiteral("--text")}};
-  Program other{"other build", argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(), {"window", "sign-in"}};
-  std::vector<Program*> programs{&pos, &bare, &text};
-  if (!other.path.isEmpty()) programs.push_back(&other);
-  // One start each first, not counted: the program makes its database, the files are cached.
-  for (Program* p : programs) {
-    if (!runOnce(*p, false)) return 1;
+  const QString otherPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  if (!measure("offscreen", QString(), runs, otherPath)) return 1;
+  XServer x;
+  if (!x.start()) {
+    std::printf("Start-up under X: not measured, no Xvfb to start (scripts/setup installs it)\n");
+    return 0;
   }
-  // Each round starts with the next program, so that none always follows the same one.
-  for (int i = 0; i < runs; ++i) {
-    for (std::size_t k = 0; k < programs.size(); ++k) {
-      if (!runOnce(*programs[(static_cast<std::size_t>(i) + k) % programs.size()], true)) return 1;
-    }
-  }
-  const double bareFrame = median(bare.ms["window"]);
-  const auto ratio = [bareFrame](double ms) { return bareFrame > 0 ? ms / bareFrame : 0; };
-  std::printf("Start-up, offscreen, %d runs of each in turn, medians\n", runs);
-  std::printf("  bare window  first frame %7.1f ms                           resident %6.1f MB  processor %6.1f ms\n",
-              bareFrame, median(bare.rssMb), median(bare.cpuMs));
-  std::printf(
-      "  bare + text  first frame %7.1f ms (%.2fx the bare window)             resident %6.1f MB  processor %6.1f ms\n",
-      median(text.ms["window"]), ratio(median(text.ms["window"])), median(text.rssMb), median(text.cpuMs));
-  const double textFrame = median(text.ms["window"]);
-  for (Program* p : programs) {
-    if (p == &bare || p == &text) continue;
-    const double frame = median(p->ms["window"]);
-    const double signIn = median(p->ms["sign-in"]);
-    std::printf("  %-11s  first frame %7.1f ms  sign-in drawn %7.1f ms  resident %6.1f MB  processor %6.1f ms\n",
-                p->name, frame, signIn, median(p->rssMb), median(p->cpuMs));
-    std::printf("  %-11s  to the bare window: first frame %.2fx, sign-in drawn %.2fx (at most 1.30x: %s)\n", "",
-                ratio(frame), ratio(signIn), ratio(signIn) <= 1.3 ? "met" : "not met");
-    std::printf("  %-11s  to the bare window with one line of text: sign-in drawn %.2fx\n", "",
-                textFrame > 0 ? signIn / textFrame : 0);
-  }
-  return 0;
+  return measure(qPrintable(QStringLiteral("under Xvfb (%1)").arg(x.display())), x.display(), runs, otherPath) ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "core/async/async.h"
+#include "core/platform/heap_arenas.h"
 #include "features/sell/model/offline_search.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
@@ -103,6 +104,8 @@ void idle(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program's main does.
+  platform::limitHeapArenas();
   QCoreApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   gSince.start();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/heap_arenas.h"
 #include "core/platform/host_context.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/qt_platform_services.h"
@@ -53,6 +54,7 @@ int cannotLoad(const QString& reason) {
 
 int main(int argc, char** argv) {
   using namespace ivrelt;
+  platform::limitHeapArenas();
 
   // Qt sees only the program's path: every argument belongs to the app.
   char fallbackName[] = "ivrelt_pos";

@@ -1,12 +1,15 @@
 #include "core/net/qt_http_client.h"
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 
 #include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 #include "core/api/json_text.h"
 #include "core/files/private_files.h"
@@ -39,6 +42,11 @@ qint64 bodySizeFor(const HttpHeaders& headers, const QByteArray& body) {
   }
   return body.size();
 }
+
+// A length announced above this is not trusted for a reservation made before the bytes come.
+constexpr qint64 kMaxReservedBody = 256LL * 1024 * 1024;
+// What one turn of the event loop copies out of a reply: well under a millisecond.
+constexpr qint64 kReadSlice = 256 * 1024;
 
 std::chrono::milliseconds orNone(std::chrono::milliseconds ms) {
   return ms.count() > 0 ? ms : std::chrono::milliseconds{0};
@@ -283,11 +291,31 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
     }
   }
 
-  while (!driver->isFinished()) co_await driver->nextChange();
+  // The body is read as it arrives, a slice at a time straight into room made once for its
+  // announced length, the event loop running between slices: read whole at the end, a
+  // catalogue's megabytes were copied out of the reply twice in one go on this thread, over
+  // 60 ms at 50,000 items in a release build.
+  QByteArray body;
+  const qint64 announced = gotHeaders ? bodySizeFor(response.headers, QByteArray()) : 0;
+  if (announced > 0 && announced <= kMaxReservedBody) body.reserve(announced);
+  for (;;) {
+    QNetworkReply* r = driver->reply();
+    const qint64 available = r ? r->bytesAvailable() : 0;
+    if (available > 0) {
+      const qint64 n = std::min(available, kReadSlice);
+      const qsizetype at = body.size();
+      body.resize(at + qsizetype(n));
+      const qint64 got = r->read(body.data() + at, n);
+      body.resize(at + qsizetype(std::max<qint64>(got, 0)));
+      if (available > n) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+      continue;
+    }
+    if (driver->isFinished()) break;
+    co_await driver->nextChange();
+  }
   failIfBroken();
   if (!gotHeaders) throw HttpFailure(HttpFailureType::unknown, options, std::nullopt, QStringLiteral("No HTTP answer"));
 
-  const QByteArray body = driver->reply() ? driver->reply()->readAll() : QByteArray();
   if (isAccepted(response.status)) {
     response.data = co_await decode(body, response, options.responseType);
     co_return response;

@@ -20,7 +20,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QScopeGuard>
 #endif
 
@@ -230,7 +235,48 @@ QCoro::Task<void> runJob(QKeychain::Job& job) {
 
 }  // namespace
 
-KeychainSecureStorage::KeychainSecureStorage(QString service) : service_(std::move(service)) {}
+KeychainSecureStorage::KeychainSecureStorage(QString service, QString markerPath)
+    : service_(std::move(service)), markerPath_(std::move(markerPath)) {}
+
+bool KeychainSecureStorage::knownAbsent(const QString& key) {
+  if (markerPath_.isEmpty() || backend_ != Backend::undecided) return false;
+  if (!markerRead_) {
+    markerRead_ = true;
+    QFile file(markerPath_);
+    if (file.open(QIODevice::ReadOnly)) {
+      const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+      // A marker that cannot be read is no marker: the keyring is asked.
+      if (doc.isArray()) {
+        QStringList keys;
+        for (const QJsonValue& v : doc.array()) keys << v.toString();
+        marked_ = keys;
+      }
+    }
+  }
+  return marked_ && !marked_->contains(key);
+}
+
+void KeychainSecureStorage::mark(const QString& key, bool stored) {
+  if (markerPath_.isEmpty()) return;
+  markerRead_ = true;
+  QStringList keys = marked_.value_or(QStringList());
+  // Only what outlives this run: entries kept in memory are gone at the next start.
+  const bool listed = keys.contains(key);
+  const bool keep = stored && backend_ == Backend::keychain;
+  if (marked_ && listed == keep) return;
+  if (keep && !listed) keys << key;
+  if (!keep) keys.removeAll(key);
+  marked_ = keys;
+  QDir().mkpath(QFileInfo(markerPath_).absolutePath());
+  QSaveFile file(markerPath_);
+  QJsonArray list;
+  for (const QString& k : keys) list.append(k);
+  // A marker not written leaves the old one, or none: the keyring is then asked again.
+  if (file.open(QIODevice::WriteOnly)) {
+    file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    if (!file.commit()) qInfo("secure storage: the marker of stored keys could not be written");
+  }
+}
 
 QCoro::Task<void> KeychainSecureStorage::decideBackend() {
   if (backend_ != Backend::undecided) co_return;
@@ -245,37 +291,56 @@ QCoro::Task<void> KeychainSecureStorage::decideBackend() {
 
 QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key) {
   const auto turn = co_await queue_.next();
+  if (knownAbsent(key)) co_return std::nullopt;
   co_await decideBackend();
-  if (backend_ == Backend::memoryOnly) co_return co_await memory_.read(key);
+  if (backend_ == Backend::memoryOnly) {
+    mark(key, false);
+    co_return co_await memory_.read(key);
+  }
 
   const auto job = makeJob<QKeychain::ReadPasswordJob>(service_, key);
   co_await runJob(*job);
-  if (job->error() == QKeychain::NoError) co_return job->textData();
-  if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
+  if (job->error() == QKeychain::NoError) {
+    mark(key, true);
+    co_return job->textData();
+  }
+  if (job->error() == QKeychain::EntryNotFound) {
+    mark(key, false);
+    co_return std::nullopt;
+  }
   throw jobFailure("reading", key, *job);
 }
 
 QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value) {
   const auto turn = co_await queue_.next();
   co_await decideBackend();
-  if (backend_ == Backend::memoryOnly) co_return co_await memory_.write(key, value);
+  if (backend_ == Backend::memoryOnly) {
+    mark(key, false);
+    co_return co_await memory_.write(key, value);
+  }
 
   const auto job = makeJob<QKeychain::WritePasswordJob>(service_, key);
   job->setTextData(value);
   co_await runJob(*job);
   if (job->error() != QKeychain::NoError) throw jobFailure("writing", key, *job);
+  mark(key, true);
 }
 
 QCoro::Task<void> KeychainSecureStorage::remove(QString key) {
   const auto turn = co_await queue_.next();
+  if (knownAbsent(key)) co_return;
   co_await decideBackend();
-  if (backend_ == Backend::memoryOnly) co_return co_await memory_.remove(key);
+  if (backend_ == Backend::memoryOnly) {
+    mark(key, false);
+    co_return co_await memory_.remove(key);
+  }
 
   const auto job = makeJob<QKeychain::DeletePasswordJob>(service_, key);
   co_await runJob(*job);
   if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
     throw jobFailure("deleting", key, *job);
   }
+  mark(key, false);
 }
 
 #endif

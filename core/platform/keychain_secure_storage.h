@@ -2,11 +2,13 @@
 // The system's own secret store behind the SecureStorage service.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <coroutine>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/platform/in_memory_secure_storage.h"
@@ -79,12 +81,19 @@ class DpapiSecureStorage final : public SecureStorage {
 // The desktop's keyring through QtKeychain (the Secret Service on Linux). Where none runs (no
 // session bus, or no Secret Service on it) the entries live in memory for this run only, so the
 // user signs in again next time; they never go to a file in the clear.
+//
+// Asking the keyring means connecting to the session bus and probing it, which start-up should
+// not wait for when nothing is stored. With a marker file, the storage notes there which keys
+// the keyring holds (their names, never their values): a key the marker does not list reads as
+// nothing without the bus. No marker yet (the first run, or a run before markers) asks the
+// keyring as before and starts the marker from what it found.
 class KeychainSecureStorage final : public SecureStorage {
  public:
   enum class Backend { undecided, keychain, memoryOnly };
 
-  // The service name groups our entries in the keyring.
-  explicit KeychainSecureStorage(QString service = QStringLiteral("IvreltPOS"));
+  // The service name groups our entries in the keyring. Without a marker path, every operation
+  // asks the keyring.
+  explicit KeychainSecureStorage(QString service = QStringLiteral("IvreltPOS"), QString markerPath = {});
 
   // "No entry" is nothing; a keyring that fails, is locked or refuses throws SecureStorageError.
   QCoro::Task<std::optional<QString>> read(QString key) override;
@@ -97,8 +106,15 @@ class KeychainSecureStorage final : public SecureStorage {
 
  private:
   QCoro::Task<void> decideBackend();
+  // True when the marker says the keyring does not hold `key` and no probe has run yet.
+  bool knownAbsent(const QString& key);
+  // Notes in the marker whether the keyring now holds `key`.
+  void mark(const QString& key, bool stored);
 
   QString service_;
+  QString markerPath_;
+  std::optional<QStringList> marked_;  // none: not read yet, or no marker
+  bool markerRead_ = false;
   Backend backend_ = Backend::undecided;
   InMemorySecureStorage memory_;
   OperationQueue queue_;

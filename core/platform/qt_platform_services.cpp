@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QNetworkInformation>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include "core/platform/keychain_secure_storage.h"
 
@@ -139,7 +140,11 @@ void registerQtPlatformServices(PlatformServices& services, QWidget* window, con
 #ifdef Q_OS_WIN
   services.add(std::make_unique<DpapiSecureStorage>());
 #else
-  services.add(std::make_unique<KeychainSecureStorage>());
+  // Beside the program's other files: which keys the keyring holds, so that a start with none
+  // stored shows the sign-in page without connecting to the session bus.
+  services.add(std::make_unique<KeychainSecureStorage>(
+      QStringLiteral("IvreltPOS"),
+      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/keyring_entries.json")));
 #endif
   services.add(std::make_unique<ModulePrinting>(window, printingModule));
   services.add(std::make_unique<QtDisplayInfo>());

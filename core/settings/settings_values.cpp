@@ -68,4 +68,16 @@ std::optional<AmountProblem> amountProblem(const QString& text) {
   return std::nullopt;
 }
 
+QString relativeTime(const PosStrings& strings, const Instant& time, const Instant& now) {
+  // Whole seconds, toward zero; each later step rounds the one before it, halves away from zero.
+  const std::int64_t seconds = (now.utcMicros() - time.utcMicros()) / 1'000'000;
+  if (seconds < 90) return strings("desk.settings.ago.now");
+  const long long minutes = std::llround(double(seconds) / 60.0);
+  if (minutes < 60) return strings("desk.settings.ago.minutes", {{QStringLiteral("count"), minutes}});
+  const long long hours = std::llround(double(minutes) / 60.0);
+  if (hours < 48) return strings("desk.settings.ago.hours", {{QStringLiteral("count"), hours}});
+  const long long days = std::llround(double(hours) / 24.0);
+  return strings("desk.settings.ago.days", {{QStringLiteral("count"), days}});
+}
+
 }  // namespace ivrelt::settings

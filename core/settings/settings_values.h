@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "core/api/json.h"
+#include "core/time/instant.h"
+#include "l10n/strings.h"
 
 namespace ivrelt::settings {
 
@@ -21,6 +23,12 @@ QString amountText(const Json& value);
 // A typed amount: trimmed, Bengali digits folded; empty gives none, as does anything that is
 // not a finite number. ".5" and "5." read.
 std::optional<double> parseAmount(const QString& text);
+
+// How long ago, as the settings screens say it (a connection's last test, a member's last
+// sign-in): "just now" below 90 seconds and for a time in the future, then "{count}m ago",
+// "{count}h ago" below 48 hours and "{count}d ago", each step rounded to the nearest whole
+// number, halves up. Apart from core/format's relativeTime, which the lists use.
+QString relativeTime(const PosStrings& strings, const Instant& time, const Instant& now = Instant::nowUtc());
 
 enum class AmountProblem { invalid, negative };
 // "AmountProblem.invalid"

@@ -225,7 +225,18 @@ FakeService::FakeService(int port) : impl_(std::make_unique<Impl>()) {
     res.status = answer.status;
     for (const auto& [n, v] : answer.headers) res.set_header(n, v);
     if (answer.chunkSize == 0 && !answer.dropAfter && !answer.chunkedEncoding) {
-      if (!answer.body.empty() || !answer.contentType.empty()) res.set_content(answer.body, answer.contentType);
+      if (answer.body.empty()) {
+        if (!answer.contentType.empty()) res.set_content(answer.body, answer.contentType);
+        return;
+      }
+      // Sent as it is, through a provider: a body set whole would be compressed for a client that
+      // accepts it (the client asks for Brotli, at about a second a megabyte), which a test or a
+      // benchmark then measures instead of the program.
+      auto whole = std::make_shared<const std::string>(std::move(answer.body));
+      res.set_content_provider(whole->size(), answer.contentType,
+                               [whole](size_t offset, size_t, httplib::DataSink& sink) {
+                                 return sink.write(whole->data() + offset, whole->size() - offset);
+                               });
       return;
     }
     const size_t part = answer.chunkSize > 0 ? answer.chunkSize : answer.body.size();

@@ -13,11 +13,9 @@
 namespace ivrelt {
 
 QCoro::Task<api::QuotationDto> sendQuotationSave(std::shared_ptr<api::AppPosClient> client, api::QuotationInputDto body,
-                                                 std::optional<QString> updateId, QString key) {
+                                                 std::optional<QString> updateId, OpeningKey key) {
   if (updateId) co_return co_await apiCall(client->appPosUpdateQuotation(*updateId, body));
-  net::RequestExtras extras;
-  extras.idempotencyKey = key;
-  co_return co_await apiCall(client->appPosCreateQuotation(body, extras));
+  co_return co_await apiCall(client->appPosCreateQuotation(body, key.extras()));
 }
 
 QCoro::Task<bool> putQuotationOnBill(ProviderContainer& container, api::QuotationDto quotation) {

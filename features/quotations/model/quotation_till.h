@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/api/generated/models/pos_quotations.h"
+#include "core/form/opening_key.h"
 #include "core/state/provider_container.h"
 
 namespace ivrelt {
@@ -20,7 +21,7 @@ class AppPosClient;
 // An update (a bill loaded from quotation `updateId`) carries no key of its own; a new quotation
 // carries the dialog's key, the same on every retry. Fails with the ApiProblem.
 QCoro::Task<api::QuotationDto> sendQuotationSave(std::shared_ptr<api::AppPosClient> client, api::QuotationInputDto body,
-                                                 std::optional<QString> updateId, QString key);
+                                                 std::optional<QString> updateId, OpeningKey key);
 
 // False, and the bill untouched, for a quotation that is neither open nor expired. The
 // quotation's customer is looked up among the shop's customers; a failed or empty search puts

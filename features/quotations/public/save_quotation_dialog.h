@@ -12,6 +12,7 @@
 
 #include "core/api/api_problem.h"
 #include "core/api/generated/models/pos_quotations.h"
+#include "core/form/opening_key.h"
 #include "core/state/provider_container.h"
 #include "core/ui/live.h"
 #include "features/till/public/cart.h"
@@ -38,7 +39,7 @@ class SaveQuotationDialog : public Live<QDialog> {
   ~SaveQuotationDialog() override;
 
   // Made once per opening: every retry of a new quotation sends it.
-  const QString& key() const { return key_; }
+  const QString& key() const { return key_.value(); }
   const QDate& validity() const { return validity_; }
   void setValidity(const QDate& day);
   bool isUpdate() const { return link_.has_value(); }
@@ -58,7 +59,7 @@ class SaveQuotationDialog : public Live<QDialog> {
   ProviderContainer& container_;
   QPointer<DialogAnswer> answer_;
   std::shared_ptr<std::optional<api::QuotationDto>> result_;
-  QString key_;
+  OpeningKey key_;
   std::optional<CartQuotation> link_;
   QDate validity_;
   std::optional<ApiProblem> problem_;

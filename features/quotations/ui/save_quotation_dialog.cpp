@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
@@ -69,11 +68,7 @@ QCoro::Task<bool> showSaveQuotation(QWidget* context, ProviderContainer& contain
 
 SaveQuotationDialog::SaveQuotationDialog(QWidget* parent, ProviderContainer& container, DialogAnswer* answer,
                                          std::shared_ptr<std::optional<api::QuotationDto>> result)
-    : Live<QDialog>(parent),
-      container_(container),
-      answer_(answer),
-      result_(std::move(result)),
-      key_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    : Live<QDialog>(parent), container_(container), answer_(answer), result_(std::move(result)) {
   setObjectName(QStringLiteral("saveQuotationDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);

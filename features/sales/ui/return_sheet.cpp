@@ -82,8 +82,9 @@ ReturnSheet::ReturnSheet(ProviderContainer& container, api::SaleDetailDto sale, 
         chip->setCheckable(true);
         chip->setObjectName(QStringLiteral("serialChip"));
         const QString id = line.id;
-        connect(chip, &QPushButton::toggled, this, [this, id, serial] {
-          if (filling_) return;
+        // A press, not a toggle: render() setting the chip to what the draft holds is no pick.
+        connect(chip, &QPushButton::clicked, this, [this, id, serial](bool on) {
+          if (draft_.pickedSerials(id).contains(serial) == on) return;
           draft_.toggleSerial(id, serial);
           notePicks();
           render();
@@ -144,8 +145,9 @@ ReturnSheet::ReturnSheet(ProviderContainer& container, api::SaleDetailDto sale, 
   tender_->setObjectName(QStringLiteral("returnTender"));
   column->addWidget(tenderLabel_);
   column->addWidget(tender_);
-  connect(tender_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (filling_ || index < 0 || index >= static_cast<int>(choices_.size())) return;
+  // The choices the cashier makes (activated), not the index render() sets from the draft.
+  connect(tender_, &QComboBox::activated, this, [this](int index) {
+    if (index < 0 || index >= static_cast<int>(choices_.size())) return;
     draft_.setTender(choices_[static_cast<std::size_t>(index)]);
     render();
   });
@@ -166,8 +168,7 @@ ReturnSheet::ReturnSheet(ProviderContainer& container, api::SaleDetailDto sale, 
   drawerColumn->addWidget(drawer_);
   drawerColumn->addWidget(drawerHint_);
   column->addWidget(drawerPart_);
-  connect(drawer_, &QComboBox::currentIndexChanged, this, [this] {
-    if (filling_) return;
+  connect(drawer_, &QComboBox::activated, this, [this] {
     const QVariant data = drawer_->currentData();
     draft_.setDrawer(data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt);
     render();
@@ -255,7 +256,6 @@ void ReturnSheet::render() {
   header_->setTitle(strings("ret.title", {{QStringLiteral("number"), draft_.sale().orderNumber}}));
   header_->setBody(strings("ret.description"));
 
-  filling_ = true;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     LineRow& row = lines_[i];
     const ReturnLine& line = draft_.lines()[i];
@@ -306,7 +306,6 @@ void ReturnSheet::render() {
   setTextStyle(drawerHint_, &TextTheme::bodySmall);
   setInk(drawerHint_, &AppColors::inkMuted);
   if (draft_.drawer()) drawer_->setCurrentIndex(drawer_->findData(*draft_.drawer()));
-  filling_ = false;
 
   restock_->setText(strings("exchange.restock"));
   restockHint_->setText(strings("ret.restockHint"));

@@ -77,7 +77,6 @@ class ReturnSheet : public FormDialog {
   std::optional<ApiProblem> problem_;
   std::vector<ReturnDraft::Tender> choices_;
   std::vector<LineRow> lines_;
-  bool filling_ = false;
 
   DialogHeader* header_;
   QLabel* refundLabel_;

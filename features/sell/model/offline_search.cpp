@@ -194,6 +194,7 @@ struct OfflineIndex::Tables {
   };
   std::vector<std::pair<QStringView, std::uint32_t>> barcodes;  // sorted by barcode, then index
   std::vector<SkuAt> skus;                                      // sorted by the lower-cased SKU, then index
+  std::vector<std::pair<QStringView, std::uint32_t>> variants;  // sorted by variant id, then index
   std::array<std::uint32_t, 256> counts{};                      // how often each byte occurs in text
   bool exact = true;  // false when a text holds the separator: searched item by item
 
@@ -207,6 +208,7 @@ std::shared_ptr<const OfflineIndex::Tables> offlineTables(const QList<api::Count
   t->starts.reserve(std::size_t(items.size()) + 1);
   t->barcodes.reserve(std::size_t(items.size()));
   t->skus.reserve(std::size_t(items.size()));
+  t->variants.reserve(std::size_t(items.size()));
   t->text.reserve(std::size_t(items.size()) * 48);
   const auto put = [&t](const QString& lowered) {
     const QByteArray utf8 = lowered.toUtf8();
@@ -225,6 +227,7 @@ std::shared_ptr<const OfflineIndex::Tables> offlineTables(const QList<api::Count
                                                   skuOffset, skuLength, std::uint32_t(i)});
     if (item.label) put(item.label->toLower());
     if (item.barcode && !item.barcode->isEmpty()) t->barcodes.emplace_back(*item.barcode, std::uint32_t(i));
+    t->variants.emplace_back(item.variantId, std::uint32_t(i));
   }
   t->starts.push_back(std::uint32_t(t->text.size()));
   t->counts.fill(0);
@@ -232,6 +235,7 @@ std::shared_ptr<const OfflineIndex::Tables> offlineTables(const QList<api::Count
   // Over 4 GB of text the offsets would wrap; such a catalogue is searched item by item.
   if (t->text.size() > std::numeric_limits<std::uint32_t>::max()) t->exact = false;
   std::sort(t->barcodes.begin(), t->barcodes.end());
+  std::sort(t->variants.begin(), t->variants.end());
   const OfflineIndex::Tables& tables = *t;
   std::sort(t->skus.begin(), t->skus.end(), [&tables](const auto& a, const auto& b) {
     if (a.head != b.head) return a.head < b.head;
@@ -264,7 +268,7 @@ bool OfflineIndex::indexes(const QList<api::CounterItemDto>& items) const {
     const api::CounterItemDto& a = items_.at(i);
     const api::CounterItemDto& b = items.at(i);
     if (!sameBuffer(a.name, b.name) || !sameBuffer(a.sku, b.sku) || !sameBuffer(a.label, b.label) ||
-        !sameBuffer(a.barcode, b.barcode))
+        !sameBuffer(a.barcode, b.barcode) || !sameBuffer(a.variantId, b.variantId))
       return false;
   }
   return true;
@@ -292,6 +296,24 @@ std::optional<std::uint32_t> OfflineIndex::firstWithSku(const QString& lowered) 
   });
   if (it == t.skus.end() || t.skuOf(*it) != key) return std::nullopt;
   return it->item;
+}
+
+std::optional<qsizetype> OfflineIndex::positionOf(QStringView variantId) const {
+  const auto& variants = tables_->variants;
+  const auto it = std::lower_bound(variants.begin(), variants.end(), variantId,
+                                   [](const auto& entry, QStringView k) { return entry.first < k; });
+  if (it == variants.end() || it->first != variantId) return std::nullopt;
+  return qsizetype(it->second);
+}
+
+std::optional<api::CounterItemDto> OfflineIndex::current(QStringView variantId,
+                                                         const QList<api::CounterItemDto>* catalogue) const {
+  const std::optional<qsizetype> at = positionOf(variantId);
+  if (!at) return std::nullopt;
+  // The index may still be the previous catalogue's while the next one's is built: its own item
+  // then, a moment behind. No pass over the catalogue to find out: the very list or not.
+  if (catalogue && isOf(*catalogue)) return catalogue->at(*at);
+  return items_.at(*at);
 }
 
 bool OfflineIndex::isOf(const QList<api::CounterItemDto>& items) const {

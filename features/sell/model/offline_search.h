@@ -93,6 +93,11 @@ class OfflineIndex {
   // The first `limit` items, in stored order, whose name, SKU or label contains the trimmed,
   // lower-cased query, or whose barcode begins with it; all items' first `limit` for none.
   QList<api::CounterItemDto> search(QStringView query, int limit = kOfflineSearchLimit) const;
+  // The place of the first item with this variant id.
+  std::optional<qsizetype> positionOf(QStringView variantId) const;
+  // The item with this variant id as `catalogue` has it when this index is of that very list,
+  // else as this index's items have it.
+  std::optional<api::CounterItemDto> current(QStringView variantId, const QList<api::CounterItemDto>* catalogue) const;
 
  private:
   // The first item (lowest index) whose barcode is the code, or whose lower-cased SKU is.

@@ -44,18 +44,15 @@ QHash<QString, int> billQuantitiesOf(const CartState& cart) {
   return out;
 }
 
-QList<api::CounterItemDto> favouritesView(const TillState& till, const QString& searchText) {
-  QHash<QString, qsizetype> inCatalogue;
-  if (till.catalogue) {
-    for (qsizetype i = 0; i < till.catalogue->size(); ++i) inCatalogue.insert((*till.catalogue)[i].variantId, i);
+QList<api::CounterItemDto> favouritesView(const QList<api::CounterItemDto>& favourites, const CatalogueLookup& current,
+                                          const QString& searchText) {
+  QList<api::CounterItemDto> now;
+  now.reserve(favourites.size());
+  for (const api::CounterItemDto& favourite : favourites) {
+    std::optional<api::CounterItemDto> found = current ? current(favourite.variantId) : std::nullopt;
+    now << (found ? std::move(*found) : favourite);
   }
-  QList<api::CounterItemDto> current;
-  current.reserve(till.favourites.size());
-  for (const api::CounterItemDto& favourite : till.favourites) {
-    const auto it = inCatalogue.constFind(favourite.variantId);
-    current << (it != inCatalogue.cend() ? (*till.catalogue)[*it] : favourite);
-  }
-  return searchOffline(current, searchText, int(current.size()));
+  return searchOffline(now, searchText, int(now.size()));
 }
 
 TillScreenView tillScreenView(const PosContext* context, const TillState& till, const std::vector<QueuedSale>& queued,
@@ -135,7 +132,7 @@ ProductAreaView productAreaView(const ProductAreaInput& input, const PosStrings&
   view.chips = !view.categories.isEmpty() || !till.favourites.isEmpty();
   view.tree = view.chips && input.width >= kTreeFromWidth;
   const bool favourites = input.category == kFavouritesKey;
-  view.list = favourites ? favouritesView(till, input.searchText) : input.results;
+  view.list = favourites ? favouritesView(till.favourites, input.current, input.searchText) : input.results;
   if (view.list.isEmpty() && input.loading && !favourites) {
     view.shows = ProductsShow::progress;
   } else if (view.list.isEmpty()) {

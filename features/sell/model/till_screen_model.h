@@ -16,6 +16,7 @@
 #include "core/ui/tone.h"
 #include "features/pos/public/pos_context.h"
 #include "features/sell/model/category_paths.h"
+#include "features/till/public/bill_math.h"
 #include "features/till/public/till_controller.h"
 #include "features/till/public/till_state.h"
 #include "l10n/strings.h"
@@ -78,8 +79,10 @@ TillScreenView tillScreenView(const PosContext* context, const TillState& till, 
 std::optional<QString> customerLabelOf(const CartState& cart);
 // Variant id to the quantity of its bill line.
 QHash<QString, int> billQuantitiesOf(const CartState& cart);
-// The favourites as the catalogue has them now, matching the search text.
-QList<api::CounterItemDto> favouritesView(const TillState& till, const QString& searchText);
+// The favourites as `current` has them now (one look-up each, no pass over the catalogue; as
+// stored where it has none), matching the search text.
+QList<api::CounterItemDto> favouritesView(const QList<api::CounterItemDto>& favourites, const CatalogueLookup& current,
+                                          const QString& searchText);
 
 enum class ProductsShow { progress, empty, grid };
 
@@ -101,6 +104,7 @@ struct ProductAreaInput {
   QString searchText;
   std::optional<QString> category;
   QList<api::CounterItemDto> results;
+  CatalogueLookup current;  // a variant as the catalogue has it now (the offline index's answer)
   bool loading = true;
   int width = 0;  // of the product area
 };

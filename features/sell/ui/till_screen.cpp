@@ -314,6 +314,8 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
   watch_->on(posContextProvider, [this](const AsyncValue<PosContext>&) { render(); });
   watch_->on(tillProvider, [this](const TillState&) { render(); });
   watch_->on(queuedSalesProvider, [this](const AsyncValue<std::vector<QueuedSale>>&) { render(); });
+  // The favourites are read through the index: a new catalogue's shows once its index is built.
+  watch_->on(offlineIndexProvider, [this](const std::shared_ptr<const OfflineIndex>&) { render(); });
   watch_->on(tillProvider, [this](const TillState&) { followSyncResults(); });
   QTimer::singleShot(0, this, [this] { focusSearch(); });
 }
@@ -805,6 +807,12 @@ void TillScreen::renderProductArea(const PosStrings& s) {
   input.searchText = search_->text();
   input.category = category_;
   input.results = productSearch_->results();
+  if (std::shared_ptr<const OfflineIndex> index = container_.read(offlineIndexProvider)) {
+    const QList<api::CounterItemDto>* catalogue = till.catalogue ? &*till.catalogue : nullptr;
+    input.current = [index = std::move(index), catalogue](const QString& variantId) {
+      return index->current(variantId, catalogue);
+    };
+  }
   input.loading = productSearch_->loading();
   input.width = productArea_->width();
   area_ = productAreaView(input, s);

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/api/api_problem.h"
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/pos_counter.h"
+#include "core/form/form_draft.h"
 #include "core/state/provider_container.h"
 #include "core/ui/form_dialog.h"
 #include "features/shifts/model/shift_forms.h"
@@ -66,10 +68,15 @@ class ShiftDialog : public FormDialog {
   // A money field with the currency symbol before it, added to the fields.
   QLineEdit* addAmountField(const QString& objectName, QLabel** caption, QLabel** prefix);
   QLineEdit* addTextField(const QString& objectName, QLabel** caption, int maxLength);
+  // Makes `field` a field of the dialog's draft, loaded with what it shows now: typing writes the
+  // draft, a change of the draft (a discard) shows in the input, and `into` gets the text after
+  // every change. The close asks before edits of the draft are dropped.
+  void bindText(QLineEdit* field, const QString& key, std::function<void(const QString&)> into);
   // Answers the awaiting caller; the dialog then goes.
   void finish(bool accepted);
 
   ProviderContainer& container_;
+  FormDraft draft_;
   QLabel* title_;
   QLabel* body_;
   QVBoxLayout* fields_;

@@ -73,6 +73,7 @@ ShiftDialog::ShiftDialog(QWidget* parent, ProviderContainer& container, int widt
   cancel_ = actions_->cancelButton();
   action_ = actions_->actionButton();
   frame->addFoot(tail_);
+  guardClose(&draft_, tail_);
   connect(this, &QDialog::finished, this, [this](int result) { finish(result == QDialog::Accepted); });
 }
 
@@ -109,6 +110,17 @@ QLineEdit* ShiftDialog::addTextField(const QString& objectName, QLabel** caption
   return field;
 }
 
+void ShiftDialog::bindText(QLineEdit* field, const QString& key, std::function<void(const QString&)> into) {
+  // Blanks around a text are not an edit worth asking about; an amount is held as typed.
+  draft_.addField(key, Json(field->text().toStdString()), FormDraft::trimmed);
+  connect(field, &QLineEdit::textChanged, &draft_, [this, key](const QString& text) { draft_.setText(key, text); });
+  connect(&draft_, &FormDraft::changed, field, [this, field, key, into = std::move(into)] {
+    const QString now = draft_.text(key);
+    if (field->text() != now) field->setText(now);
+    into(now);
+  });
+}
+
 void ShiftDialog::finish(bool accepted) {
   Q_UNUSED(accepted);
   if (answered_) return;
@@ -131,14 +143,9 @@ OpenShiftDialog::OpenShiftDialog(QWidget* parent, ProviderContainer& container, 
   noteCount_ = plainLabel(this, true);
   noteCount_->setAlignment(Qt::AlignRight);
   fields_->addWidget(noteCount_);
-  connect(amount_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    form_.amountText = text;
-    refresh();
-  });
-  connect(note_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    form_.noteText = text;
-    refresh();
-  });
+  bindText(amount_, QStringLiteral("amount"), [this](const QString& text) { form_.amountText = text; });
+  bindText(note_, QStringLiteral("note"), [this](const QString& text) { form_.noteText = text; });
+  connect(&draft_, &FormDraft::changed, this, [this] { refresh(); });
   actions_->triggerOnEnter(amount_);
   amount_->setFocus(Qt::OtherFocusReason);
   render();
@@ -235,14 +242,9 @@ CashMovementDialog::CashMovementDialog(QWidget* parent, ProviderContainer& conta
   });
   amount_ = addAmountField(QStringLiteral("cashAmount"), &amountCaption_, &amountPrefix_);
   reason_ = addTextField(QStringLiteral("cashReason"), &reasonCaption_, 250);
-  connect(amount_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    form_.amountText = text;
-    refresh();
-  });
-  connect(reason_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    form_.reasonText = text;
-    refresh();
-  });
+  bindText(amount_, QStringLiteral("amount"), [this](const QString& text) { form_.amountText = text; });
+  bindText(reason_, QStringLiteral("reason"), [this](const QString& text) { form_.reasonText = text; });
+  connect(&draft_, &FormDraft::changed, this, [this] { refresh(); });
   actions_->triggerOnEnter(reason_);
   amount_->setFocus(Qt::OtherFocusReason);
   render();
@@ -350,11 +352,9 @@ CloseShiftDialog::CloseShiftDialog(QWidget* parent, ProviderContainer& container
   setTextStyle(explain_, &TextTheme::bodySmall);
   fields_->addWidget(explain_);
   setDanger(action_, true);
-  connect(counted_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    form_.countedText = text;
-    refresh();
-  });
-  connect(note_, &QLineEdit::textChanged, this, [this](const QString& text) { form_.noteText = text; });
+  bindText(counted_, QStringLiteral("counted"), [this](const QString& text) { form_.countedText = text; });
+  bindText(note_, QStringLiteral("note"), [this](const QString& text) { form_.noteText = text; });
+  connect(&draft_, &FormDraft::changed, this, [this] { refresh(); });
   render();
   runDetached(load());
 }
@@ -463,10 +463,8 @@ NoSaleDialog::NoSaleDialog(QWidget* parent, ProviderContainer& container, bool o
     : ShiftDialog(parent, container, 420, answer), offline_(offline), registerId_(std::move(registerId)) {
   setObjectName(QStringLiteral("noSaleDialog"));
   reason_ = addTextField(QStringLiteral("noSaleReason"), &reasonCaption_, 250);
-  connect(reason_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    form_.reasonText = text;
-    refresh();
-  });
+  bindText(reason_, QStringLiteral("reason"), [this](const QString& text) { form_.reasonText = text; });
+  connect(&draft_, &FormDraft::changed, this, [this] { refresh(); });
   actions_->triggerOnEnter(reason_);
   reason_->setFocus(Qt::OtherFocusReason);
   render();
@@ -531,10 +529,8 @@ RegisterDialog::RegisterDialog(QWidget* parent, ProviderContainer& container, st
   location_ = new QComboBox(this);
   location_->setObjectName(QStringLiteral("registerLocation"));
   fields_->addWidget(location_);
-  connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    form_.nameText = text;
-    refresh();
-  });
+  bindText(name_, QStringLiteral("name"), [this](const QString& text) { form_.nameText = text; });
+  connect(&draft_, &FormDraft::changed, this, [this] { refresh(); });
   actions_->triggerOnEnter(name_);
   connect(location_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0 && index < int(offered_.size())) form_.locationId = offered_[std::size_t(index)].id;

@@ -9,6 +9,7 @@
 #include "core/api/interceptors/tenant_interceptor.h"
 #include "core/async/async.h"
 #include "core/db/app_database.h"
+#include "core/form/opening_key.h"
 #include "core/providers.h"
 #include "features/pos/public/pos_context_controller.h"
 #include "features/till/model/bill_math.h"
@@ -129,7 +130,7 @@ PaymentOutcome withDone(const DoneInfo& done, bool cash) {
 
 QString payKeyFor(const TillState& state) {
   if (state.payKey && !state.cart.lines.isEmpty() && state.panel != TillPanel::done) return *state.payKey;
-  return api::newUuid();
+  return OpeningKey().value();
 }
 
 std::vector<api::TenderInputDto> tenderInputs(const QList<TenderRecord>& records) {
@@ -476,7 +477,7 @@ QCoro::Task<PaymentOutcome> PaymentSubmission::attempt(PayMath pay, QString regi
     bool stored = false;
     try {
       co_await OfflineQueue::enqueue(db, sent->body, sent->registerId, key_, queueLabel(sent->cart, strings_),
-                                       paid.total(), tenant, trace);
+                                     paid.total(), tenant, trace);
       stored = true;
     } catch (...) {
       // Passed on below as a banner: the bill stays and nothing may say it was queued.

@@ -650,15 +650,20 @@ void TillController::completed(const DoneInfo& done) {
 
 bool TillController::sellQuotation(const api::QuotationDto& quotation,
                                    const std::optional<api::CounterCustomerDto>& customer) {
-  const auto catalogue = state().catalogue;
-  CartState cart = cartFromQuotation(quotation, [&catalogue](const QString& variantId) {
-    std::optional<api::CounterItemDto> found;
-    if (!catalogue) return found;
-    for (const auto& item : *catalogue) {
-      if (item.variantId == variantId) return std::optional<api::CounterItemDto>(item);
+  // One pass over the catalogue for all the quotation's lines, ending once each is found.
+  QHash<QString, std::optional<api::CounterItemDto>> wanted;
+  for (const api::QuotationLineDto& line : quotation.lines) wanted.insert(line.variantId, std::nullopt);
+  if (const auto& catalogue = state().catalogue) {
+    qsizetype left = wanted.size();
+    for (qsizetype i = 0; i < catalogue->size() && left > 0; ++i) {
+      const auto it = wanted.find(catalogue->at(i).variantId);
+      if (it == wanted.end() || it->has_value()) continue;
+      *it = catalogue->at(i);
+      --left;
     }
-    return found;
-  });
+  }
+  CartState cart =
+      cartFromQuotation(quotation, [&wanted](const QString& variantId) { return wanted.value(variantId); });
   CartState::Changes c;
   if (customer) {
     c.customer = *customer;

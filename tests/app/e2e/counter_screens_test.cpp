@@ -32,6 +32,7 @@
 #include "features/shifts/public/shift_dialogs.h"
 #include "features/till/ui/bill_preview_dialog.h"
 #include "l10n/strings.h"
+#include "support/form_dialog_close.h"
 #include "support/text_fit.h"
 
 namespace ivrelt {
@@ -222,7 +223,11 @@ TEST_F(CounterScreens, NoLabelIsCutOnAnyCounterPageOrDialogAtBothSizesInBothLang
           }
           check(dialog, shown.name);
           EXPECT_LE(dialog->frameGeometry().height(), size.height()) << "taller than the window";
-          qobject_cast<QDialog*>(dialog.data())->reject();
+          // The count typed into the close dialog is an edit: its close asks, and the test discards.
+          if (auto* form = qobject_cast<FormDialog*>(dialog.data()))
+            test::closeDropping(form);
+          else
+            qobject_cast<QDialog*>(dialog.data())->reject();
           if (task) {
             ASSERT_TRUE(spinUntil([&] { return task->isReady(); }));
           }

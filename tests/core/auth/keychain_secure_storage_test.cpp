@@ -4,7 +4,10 @@
 
 #include <qcoro/qcorotimer.h>
 #include <QDBusConnection>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -198,6 +201,69 @@ TEST_F(KeychainSecureStorageTest, ReportsAKeyringThatFailsAsAnErrorNotAsNoEntry)
   auth::SecureTokenStore store(storage);
   EXPECT_THROW(run(store.read()), auth::TokenStoreUnavailable);
   QDBusConnection::disconnectFromBus(QStringLiteral("broken-keyring"));
+}
+
+// The marker lists the keys the keyring holds. A key it does not list reads as nothing without
+// the bus (here the keyring would fail every call, so asking it shows as an error); a listed
+// key, no marker and an unreadable marker ask the keyring.
+TEST_F(KeychainSecureStorageTest, AMarkerOfStoredKeysAnswersAnAbsentKeyWithoutTheBus) {
+  PrivateBus bus;
+  if (!bus.start()) GTEST_SKIP() << "no dbus-daemon to run a private bus";
+  useSessionBus(bus.address());
+  QDBusConnection broken = QDBusConnection::connectToBus(bus.address(), QStringLiteral("broken-keyring-2"));
+  ASSERT_TRUE(broken.registerService(QStringLiteral("org.freedesktop.secrets")));
+  QTemporaryDir markers;
+  struct Case {
+    const char* name;
+    std::optional<QByteArray> marker;  // none: no file
+    bool asksTheKeyring;
+  };
+  const Case cases[] = {
+      {"nothing stored", QByteArray("[]"), false},
+      {"another key stored", QByteArray(R"(["other"])"), false},
+      {"the key stored", QByteArray(R"(["ivrelt.session.v1"])"), true},
+      {"no marker yet", std::nullopt, true},
+      {"an unreadable marker", QByteArray("{"), true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = markers.filePath(QStringLiteral("m%1/keys.json").arg(++n));
+    if (c.marker) {
+      QDir().mkpath(QFileInfo(path).absolutePath());
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(*c.marker);
+    }
+    KeychainSecureStorage storage(QStringLiteral("ivrelt-test"), path);
+    if (c.asksTheKeyring) {
+      EXPECT_THROW(run(storage.read(kKeychainSecureStorageKey)), SecureStorageError);
+      EXPECT_EQ(storage.backend(), KeychainSecureStorage::Backend::keychain);
+    } else {
+      EXPECT_EQ(run(storage.read(kKeychainSecureStorageKey)), std::nullopt);
+      run(storage.remove(kKeychainSecureStorageKey));
+      EXPECT_EQ(storage.backend(), KeychainSecureStorage::Backend::undecided) << "the bus was asked";
+    }
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("broken-keyring-2"));
+}
+
+// Where entries live in memory only, the marker says nothing is stored, and the next run starts
+// without probing the bus. The marker holds key names, never a value.
+TEST_F(KeychainSecureStorageTest, EntriesKeptInMemoryLeaveAMarkerOfNothingStored) {
+  useSessionBus(std::nullopt);
+  QTemporaryDir markers;
+  const QString path = markers.filePath(QStringLiteral("keys.json"));
+  KeychainSecureStorage storage(QStringLiteral("ivrelt-test"), path);
+  run(storage.write(kKeychainSecureStorageKey, QStringLiteral("the-secret")));
+  EXPECT_EQ(run(storage.read(kKeychainSecureStorageKey)), QStringLiteral("the-secret"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("[]"));
+
+  KeychainSecureStorage nextRun(QStringLiteral("ivrelt-test"), path);
+  EXPECT_EQ(run(nextRun.read(kKeychainSecureStorageKey)), std::nullopt);
+  EXPECT_EQ(nextRun.backend(), KeychainSecureStorage::Backend::undecided);
 }
 
 }  // namespace

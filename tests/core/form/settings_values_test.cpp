@@ -1,4 +1,4 @@
-// The settings readers of free JSON and the typed-amount checks, at their edges.
+// The settings readers of free JSON, the typed-amount checks and the "ago" text, at their edges.
 #include "core/settings/settings_values.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +89,42 @@ TEST(SettingsJson, AsJsonMapKeepsEntriesInOrderAndReadsAnythingElseAsEmpty) {
   EXPECT_EQ(asJsonMap(Json::array({1, 2})), Json::object());
   EXPECT_EQ(asJsonMap(nullptr), Json::object());
   EXPECT_EQ(asJsonMap("text"), Json::object());
+}
+
+}  // namespace
+}  // namespace ivrelt::settings
+
+namespace ivrelt::settings {
+namespace {
+
+TEST(SettingsRelativeTime, ByTable) {
+  const PosStrings en(QStringLiteral("en"));
+  const Instant now = Instant::fromUtcMicros(1'800'000'000'000'000);
+  struct Case {
+    const char* name;
+    std::int64_t agoMicros;
+    const char* want;
+  };
+  constexpr std::int64_t s = 1'000'000;
+  const Case cases[] = {
+      {"a time in the future", -3600 * s, "just now"},
+      {"89 seconds", 89 * s, "just now"},
+      {"89.9 seconds count as 89", 89 * s + 900'000, "just now"},
+      {"90 seconds: 1.5 minutes round up", 90 * s, "2m ago"},
+      {"3,569 seconds", 3569 * s, "59m ago"},
+      {"3,570 seconds: 59.5 minutes round to an hour", 3570 * s, "1h ago"},
+      {"47 hours 29 minutes", (47 * 3600 + 29 * 60) * s, "47h ago"},
+      {"47 hours 30 minutes: 48 hours, then 2 days", (47 * 3600 + 30 * 60) * s, "2d ago"},
+      {"ten days", 10 * 86400 * s, "10d ago"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(relativeTime(en, Instant::fromUtcMicros(now.utcMicros() - c.agoMicros), now), QString::fromUtf8(c.want));
+  }
+  const PosStrings bn(QStringLiteral("bn"));
+  EXPECT_EQ(relativeTime(bn, Instant::fromUtcMicros(now.utcMicros() - 3 * 3600 * s), now),
+            bn("desk.settings.ago.hours", {{QStringLiteral("count"), 3}}));
+  EXPECT_NE(relativeTime(bn, now, now), relativeTime(en, now, now));
 }
 
 }  // namespace

@@ -224,7 +224,11 @@ TEST_F(HttpClientTest, ParsesLargeJsonOnAWorkerAndSmallJsonInline) {
   service.on("GET", "/large", FakeAnswer::json(large));
   service.on("GET", "/small", FakeAnswer::json(small));
 
-  EXPECT_EQ(std::get<Json>(ivrelt::test::run(client->fetch(request("GET", "/large"))).data), large);
+  const HttpResponse got = ivrelt::test::run(client->fetch(request("GET", "/large")));
+  EXPECT_EQ(std::get<Json>(got.data), large);
+  // The fake service sends a body as it is, though the client accepts compressed answers: its
+  // library's Brotli took about a second a megabyte, which benchmarks then measured.
+  EXPECT_EQ(got.headers.value(QStringLiteral("content-encoding")), std::nullopt);
   ASSERT_NE(parsedOn.load(), nullptr);
   EXPECT_NE(parsedOn.load(), QThread::currentThread());
 

@@ -390,5 +390,54 @@ TEST(OfflineIndexTest, KnowsTheListItWasBuiltOver) {
   EXPECT_TRUE(searchOffline(OfflineIndex(), QStringLiteral("a")).isEmpty());
 }
 
+// A favourite or a quotation line is found by its variant id through the index: the item as the
+// catalogue has it now when the index is that very list's, the index's own while the next
+// catalogue's index is still being built, none for an id nowhere.
+TEST(OfflineIndexTest, CurrentItemByVariantId) {
+  const auto list = items({{.variant = "b", .product = "p", .name = "Second"},
+                           {.variant = "a", .product = "p", .name = "First"},
+                           {.variant = "a", .product = "q", .name = "Same id later"},
+                           {.variant = "", .product = "q", .name = "No id"}});
+  const OfflineIndex index(list);
+  // A sale lowered the stock: the index carried over to the new list.
+  QList<api::CounterItemDto> sold = list;
+  sold[1].stockHere = api::JsonNumber(3);
+  const OfflineIndex carried = index.withItems(sold);
+  // A refetch whose index is not built yet.
+  QList<api::CounterItemDto> refetched = items({{.variant = "a", .product = "p", .name = "Renamed"}});
+
+  struct Case {
+    const char* name;
+    const OfflineIndex* index;
+    const QList<api::CounterItemDto>* catalogue;
+    const char* variant;
+    std::optional<QString> want;  // the item's name
+    std::optional<int> stock = std::nullopt;
+  };
+  const std::vector<Case> cases = {
+      {"the catalogue it was built over", &index, &list, "a", QStringLiteral("First")},
+      {"the first of two with one id", &index, &list, "a", QStringLiteral("First")},
+      {"an id at the sorted table's start", &index, &list, "", QStringLiteral("No id")},
+      {"carried over a sale: the new stock", &carried, &sold, "a", QStringLiteral("First"), 3},
+      {"a catalogue not yet indexed: the index's own", &index, &refetched, "a", QStringLiteral("First")},
+      {"no catalogue", &index, nullptr, "b", QStringLiteral("Second")},
+      {"an id nowhere", &index, &list, "zz", std::nullopt},
+      {"an id only in the newer catalogue", &index, &refetched, "c", std::nullopt},
+      {"the empty index", nullptr, &list, "a", std::nullopt},
+  };
+  const OfflineIndex empty;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OfflineIndex& in = c.index ? *c.index : empty;
+    const std::optional<api::CounterItemDto> got = in.current(QString::fromUtf8(c.variant), c.catalogue);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->name, *c.want);
+    if (c.stock) {
+      EXPECT_EQ(got->stockHere, api::JsonNumber(*c.stock));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ivrelt

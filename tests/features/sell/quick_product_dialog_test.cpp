@@ -22,9 +22,9 @@
 #include "core/ui/screen_timer.h"
 #include "core/ui/theme.h"
 #include "features/sell/ui/gadget_finder.h"
-#include "quick_dialog_close.h"
 #include "sell_quick_fixtures.h"
 #include "session_rig.h"
+#include "support/form_dialog_close.h"
 #include "today/today_fixtures.h"
 
 namespace ivrelt {

@@ -22,9 +22,9 @@
 #include "core/ui/theme_fonts.h"
 #include "features/sell/ui/gadget_finder.h"
 #include "features/sell/ui/quick_product_dialog.h"
-#include "quick_dialog_close.h"
 #include "sell_quick_fixtures.h"
 #include "session_rig.h"
+#include "support/form_dialog_close.h"
 #include "today/today_fixtures.h"
 
 namespace ivrelt {

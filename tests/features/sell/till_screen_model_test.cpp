@@ -439,17 +439,38 @@ TEST(TillScreenModel, ProductAreaShowsTreeChipsProgressEmptyOrGrid) {
 }
 
 TEST(TillScreenModel, FavouritesTakeTheCatalogueAsItIsNow) {
-  TillState till = restoredTill();
   api::CounterItemDto stored = screenItem(QStringLiteral("v1"), QStringLiteral("Tea cup"));
   stored.price = QStringLiteral("10.00");
   api::CounterItemDto now = stored;
   now.price = QStringLiteral("12.00");
-  till.favourites = {stored, screenItem(QStringLiteral("v2"), QStringLiteral("Saucer"))};
-  till.catalogue = QList<api::CounterItemDto>{now};
-  const QList<api::CounterItemDto> view = favouritesView(till, QString());
+  const QList<api::CounterItemDto> favourites = {stored, screenItem(QStringLiteral("v2"), QStringLiteral("Saucer"))};
+  // A render looks each favourite up once, whatever the catalogue's size: never a pass over it.
+  int lookups = 0;
+  const CatalogueLookup current = [&](const QString& id) -> std::optional<api::CounterItemDto> {
+    ++lookups;
+    if (id == now.variantId) return now;
+    return std::nullopt;
+  };
+  const QList<api::CounterItemDto> view = favouritesView(favourites, current, QString());
   ASSERT_EQ(view.size(), 2);
   EXPECT_EQ(view[0].price, QStringLiteral("12.00"));
   EXPECT_EQ(view[1].name, QStringLiteral("Saucer")) << "a favourite the catalogue lacks stays as stored";
+  EXPECT_EQ(lookups, 2);
+  EXPECT_EQ(favouritesView(favourites, CatalogueLookup(), QString()), favourites) << "no index yet: as stored";
+
+  // Through the product area, as the screen asks, the search text applied after the look-ups.
+  TillState till = restoredTill();
+  till.favourites = favourites;
+  lookups = 0;
+  ProductAreaInput input;
+  input.till = &till;
+  input.category = kFavouritesKey;
+  input.current = current;
+  input.searchText = QStringLiteral("tea");
+  const ProductAreaView area = productAreaView(input, kEn);
+  ASSERT_EQ(area.list.size(), 1);
+  EXPECT_EQ(area.list[0].price, QStringLiteral("12.00"));
+  EXPECT_EQ(lookups, 2);
 
   CartState cart = addItem(CartState{}, stored);
   cart = addItem(cart, stored);

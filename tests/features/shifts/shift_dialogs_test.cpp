@@ -24,6 +24,7 @@
 #include "features/shifts/model/shift_forms.h"
 #include "session_rig.h"
 #include "shift_fixtures.h"
+#include "support/form_dialog_close.h"
 #include "today/today_fixtures.h"
 
 namespace ivrelt {
@@ -229,6 +230,78 @@ TEST(ShiftDialogs, ADialogClosedWhileItsRequestRunsAppliesNothing) {
   }
 }
 
+// Each dialog's fields are a draft: a close after typing asks once; keeping the edits leaves the
+// dialog with the text typed; blanks alone are no edit.
+TEST(ShiftDialogs, ClosingAfterTypingAsksOnceBeforeDroppingTheText) {
+  DialogRig d;
+  struct Case {
+    const char* name;
+    std::function<QLineEdit*()> open;  // opens the dialog, gives the field typed into
+    const char* typed;
+    bool asks;
+  };
+  std::optional<QCoro::Task<>> task;
+  const auto field = [&d](const char* objectName) {
+    QLineEdit* found = nullptr;
+    EXPECT_TRUE(spinUntil([&] {
+      return (found = d.window.findChild<QLineEdit*>(QString::fromLatin1(objectName))) && found->isVisible();
+    }));
+    return found;
+  };
+  const Case cases[] = {
+      {"open shift, a float typed",
+       [&] {
+         task = [](QWidget* w, ProviderContainer& c) -> QCoro::Task<> {
+           co_await showOpenShift(w, c, test::registerDto("r1", true, false), "BDT");
+         }(&d.window, *d.rig.container);
+         return field("openShiftAmount");
+       },
+       "500", true},
+      {"cash movement, a reason typed",
+       [&] {
+         task = [](QWidget* w, ProviderContainer& c) -> QCoro::Task<> {
+           co_await showCashMovement(w, c, "s-1", "BDT");
+         }(&d.window, *d.rig.container);
+         return field("cashReason");
+       },
+       "Tea", true},
+      {"no-sale, only blanks",
+       [&] {
+         task = showNoSale(&d.window, *d.rig.container, false, "r1");
+         return field("noSaleReason");
+       },
+       "   ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QLineEdit* typedInto = c.open();
+    ASSERT_NE(typedInto, nullptr);
+    auto* dialog = qobject_cast<ShiftDialog*>(typedInto->window());
+    ASSERT_NE(dialog, nullptr);
+    typeKeys(typedInto, QString::fromUtf8(c.typed));
+    dialog->reject();
+    EXPECT_EQ(dialog->asking(), c.asks);
+    if (c.asks) {
+      // A second close while the question is open asks nothing more; "Cancel" keeps the text.
+      dialog->reject();
+      ConfirmDialog* question = nullptr;
+      ASSERT_TRUE(spinUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* q = qobject_cast<ConfirmDialog*>(w); q && q->isVisible()) question = q;
+        return question != nullptr;
+      }));
+      question->reject();
+      ASSERT_TRUE(spinUntil([&] { return !dialog->asking(); }));
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_EQ(typedInto->text(), QString::fromUtf8(c.typed));
+      test::closeDropping(dialog);
+    }
+    test::run(std::move(*task));
+    test::drainEvents();
+    EXPECT_EQ(d.window.findChild<ShiftDialog*>(), nullptr);
+  }
+}
+
 TEST(ShiftDialogs, AmountFieldsFoldBengaliDigitsAndKeepTwoDecimals) {
   DialogRig d;
   struct Case {
@@ -259,7 +332,7 @@ TEST(ShiftDialogs, AmountFieldsFoldBengaliDigitsAndKeepTwoDecimals) {
       typeKeys(dialog->amountField(), QString::fromUtf8(c.typed));
     EXPECT_EQ(dialog->amountField()->text(), QString::fromUtf8(c.field));
     EXPECT_EQ(dialog->actionButton()->isEnabled(), c.enabled);
-    dialog->reject();
+    test::closeDropping(dialog);
     EXPECT_EQ(test::run(std::move(task)), std::nullopt);
     test::drainEvents();
   }
@@ -276,7 +349,7 @@ TEST(ShiftDialogs, NoSaleWithoutADrawerSendsNothing) {
   ASSERT_TRUE(spinUntil([&] { return !dialog->errorText().isEmpty(); }));
   EXPECT_EQ(dialog->errorText(), QStringLiteral("No cash drawer is connected on this device."));
   EXPECT_EQ(d.rig.requestsTo("/api/v1/app/pos/registers/r1/no-sale"), 0u);
-  dialog->reject();
+  test::closeDropping(dialog);
   test::run(std::move(task));
 }
 

@@ -25,6 +25,7 @@
 #include "features/shifts/ui/session_screen.h"
 #include "session_rig.h"
 #include "shift_fixtures.h"
+#include "support/form_dialog_close.h"
 #include "today/today_fixtures.h"
 
 namespace ivrelt {
@@ -278,12 +279,12 @@ TEST(ShiftScreenshots, ScreensAndDialogsInBothLanguagesAndThemes) {
         settle();
         EXPECT_TRUE(window.grab().toImage().save(QStringLiteral("%1/shift_screen_%2.png").arg(dir, tag)));
 
-        const auto shoot = [&](const char* name, const std::function<void()>& fill, QDialog* dialog) {
+        const auto shoot = [&](const char* name, const std::function<void()>& fill, FormDialog* dialog) {
           fill();
           settle();
           EXPECT_TRUE(
               dialog->grab().toImage().save(QStringLiteral("%1/%2_%3.png").arg(dir, QString::fromLatin1(name), tag)));
-          dialog->reject();
+          test::closeDropping(dialog);
           settle();
         };
         {

@@ -1,19 +1,19 @@
 #pragma once
-// Closing the quick product dialog in a test: found or typed details make it ask first, and the
-// test drops them with "Discard".
+// Closing a form dialog in a test: unsaved edits make it ask first, and the test drops them with
+// "Discard". A dialog without edits closes at once.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPushButton>
 
 #include "core/ui/feedback.h"
+#include "core/ui/form_dialog.h"
 #include "core/ui/theme.h"
-#include "features/sell/ui/quick_product_dialog.h"
 #include "support/coro.h"
 
 namespace ivrelt::test {
 
-inline void closeDropping(QuickProductDialog* dialog) {
+inline void closeDropping(FormDialog* dialog) {
   const QString discard = buttonLabel(t(dialog)("form.discard"));
   dialog->reject();
   if (!dialog->asking()) return;
