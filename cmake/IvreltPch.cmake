@@ -1,13 +1,12 @@
-# Precompiled headers: the standard library, Qt, JSON, QCoro and the test framework are parsed
-# once per kind of target instead of once per unit. A unit of the core spent some 60 % of its
+# Precompiled headers: the standard library, Qt, JSON and QCoro are parsed once per kind of
+# target instead of once per unit. A unit of the core spent some 60 % of its
 # time, and a third of it in the kernel, reading these headers again.
 #
-# Four sets, each compiled by one target and reused by every target of its kind:
-#   core     ivrelt_core, and the core-level libraries
+# Two sets, each compiled by one target and reused by others:
+#   core     ivrelt_core, reused by the benchmarks
 #   widgets  ivrelt_ui, reused by the frame and every feature
-#   tests    the test main of the core layer, reused by the tests that run without widgets
-#   widget tests  the test main with widgets, reused by the other tests
-# and the benchmarks and the tests' helper programs reuse the core's.
+# The tests use none: their units spend their time instantiating and generating the test bodies,
+# and loading a set of a quarter of a gigabyte cost them more (in the kernel) than it saved.
 # A target reusing a set must compile with the same options and define every macro its donor
 # defined (it may define more); g++ refuses a precompiled header otherwise, and -Winvalid-pch
 # (which CMake adds) makes that an error in the ci build. So a donor defines as little as it can:
@@ -27,21 +26,12 @@ set(IVRELT_PCH_WIDGETS ${IVRELT_PCH_CORE}
   <QApplication> <QWidget> <QLabel> <QPushButton> <QToolButton> <QLineEdit> <QComboBox> <QCheckBox>
   <QBoxLayout> <QDialog> <QFrame> <QScrollArea> <QStackedWidget> <QMenu> <QPainter> <QKeyEvent>
   <QMouseEvent>)
-set(IVRELT_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir>)
 
-# ivrelt_pch(<target> <set>): <target> compiles the set (CORE, WIDGETS, TEST_CORE, TEST_WIDGETS).
+# ivrelt_pch(<target> <set>): <target> compiles the set (CORE or WIDGETS).
 function(ivrelt_pch target set)
-  if(NOT IVRELT_PCH)
-    return()
+  if(IVRELT_PCH)
+    target_precompile_headers(${target} PRIVATE ${IVRELT_PCH_${set}})
   endif()
-  if(set STREQUAL "TEST_CORE")
-    set(headers ${IVRELT_PCH_CORE} ${IVRELT_PCH_TEST})
-  elseif(set STREQUAL "TEST_WIDGETS")
-    set(headers ${IVRELT_PCH_WIDGETS} ${IVRELT_PCH_TEST})
-  else()
-    set(headers ${IVRELT_PCH_${set}})
-  endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # ivrelt_pch_reuse(<target> <donor>): <target> compiles with the set <donor> compiled.
@@ -53,7 +43,7 @@ endfunction()
 
 # ivrelt_pch_reuse_in(<dir> <donor>): every compiled target defined in <dir> or below it that
 # links one of our layers (or the test support) and has no set of its own reuses <donor>'s
-# (helper programs and libraries of the tests and benchmarks).
+# (the benchmarks).
 function(ivrelt_pch_reuse_in dir donor)
   if(NOT IVRELT_PCH)
     return()
