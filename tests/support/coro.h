@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <chrono>
 #include <exception>
@@ -42,14 +43,19 @@ inline void run(QCoro::Task<void>&& task) {
   if (error) std::rethrow_exception(error);
 }
 
-// Spins the event loop until pred() holds or the time runs out; returns pred().
+// Runs the event loop until pred() holds or the time runs out; returns pred(). Between turns
+// it sleeps until the next event, and at most a tick, so that a condition another thread sets
+// is seen soon: a bare processEvents loop kept a core busy for the whole wait.
 template <typename Pred>
 bool spinUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
   QElapsedTimer t;
   t.start();
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  tick.start(std::chrono::milliseconds(2));
   while (!pred()) {
     if (t.elapsed() > limit.count()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }

@@ -1,7 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#ifdef IVRELT_TEST_WIDGETS
+// Qt defines QT_WIDGETS_LIB for a target that links its widgets.
+#ifdef QT_WIDGETS_LIB
 #include <QApplication>
 using TestApplication = QApplication;
 #else
