@@ -31,7 +31,7 @@ class CategoryCommands;
 class ContainerInvalidator;
 class DialogAnswer;
 class InfoRow;
-class ProductThumb;
+class PictureThumb;
 class ProviderContainer;
 class SettingSwitch;
 class Spinner;
@@ -106,7 +106,7 @@ class CategoryDialog : public Live<QDialog> {
   QLabel* parentLabel_;
   QComboBox* parent_ = nullptr;
   InfoRow* parentInfo_ = nullptr;
-  ProductThumb* picture_;
+  PictureThumb* picture_;
   Spinner* uploading_;
   QLabel* imageLabel_;
   QLabel* imageHint_;
