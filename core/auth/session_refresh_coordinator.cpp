@@ -77,6 +77,9 @@ QCoro::Task<void> SessionRefreshCoordinator::drive(std::shared_ptr<Flight> fligh
 }
 
 QCoro::Task<std::optional<QString>> SessionRefreshCoordinator::run() {
+  // Once its container has ended, the store's storage may be gone with it: a request still in
+  // flight (a read waiting to be retried) goes on without a token.
+  if (disposed_) co_return std::nullopt;
   const std::uint64_t startedAt = holder_.version();
   const std::optional<StoredSession> stored = co_await store_.read();
   if (!stored || stored->isExpired(clock_())) {

@@ -295,5 +295,18 @@ TEST_F(RefreshCoordinatorTest, EventsGoToTheListenersOfTheMomentAndStopAfterDisp
   EXPECT_EQ(lostEvents, 2);
 }
 
+TEST_F(RefreshCoordinatorTest, ADisposedCoordinatorTouchesNeitherTheStoreNorTheService) {
+  service.on("POST", kRefreshPath, FakeAnswer::json(tokens("refresh-2")));
+  storeSession();
+  holder.set(AccessToken::withLifetime(QStringLiteral("access-1"), 10s, now));
+  coordinator->dispose();
+  store.failing = true;  // a read would throw
+  EXPECT_EQ(test::run(coordinator->refresh()), std::nullopt);
+  store.failing = false;
+  EXPECT_TRUE(stored());
+  EXPECT_TRUE(holder.current());
+  EXPECT_EQ(service.requestCount(), 0u);
+}
+
 }  // namespace
 }  // namespace ivrelt::auth
