@@ -12,7 +12,10 @@
 # (which CMake adds) makes that an error in the ci build. So a donor defines as little as it can:
 # the core's set serves anything that links the core.
 # Only headers outside the project go in: a change of ours never rebuilds a set.
-option(IVRELT_PCH "Compile the third-party headers once per kind of target" ON)
+# Off by default: a whole cold build of the tree measured 52.7 CPU-minutes without the sets
+# against some 70 with them (each unit reading a set of hundreds of megabytes at -O0 cost more,
+# most of it in the kernel, than parsing what it includes); on a single unit they can still win.
+option(IVRELT_PCH "Compile the third-party headers once per kind of target" OFF)
 
 set(IVRELT_PCH_CORE
   <algorithm> <atomic> <chrono> <coroutine> <cstdint> <exception> <functional> <map> <memory> <mutex>
