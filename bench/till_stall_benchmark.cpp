@@ -28,7 +28,30 @@ namespace {
 constexpr double kFrameMs = 16.0;
 constexpr char kLookupPath[] = "/api/v1/app/pos/lookup";
 
-// The worst lateness of a 1 ms timer on this thread between start() and worst().
+// This thread's time on a CPU and time waiting for one (ns), as the kernel counts them.
+struct CpuTimes {
+  qint64 ranNs = 0;
+  qint64 waitedNs = 0;
+};
+
+CpuTimes threadCpuTimes() {
+  CpuTimes t;
+  // Opened once: a read from the start gives the current figures.
+  static QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+  if (!file.isOpen() && !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return t;
+  char text[96] = {};
+  file.seek(0);
+  const qint64 n = file.read(text, sizeof(text) - 1);
+  if (n <= 0) return t;
+  const QList<QByteArray> fields = QByteArray(text, int(n)).split(' ');
+  t.ranNs = fields.value(0).toLongLong();
+  t.waitedNs = fields.value(1).toLongLong();
+  return t;
+}
+
+// The worst lateness of a 1 ms timer on this thread between start() and worst(), and how the
+// worst one was spent: running here, waiting for a CPU the machine gave to other threads, or
+// neither (the thread asleep when it should have woken).
 class StallMeter {
  public:
   StallMeter() {
@@ -38,8 +61,11 @@ class StallMeter {
   }
   void start() {
     worstNs_ = 0;
+    worstRanNs_ = 0;
+    worstWaitedNs_ = 0;
     clock_.start();
     last_ = 0;
+    lastCpu_ = threadCpuTimes();
     timer_.start();
   }
   double worstMs() {
@@ -47,17 +73,30 @@ class StallMeter {
     timer_.stop();
     return double(worstNs_) / 1e6;
   }
+  // Of the worst stall: ms on a CPU and ms waiting for one.
+  double worstRanMs() const { return double(worstRanNs_) / 1e6; }
+  double worstWaitedMs() const { return double(worstWaitedNs_) / 1e6; }
 
  private:
   void tick() {
     const qint64 now = clock_.nsecsElapsed();
-    worstNs_ = std::max(worstNs_, now - last_ - 1'000'000);
+    const CpuTimes cpu = threadCpuTimes();
+    const qint64 late = now - last_ - 1'000'000;
+    if (late > worstNs_) {
+      worstNs_ = late;
+      worstRanNs_ = cpu.ranNs - lastCpu_.ranNs;
+      worstWaitedNs_ = cpu.waitedNs - lastCpu_.waitedNs;
+    }
     last_ = now;
+    lastCpu_ = cpu;
   }
   QTimer timer_;
   QElapsedTimer clock_;
   qint64 last_ = 0;
   qint64 worstNs_ = 0;
+  qint64 worstRanNs_ = 0;
+  qint64 worstWaitedNs_ = 0;
+  CpuTimes lastCpu_;
 };
 
 api::CounterItemDto benchItem(int i) {
@@ -89,9 +128,17 @@ Memory ownMemory() {
 
 QElapsedTimer gSince;
 
-void report(const char* phase, double worst) {
+QByteArray loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().split(' ').mid(0, 3).join(' ');
+}
+
+void report(const char* phase, const StallMeter& meter, double worst) {
   std::printf("%-44s %8.1f ms  = %.2fx the goal of %.0f ms   (phase took %.1f s)\n", phase, worst, worst / kFrameMs,
               kFrameMs, double(gSince.restart()) / 1000.0);
+  std::printf("  of it on the UI thread's CPU %.1f ms, waiting for a CPU %.1f ms, load %s\n", meter.worstRanMs(),
+              meter.worstWaitedMs(), loadAverage().constData());
 }
 
 // Lets the event loop run for `ms`, the meter's timer with it.
@@ -143,7 +190,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   idle(1500);  // its encoding and the write of the device's copy
-  report("online load of the catalogue", meter.worstMs());
+  {
+    const double worst = meter.worstMs();
+    report("online load of the catalogue", meter, worst);
+  }
   const int builds = keeper->builds();
 
   // A sale of three items: the stock here lowered, the index carried over, the copy stored.
@@ -154,7 +204,10 @@ int main(int argc, char** argv) {
   spinUntil([&] { return world.state().catalogue->constData() != before->constData() && indexed(); },
             std::chrono::seconds(60));
   idle(1500);
-  report("after a sale", meter.worstMs());
+  {
+    const double worst = meter.worstMs();
+    report("after a sale", meter, worst);
+  }
   std::printf("  index builds for the sale: %d (the index took the stock change without one)\n",
               keeper->builds() - builds);
 
@@ -174,7 +227,10 @@ int main(int argc, char** argv) {
     idle(2);
   }
   idle(200);
-  report("200 scans offline", meter.worstMs());
+  {
+    const double worst = meter.worstMs();
+    report("200 scans offline", meter, worst);
+  }
 
   // 200 scans online: the service looks the code up.
   world.till().markOnline();
@@ -189,7 +245,10 @@ int main(int argc, char** argv) {
     if (n % 20 == 19) world.till().clearBill();
   }
   idle(200);
-  report("200 scans online", meter.worstMs());
+  {
+    const double worst = meter.worstMs();
+    report("200 scans online", meter, worst);
+  }
   std::printf("offline hits: %d of 200\n", found);
 
   // Ten refreshes from the service, as the ten-minute timer makes them: the resident memory after
@@ -203,7 +262,8 @@ int main(int argc, char** argv) {
     idle(1500);
     const double worst = meter.worstMs();
     const Memory m = ownMemory();
-    std::printf("%-10d %10.1f %10.1f %11.1f ms\n", n, m.rssMb, m.hwmMb, worst);
+    std::printf("%-10d %10.1f %10.1f %11.1f ms   (ran %.1f, waited for a CPU %.1f)\n", n, m.rssMb, m.hwmMb, worst,
+                meter.worstRanMs(), meter.worstWaitedMs());
   }
   return 0;
 }

@@ -1,9 +1,9 @@
 #include "core/net/qt_http_client.h"
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorotimer.h>
 
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
@@ -25,14 +25,6 @@ using detail::ReplyDriver;
 
 bool isAccepted(int status) { return status >= 200 && status <= 299; }
 
-HttpHeaders headersOf(QNetworkReply* reply) {
-  HttpHeaders headers;
-  if (!reply) return headers;
-  for (const auto& [name, value] : reply->rawHeaderPairs())
-    headers.add(QString::fromLatin1(name), QString::fromUtf8(value));
-  return headers;
-}
-
 // The body size that decides where JSON is parsed: the announced length, else what arrived.
 qint64 bodySizeFor(const HttpHeaders& headers, const QByteArray& body) {
   if (auto length = headers.value(QStringLiteral("content-length"))) {
@@ -42,11 +34,6 @@ qint64 bodySizeFor(const HttpHeaders& headers, const QByteArray& body) {
   }
   return body.size();
 }
-
-// A length announced above this is not trusted for a reservation made before the bytes come.
-constexpr qint64 kMaxReservedBody = 256LL * 1024 * 1024;
-// What one turn of the event loop copies out of a reply: well under a millisecond.
-constexpr qint64 kReadSlice = 256 * 1024;
 
 std::chrono::milliseconds orNone(std::chrono::milliseconds ms) {
   return ms.count() > 0 ? ms : std::chrono::milliseconds{0};
@@ -73,7 +60,10 @@ HttpClientOptions apiClientOptions(const QString& baseUrl, const QString& userAg
 QtHttpClient::QtHttpClient(HttpClientOptions options)
     : options_(std::move(options)),
       manager_(std::make_unique<QNetworkAccessManager>()),
-      slots_(std::make_shared<detail::ConnectionSlots>()) {}
+      slots_(std::make_shared<detail::ConnectionSlots>()) {
+  // Replies are read on the network thread: a catalogue's megabytes never stall this one.
+  manager_->moveToThread(detail::networkThread());
+}
 
 // The last owner can be a request's own coroutine, finishing inside one of the reply's signals:
 // deleting the manager there would delete the reply that is emitting.
@@ -232,15 +222,18 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
   if (options.cancelToken && options.cancelToken->isCancelled())
     throw HttpFailure(HttpFailureType::cancel, options, std::nullopt, QStringLiteral("Cancelled"));
 
-  QNetworkReply* reply = file      ? manager_->sendCustomRequest(request, verb, file.get())
-                         : hasBody ? manager_->sendCustomRequest(request, verb, bytes)
-                                   : manager_->sendCustomRequest(request, verb);
-
   const ReplyDriver::Limits limits{orNone(options_.timeouts.connect), orNone(options_.timeouts.send),
                                    orNone(options.receiveTimeout.value_or(options_.timeouts.receive))};
-  auto driver = ReplyDriver::make(reply, limits, bodySize, options.onSendProgress, options.onReceiveProgress);
+  ReplyDriver::Outgoing outgoing;
+  outgoing.manager = manager_.get();
+  outgoing.request = request;
+  outgoing.verb = verb;
+  outgoing.hasBody = hasBody;
+  outgoing.bytes = std::move(bytes);
+  outgoing.file = std::move(file);
+  outgoing.bodySize = bodySize;
+  auto driver = ReplyDriver::start(std::move(outgoing), limits, options.onSendProgress, options.onReceiveProgress);
   driver->holdUntilFinished(std::move(lease));
-  if (file) file.release()->setParent(driver.get());
   if (options.cancelToken) {
     QPointer<ReplyDriver> weak(driver.get());
     options.cancelToken->onCancel(driver.get(), [weak] {
@@ -252,10 +245,10 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
 
   HttpResponse response;
   response.request = options;
-  const bool gotHeaders = driver->headersArrived() && driver->reply();
+  const bool gotHeaders = driver->headersArrived();
   if (gotHeaders) {
-    response.status = driver->reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.headers = headersOf(driver->reply());
+    response.status = driver->status();
+    response.headers = driver->headers();
   }
   auto failIfBroken = [&] {
     if (auto type = driver->failureType())
@@ -274,8 +267,8 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
         throw HttpFailure(HttpFailureType::unknown, options, response, QStringLiteral("Cannot write the file"));
       }
       for (;;) {
-        if (QNetworkReply* r = driver->reply(); r && r->bytesAvailable() > 0) {
-          if (target.write(r->readAll()) < 0) {
+        if (const QByteArray chunk = driver->takeBody(); !chunk.isEmpty()) {
+          if (target.write(chunk) < 0) {
             driver->abort(HttpFailureType::unknown);
             throw HttpFailure(HttpFailureType::unknown, options, response, QStringLiteral("Cannot write the file"));
           }
@@ -291,28 +284,10 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
     }
   }
 
-  // The body is read as it arrives, a slice at a time straight into room made once for its
-  // announced length, the event loop running between slices: read whole at the end, a
-  // catalogue's megabytes were copied out of the reply twice in one go on this thread, over
-  // 60 ms at 50,000 items in a release build.
-  QByteArray body;
-  const qint64 announced = gotHeaders ? bodySizeFor(response.headers, QByteArray()) : 0;
-  if (announced > 0 && announced <= kMaxReservedBody) body.reserve(announced);
-  for (;;) {
-    QNetworkReply* r = driver->reply();
-    const qint64 available = r ? r->bytesAvailable() : 0;
-    if (available > 0) {
-      const qint64 n = std::min(available, kReadSlice);
-      const qsizetype at = body.size();
-      body.resize(at + qsizetype(n));
-      const qint64 got = r->read(body.data() + at, n);
-      body.resize(at + qsizetype(std::max<qint64>(got, 0)));
-      if (available > n) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-      continue;
-    }
-    if (driver->isFinished()) break;
-    co_await driver->nextChange();
-  }
+  // The network thread reads the body as it arrives, into room made once for its announced
+  // length; it is handed over whole at the end.
+  while (!driver->isFinished()) co_await driver->nextChange();
+  const QByteArray body = driver->takeBody();
   failIfBroken();
   if (!gotHeaders) throw HttpFailure(HttpFailureType::unknown, options, std::nullopt, QStringLiteral("No HTTP answer"));
 

@@ -1,10 +1,16 @@
 #pragma once
-// Internal to the client: one QNetworkReply with the connect, send and receive timers. A timer
-// that fires records why before aborting, so a time-out never looks like a cancel.
+// Internal to the client: one request on the network thread, seen from the thread that sent it.
+//
+// The QNetworkReply, its connect, send and receive timers and the reading of its body live on
+// the network thread (a ReplyWorker there), so that a catalogue's megabytes are never copied out
+// of Qt's buffers on the UI thread. What the worker sees (headers, body bytes, progress, the end)
+// is handed over under a lock and the sender's ReplyDriver is told once per batch; it then calls
+// the progress callbacks and emits `changed` on its own thread. A timer that fires records why
+// before aborting, so a time-out never looks like a cancel.
+#include <QByteArray>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QObject>
-#include <QPointer>
-#include <QTimer>
 
 #include <chrono>
 #include <coroutine>
@@ -13,7 +19,17 @@
 
 #include "core/net/http_types.h"
 
+class QFile;
+class QNetworkAccessManager;
+class QThread;
+
 namespace ivrelt::net::detail {
+
+// The process's thread for HTTP, started at its first use and stopped with the application.
+QThread* networkThread();
+
+struct ReplyShared;
+class ReplyWorker;
 
 class ReplyDriver : public QObject {
   Q_OBJECT
@@ -25,25 +41,40 @@ class ReplyDriver : public QObject {
     std::chrono::milliseconds receive{0};
   };
 
-  // Takes ownership of `reply`. `bodySize` is the request body's length (0 without one).
-  ReplyDriver(QNetworkReply* reply, Limits limits, qint64 bodySize, ProgressCallback onSend,
-              ProgressCallback onReceive);
+  // What goes out: the request, its verb and either bytes or a file (which must have no parent:
+  // it is moved to the network thread). `bodySize` is the body's length (0 without one).
+  struct Outgoing {
+    // Lives on the network thread.
+    QNetworkAccessManager* manager = nullptr;
+    QNetworkRequest request;
+    QByteArray verb;
+    bool hasBody = false;
+    QByteArray bytes;
+    std::unique_ptr<QFile> file;
+    qint64 bodySize = 0;
+  };
+
   ~ReplyDriver() override;
 
-  // Deleted later, never inside one of its own signals.
-  static std::shared_ptr<ReplyDriver> make(QNetworkReply* reply, Limits limits, qint64 bodySize,
-                                           ProgressCallback onSend, ProgressCallback onReceive);
+  // Sends the request on the network thread. Deleted later, never inside one of its own signals.
+  static std::shared_ptr<ReplyDriver> start(Outgoing outgoing, Limits limits, ProgressCallback onSend,
+                                            ProgressCallback onReceive);
 
-  QNetworkReply* reply() const { return reply_.data(); }
   bool headersArrived() const { return headersArrived_; }
   bool isFinished() const { return finished_; }
-  // After finishing: why it failed, or nothing when the transfer itself went through (whatever
-  // the HTTP status).
+  // Once the headers arrived.
+  int status() const { return status_; }
+  const HttpHeaders& headers() const { return headers_; }
+  // The body bytes received and not taken yet. Once finished, everything that came.
+  QByteArray takeBody();
+  // Why it failed, or nothing when the transfer went through (whatever the HTTP status) or has
+  // not ended.
   std::optional<HttpFailureType> failureType() const;
   // A cause fit for logs: never headers or bodies.
-  QString failureMessage() const;
+  QString failureMessage() const { return failureMessage_; }
 
-  // Aborts a transfer still running and records `reason` as its failure.
+  // Ends a transfer still running at once, recording `reason` as its failure; the reply on the
+  // network thread is aborted after.
   void abort(HttpFailureType reason);
 
   // Kept until the transfer ends (the request's connection slot).
@@ -70,30 +101,21 @@ class ReplyDriver : public QObject {
   void changed();
 
  private:
-  enum class Phase { connecting, sending, receiving, done };
+  friend class ReplyWorker;
+  ReplyDriver(ProgressCallback onSend, ProgressCallback onReceive);
+  // Takes over what the worker handed over since the last time.
+  void pull();
+  void finish();
 
-  void enter(Phase phase);
-  void restartTimer();
-  void onTimer();
-  void onConnected();
-  void onUploadProgress(qint64 sent, qint64 total);
-  void onHeaders();
-  void onData();
-  void onFinished();
-
-  QPointer<QNetworkReply> reply_;
-  Limits limits_;
-  qint64 bodySize_;
-  qint64 bodySent_ = 0;
+  std::shared_ptr<ReplyShared> shared_;
   ProgressCallback onSend_;
   ProgressCallback onReceive_;
-  QTimer timer_;
-  Phase phase_ = Phase::connecting;
   bool headersArrived_ = false;
   bool finished_ = false;
-  std::optional<HttpFailureType> abortReason_;
-  // The server's certificate was refused (TLS errors came before the handshake failed).
-  bool certificateRefused_ = false;
+  int status_ = 0;
+  HttpHeaders headers_;
+  std::optional<HttpFailureType> failure_;
+  QString failureMessage_;
   std::shared_ptr<void> lease_;
 };
 

@@ -47,8 +47,7 @@ QCoro::Task<std::optional<QByteArray>> ResponseStream::next() {
   auto self = shared_from_this();
   auto driver = driver_;
   for (;;) {
-    QNetworkReply* reply = driver->reply();
-    if (reply && reply->bytesAvailable() > 0) co_return reply->readAll();
+    if (QByteArray chunk = driver->takeBody(); !chunk.isEmpty()) co_return chunk;
     if (driver->isFinished()) {
       if (auto type = driver->failureType()) throw HttpFailure(*type, head_.request, head_, driver->failureMessage());
       co_return std::nullopt;
