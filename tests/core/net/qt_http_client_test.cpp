@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/api/api_problem.h"
@@ -235,6 +236,31 @@ TEST_F(HttpClientTest, ParsesLargeJsonOnAWorkerAndSmallJsonInline) {
   parsedOn = nullptr;
   EXPECT_EQ(std::get<Json>(ivrelt::test::run(client->fetch(request("GET", "/small"))).data), small);
   EXPECT_EQ(parsedOn.load(), QThread::currentThread());
+}
+
+// A body is read on the network thread while this one is busy, and handed over whole: bytes
+// lost or doubled where the two threads meet would show here.
+TEST_F(HttpClientTest, ABodyOfManyChunksArrivesWholeAndInOrderWhileTheCallersThreadIsBusy) {
+  std::string body;
+  body.reserve(3 * 1024 * 1024);
+  for (int i = 0; body.size() < 3u * 1024 * 1024; ++i) body += std::to_string(i) + ',';
+  service.on("GET", "/big", FakeAnswer::text(body, 200, "application/octet-stream").inChunks(64 * 1024, 1ms));
+
+  auto big = request("GET", "/big");
+  big.responseType = ResponseType::bytes;
+  std::vector<qint64> received;
+  big.onReceiveProgress = [&](qint64 done, qint64) {
+    // The first report holds this thread up while most of the body comes in.
+    if (received.empty()) QThread::msleep(300);
+    received.push_back(done);
+  };
+  const HttpResponse got = ivrelt::test::run(client->fetch(big));
+  const QByteArray bytes = std::get<QByteArray>(got.data);
+  EXPECT_EQ(bytes.size(), qsizetype(body.size()));
+  EXPECT_TRUE(bytes == QByteArray::fromStdString(body));
+  ASSERT_FALSE(received.empty());
+  EXPECT_TRUE(std::is_sorted(received.begin(), received.end()));
+  EXPECT_EQ(received.back(), qint64(body.size()));
 }
 
 TEST_F(HttpClientTest, ABodyNestedTooDeeplyIsUnreadableWithoutEndingTheProgram) {
