@@ -43,9 +43,11 @@ CpuTimes threadCpuTimes() {
   file.seek(0);
   const qint64 n = file.read(text, sizeof(text) - 1);
   if (n <= 0) return t;
-  const QList<QByteArray> fields = QByteArray(text, int(n)).split(' ');
-  t.ranNs = fields.value(0).toLongLong();
-  t.waitedNs = fields.value(1).toLongLong();
+  // Parsed in place: an allocation here would wait on the heap's lock like any other and be
+  // counted against the till.
+  char* end = nullptr;
+  t.ranNs = std::strtoll(text, &end, 10);
+  t.waitedNs = std::strtoll(end, nullptr, 10);
   return t;
 }
 

@@ -232,6 +232,7 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
   outgoing.bytes = std::move(bytes);
   outgoing.file = std::move(file);
   outgoing.bodySize = bodySize;
+  outgoing.bodyAsItComes = options.responseType == ResponseType::stream || !options.saveTo.isEmpty();
   auto driver = ReplyDriver::start(std::move(outgoing), limits, options.onSendProgress, options.onReceiveProgress);
   driver->holdUntilFinished(std::move(lease));
   if (options.cancelToken) {

@@ -157,7 +157,8 @@ struct ReplyShared {
 // The network thread's side of one request: the reply, its timers and its body.
 class ReplyWorker : public QObject {
  public:
-  ReplyWorker(std::shared_ptr<ReplyShared> shared, QNetworkReply* reply, ReplyDriver::Limits limits, qint64 bodySize);
+  ReplyWorker(std::shared_ptr<ReplyShared> shared, QNetworkReply* reply, ReplyDriver::Limits limits, qint64 bodySize,
+              bool bodyAsItComes);
   ~ReplyWorker() override;
 
   void abort(HttpFailureType reason);
@@ -182,6 +183,10 @@ class ReplyWorker : public QObject {
   QPointer<QNetworkReply> reply_;
   ReplyDriver::Limits limits_;
   qint64 bodySize_;
+  bool bodyAsItComes_;
+  // The body read so far, when it is handed over whole at the end: filled without the lock, so
+  // that the caller's thread never waits while megabytes are copied here.
+  QByteArray body_;
   qint64 bodySent_ = 0;
   QTimer timer_;
   Phase phase_ = Phase::connecting;
@@ -193,8 +198,8 @@ class ReplyWorker : public QObject {
 };
 
 ReplyWorker::ReplyWorker(std::shared_ptr<ReplyShared> shared, QNetworkReply* reply, ReplyDriver::Limits limits,
-                         qint64 bodySize)
-    : shared_(std::move(shared)), reply_(reply), limits_(limits), bodySize_(bodySize) {
+                         qint64 bodySize, bool bodyAsItComes)
+    : shared_(std::move(shared)), reply_(reply), limits_(limits), bodySize_(bodySize), bodyAsItComes_(bodyAsItComes) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &ReplyWorker::onTimer);
   connect(reply, &QNetworkReply::requestSent, this, &ReplyWorker::onConnected);
@@ -321,28 +326,33 @@ void ReplyWorker::onHeaders() {
     announced = length->trimmed().toLongLong(&ok);
     if (!ok) announced = -1;
   }
+  if (announced > 0 && announced <= kMaxReservedBody && !bodyAsItComes_) body_.reserve(qsizetype(announced));
   handOver([&](ReplyShared& s) {
     s.headers = true;
     s.status = status.toInt();
     s.headerList = std::move(headers);
-    if (announced > 0 && announced <= kMaxReservedBody && s.body.isEmpty()) s.body.reserve(qsizetype(announced));
   });
 }
 
 void ReplyWorker::readBody() {
-  if (!reply_ || reply_->bytesAvailable() <= 0) return;
+  if (!reply_) return;
   const qint64 available = reply_->bytesAvailable();
-  std::lock_guard lock(shared_->mutex);
-  // After the driver ended the transfer nothing more is kept.
-  if (shared_->driverGone || shared_->abortRequested) {
-    reply_->skip(available);
+  if (available <= 0) return;
+  if (!bodyAsItComes_) {
+    const qsizetype at = body_.size();
+    body_.resize(at + qsizetype(available));
+    const qint64 got = reply_->read(body_.data() + at, available);
+    body_.resize(at + qsizetype(std::max<qint64>(got, 0)));
     return;
   }
-  QByteArray& body = shared_->body;
-  const qsizetype at = body.size();
-  body.resize(at + qsizetype(available));
-  const qint64 got = reply_->read(body.data() + at, available);
-  body.resize(at + qsizetype(std::max<qint64>(got, 0)));
+  QByteArray chunk = reply_->readAll();
+  std::lock_guard lock(shared_->mutex);
+  // After the driver ended the transfer nothing more is kept.
+  if (shared_->driverGone || shared_->abortRequested) return;
+  if (shared_->body.isEmpty())
+    shared_->body = std::move(chunk);
+  else
+    shared_->body.append(chunk);
 }
 
 void ReplyWorker::onData() {
@@ -387,6 +397,7 @@ void ReplyWorker::onFinished() {
     if (message.isEmpty()) message = transportMessage(e);
   }
   handOver([&](ReplyShared& s) {
+    if (!s.driverGone && !s.abortRequested && !body_.isEmpty()) s.body = std::move(body_);
     if (lateStatus) {
       s.headers = true;
       s.status = *lateStatus;
@@ -450,7 +461,8 @@ std::shared_ptr<ReplyDriver> ReplyDriver::start(Outgoing outgoing, Limits limits
   QMetaObject::invokeMethod(
       context,
       [begin, manager = outgoing.manager, request = std::move(outgoing.request), verb = std::move(outgoing.verb),
-       hasBody = outgoing.hasBody, bytes = std::move(outgoing.bytes), limits, bodySize = outgoing.bodySize] {
+       hasBody = outgoing.hasBody, bytes = std::move(outgoing.bytes), limits, bodySize = outgoing.bodySize,
+       asItComes = outgoing.bodyAsItComes] {
         begin->ran = true;
         const std::shared_ptr<ReplyShared>& shared = begin->shared;
         QFile* body = std::exchange(begin->file, nullptr);
@@ -465,7 +477,7 @@ std::shared_ptr<ReplyDriver> ReplyDriver::start(Outgoing outgoing, Limits limits
         QNetworkReply* reply = body      ? manager->sendCustomRequest(request, verb, body)
                                : hasBody ? manager->sendCustomRequest(request, verb, bytes)
                                          : manager->sendCustomRequest(request, verb);
-        auto* worker = new ReplyWorker(shared, reply, limits, bodySize);
+        auto* worker = new ReplyWorker(shared, reply, limits, bodySize, asItComes);
         if (body) body->setParent(worker);
         shared->worker = worker;
         const std::optional<HttpFailureType> ended = shared->abortRequested;

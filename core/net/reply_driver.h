@@ -52,6 +52,9 @@ class ReplyDriver : public QObject {
     QByteArray bytes;
     std::unique_ptr<QFile> file;
     qint64 bodySize = 0;
+    // The caller takes the body as it comes (a stream, a download); else it takes it whole at
+    // the end, and the worker keeps it until then.
+    bool bodyAsItComes = false;
   };
 
   ~ReplyDriver() override;
