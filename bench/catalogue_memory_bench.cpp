@@ -1,35 +1,65 @@
-// Resident memory of the till's catalogue: a process with the UI kit's theme and fonts decodes a
-// stored catalogue entry of 20,000 items through the till's own decode (the entry's JSON text,
-// one CounterItemDto per element), builds the offline search index over it and shows the product
-// grid's first page offscreen; VmRSS and VmHWM before and after, beside the program's own at its
-// sign-in page (started as a process, as startup_time starts it). Floor: the till's process with
-// the catalogue loaded at or below 80 MB resident in a release build, reckoned as the program at
-// sign-in plus what the catalogue adds here.
+// Resident memory of the till over a 20,000-item catalogue, in a process that runs the program's
+// own app library as the program does (its pages, providers, database file and theme; the heap
+// kept to the program's two arenas and never trimmed), under an X server of the benchmark's own
+// (Xvfb) when one is installed, else offscreen. The cashier's road: sign in, pick the shop, open
+// the front counter's shift, "sell" to the till, whose catalogue of 20,000 items then comes from
+// the service, is indexed, shown and stored; then ten catalogue refreshes as the till's timer makes
+// them. VmRSS is printed at the sign-in page, at the till, and after each refresh, each with its
+// ratio to the floor of 80 MB; beside them the program itself (ivrelt_pos) at its sign-in page.
+// The service runs in a process of its own so that its copy of the answer is not counted.
 //
 //   catalogue_memory_bench [items]   (20000 by default)
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
 
+#include "app/pos_app.h"
+#include "app/registry/feature_registry.h"
+#include "app/router/router_provider.h"
+#include "app/router/router_view.h"
 #include "catalogue_fixture.h"
-#include "core/ui/theme.h"
+#include "core/async/async.h"
+#include "core/db/app_database.h"
+#include "core/platform/heap_arenas.h"
+#include "core/platform/in_memory_secure_storage.h"
+#include "core/platform/platform_services.h"
+#include "core/providers.h"
 #include "core/ui/theme_fonts.h"
+#include "demo_data.h"
+#include "demo_shop.h"
+#include "features/pos/public/pos_context_controller.h"
+#include "features/register_features.h"
 #include "features/sell/model/offline_search.h"
-#include "features/sell/ui/product_grid.h"
+#include "features/sell/ui/till_screen.h"
+#include "features/shifts/public/shift_dialogs.h"
+#include "features/shifts/ui/shift_screen.h"
 #include "features/till/model/catalogue_entry.h"
-#include "l10n/strings.h"
+#include "features/till/model/till_controller.h"
 #include "program_environment.h"
+#include "support/coro.h"
+#include "support/fake_service.h"
 
 namespace {
 
 using namespace ivrelt;
+using namespace std::chrono_literals;
+
+constexpr double kFloorMb = 80.0;
+constexpr int kWaitMs = 30000;
 
 struct Memory {
   double rssMb = 0;
@@ -41,28 +71,253 @@ Memory memoryOf(const QString& statusPath) {
   QFile status(statusPath);
   if (!status.open(QIODevice::ReadOnly)) return m;
   for (const QByteArray& line : status.readAll().split('\n')) {
-    const auto kb = [&line](int skip) { return line.mid(skip).trimmed().split(' ').value(0).toDouble() / 1024.0; };
-    if (line.startsWith("VmRSS:")) m.rssMb = kb(6);
-    if (line.startsWith("VmHWM:")) m.hwmMb = kb(6);
+    const auto mb = [&line] { return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0; };
+    if (line.startsWith("VmRSS:")) m.rssMb = mb();
+    if (line.startsWith("VmHWM:")) m.hwmMb = mb();
   }
   return m;
 }
 
-// As the kernel counts it, with nothing trimmed first: the program never trims its heap, so what
-// it freed but the allocator kept is part of its figure too.
+// As the kernel counts it, with nothing trimmed first.
 Memory own() { return memoryOf(QStringLiteral("/proc/self/status")); }
 
-// The program to its sign-in page drawn, offscreen, its memory read while it shows it.
-std::optional<Memory> programAtSignIn() {
+void printRow(const QString& what, const Memory& m) {
+  std::printf("%-46s %9.1f %9.1f   %.2fx the floor of %.0f MB\n", qPrintable(what), m.rssMb, m.hwmMb,
+              m.rssMb / kFloorMb, kFloorMb);
+}
+
+// Lets the event loop run for `ms`.
+void idle(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// ---- the service, in a process of its own ----
+
+int serveDemo(int argc, char** argv, int items) {
+  QCoreApplication app(argc, argv);
+  test::FakeService service;
+  demo::scriptDemo(service);
+  const QByteArray body = itemsText(bench::catalogueOf(items)).toUtf8();
+  service.on("GET", "/api/v1/app/pos/catalog",
+             test::FakeAnswer::text(std::string(body.constData(), std::size_t(body.size())), 200, "application/json"));
+  std::printf("port %d\n", service.port());
+  std::fflush(stdout);
+  // Until the benchmark closes our input.
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  service.stop();
+  return 0;
+}
+
+// ---- the till, in a process of its own ----
+
+class TillRun {
+ public:
+  TillRun(int port, int items) : port_(port), items_(items) {}
+
+  int run() {
+    if (!registerFonts()) return fail("no fonts");
+    AppEnv env;
+    env.flavor = Flavor::prod;
+    env.apiBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port_);
+    env.version = QStringLiteral("1.1.5");
+    env.buildNumber = QStringLiteral("10");
+    env.userAgent = QStringLiteral("IvreltPOS/1.1.5 (Linux; bench)");
+    env.platform = QStringLiteral("linux");
+    services_.add(std::make_unique<platform::InMemorySecureStorage>());
+    database_ = std::make_shared<AppDatabase>(dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")));
+    test::run(database_->setPref(QStringLiteral("locale"), QStringLiteral("en")));
+    auto features = std::make_shared<FeatureRegistry>();
+    registerFeatures(*features);
+    container_ = makeRootContainer(env, database_, &services_, std::move(features));
+    app_ = std::make_unique<PosApp>(*container_);
+    app_->resize(1366, 800);
+    app_->show();
+    app_->activateWindow();
+
+    if (!test::spinUntil([&] { return location() == QStringLiteral("/sign-in") && page() && page()->isVisible(); },
+                         30s))
+      return fail("no sign-in page");
+    idle(500);
+    report(QStringLiteral("app library at its sign-in page"), own());
+
+    if (!openTill()) return 1;
+    const auto indexed = [&] {
+      const auto& c = till().catalogue;
+      const auto index = container_->read(offlineIndexProvider);
+      return c && c->size() == items_ && index && index->isOf(*c);
+    };
+    if (!test::spinUntil(indexed, 120s)) return fail("the catalogue did not arrive");
+    // Its encoding and the write of the device's copy.
+    idle(2000);
+    report(QStringLiteral("till shown over %1 items").arg(items_), own());
+
+    TillController& controller = container_->notifier(tillProvider);
+    for (int n = 1; n <= 10; ++n) {
+      const auto old = till().catalogue->constData();
+      runDetached(controller.refreshCatalogue());
+      if (!test::spinUntil([&] { return till().catalogue->constData() != old && indexed(); }, 120s))
+        return fail("a refresh did not arrive");
+      idle(2000);
+      report(QStringLiteral("after refresh %1").arg(n), own());
+    }
+    app_.reset();
+    container_.reset();
+    database_.reset();
+    return 0;
+  }
+
+ private:
+  static int fail(const char* why) {
+    std::printf("failed: %s\n", why);
+    std::fflush(stdout);
+    return 1;
+  }
+  static void report(const QString& what, const Memory& m) {
+    std::printf("mem %.1f %.1f %s\n", m.rssMb, m.hwmMb, qPrintable(what));
+    std::fflush(stdout);
+  }
+
+  QWidget* page() const { return app_->routerView()->currentPage(); }
+  QString location() const { return container_->read(routerProvider)->location(); }
+  const TillState& till() const { return container_->read(tillProvider); }
+  const PosContext* context() const { return container_->read(posContextProvider).valueOrPrevious(); }
+
+  // Signs in, picks the trading shop, opens the front counter's shift from the registers page
+  // and takes its "sell" to the till.
+  bool openTill() {
+    auto* identifier = page()->findChild<QLineEdit*>(QStringLiteral("identifier"));
+    auto* password = page()->findChild<QLineEdit*>(QStringLiteral("password"));
+    if (!identifier || !password) return fail("no sign-in fields");
+    QTest::keyClicks(identifier, QString::fromLatin1(demo::kDemoIdentifier));
+    QTest::keyClicks(password, QString::fromLatin1(demo::kDemoPassword));
+    QTest::keyClick(password, Qt::Key_Return);
+    if (!test::spinUntil([&] { return location() == QStringLiteral("/home"); }, 30s)) return fail("not signed in");
+    test::run(container_->notifier(sessionProvider).selectShop(QString::fromLatin1(demo::kDemoShop)));
+    if (!test::spinUntil([&] {
+          const PosContext* c = context();
+          return c && c->tenantId == QLatin1String(demo::kDemoShop) && !c->registers.empty();
+        }))
+      return fail("no counter context");
+
+    container_->read(routerProvider)->go(QStringLiteral("/pos/shift"));
+    ShiftScreen* shifts = nullptr;
+    test::spinUntil([&] {
+      shifts = location() == QStringLiteral("/pos/shift") ? qobject_cast<ShiftScreen*>(page()) : nullptr;
+      return shifts && shifts->isVisible();
+    });
+    if (!shifts) return fail("no registers page");
+    QPushButton* openShift = nullptr;
+    test::spinUntil([&] {
+      for (RegisterCard* card : shifts->findChildren<RegisterCard*>()) {
+        bool front = false;
+        for (QLabel* label : card->findChildren<QLabel*>())
+          front = front || label->text() == QStringLiteral("Front counter");
+        auto* button = card->findChild<QPushButton*>(QStringLiteral("cardOpenShift"));
+        if (front && button && button->isVisible()) openShift = button;
+      }
+      return openShift != nullptr;
+    });
+    if (!openShift) return fail("no shift to open");
+    openShift->click();
+    OpenShiftDialog* dialog = nullptr;
+    test::spinUntil([&] { return (dialog = app_->window()->findChild<OpenShiftDialog*>()) != nullptr; });
+    if (!dialog) return fail("no shift dialog");
+    QTest::keyClicks(dialog->amountField(), QStringLiteral("2000"));
+    test::spinUntil([&] { return dialog->actionButton()->isEnabled(); });
+    dialog->actionButton()->click();
+    if (!test::spinUntil([&] {
+          const PosContext* c = context();
+          return c && !c->registers.empty() && c->registers[0].openSession.has_value();
+        }))
+      return fail("the shift did not open");
+
+    QPushButton* sell = nullptr;
+    test::spinUntil([&] {
+      for (RegisterCard* card : shifts->findChildren<RegisterCard*>()) {
+        auto* button = card->findChild<QPushButton*>(QStringLiteral("cardSell"));
+        if (button && button->isVisible() && card->findChild<QPushButton*>(QStringLiteral("cardOpenShift"))->isHidden())
+          sell = button;
+      }
+      return sell != nullptr;
+    });
+    if (!sell) return fail("no sell button");
+    sell->click();
+    TillScreen* screen = nullptr;
+    test::spinUntil([&] {
+      screen = location() == QStringLiteral("/pos/sell") ? qobject_cast<TillScreen*>(page()) : nullptr;
+      return screen && screen->isVisible();
+    });
+    if (!screen) return fail("no till");
+    return true;
+  }
+
+  int port_;
+  int items_;
+  QTemporaryDir dir_;
+  platform::PlatformServices services_;
+  std::shared_ptr<AppDatabase> database_;
+  std::unique_ptr<ProviderContainer> container_;
+  std::unique_ptr<PosApp> app_;
+};
+
+// ---- the benchmark ----
+
+// An X server of our own on a free display, for as long as this object lives.
+class XServer {
+ public:
+  bool start() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return false;
+    for (int n = 140; n < 190; ++n) {
+      if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+          QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+        continue;
+      process_.setStandardOutputFile(QProcess::nullDevice());
+      process_.setStandardErrorFile(QProcess::nullDevice());
+      process_.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1366x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      if (!process_.waitForStarted(kWaitMs)) return false;
+      QDeadlineTimer ready(kWaitMs);
+      while (!ready.hasExpired() && process_.state() == QProcess::Running) {
+        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+          display_ = QStringLiteral(":%1").arg(n);
+          return true;
+        }
+        process_.waitForFinished(20);
+      }
+      process_.kill();
+      process_.waitForFinished(kWaitMs);
+    }
+    return false;
+  }
+  ~XServer() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(3000)) process_.kill();
+    process_.waitForFinished(3000);
+  }
+  const QString& display() const { return display_; }
+
+ private:
+  QProcess process_;
+  QString display_;
+};
+
+// The program to its sign-in page drawn, its memory read while it shows it.
+std::optional<Memory> programAtSignIn(const QString& display) {
   QTemporaryDir home;
   QProcess process;
-  process.setProcessEnvironment(bench::programEnvironment(home));
+  process.setProcessEnvironment(bench::programEnvironment(home, display));
   process.setStandardErrorFile(QProcess::nullDevice());
   process.start(QStringLiteral(IVRELT_POS_PATH), {});
   if (!process.waitForStarted(20000)) return std::nullopt;
   QByteArray pending;
   std::optional<Memory> out;
-  QDeadlineTimer deadline(30000);
+  QDeadlineTimer deadline(kWaitMs);
   while (!out && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
     process.waitForReadyRead(50);
     pending += process.readAllStandardOutput();
@@ -78,104 +333,76 @@ std::optional<Memory> programAtSignIn() {
   return out;
 }
 
-int gItems = 20000;
-QString gEntryPath;
-Memory gBefore, gDecoded, gIndexed, gShown;
-double gDecodeMs = 0;
+int measure(int argc, char** argv, int items) {
+  QCoreApplication app(argc, argv);
+  XServer x;
+  const bool underX = x.start();
+  std::printf("till over %d items, %s\n", items,
+              underX ? qPrintable(QStringLiteral("under Xvfb (%1)").arg(x.display()))
+                     : "offscreen (no Xvfb to start; scripts/setup installs it)");
 
-// In the child: the entry read as the database hands it over, decoded, indexed and shown.
-void BM_LoadCatalogueAndShowGrid(benchmark::State& state) {
-  auto* window = new QWidget;
-  new PosStringsScope(window, PosStrings(QStringLiteral("en")));
-  window->resize(1366, 800);
-  auto* grid = new ProductGrid(window);
-  grid->resize(1100, 800);
-  grid->setCurrency(QStringLiteral("BDT"));
-  window->show();
-  QApplication::processEvents();
-  window->grab();
-  gBefore = own();
-  for (auto _ : state) {
-    QString entry;
-    {
-      QFile file(gEntryPath);
-      if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("no entry");
-      entry = QString::fromUtf8(file.readAll());
+  QProcess service;
+  service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  service.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--service"), QString::number(items)});
+  if (!service.waitForStarted(kWaitMs) || !service.waitForReadyRead(kWaitMs)) return 1;
+  const int port = service.readLine().trimmed().mid(5).toInt();
+  if (port <= 0) return 1;
+
+  QTemporaryDir home;
+  QProcess till;
+  till.setProcessEnvironment(bench::programEnvironment(home, underX ? x.display() : QString()));
+  till.setStandardErrorFile(QProcess::nullDevice());
+  till.start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--till"), QString::number(port), QString::number(items)});
+  if (!till.waitForStarted(kWaitMs)) return 1;
+  std::printf("\n%-46s %9s %9s\n", "", "VmRSS MB", "VmHWM MB");
+  std::vector<Memory> refreshes;
+  QByteArray pending;
+  QDeadlineTimer deadline(600000);
+  bool failed = false;
+  while (!deadline.hasExpired() && till.state() != QProcess::NotRunning) {
+    till.waitForReadyRead(100);
+    pending += till.readAllStandardOutput();
+    qsizetype end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+      const QByteArray line = pending.left(end);
+      pending.remove(0, end + 1);
+      if (line.startsWith("mem ")) {
+        const QList<QByteArray> parts = line.split(' ');
+        const Memory m{parts.value(1).toDouble(), parts.value(2).toDouble()};
+        const QString what = QString::fromUtf8(parts.mid(3).join(' '));
+        printRow(what, m);
+        if (what.startsWith(QLatin1String("after refresh"))) refreshes.push_back(m);
+      } else {
+        failed = failed || line.startsWith("failed");
+        std::printf("%s\n", line.constData());
+      }
     }
-    const auto t0 = std::chrono::steady_clock::now();
-    // The till's decode of its stored entry.
-    QList<api::CounterItemDto> catalogue = decodeCatalogue(entry).value_or(QList<api::CounterItemDto>{});
-    entry = QString();
-    if (catalogue.isEmpty()) state.SkipWithError("the entry did not decode");
-    gDecodeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    gDecoded = own();
-    const OfflineIndex index(catalogue);
-    gIndexed = own();
-    grid->setItems(searchOffline(index, QString()));
-    QApplication::processEvents();
-    window->grab();
-    gShown = own();
-    benchmark::DoNotOptimize(index.items().size());
   }
-  delete window;
-}
-BENCHMARK(BM_LoadCatalogueAndShowGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
+  till.waitForFinished(kWaitMs);
+  service.closeWriteChannel();
+  if (!service.waitForFinished(kWaitMs)) service.kill();
 
-void printRow(const char* what, const Memory& m) { std::printf("%-44s %10.1f %10.1f\n", what, m.rssMb, m.hwmMb); }
+  if (const std::optional<Memory> signIn = programAtSignIn(underX ? x.display() : QString()))
+    printRow(QStringLiteral("the program (ivrelt_pos) at its sign-in page"), *signIn);
+  else
+    std::printf("the program did not reach its sign-in page\n");
+  if (refreshes.size() == 10) {
+    std::printf("growth from the first refresh to the tenth: %+.1f MB (goal: none)\n",
+                refreshes.back().rssMb - refreshes.front().rssMb);
+  }
+  return failed || refreshes.size() != 10 ? 1 : 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The parent writes the entry and starts a fresh process that loads it, so that making the
-  // catalogue leaves nothing in the figures; it then starts the program to its sign-in page.
-  if (argc > 2 && qstrcmp(argv[1], "--load") == 0) {
+  if (argc > 2 && qstrcmp(argv[1], "--service") == 0) return serveDemo(argc, argv, std::max(1, std::atoi(argv[2])));
+  if (argc > 3 && qstrcmp(argv[1], "--till") == 0) {
+    // As the program's main does.
+    platform::limitHeapArenas();
     QApplication app(argc, argv);
-    gEntryPath = QString::fromLocal8Bit(argv[2]);
-    int rest = 1;
-    benchmark::Initialize(&rest, argv);
-    registerFonts();
-    applyTheme(buildTheme(Brightness::light, false));
-    const Memory start = own();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("\n%-44s %10s %10s\n", "", "VmRSS MB", "VmHWM MB");
-    printRow("loader: theme and fonts", start);
-    printRow("  with an empty grid shown", gBefore);
-    printRow(QStringLiteral("  entry decoded (%1 ms)").arg(gDecodeMs, 0, 'f', 0).toUtf8().constData(), gDecoded);
-    printRow("  search index built", gIndexed);
-    printRow("  grid's first page shown", gShown);
-    std::printf("catalogue-added %.1f\n", gShown.rssMb - gBefore.rssMb);
-    return 0;
+    return TillRun(std::atoi(argv[2]), std::max(1, std::atoi(argv[3]))).run();
   }
-  QCoreApplication app(argc, argv);
-  if (argc > 1) gItems = std::max(1, std::atoi(argv[1]));
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("catalogue.json"));
-  {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return 1;
-    file.write(itemsText(bench::catalogueOf(gItems)).toUtf8());
-    std::printf("catalogue entry of %d items: %.1f MB of JSON\n", gItems, double(file.size()) / (1024.0 * 1024.0));
-  }
-  QProcess loader;
-  loader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  loader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load"), path});
-  if (!loader.waitForFinished(300000)) return 1;
-  const QByteArray output = loader.readAllStandardOutput();
-  std::fwrite(output.constData(), 1, std::size_t(output.size()), stdout);
-  double added = 0;
-  for (const QByteArray& line : output.split('\n')) {
-    if (line.startsWith("catalogue-added ")) added = line.mid(16).toDouble();
-  }
-  const std::optional<Memory> signIn = programAtSignIn();
-  if (!signIn) {
-    std::printf("the program did not reach its sign-in page\n");
-    return 1;
-  }
-  printRow("the program at its sign-in page", *signIn);
-  const double till = signIn->rssMb + added;
-  std::printf("till with %d items: %.1f MB resident (sign-in + what the catalogue adds) = %.2fx the floor of 80 MB\n",
-              gItems, till, till / 80.0);
-  return 0;
+  return measure(argc, argv, argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000);
 }
