@@ -3,7 +3,11 @@
 // per core, and seldom hands an arena's freed pages back. The till decodes, copies and releases
 // its catalogue on pool threads, so each refresh left its freed pages spread over more arenas:
 // over 50,000 items resident memory climbed by about a catalogue a refresh, for good. With two
-// arenas the pages are reused and the figure stays level. Called first thing in main.
+// arenas the pages are reused and the figure stays level. Blocks from 256 KB up (an answer's
+// body, a catalogue's text, a list's array) are mapped of their own and go back to the system
+// when freed: left to itself glibc raises that bound to 32 MB after the first such block is
+// freed, and each refresh's megabytes then stayed in the heap between smaller blocks (over
+// 20,000 items the till held 30 MB more after ten refreshes). Called first thing in main.
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -13,6 +17,7 @@ namespace ivrelt::platform {
 inline void limitHeapArenas() {
 #if defined(__GLIBC__)
   mallopt(M_ARENA_MAX, 2);
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
 }
 
