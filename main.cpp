@@ -9,7 +9,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <qcoro/qcorotask.h>
 
@@ -29,6 +28,7 @@
 #include "core/observability/error_reporter_provider.h"
 #include "core/platform/host_context.h"
 #include "core/platform/platform_services.h"
+#include "core/platform/qt_first_frame.h"
 #include "core/platform/test_hooks.h"
 #include "core/platform/window_manager.h"
 #include "core/ui/theme_fonts.h"
@@ -68,27 +68,9 @@ constexpr std::chrono::milliseconds kSettleTime{1000};
 
 // Runs `then` kSettleTime after the window's first frame (or from now when it is on screen).
 void afterFirstFrame(QWidget* window, std::function<void()> then) {
-  QWindow* handle = window->windowHandle();
-  if (handle == nullptr || handle->isExposed()) {
-    QTimer::singleShot(kSettleTime, window, std::move(then));
-    return;
-  }
-  class Filter final : public QObject {
-   public:
-    Filter(QObject* parent, std::function<void()> then) : QObject(parent), then_(std::move(then)) {}
-    bool eventFilter(QObject* target, QEvent* event) override {
-      if (event->type() == QEvent::Expose && static_cast<QWindow*>(target)->isExposed()) {
-        target->removeEventFilter(this);
-        QTimer::singleShot(kSettleTime, parent(), std::move(then_));
-        deleteLater();
-      }
-      return false;
-    }
-
-   private:
-    std::function<void()> then_;
-  };
-  handle->installEventFilter(new Filter(handle, std::move(then)));
+  platform::whenFirstFrameDrawn(window, [window = QPointer<QWidget>(window), then = std::move(then)]() mutable {
+    if (window) QTimer::singleShot(kSettleTime, window, std::move(then));
+  });
 }
 
 QCoro::Task<> start(platform::HostContext host) {
