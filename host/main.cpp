@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
   context.contentReady = [](void* hostWindow) { static_cast<host::HostWindow*>(hostWindow)->reveal(); };
   context.setEventFailureHandler = &host::GuardedApplication::setFailureHandler;
 
+  // The app lays out its first page's text right away.
+  fonts.wait();
   if (const int code = appMain(&context); code != 0) {
     return fail(QStringLiteral("the app did not start (code %1)").arg(code));
   }
