@@ -9,7 +9,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <qcoro/qcorotask.h>
 
@@ -24,11 +23,13 @@
 #include "app/registry/feature_registry.h"
 #include "core/api/json.h"
 #include "core/async/async.h"
+#include "core/async/settled.h"
 #include "core/db/app_database.h"
 #include "core/db/database_file.h"
 #include "core/observability/error_reporter_provider.h"
 #include "core/platform/host_context.h"
 #include "core/platform/platform_services.h"
+#include "core/platform/qt_first_frame.h"
 #include "core/platform/test_hooks.h"
 #include "core/platform/window_manager.h"
 #include "core/ui/theme_fonts.h"
@@ -67,28 +68,14 @@ Root* appRoot = nullptr;
 constexpr std::chrono::milliseconds kSettleTime{1000};
 
 // Runs `then` kSettleTime after the window's first frame (or from now when it is on screen).
+// A window that is never exposed (started minimised) counts as drawn after kSettleTime.
 void afterFirstFrame(QWidget* window, std::function<void()> then) {
-  QWindow* handle = window->windowHandle();
-  if (handle == nullptr || handle->isExposed()) {
-    QTimer::singleShot(kSettleTime, window, std::move(then));
-    return;
-  }
-  class Filter final : public QObject {
-   public:
-    Filter(QObject* parent, std::function<void()> then) : QObject(parent), then_(std::move(then)) {}
-    bool eventFilter(QObject* target, QEvent* event) override {
-      if (event->type() == QEvent::Expose && static_cast<QWindow*>(target)->isExposed()) {
-        target->removeEventFilter(this);
-        QTimer::singleShot(kSettleTime, parent(), std::move(then_));
-        deleteLater();
-      }
-      return false;
-    }
-
-   private:
-    std::function<void()> then_;
-  };
-  handle->installEventFilter(new Filter(handle, std::move(then)));
+  platform::whenFirstFrameDrawn(
+      window,
+      [window = QPointer<QWidget>(window), then = std::move(then)]() mutable {
+        if (window) QTimer::singleShot(kSettleTime, window, std::move(then));
+      },
+      kSettleTime);
 }
 
 QCoro::Task<> start(platform::HostContext host) {
@@ -97,10 +84,9 @@ QCoro::Task<> start(platform::HostContext host) {
   if (host.setEventFailureHandler)
     host.setEventFailureHandler([](std::exception_ptr error) { passUncaught(std::move(error)); });
   recordArguments(host);
-  // The first request's TLS set-up (the backend plugin, the TLS library, the system's
-  // certificates) takes longer than building the first page: a pool thread does it meanwhile,
-  // so that the request the first page starts does not hold up its first frame.
-  QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
+  // The service's configuration check, and the TLS set-up (the backend plugin, the TLS library)
+  // its request brings, wait until the first page is on screen: the page does not need them.
+  holdUntilSettled();
   const AppEnv env = buildAppEnv(machineIdentity());
   // The families of the first pages, before any widget asks for a font; the rest once start-up
   // has settled.
@@ -127,6 +113,9 @@ QCoro::Task<> start(platform::HostContext host) {
   const auto reveal = [host] {
     host.contentReady(host.hostData);
     afterFirstFrame(host.window, [] {
+      // A pool thread sets TLS up while the first request is made.
+      QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
+      releaseSettled();
       if (!registerFonts()) qWarning() << "Some bundled fonts could not be loaded";
       if (platform::testHooksEnabled()) platform::testHookLine("fonts " + fontFamiliesInUse().join(u", ").toUtf8());
     });

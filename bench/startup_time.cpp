@@ -112,7 +112,7 @@ double cpuMs(qint64 pid) {
 }
 
 // One start, timed from just before the process is started to each mark read from its output.
-bool runOnce(Program& p, bool keep, const QString& xDisplay) {
+bool runOnceTried(Program& p, bool keep, const QString& xDisplay, bool& endedUnmarked) {
   QProcess process;
   process.setProcessEnvironment(ivrelt::bench::programEnvironment(p.home, xDisplay));
   process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -146,10 +146,12 @@ bool runOnce(Program& p, bool keep, const QString& xDisplay) {
       cpu = cpuMs(process.processId());
     }
   }
+  endedUnmarked = seen.empty() && process.state() == QProcess::NotRunning;
   process.kill();
   process.waitForFinished(kWaitMs);
   if (seen.size() < p.marks.size()) {
-    std::fprintf(stderr, "%s: not every mark came within %d ms\n", p.name, kWaitMs);
+    std::fprintf(stderr, "%s: not every mark came within %d ms%s\n", p.name, kWaitMs,
+                 endedUnmarked ? " (it ended before its first frame)" : "");
     return false;
   }
   if (keep) {
@@ -158,6 +160,18 @@ bool runOnce(Program& p, bool keep, const QString& xDisplay) {
     p.cpuMs.push_back(cpu);
   }
   return true;
+}
+
+// A loaded Xvfb now and then refuses a new client, and Qt then ends the process before any
+// frame: that start measured nothing and is made again, a few times at most.
+bool runOnce(Program& p, bool keep, const QString& xDisplay) {
+  constexpr int kTries = 3;
+  for (int i = 0; i < kTries; ++i) {
+    bool endedUnmarked = false;
+    if (runOnceTried(p, keep, xDisplay, endedUnmarked)) return true;
+    if (!endedUnmarked) return false;
+  }
+  return false;
 }
 
 double median(std::vector<double> v) {

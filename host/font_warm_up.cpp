@@ -17,7 +17,9 @@ FontConfigWarmUp::FontConfigWarmUp() {
 #endif
 }
 
-FontConfigWarmUp::~FontConfigWarmUp() {
+FontConfigWarmUp::~FontConfigWarmUp() { wait(); }
+
+void FontConfigWarmUp::wait() {
   if (thread_.joinable()) thread_.join();
 }
 

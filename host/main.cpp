@@ -28,6 +28,7 @@ namespace {
 // Relative to the program's own folder, never to the working directory.
 constexpr char kAppLibrary[] = IVRELT_APP_LIBRARY;
 constexpr char kPrintingModule[] = IVRELT_PRINTING_MODULE;
+constexpr char kKeyringModule[] = IVRELT_KEYRING_MODULE;
 
 int fail(const QString& reason) {
   QString line = reason;
@@ -93,8 +94,9 @@ int main(int argc, char** argv) {
   // while the services they may use still exist.
   platform::PlatformServices services;
   host::HostWindow window;
-  platform::registerQtPlatformServices(
-      services, &window, QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kPrintingModule)));
+  const QDir programFolder(QCoreApplication::applicationDirPath());
+  platform::registerQtPlatformServices(services, &window, programFolder.filePath(QString::fromLatin1(kPrintingModule)),
+                                       programFolder.filePath(QString::fromLatin1(kKeyringModule)));
   instance.listen([&window] { window.bringToFront(); });
   host::listenForTestCommands(window);
 
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
   context.contentReady = [](void* hostWindow) { static_cast<host::HostWindow*>(hostWindow)->reveal(); };
   context.setEventFailureHandler = &host::GuardedApplication::setFailureHandler;
 
+  // The app lays out its first page's text right away.
+  fonts.wait();
   if (const int code = appMain(&context); code != 0) {
     return fail(QStringLiteral("the app did not start (code %1)").arg(code));
   }

@@ -18,6 +18,8 @@
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/glyphs.h"
+#include "core/ui/screen_elements.h"
 #include "core/ui/theme_fonts.h"
 
 namespace ivrelt {
@@ -26,6 +28,18 @@ namespace {
 
 QCoro::Task<> signInWith(ProviderContainer* container, api::AppSessionDto session) {
   co_await container->notifier(sessionProvider).signIn(std::move(session));
+}
+
+// The password toggle: an open eye while the password is hidden (pressing shows it), the kit's
+// struck-through eye while it shows.
+QIcon eyeIcon(bool passwordHidden, const QColor& color) {
+  constexpr int kSize = 18;
+  if (!passwordHidden) return glyphIcon(Glyph::eyeOff, color, kSize);
+  static constexpr char kOpenEye[] =
+      "M2.5 12C5 7.5 8.5 5.5 12 5.5C15.5 5.5 19 7.5 21.5 12C19 16.5 15.5 18.5 12 18.5C8.5 18.5 5 16.5 2.5 12 Z O12 12 "
+      "3";
+  return QIcon(paintedPixmap(
+      kSize, 2.0, [&color](QPainter& painter, const QRectF& box) { paintGlyphPath(painter, kOpenEye, box, color); }));
 }
 
 QVBoxLayout* column(QWidget* box, int spacing = 12) {
@@ -422,7 +436,9 @@ SignInScreen::SignInScreen(ProviderContainer& container, QWidget* parent)
   password_.field->setProperty("autofillHint", QStringLiteral("password"));
   digitsOnly(totp_.field, 6);
   digitsOnly(oneTimeCode_.field, 6);
-  eye_->setText(QStringLiteral("👁"));
+  // Drawn, not a pictograph from the system's fonts: it looks the same everywhere, and the page
+  // does not wait for a search through every installed font for it.
+  eye_->setIconSize(QSize(18, 18));
   eye_->setAutoRaise(true);
   eye_->setCursor(Qt::PointingHandCursor);
   password_.field->setTextMargins(0, 0, 28, 0);
@@ -527,6 +543,7 @@ void SignInScreen::render() {
   password_.label->setText(strings(u"desk.signIn.password"));
   password_.box->setVisible(!code && !totpStep);
   password_.field->setEchoMode(c->passwordHidden() ? QLineEdit::Password : QLineEdit::Normal);
+  eye_->setIcon(eyeIcon(c->passwordHidden(), themeColorsOrLight().inkSoft));
   eye_->setToolTip(strings(u"desk.signIn.password"));
   codeSent_->setText(strings(u"desk.signIn.codeSent", {{QStringLiteral("to"), identifierAsSent(c->identifier)}}));
   codeSent_->setVisible(code && c->codeSent());

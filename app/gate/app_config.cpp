@@ -3,6 +3,7 @@
 #include "app/gate/app_gate.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/models/config.h"
+#include "core/async/settled.h"
 #include "core/clock_skew.h"
 #include "core/providers.h"
 
@@ -15,6 +16,8 @@ namespace {
 QCoro::Task<std::optional<api::AppConfigDto>> fetchConfig(std::shared_ptr<api::AppClient> client, auth::Clock clock,
                                                           std::shared_ptr<ServerClock> serverClock) {
   std::optional<api::AppConfigDto> config;
+  // Not before the first page is drawn: start-up never waits on the service.
+  co_await whenSettled();
   const Instant sent = clock();
   try {
     config = co_await client->appConfigCurrent();

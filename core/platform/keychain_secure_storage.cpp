@@ -14,19 +14,14 @@
 #include <dpapi.h>
 #include <windows.h>
 #else
-#include <qcoro/qcorodbuspendingcall.h>
-#include <qcoro/qcorosignal.h>
-#include <qt6keychain/keychain.h>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLibrary>
 #include <QSaveFile>
-#include <QScopeGuard>
 #endif
 
 namespace ivrelt::platform {
@@ -133,110 +128,43 @@ QCoro::Task<void> DpapiSecureStorage::remove(QString key) {
 
 #else
 
-namespace {
+KeyringOpener keyringModuleOpener(QString modulePath, QString service) {
+  return [modulePath = std::move(modulePath), service = std::move(service)]() -> std::unique_ptr<Keyring> {
+    QLibrary library(modulePath);
+    if (!library.load()) {
+      qWarning().noquote() << "the keyring is unavailable:" << library.errorString();
+      return nullptr;
+    }
+    const auto create = reinterpret_cast<KeyringModuleEntry>(library.resolve(kKeyringModuleEntry));
+    if (create == nullptr) {
+      qWarning().noquote() << "the keyring is unavailable: the module" << modulePath << "has no entry point";
+      return nullptr;
+    }
+    // The module stays loaded for the rest of the run (QLibrary does not unload on destruction).
+    return std::unique_ptr<Keyring>(create(service));
+  };
+}
 
-const QString kSecretService = QStringLiteral("org.freedesktop.secrets");
-constexpr int kProbeTimeoutMs = 2000;
+KeychainSecureStorage::KeychainSecureStorage(KeyringOpener open, QString markerPath, Gate gate)
+    : open_(std::move(open)), markerPath_(std::move(markerPath)), gate_(std::move(gate)), gateOpen_(!gate_) {}
 
-// The session bus as libdbus and GDBus find it, but without autolaunch: starting a bus only to
-// find no keyring on it would leave a daemon behind.
-std::optional<QString> sessionBusAddress() {
-  const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-  if (!address.isEmpty()) return address;
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"))) {
-    return QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus");
+struct KeychainSecureStorage::GateAwaiter {
+  KeychainSecureStorage& storage;
+  bool await_ready() const noexcept { return storage.gateOpen_; }
+  void await_suspend(std::coroutine_handle<> waiter) {
+    // One operation at a time (the queue): there is never more than one waiter.
+    storage.gateWaiter_ = waiter;
+    if (storage.gateAsked_) return;
+    storage.gateAsked_ = true;
+    KeychainSecureStorage* self = &storage;
+    storage.gate_([self, alive = std::weak_ptr<int>(storage.alive_)] {
+      if (alive.expired() || self->gateOpen_) return;
+      self->gateOpen_ = true;
+      if (const auto next = std::exchange(self->gateWaiter_, {})) next.resume();
+    });
   }
-  return std::nullopt;
-}
-
-// A call to the bus itself, with no argument or one text. Outside the coroutine: it builds an
-// initializer list (core/async/async.h, rule 2).
-QDBusPendingCall askBus(const QDBusConnection& bus, const QString& method,
-                        const std::optional<QString>& argument = {}) {
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                     QStringLiteral("org.freedesktop.DBus"), method);
-  if (argument) call << *argument;
-  return bus.asyncCall(call, kProbeTimeoutMs);
-}
-
-QString probeConnectionName() {
-  static int probes = 0;
-  return QStringLiteral("ivrelt-keyring-probe-%1").arg(++probes);
-}
-
-const QString kNameHasOwner = QStringLiteral("NameHasOwner");
-const QString kListActivatableNames = QStringLiteral("ListActivatableNames");
-
-// True when a session bus answers and the Secret Service is on it or can be started by it.
-QCoro::Task<bool> secretServiceAvailable() {
-  const auto address = sessionBusAddress();
-  if (!address) co_return false;
-  const QString name = probeConnectionName();
-  const QDBusConnection bus = QDBusConnection::connectToBus(*address, name);
-  const auto disconnect = qScopeGuard([&name] { QDBusConnection::disconnectFromBus(name); });
-  if (!bus.isConnected()) co_return false;
-
-  const QDBusMessage owned = co_await askBus(bus, kNameHasOwner, kSecretService);
-  if (owned.type() == QDBusMessage::ReplyMessage && owned.arguments().value(0).toBool()) co_return true;
-  const QDBusMessage startable = co_await askBus(bus, kListActivatableNames);
-  co_return startable.type() ==
-      QDBusMessage::ReplyMessage&& startable.arguments().value(0).toStringList().contains(kSecretService);
-}
-
-QString errorName(QKeychain::Error error) {
-  switch (error) {
-    case QKeychain::NoError:
-      return QStringLiteral("no error");
-    case QKeychain::EntryNotFound:
-      return QStringLiteral("entry not found");
-    case QKeychain::CouldNotDeleteEntry:
-      return QStringLiteral("could not delete the entry");
-    case QKeychain::AccessDeniedByUser:
-      return QStringLiteral("access denied by the user");
-    case QKeychain::AccessDenied:
-      return QStringLiteral("access denied");
-    case QKeychain::NoBackendAvailable:
-      return QStringLiteral("no keyring available");
-    case QKeychain::NotImplemented:
-      return QStringLiteral("not implemented");
-    case QKeychain::OtherError:
-      break;
-  }
-  return QStringLiteral("keyring error");
-}
-
-// QtKeychain's messages describe the keyring's state; they never hold the secret.
-SecureStorageError jobFailure(const char* operation, const QString& key, const QKeychain::Job& job) {
-  return failure(operation, key, QStringLiteral("%1 (%2)").arg(errorName(job.error()), job.errorString()));
-}
-
-struct DeleteLater {
-  void operator()(QObject* object) const { object->deleteLater(); }
+  void await_resume() const noexcept {}
 };
-
-template <typename JobType>
-std::unique_ptr<JobType, DeleteLater> makeJob(const QString& service, const QString& key) {
-  std::unique_ptr<JobType, DeleteLater> job(new JobType(service));
-  job->setAutoDelete(false);
-  // Off: its "fallback" is a plain-text settings file.
-  job->setInsecureFallback(false);
-  job->setKey(key);
-  return job;
-}
-
-QCoro::Task<void> runJob(QKeychain::Job& job) {
-  // Started from the event loop, once this coroutine already waits for the signal.
-  QMetaObject::invokeMethod(
-      &job, [&job] { job.start(); }, Qt::QueuedConnection);
-  co_await qCoro(&job, &QKeychain::Job::finished);
-}
-
-}  // namespace
-
-KeychainSecureStorage::KeychainSecureStorage(QString service, QString markerPath)
-    : service_(std::move(service)), markerPath_(std::move(markerPath)) {}
 
 bool KeychainSecureStorage::knownAbsent(const QString& key) {
   if (markerPath_.isEmpty() || backend_ != Backend::undecided) return false;
@@ -280,9 +208,15 @@ void KeychainSecureStorage::mark(const QString& key, bool stored) {
 
 QCoro::Task<void> KeychainSecureStorage::decideBackend() {
   if (backend_ != Backend::undecided) co_return;
-  // Awaited in a statement of its own: g++ 12 resumes a co_await in the condition of ?: with a
-  // stale `this`, and the assignment then writes to the stack.
-  const bool available = co_await secretServiceAvailable();
+  co_await GateAwaiter{*this};
+  if (!keyring_ && open_) keyring_ = open_();
+  bool available = false;
+  if (keyring_) {
+    // Awaited in a statement of its own: g++ 12 resumes a co_await in the condition of ?: with a
+    // stale `this`, and the assignment then writes to the stack.
+    const bool answered = co_await keyring_->available();
+    available = answered;
+  }
   backend_ = available ? Backend::keychain : Backend::memoryOnly;
   if (backend_ == Backend::memoryOnly) {
     qInfo("secure storage: no keyring on the session bus; the session is kept for this run only");
@@ -298,17 +232,16 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key) {
     co_return co_await memory_.read(key);
   }
 
-  const auto job = makeJob<QKeychain::ReadPasswordJob>(service_, key);
-  co_await runJob(*job);
-  if (job->error() == QKeychain::NoError) {
+  const KeyringAnswer answer = co_await keyring_->read(key);
+  if (answer.status == KeyringAnswer::Status::done) {
     mark(key, true);
-    co_return job->textData();
+    co_return answer.text;
   }
-  if (job->error() == QKeychain::EntryNotFound) {
+  if (answer.status == KeyringAnswer::Status::notFound) {
     mark(key, false);
     co_return std::nullopt;
   }
-  throw jobFailure("reading", key, *job);
+  throw failure("reading", key, answer.text);
 }
 
 QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value) {
@@ -319,10 +252,8 @@ QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value) {
     co_return co_await memory_.write(key, value);
   }
 
-  const auto job = makeJob<QKeychain::WritePasswordJob>(service_, key);
-  job->setTextData(value);
-  co_await runJob(*job);
-  if (job->error() != QKeychain::NoError) throw jobFailure("writing", key, *job);
+  const KeyringAnswer answer = co_await keyring_->write(key, value);
+  if (answer.status != KeyringAnswer::Status::done) throw failure("writing", key, answer.text);
   mark(key, true);
 }
 
@@ -335,11 +266,8 @@ QCoro::Task<void> KeychainSecureStorage::remove(QString key) {
     co_return co_await memory_.remove(key);
   }
 
-  const auto job = makeJob<QKeychain::DeletePasswordJob>(service_, key);
-  co_await runJob(*job);
-  if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
-    throw jobFailure("deleting", key, *job);
-  }
+  const KeyringAnswer answer = co_await keyring_->remove(key);
+  if (answer.status == KeyringAnswer::Status::failed) throw failure("deleting", key, answer.text);
   mark(key, false);
 }
 

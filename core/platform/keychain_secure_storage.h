@@ -7,11 +7,15 @@
 
 #include <coroutine>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include "core/platform/in_memory_secure_storage.h"
+#ifndef Q_OS_WIN
+#include "core/platform/keyring.h"
+#endif
 #include "core/platform/secure_storage.h"
 
 namespace ivrelt::platform {
@@ -78,41 +82,54 @@ class DpapiSecureStorage final : public SecureStorage {
 
 #else
 
-// The desktop's keyring through QtKeychain (the Secret Service on Linux). Where none runs (no
-// session bus, or no Secret Service on it) the entries live in memory for this run only, so the
-// user signs in again next time; they never go to a file in the clear.
+// The desktop's keyring (the Secret Service on Linux, through the module of keyring.h). Where
+// none runs (no session bus, no Secret Service on it, or no module) the entries live in memory
+// for this run only, so the user signs in again next time; they never go to a file in the clear.
 //
 // Asking the keyring means connecting to the session bus and probing it, which start-up should
 // not wait for when nothing is stored. With a marker file, the storage notes there which keys
 // the keyring holds (their names, never their values): a key the marker does not list reads as
 // nothing without the bus. No marker yet (the first run, or a run before markers) asks the
 // keyring as before and starts the marker from what it found.
+//
+// With a gate, the keyring is opened (its module loaded, the bus probed) only once the gate has
+// opened: the program's gate is its window's first frame, so that a start with a stored session
+// draws before it waits for the bus.
 class KeychainSecureStorage final : public SecureStorage {
  public:
   enum class Backend { undecided, keychain, memoryOnly };
+  // Called once, at the first need of the keyring, with what to call when it may be opened.
+  using Gate = std::function<void(std::function<void()> open)>;
 
-  // The service name groups our entries in the keyring. Without a marker path, every operation
-  // asks the keyring.
-  explicit KeychainSecureStorage(QString service = QStringLiteral("IvreltPOS"), QString markerPath = {});
+  // Without a marker path, every operation asks the keyring.
+  explicit KeychainSecureStorage(KeyringOpener open, QString markerPath = {}, Gate gate = {});
 
   // "No entry" is nothing; a keyring that fails, is locked or refuses throws SecureStorageError.
   QCoro::Task<std::optional<QString>> read(QString key) override;
   QCoro::Task<void> write(QString key, QString value) override;
   QCoro::Task<void> remove(QString key) override;
 
-  // Decided once, by probing the session bus at the first operation.
+  // Decided once, by probing the session bus at the first operation that needs the keyring.
   Backend backend() const { return backend_; }
   bool keptForThisRunOnly() const override { return backend_ == Backend::memoryOnly; }
 
  private:
+  struct GateAwaiter;
   QCoro::Task<void> decideBackend();
   // True when the marker says the keyring does not hold `key` and no probe has run yet.
   bool knownAbsent(const QString& key);
   // Notes in the marker whether the keyring now holds `key`.
   void mark(const QString& key, bool stored);
 
-  QString service_;
+  KeyringOpener open_;
   QString markerPath_;
+  Gate gate_;
+  bool gateAsked_ = false;
+  bool gateOpen_;
+  std::coroutine_handle<> gateWaiter_;
+  // Lets a gate that opens after the storage went do nothing.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  std::unique_ptr<Keyring> keyring_;
   std::optional<QStringList> marked_;  // none: not read yet, or no marker
   bool markerRead_ = false;
   Backend backend_ = Backend::undecided;

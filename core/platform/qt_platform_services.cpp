@@ -9,8 +9,18 @@
 #include <QStandardPaths>
 
 #include "core/platform/keychain_secure_storage.h"
+#include "core/platform/qt_first_frame.h"
 
 namespace ivrelt::platform {
+
+namespace {
+
+#ifndef Q_OS_WIN
+// A window that never shows (kept minimised, or hidden by a test) lets the keyring open after this.
+constexpr std::chrono::milliseconds kKeyringAtMostAfter{1000};
+#endif
+
+}  // namespace
 
 Reachability QtConnectivity::reachability() {
   // Loaded on first use: the backend may talk to the system bus, which start-up should not wait for.
@@ -134,17 +144,28 @@ void QtWindowManager::setFullScreen(bool on) {
 
 bool QtWindowManager::isFullScreen() { return window_ && window_->isFullScreen(); }
 
-void registerQtPlatformServices(PlatformServices& services, QWidget* window, const QString& printingModule) {
+void registerQtPlatformServices(PlatformServices& services, QWidget* window, const QString& printingModule,
+                                [[maybe_unused]] const QString& keyringModule) {
   services.add(std::make_unique<QtConnectivity>());
   services.add(std::make_unique<QtFileDialogs>(window));
 #ifdef Q_OS_WIN
   services.add(std::make_unique<DpapiSecureStorage>());
 #else
   // Beside the program's other files: which keys the keyring holds, so that a start with none
-  // stored shows the sign-in page without connecting to the session bus.
+  // stored shows the sign-in page without connecting to the session bus. With one stored, the
+  // module loads and the bus is asked after the window's first frame (the splash).
+  QPointer<QWidget> gateWindow(window);
+  auto gate = [gateWindow](std::function<void()> open) {
+    if (gateWindow) {
+      whenFirstFrameDrawn(gateWindow, std::move(open), kKeyringAtMostAfter);
+    } else {
+      open();
+    }
+  };
   services.add(std::make_unique<KeychainSecureStorage>(
-      QStringLiteral("IvreltPOS"),
-      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/keyring_entries.json")));
+      keyringModuleOpener(keyringModule, QStringLiteral("IvreltPOS")),
+      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/keyring_entries.json"),
+      std::move(gate)));
 #endif
   services.add(std::make_unique<ModulePrinting>(window, printingModule));
   services.add(std::make_unique<QtDisplayInfo>());

@@ -90,8 +90,9 @@ class QtWindowManager final : public WindowManager {
 QString fileDialogFilter(const std::vector<FileTypeGroup>& types);
 
 // Registers the seven services in their fixed order: connectivity, file dialogs, secure storage
-// (DPAPI on Windows, else the keyring), printing (from the module at `printingModule`), display
-// information, URL launching, window management.
-void registerQtPlatformServices(PlatformServices& services, QWidget* window, const QString& printingModule);
+// (DPAPI on Windows, else the keyring from the module at `keyringModule`), printing (from the
+// module at `printingModule`), display information, URL launching, window management.
+void registerQtPlatformServices(PlatformServices& services, QWidget* window, const QString& printingModule,
+                                const QString& keyringModule);
 
 }  // namespace ivrelt::platform

@@ -2,6 +2,7 @@
 
 #include "app/settings/device_settings.h"
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/orders_actions.h"
 #include "core/async/async.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/printing.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The row of a parcel's action buttons and the dense line of a parcel in a list. The order's
 // cards and the shipments screen both place them.
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <QUrl>
 #include <QWidget>

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/auth/auth_frame.h"
 #include "app/auth/qr_code_view.h"
@@ -17,6 +18,7 @@
 #include "core/session_rig.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/live.h"
+#include "support/screenshots.h"
 
 namespace ivrelt {
 namespace {
@@ -237,6 +239,28 @@ TEST(AuthFrameTest, WithoutAKeyringTheFrameSaysOnceThatTheSignInLastsForThisRun)
     // The key has its own Bengali text.
     EXPECT_NE(PosStrings(QStringLiteral("bn"))("desk.signIn.runOnly"), notices[0]->text());
   }
+}
+
+// The eye is drawn, never a pictograph the bundled fonts lack (shaping one sends Qt through
+// every installed font), and it says which way it turns the password.
+TEST_F(SignInScreenTest, ThePasswordEyeIsADrawnIconThatTogglesThePassword) {
+  auto* eye = find<QToolButton>("eye");
+  auto* password = find<QLineEdit>("password");
+  ASSERT_NE(eye, nullptr);
+  ASSERT_NE(password, nullptr);
+  EXPECT_TRUE(eye->text().isEmpty());
+  EXPECT_FALSE(eye->icon().isNull());
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  const QImage hidden = eye->icon().pixmap(18).toImage();
+  test::saveScreenshot(*screen, QStringLiteral("sign_in_password_hidden"));
+
+  eye->click();
+  EXPECT_TRUE(spinUntil([&] { return password->echoMode() == QLineEdit::Normal; }));
+  EXPECT_TRUE(eye->text().isEmpty());
+  EXPECT_NE(eye->icon().pixmap(18).toImage(), hidden) << "the same eye both ways";
+  test::saveScreenshot(*screen, QStringLiteral("sign_in_password_shown"));
+  eye->click();
+  EXPECT_TRUE(spinUntil([&] { return password->echoMode() == QLineEdit::Password; }));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "core/platform/keychain_secure_storage.h"
+#include "core/platform/qt_first_frame.h"
+#include "core/platform/qt_keyring.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWidget>
 
+#include <chrono>
 #include <exception>
+#include <functional>
 
 #include "core/auth/token_store.h"
 #include "support/coro.h"
@@ -23,6 +28,14 @@ namespace {
 using test::run;
 
 const QString kKeychainSecureStorageKey = QStringLiteral("ivrelt.session.v1");
+
+// The keyring the program loads from its module, linked in; `opened` counts the openings.
+KeyringOpener testKeyring(int* opened = nullptr) {
+  return [opened] {
+    if (opened) ++*opened;
+    return std::make_unique<QtKeyring>(QStringLiteral("ivrelt-test"));
+  };
+}
 
 // A D-Bus session bus of the test's own, with nothing on it and nothing it could start.
 class PrivateBus {
@@ -165,13 +178,13 @@ TEST(OperationQueueTest, RunsOneOperationAtATimeInCallOrderAlsoAfterAFailure) {
 
 TEST_F(KeychainSecureStorageTest, KeepsEntriesInMemoryOnlyWhereNoSessionBusRuns) {
   useSessionBus(std::nullopt);
-  KeychainSecureStorage storage(QStringLiteral("ivrelt-test"));
+  KeychainSecureStorage storage(testKeyring());
   EXPECT_EQ(storage.backend(), KeychainSecureStorage::Backend::undecided);
   expectEntriesInMemory(storage);
   EXPECT_EQ(filesUnderHome(), QStringList());
 
   // Memory only: a later run starts without a session.
-  KeychainSecureStorage nextRun(QStringLiteral("ivrelt-test"));
+  KeychainSecureStorage nextRun(testKeyring());
   EXPECT_EQ(run(nextRun.read(kKeychainSecureStorageKey)), std::nullopt);
 }
 
@@ -179,7 +192,7 @@ TEST_F(KeychainSecureStorageTest, KeepsEntriesInMemoryOnlyWhereTheBusHasNoSecret
   PrivateBus bus;
   if (!bus.start()) GTEST_SKIP() << "no dbus-daemon to run a private bus";
   useSessionBus(bus.address());
-  KeychainSecureStorage storage(QStringLiteral("ivrelt-test"));
+  KeychainSecureStorage storage(testKeyring());
   expectEntriesInMemory(storage);
   EXPECT_EQ(filesUnderHome(), QStringList());
 }
@@ -192,7 +205,7 @@ TEST_F(KeychainSecureStorageTest, ReportsAKeyringThatFailsAsAnErrorNotAsNoEntry)
   QDBusConnection broken = QDBusConnection::connectToBus(bus.address(), QStringLiteral("broken-keyring"));
   ASSERT_TRUE(broken.registerService(QStringLiteral("org.freedesktop.secrets")));
 
-  KeychainSecureStorage storage(QStringLiteral("ivrelt-test"));
+  KeychainSecureStorage storage(testKeyring());
   EXPECT_THROW(run(storage.read(kKeychainSecureStorageKey)), SecureStorageError);
   EXPECT_EQ(storage.backend(), KeychainSecureStorage::Backend::keychain);
   EXPECT_THROW(run(storage.write(kKeychainSecureStorageKey, QStringLiteral("v1"))), SecureStorageError);
@@ -235,7 +248,7 @@ TEST_F(KeychainSecureStorageTest, AMarkerOfStoredKeysAnswersAnAbsentKeyWithoutTh
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write(*c.marker);
     }
-    KeychainSecureStorage storage(QStringLiteral("ivrelt-test"), path);
+    KeychainSecureStorage storage(testKeyring(), path);
     if (c.asksTheKeyring) {
       EXPECT_THROW(run(storage.read(kKeychainSecureStorageKey)), SecureStorageError);
       EXPECT_EQ(storage.backend(), KeychainSecureStorage::Backend::keychain);
@@ -254,16 +267,104 @@ TEST_F(KeychainSecureStorageTest, EntriesKeptInMemoryLeaveAMarkerOfNothingStored
   useSessionBus(std::nullopt);
   QTemporaryDir markers;
   const QString path = markers.filePath(QStringLiteral("keys.json"));
-  KeychainSecureStorage storage(QStringLiteral("ivrelt-test"), path);
+  KeychainSecureStorage storage(testKeyring(), path);
   run(storage.write(kKeychainSecureStorageKey, QStringLiteral("the-secret")));
   EXPECT_EQ(run(storage.read(kKeychainSecureStorageKey)), QStringLiteral("the-secret"));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("[]"));
 
-  KeychainSecureStorage nextRun(QStringLiteral("ivrelt-test"), path);
+  KeychainSecureStorage nextRun(testKeyring(), path);
   EXPECT_EQ(run(nextRun.read(kKeychainSecureStorageKey)), std::nullopt);
   EXPECT_EQ(nextRun.backend(), KeychainSecureStorage::Backend::undecided);
+}
+
+// A stored key needs the keyring: it is opened only once the gate opens (the program's gate is
+// its window's first frame), and once for the run. A key the marker rules out passes the gate by.
+TEST_F(KeychainSecureStorageTest, OpensTheKeyringOnlyOnceTheGateOpens) {
+  useSessionBus(std::nullopt);
+  QTemporaryDir markers;
+  const QString path = markers.filePath(QStringLiteral("keys.json"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(["ivrelt.session.v1"])");
+  }
+  int opened = 0;
+  int asked = 0;
+  std::function<void()> openGate;
+  KeychainSecureStorage storage(testKeyring(&opened), path, [&](std::function<void()> open) {
+    ++asked;
+    openGate = std::move(open);
+  });
+  EXPECT_EQ(run(storage.read(QStringLiteral("other"))), std::nullopt);
+  EXPECT_EQ(asked, 0);
+
+  auto read = storage.read(kKeychainSecureStorageKey);
+  auto write = storage.write(QStringLiteral("other"), QStringLiteral("v"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(opened, 0) << "the keyring was opened before the gate";
+  ASSERT_TRUE(openGate);
+  openGate();
+  openGate();
+  EXPECT_EQ(run(std::move(read)), std::nullopt);
+  run(std::move(write));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(storage.backend(), KeychainSecureStorage::Backend::memoryOnly);
+}
+
+// The program's gate: the window's first frame, or a while when the window never shows.
+TEST_F(KeychainSecureStorageTest, TheFirstFrameGateOpensWithTheWindowOrAfterAWhile) {
+  struct Case {
+    const char* name;
+    bool show;
+    std::optional<std::chrono::milliseconds> atMost;
+  };
+  const Case cases[] = {
+      {"shown", true, std::nullopt},
+      {"kept hidden", false, std::chrono::milliseconds(200)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(200, 100);
+    window.winId();
+    bool opened = false;
+    whenFirstFrameDrawn(
+        &window, [&opened] { opened = true; }, c.atMost);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened) << "opened before any frame";
+    if (c.show) window.show();
+    EXPECT_TRUE(test::spinUntil([&] { return opened; }));
+  }
+}
+
+// The program's keyring comes from its module; without the module there is no keyring, and the
+// entries live in memory as where no keyring runs.
+TEST_F(KeychainSecureStorageTest, TheKeyringModuleLoadsAtTheFirstNeedOrIsNone) {
+  useSessionBus(std::nullopt);
+  QTemporaryDir elsewhere;
+  struct Case {
+    const char* name;
+    QString path;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"the built module", QStringLiteral(IVRELT_KEYRING_MODULE_PATH), true},
+      {"no such file", elsewhere.filePath(QStringLiteral("keyring.so")), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<Keyring> keyring = keyringModuleOpener(c.path, QStringLiteral("ivrelt-test"))();
+    EXPECT_EQ(keyring != nullptr, c.loads);
+    if (keyring) {
+      EXPECT_FALSE(run(keyring->available())) << "no session bus runs here";
+    }
+    KeychainSecureStorage storage(keyringModuleOpener(c.path, QStringLiteral("ivrelt-test")));
+    expectEntriesInMemory(storage);
+  }
 }
 
 }  // namespace
