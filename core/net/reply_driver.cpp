@@ -259,3 +259,5 @@ void ReplyDriver::onFinished() {
 }
 
 }  // namespace ivrelt::net::detail
+
+#include "moc_reply_driver.cpp"
