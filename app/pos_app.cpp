@@ -178,3 +178,5 @@ void PosApp::applySettings() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_pos_app.cpp"

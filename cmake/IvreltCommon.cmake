@@ -10,7 +10,7 @@ if(IVRELT_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   # CI builds a fresh clone in another folder: relative paths let the cache hit there too.
   set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
-      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime"
       ${IVRELT_CCACHE})
 endif()
 
@@ -19,8 +19,6 @@ find_program(IVRELT_LLD ld.lld)
 if(IVRELT_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_LINKER_TYPE)
   add_link_options(-fuse-ld=lld)
 endif()
-
-include(${CMAKE_CURRENT_LIST_DIR}/IvreltPch.cmake)
 
 add_library(ivrelt_common INTERFACE)
 target_compile_features(ivrelt_common INTERFACE cxx_std_20)

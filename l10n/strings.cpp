@@ -174,3 +174,5 @@ PosStrings t(const QObject* context) { return PosStringsScope::of(context); }
 MobileStrings l10n(const QObject* context) { return MobileStrings(t(context)); }
 
 }  // namespace ivrelt
+
+#include "moc_strings.cpp"

@@ -157,3 +157,5 @@ void AuthFrame::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_auth_frame.cpp"

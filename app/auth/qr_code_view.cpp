@@ -58,3 +58,5 @@ void QrCodeView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_qr_code_view.cpp"

@@ -127,3 +127,5 @@ void QrSignInController::close() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_qr_sign_in_controller.cpp"

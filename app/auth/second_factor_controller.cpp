@@ -238,3 +238,5 @@ QCoro::Task<> SecondFactorController::finish() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_second_factor_controller.cpp"

@@ -80,3 +80,5 @@ QCoro::Task<> SetPasswordController::submit() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_set_password_controller.cpp"

@@ -105,3 +105,5 @@ void SetPasswordScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_set_password_screen.cpp"

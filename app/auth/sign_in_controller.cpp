@@ -149,3 +149,5 @@ void SignInController::dropChallenge() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_sign_in_controller.cpp"

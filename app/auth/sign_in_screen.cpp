@@ -578,3 +578,5 @@ void SignInScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_sign_in_screen.cpp"

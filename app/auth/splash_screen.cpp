@@ -88,3 +88,5 @@ void SplashScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_splash_screen.cpp"

@@ -63,3 +63,5 @@ void GateScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_gate_screen.cpp"

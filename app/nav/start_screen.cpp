@@ -36,3 +36,5 @@ void StartScreen::decide() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_start_screen.cpp"

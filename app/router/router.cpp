@@ -114,3 +114,5 @@ void Router::commit(RouterState next) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_router.cpp"

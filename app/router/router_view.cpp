@@ -145,3 +145,5 @@ void RouterView::moveFocusInto(QWidget* page, const QPointer<QWidget>& before) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_router_view.cpp"

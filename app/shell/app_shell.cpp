@@ -585,3 +585,5 @@ void AppShell::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_app_shell.cpp"

@@ -158,3 +158,5 @@ void RailItem::changeEvent(QEvent* event) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_rail_item.cpp"

@@ -82,3 +82,5 @@ void ShopPickerScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_shop_picker_screen.cpp"

@@ -213,3 +213,5 @@ UpdatePrompt::UpdatePrompt(ProviderContainer& container, QWidget* parent) : QWid
 }
 
 }  // namespace ivrelt
+
+#include "moc_update_widgets.cpp"

@@ -266,3 +266,5 @@ QCoro::Task<> UpdatePromptController::propose(UpdateOffer offer) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_updater.cpp"

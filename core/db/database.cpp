@@ -204,3 +204,5 @@ void Database::runJob(const std::shared_ptr<detail::JobState>& state, const std:
 }
 
 }  // namespace ivrelt::db
+
+#include "moc_database.cpp"

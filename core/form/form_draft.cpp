@@ -157,3 +157,5 @@ void FormDraft::setEditable(bool editable) {
 bool FormDraft::hasProblem(const QString&) const { return false; }
 
 }  // namespace ivrelt
+
+#include "moc_form_draft.cpp"

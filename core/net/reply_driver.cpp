@@ -576,3 +576,5 @@ HttpFailureType transportFailure(QNetworkReply::NetworkError error, bool certifi
 }
 
 }  // namespace ivrelt::net::detail
+
+#include "moc_reply_driver.cpp"

@@ -138,3 +138,5 @@ void LiveEvents::stop() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_live_events.cpp"

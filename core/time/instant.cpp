@@ -9,8 +9,8 @@ namespace ivrelt {
 
 namespace {
 
-constexpr std::int64_t kMicrosPerSecond = 1'000'000;
-constexpr std::int64_t kMicrosPerDay = 86'400 * kMicrosPerSecond;
+constexpr std::int64_t kSecondMicros = 1'000'000;
+constexpr std::int64_t kDayMicros = 86'400 * kSecondMicros;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
 constexpr std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -29,15 +29,15 @@ struct Civil {
   unsigned micro;
 };
 
-constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+constexpr std::int64_t floorDivide(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
 }
 
 Civil civilFromMicros(std::int64_t micros) {
-  const std::int64_t days = floorDiv(micros, kMicrosPerDay);
-  std::int64_t rest = micros - days * kMicrosPerDay;
+  const std::int64_t days = floorDivide(micros, kDayMicros);
+  std::int64_t rest = micros - days * kDayMicros;
   Civil c{};
   const std::int64_t z = days + 719468;
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -48,8 +48,8 @@ Civil civilFromMicros(std::int64_t micros) {
   c.day = doy - (153 * mp + 2) / 5 + 1;
   c.month = mp < 10 ? mp + 3 : mp - 9;
   c.year = static_cast<std::int64_t>(yoe) + era * 400 + (c.month <= 2);
-  c.micro = static_cast<unsigned>(rest % kMicrosPerSecond);
-  rest /= kMicrosPerSecond;
+  c.micro = static_cast<unsigned>(rest % kSecondMicros);
+  rest /= kSecondMicros;
   c.second = static_cast<unsigned>(rest % 60);
   rest /= 60;
   c.minute = static_cast<unsigned>(rest % 60);
@@ -121,7 +121,7 @@ std::optional<Instant> parse(Scanner& s) {
   const qsizetype dayAt = s.pos();
   if (!s.digits(2, day, "a two-digit day")) return std::nullopt;
   if (day < 1 || day > daysInMonth(year, month)) return s.bad(QStringLiteral("day out of range"), dayAt);
-  const std::int64_t dayMicros = daysFromCivil(year, month, day) * kMicrosPerDay;
+  const std::int64_t dayMicros = daysFromCivil(year, month, day) * kDayMicros;
   if (s.atEnd()) return Instant::fromLocalCivilMicros(dayMicros);
 
   if (s.peek() != u'T' && s.peek() != u' ') return s.bad(QStringLiteral("expected 'T' or a blank"));
@@ -156,7 +156,7 @@ std::optional<Instant> parse(Scanner& s) {
     for (int i = n; i < 6; ++i) micro *= 10;
   }
 
-  const std::int64_t civil = dayMicros + ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + micro;
+  const std::int64_t civil = dayMicros + ((hour * 60 + minute) * 60 + second) * kSecondMicros + micro;
   if (s.atEnd()) return Instant::fromLocalCivilMicros(civil);
 
   std::int64_t offsetMinutes = 0;
@@ -181,7 +181,7 @@ std::optional<Instant> parse(Scanner& s) {
     return s.bad(QStringLiteral("expected a zone ('Z' or an offset)"));
   }
   if (!s.atEnd()) return s.bad(QStringLiteral("unexpected text after the zone"));
-  return Instant::fromUtcMicros(civil - offsetMinutes * 60 * kMicrosPerSecond);
+  return Instant::fromUtcMicros(civil - offsetMinutes * 60 * kSecondMicros);
 }
 
 QDateTime civilToQDateTime(std::int64_t micros, Qt::TimeSpec timeSpec) {
@@ -218,14 +218,14 @@ QString Instant::toIso8601() const {
 
 Instant Instant::toUtc() const {
   if (!local_) return *this;
-  const std::int64_t subMilli = micros_ - floorDiv(micros_, 1000) * 1000;
+  const std::int64_t subMilli = micros_ - floorDivide(micros_, 1000) * 1000;
   const QDateTime local = civilToQDateTime(micros_, Qt::LocalTime);
   return fromUtcMicros(local.toMSecsSinceEpoch() * 1000 + subMilli);
 }
 
 QDateTime Instant::toQDateTime() const {
   if (local_) return civilToQDateTime(micros_, Qt::LocalTime);
-  return QDateTime::fromMSecsSinceEpoch(floorDiv(micros_, 1000), Qt::UTC);
+  return QDateTime::fromMSecsSinceEpoch(floorDivide(micros_, 1000), Qt::UTC);
 }
 
 std::optional<Instant> Instant::fromQDateTime(const QDateTime& dateTime) {
@@ -234,7 +234,7 @@ std::optional<Instant> Instant::fromQDateTime(const QDateTime& dateTime) {
     const QDate d = dateTime.date();
     const QTime t = dateTime.time();
     const std::int64_t days = daysFromCivil(d.year(), static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-    return fromLocalCivilMicros(days * kMicrosPerDay + static_cast<std::int64_t>(t.msecsSinceStartOfDay()) * 1000);
+    return fromLocalCivilMicros(days * kDayMicros + static_cast<std::int64_t>(t.msecsSinceStartOfDay()) * 1000);
   }
   return fromUtcMicros(dateTime.toMSecsSinceEpoch() * 1000);
 }

@@ -106,3 +106,5 @@ void BusyButton::refresh() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_busy_button.cpp"

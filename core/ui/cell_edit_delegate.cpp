@@ -48,3 +48,5 @@ void CellEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
 }
 
 }  // namespace ivrelt
+
+#include "moc_cell_edit_delegate.cpp"

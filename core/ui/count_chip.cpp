@@ -65,3 +65,5 @@ void CountChip::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_count_chip.cpp"

@@ -549,3 +549,5 @@ void DataTable::layoutColumns() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_data_table.cpp"

@@ -87,3 +87,5 @@ void DateRangeDialog::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_date_range_dialog.cpp"

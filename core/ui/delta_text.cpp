@@ -57,3 +57,5 @@ void DeltaText::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_delta_text.cpp"

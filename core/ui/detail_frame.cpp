@@ -147,3 +147,5 @@ void DetailFrame::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_detail_frame.cpp"

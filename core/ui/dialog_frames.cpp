@@ -487,3 +487,5 @@ void BusyActionRow::triggerOnEnter(QLineEdit* field) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_dialog_frames.cpp"

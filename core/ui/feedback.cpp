@@ -225,3 +225,5 @@ QCoro::Task<bool> WidgetFeedback::confirm(ConfirmRequest request) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_feedback.cpp"

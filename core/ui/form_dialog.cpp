@@ -155,3 +155,5 @@ void DialogTail::showProblem() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_form_dialog.cpp"

@@ -102,3 +102,5 @@ void FormRow::sync() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_form_rows.cpp"

@@ -254,3 +254,5 @@ void ImageLoader::finish(const QString& source, int width, std::optional<QImage>
 }
 
 }  // namespace ivrelt
+
+#include "moc_image_loader.cpp"

@@ -408,3 +408,5 @@ void ListFrame::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_list_frame.cpp"

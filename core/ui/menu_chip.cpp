@@ -103,3 +103,5 @@ void MenuChip::changeEvent(QEvent* event) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_menu_chip.cpp"

@@ -40,3 +40,5 @@ void NoticeStrip::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_notice_strip.cpp"

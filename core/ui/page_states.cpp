@@ -58,3 +58,5 @@ QWidget* PageStates::shown() const {
 }
 
 }  // namespace ivrelt
+
+#include "moc_page_states.cpp"

@@ -41,3 +41,5 @@ void PictureThumb::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_picture_thumb.cpp"

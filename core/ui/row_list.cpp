@@ -31,3 +31,5 @@ void RowList::place() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_row_list.cpp"

@@ -555,3 +555,5 @@ void ErrorState::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_screen_elements.cpp"

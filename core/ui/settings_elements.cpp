@@ -314,3 +314,5 @@ void TabBody::addSection(QWidget* section) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_settings_elements.cpp"

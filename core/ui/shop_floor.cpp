@@ -246,3 +246,5 @@ void ContactLine::setValue(const std::optional<QString>& value) {
 QString ContactLine::shownValue() const { return value_->text(); }
 
 }  // namespace ivrelt
+
+#include "moc_shop_floor.cpp"

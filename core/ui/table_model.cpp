@@ -193,3 +193,5 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 }  // namespace ivrelt
+
+#include "moc_table_model.cpp"

@@ -99,3 +99,5 @@ bool WrapGrid::event(QEvent* event) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_wrap_grid.cpp"

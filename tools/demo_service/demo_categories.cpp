@@ -98,7 +98,7 @@ std::shared_ptr<Categories> startingCategories(const DemoCatalogue& catalogue) {
   return state;
 }
 
-std::string slugOf(const std::string& id) { return id.rfind("cat-", 0) == 0 ? id.substr(4) : id; }
+std::string categorySlug(const std::string& id) { return id.rfind("cat-", 0) == 0 ? id.substr(4) : id; }
 
 Json treeOf(const Categories& state, const std::optional<std::string>& parent, int level) {
   Json out = Json::array();
@@ -108,7 +108,7 @@ Json treeOf(const Categories& state, const std::optional<std::string>& parent, i
     const Central* central = centralOf(c.centralId);
     Json node{{"id", c.id},
               {"name", c.name},
-              {"slug", slugOf(c.id)},
+              {"slug", categorySlug(c.id)},
               {"position", position++},
               {"isActive", c.active},
               {"level", level},
@@ -168,9 +168,9 @@ Category* find(Categories& state, const std::string& id) {
   return nullptr;
 }
 
-Json bodyOf(const FakeRequest& r) { return Json::parse(r.body, nullptr, false); }
+Json categoryBody(const FakeRequest& r) { return Json::parse(r.body, nullptr, false); }
 
-FakeAnswer refusal(int status, const char* message) {
+FakeAnswer categoryRefusal(int status, const char* message) {
   return FakeAnswer::json({{"statusCode", status}, {"message", message}}, status);
 }
 
@@ -194,12 +194,12 @@ std::string addCategory(FakeService& service, const std::shared_ptr<Categories>&
 void scriptOne(FakeService& service, std::shared_ptr<Categories> state, const std::string& id) {
   const std::string path = std::string(kBase) + "/" + id;
   service.on("POST", path, [state, id](const FakeRequest& r) {
-    const Json body = bodyOf(r);
+    const Json body = categoryBody(r);
     std::lock_guard lock(state->mutex);
     Category* c = find(*state, id);
-    if (!c || !body.is_object()) return refusal(404, "That category is gone.");
+    if (!c || !body.is_object()) return categoryRefusal(404, "That category is gone.");
     if (body.contains("name")) {
-      if (body["name"].get<std::string>().empty()) return refusal(400, "A category needs a name.");
+      if (body["name"].get<std::string>().empty()) return categoryRefusal(400, "A category needs a name.");
       c->name = body["name"];
     }
     if (body.contains("isActive")) c->active = body["isActive"];
@@ -216,7 +216,7 @@ void scriptOne(FakeService& service, std::shared_ptr<Categories> state, const st
   service.on("DELETE", path, [state, id](const FakeRequest&) {
     std::lock_guard lock(state->mutex);
     for (const Category& c : state->list) {
-      if (c.parentId == id) return refusal(409, "Move or remove its sub-categories first.");
+      if (c.parentId == id) return categoryRefusal(409, "Move or remove its sub-categories first.");
     }
     std::erase_if(state->list, [&](const Category& c) { return c.id == id; });
     return FakeAnswer::json({{"message", "Removed"}});
@@ -225,7 +225,7 @@ void scriptOne(FakeService& service, std::shared_ptr<Categories> state, const st
     std::lock_guard lock(state->mutex);
     Category* c = find(*state, id);
     const Central* central = c ? centralOf(c->centralId) : nullptr;
-    if (!central) return refusal(400, "Only a shared category can be reset.");
+    if (!central) return categoryRefusal(400, "Only a shared category can be reset.");
     c->name = central->name;
     c->description.reset();
     c->imageMediaId.reset();
@@ -246,9 +246,9 @@ void scriptCategories(FakeService& service, std::shared_ptr<DemoShop> shop) {
     return FakeAnswer::json(catalogueOf(*state, std::nullopt, 0));
   });
   service.on("POST", kBase, [&service, state](const FakeRequest& r) {
-    const Json body = bodyOf(r);
+    const Json body = categoryBody(r);
     if (!body.is_object() || !body.contains("name") || body["name"].get<std::string>().empty()) {
-      return refusal(400, "A category needs a name.");
+      return categoryRefusal(400, "A category needs a name.");
     }
     std::lock_guard lock(state->mutex);
     Category cat{.name = body["name"], .active = body.value("isActive", true)};
@@ -266,11 +266,11 @@ void scriptCategories(FakeService& service, std::shared_ptr<DemoShop> shop) {
         return FakeAnswer::json(node);
       }
     }
-    return refusal(500, "The new category was lost.");
+    return categoryRefusal(500, "The new category was lost.");
   });
   service.on("POST", std::string(kBase) + "/order", [state](const FakeRequest& r) {
-    const Json body = bodyOf(r);
-    if (!body.is_object() || !body.contains("ids")) return refusal(400, "ids are required");
+    const Json body = categoryBody(r);
+    if (!body.is_object() || !body.contains("ids")) return categoryRefusal(400, "ids are required");
     std::lock_guard lock(state->mutex);
     std::vector<std::string> ids = body["ids"].get<std::vector<std::string>>();
     // The group keeps its places in the list; its members take them in the new order.
@@ -278,15 +278,15 @@ void scriptCategories(FakeService& service, std::shared_ptr<DemoShop> shop) {
     for (size_t i = 0; i < state->list.size(); ++i) {
       if (std::find(ids.begin(), ids.end(), state->list[i].id) != ids.end()) places.push_back(i);
     }
-    if (places.size() != ids.size()) return refusal(400, "Those are not all siblings.");
+    if (places.size() != ids.size()) return categoryRefusal(400, "Those are not all siblings.");
     std::vector<Category> moved;
     for (const std::string& id : ids) moved.push_back(*find(*state, id));
     for (size_t i = 0; i < places.size(); ++i) state->list[places[i]] = moved[i];
     return FakeAnswer::json(treeOf(*state, std::nullopt, 0));
   });
   service.on("POST", std::string(kBase) + "/adopt", [&service, state](const FakeRequest& r) {
-    const Json body = bodyOf(r);
-    if (!body.is_object() || !body.contains("globalCategoryIds")) return refusal(400, "globalCategoryIds are required");
+    const Json body = categoryBody(r);
+    if (!body.is_object() || !body.contains("globalCategoryIds")) return categoryRefusal(400, "globalCategoryIds are required");
     std::lock_guard lock(state->mutex);
     int adopted = 0, had = 0;
     for (const Json& wanted : body["globalCategoryIds"]) {

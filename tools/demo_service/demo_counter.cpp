@@ -92,7 +92,7 @@ FakeAnswer refused(int status, const char* code, const std::string& message) {
   return FakeAnswer::json({{"code", code}, {"message", message}, {"statusCode", status}}, status);
 }
 
-Json bodyOf(const FakeRequest& request) {
+Json counterBody(const FakeRequest& request) {
   Json body = Json::parse(request.body, nullptr, false);
   return body.is_object() ? body : Json::object();
 }
@@ -114,7 +114,7 @@ int queryInt(const FakeRequest& request, const char* key, int fallback) {
   return ok ? n : fallback;
 }
 
-std::string text(const Json& object, const char* key) {
+std::string counterText(const Json& object, const char* key) {
   const auto it = object.find(key);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -262,7 +262,7 @@ const DemoSale* saleOf(const DemoCounter& c, const std::string& id) {
 
 Paisa moneyAt(const Json& object, const char* key) {
   bool ok = false;
-  const double d = qs(text(object, key)).toDouble(&ok);
+  const double d = qs(counterText(object, key)).toDouble(&ok);
   return ok ? static_cast<Paisa>(std::llround(d * 100)) : 0;
 }
 
@@ -287,7 +287,7 @@ ShiftFigures figuresOf(const DemoCounter& c, const DemoSession& s) {
     f.salesTotal += moneyAt(sale.detail, "grandTotal");
     f.discountTotal += moneyAt(sale.detail, "discountTotal");
     for (const Json& t : sale.detail["tenders"]) {
-      const std::string tender = text(t, "tender");
+      const std::string tender = counterText(t, "tender");
       const Paisa net = moneyAt(t, "amount");
       auto& [count, amount] = f.tenders[tender];
       ++count;
@@ -296,7 +296,7 @@ ShiftFigures figuresOf(const DemoCounter& c, const DemoSession& s) {
     }
   }
   for (const Json& m : s.movements) {
-    const std::string type = text(m, "type");
+    const std::string type = counterText(m, "type");
     const Paisa amount = moneyAt(m, "amount");
     if (type == "PAY_IN") f.payIns += amount;
     if (type == "PAY_OUT") f.payOuts += amount;
@@ -363,8 +363,8 @@ Json registerJson(const DemoCounter& c, const DemoRegister& r) {
   Paisa todaySales = 0;
   int todayCount = 0;
   for (const DemoSale& sale : c.sales) {
-    if (text(sale.detail, "registerId") != r.id) continue;
-    if (shopDay(parseIso(text(sale.detail, "placedAt"))) != today) continue;
+    if (counterText(sale.detail, "registerId") != r.id) continue;
+    if (shopDay(parseIso(counterText(sale.detail, "placedAt"))) != today) continue;
     todaySales += moneyAt(sale.detail, "grandTotal");
     ++todayCount;
   }
@@ -411,7 +411,7 @@ Paisa discountOf(const Json& discount, Paisa base) {
   if (!discount.is_object()) return 0;
   const std::optional<Paisa> value = paisaAt(discount, "value");
   if (!value || *value <= 0) return 0;
-  const Paisa off = text(discount, "type") == "PERCENT" ? base * *value / 10000 : *value;
+  const Paisa off = counterText(discount, "type") == "PERCENT" ? base * *value / 10000 : *value;
   return std::clamp<Paisa>(off, 0, base);
 }
 
@@ -425,9 +425,9 @@ std::optional<PricedBill> priceBill(DemoCounter& c, const Json& body, std::strin
   }
   for (const Json& line : *lines) {
     PricedLine priced;
-    priced.item = itemOf(c, text(line, "variantId"));
+    priced.item = itemOf(c, counterText(line, "variantId"));
     if (!priced.item) {
-      problem = "This item is no longer sold: " + text(line, "variantId");
+      problem = "This item is no longer sold: " + counterText(line, "variantId");
       return std::nullopt;
     }
     const auto quantity = line.find("quantity");
@@ -511,7 +511,7 @@ std::string placedAtOf(const Json& body, const std::optional<std::string>& at) {
 // Records a sale of `body` (a SaleInputDto); `at` places it at another time than the body says.
 SaleOutcome recordSale(DemoCounter& c, const Json& body, const std::string& key,
                        const std::optional<std::string>& at = std::nullopt) {
-  const std::string registerId = text(body, "registerId");
+  const std::string registerId = counterText(body, "registerId");
   const DemoRegister* reg = registerOf(c, registerId);
   if (!reg || !reg->active) return refusal(404, "REGISTER_NOT_FOUND", "This register does not exist or is off.");
   if (!reg->sessionId) return refusal(409, "SHIFT_NOT_OPEN", "Open a shift on this register before selling.");
@@ -526,7 +526,7 @@ SaleOutcome recordSale(DemoCounter& c, const Json& body, const std::string& key,
   if (tenders != body.end() && tenders->is_array()) {
     for (const Json& t : *tenders) {
       const Paisa amount = paisaAt(t, "amount").value_or(0);
-      const std::string tender = text(t, "tender");
+      const std::string tender = counterText(t, "tender");
       if (tender == "DUE") {
         onDue += amount;
       } else {
@@ -586,7 +586,7 @@ SaleOutcome recordSale(DemoCounter& c, const Json& body, const std::string& key,
   if (tenders != body.end() && tenders->is_array()) {
     bool changeGiven = false;
     for (const Json& t : *tenders) {
-      const std::string tender = text(t, "tender");
+      const std::string tender = counterText(t, "tender");
       // A row's amount is what the shop keeps; the change comes out of the first cash row.
       const Paisa rowChange = tender == "CASH" && !changeGiven ? change : 0;
       if (tender == "CASH") changeGiven = true;
@@ -656,16 +656,16 @@ Json listItemJson(const Json& detail) {
 bool saleMatches(const Json& detail, const FakeRequest& r) {
   if (const auto q = queryValue(r, "q"); q && !q->empty()) {
     const std::string hay =
-        lower(text(detail, "orderNumber") + " " + text(detail, "customerName") + " " + text(detail, "phone"));
+        lower(counterText(detail, "orderNumber") + " " + counterText(detail, "customerName") + " " + counterText(detail, "phone"));
     if (hay.find(lower(*q)) == std::string::npos) return false;
   }
-  const QDateTime placed = parseIso(text(detail, "placedAt"));
+  const QDateTime placed = parseIso(counterText(detail, "placedAt"));
   if (const auto from = queryValue(r, "from"); from && placed < parseIso(*from)) return false;
   if (const auto to = queryValue(r, "to"); to && placed >= parseIso(*to)) return false;
-  if (const auto reg = queryValue(r, "registerId"); reg && text(detail, "registerId") != *reg) return false;
+  if (const auto reg = queryValue(r, "registerId"); reg && counterText(detail, "registerId") != *reg) return false;
   if (const auto tender = queryValue(r, "tender")) {
     bool any = false;
-    for (const Json& t : detail["tenders"]) any = any || text(t, "tender") == *tender;
+    for (const Json& t : detail["tenders"]) any = any || counterText(t, "tender") == *tender;
     if (!any) return false;
   }
   return true;
@@ -677,7 +677,7 @@ std::vector<const Json*> salesMatching(const DemoCounter& c, const FakeRequest& 
   for (auto it = c.sales.rbegin(); it != c.sales.rend(); ++it)
     if (saleMatches(it->detail, r)) out.push_back(&it->detail);
   std::stable_sort(out.begin(), out.end(), [](const Json* a, const Json* b) {
-    return parseIso(text(*a, "placedAt")) > parseIso(text(*b, "placedAt"));
+    return parseIso(counterText(*a, "placedAt")) > parseIso(counterText(*b, "placedAt"));
   });
   return out;
 }
@@ -717,27 +717,27 @@ Json reportJson(const DemoCounter& c, const FakeRequest& r) {
     discounts += moneyAt(*sale, "discountTotal");
     const Paisa total = moneyAt(*sale, "grandTotal");
     net += total;
-    const QDateTime placed = parseIso(text(*sale, "placedAt")).toUTC().addSecs(6 * 3600);
+    const QDateTime placed = parseIso(counterText(*sale, "placedAt")).toUTC().addSecs(6 * 3600);
     auto add = [total](std::pair<int, Paisa>& bucket) {
       ++bucket.first;
       bucket.second += total;
     };
     add(byDay[placed.date().toString(Qt::ISODate).toStdString()]);
     add(byHour[placed.toString(QStringLiteral("HH")).toStdString()]);
-    add(byRegister[text(*sale, "registerId")]);
-    registerNames[text(*sale, "registerId")] = text(*sale, "registerName");
+    add(byRegister[counterText(*sale, "registerId")]);
+    registerNames[counterText(*sale, "registerId")] = counterText(*sale, "registerName");
     for (const Json& t : (*sale)["tenders"]) {
-      auto& bucket = byTender[text(t, "tender")];
+      auto& bucket = byTender[counterText(t, "tender")];
       ++bucket.first;
       bucket.second += moneyAt(t, "amount");
     }
     for (const Json& line : (*sale)["items"]) {
-      auto& product = byProduct[text(line, "variantId")];
-      product.first = text(line, "name");
+      auto& product = byProduct[counterText(line, "variantId")];
+      product.first = counterText(line, "name");
       product.second.first += line.value("quantity", std::int64_t(0));
       product.second.second += moneyAt(line, "lineTotal");
       for (const DemoItem& item : c.items)
-        if (item.variantId == text(line, "variantId") && item.costPrice)
+        if (item.variantId == counterText(line, "variantId") && item.costPrice)
           cost += *item.costPrice * line.value("quantity", std::int64_t(0));
     }
   }
@@ -799,7 +799,7 @@ Json homeJson(const DemoCounter& c, int days) {
   std::map<QDate, std::pair<int, Paisa>> byDay;
   std::map<std::string, std::pair<std::string, std::pair<std::int64_t, Paisa>>> products;
   for (const DemoSale& sale : c.sales) {
-    const QDateTime placed = parseIso(text(sale.detail, "placedAt"));
+    const QDateTime placed = parseIso(counterText(sale.detail, "placedAt"));
     const Paisa total = moneyAt(sale.detail, "grandTotal");
     if (placed >= previousFrom && placed < from) {
       ++previousOrders;
@@ -812,8 +812,8 @@ Json homeJson(const DemoCounter& c, int days) {
     ++day.first;
     day.second += total;
     for (const Json& line : sale.detail["items"]) {
-      auto& p = products[text(line, "variantId")];
-      p.first = text(line, "name");
+      auto& p = products[counterText(line, "variantId")];
+      p.first = counterText(line, "name");
       p.second.first += line.value("quantity", std::int64_t(0));
       p.second.second += moneyAt(line, "lineTotal");
     }
@@ -985,7 +985,7 @@ std::vector<DemoShop::RecordedSale> DemoShop::sales(const std::string& tenant) c
     if (c->tenant != tenant) continue;
     for (const DemoSale& s : c->sales) {
       if (s.key.rfind("seed-", 0) == 0) continue;
-      out.push_back({s.id, text(s.detail, "orderNumber"), s.key, text(s.detail, "registerId"),
+      out.push_back({s.id, counterText(s.detail, "orderNumber"), s.key, counterText(s.detail, "registerId"),
                      moneyAt(s.detail, "grandTotal"), moneyAt(s.result, "change"), s.requests});
     }
   }
@@ -1056,7 +1056,7 @@ struct DemoRoutes {
           if (!reg) return refused(404, "NOT_FOUND", "No such register.");
           if (!reg->active) return refused(409, "REGISTER_OFF", "This register is switched off.");
           if (reg->sessionId) return refused(409, "SHIFT_ALREADY_OPEN", "A shift is already open on this register.");
-          const Json body = bodyOf(r);
+          const Json body = counterBody(r);
           const std::optional<Paisa> opening = paisaAt(body, "openingFloat");
           if (!opening || *opening < 0) return refused(422, "INVALID_FLOAT", "The opening cash is not a valid amount.");
           DemoSession s;
@@ -1078,7 +1078,7 @@ struct DemoRoutes {
     add(service, shop, "PATCH", base, [id](DemoShop&, DemoCounter& c, const FakeRequest& r, Later&) {
       DemoRegister* reg = registerOf(c, id);
       if (!reg) return refused(404, "NOT_FOUND", "No such register.");
-      const Json body = bodyOf(r);
+      const Json body = counterBody(r);
       if (const auto name = optionalText(body, "name"); name && !name->empty()) reg->name = *name;
       if (const auto active = body.find("isActive"); active != body.end() && active->is_boolean()) {
         if (!active->get<bool>() && reg->sessionId)
@@ -1100,8 +1100,8 @@ struct DemoRoutes {
           DemoSession* s = sessionOf(c, id);
           if (!s) return refused(404, "NOT_FOUND", "No such shift.");
           if (!s->open) return refused(409, "SHIFT_CLOSED", "This shift is closed.");
-          const Json body = bodyOf(r);
-          const std::string type = text(body, "type");
+          const Json body = counterBody(r);
+          const std::string type = counterText(body, "type");
           const std::optional<Paisa> amount = paisaAt(body, "amount");
           if (type != "PAY_IN" && type != "PAY_OUT" && type != "DROP")
             return refused(422, "INVALID_TYPE", "Pay in, pay out or drop.");
@@ -1111,7 +1111,7 @@ struct DemoRoutes {
                                   {"amount", moneyText(*amount)},
                                   {"by", kCashier},
                                   {"createdAt", nowIso()},
-                                  {"reason", text(body, "reason")}});
+                                  {"reason", counterText(body, "reason")}});
           return FakeAnswer::json(detailJson(c, *s), 201);
         }));
     add(service, shop, "POST", base + "/close",
@@ -1119,7 +1119,7 @@ struct DemoRoutes {
           DemoSession* s = sessionOf(c, id);
           if (!s) return refused(404, "NOT_FOUND", "No such shift.");
           if (!s->open) return refused(409, "SHIFT_CLOSED", "This shift is closed already.");
-          const Json body = bodyOf(r);
+          const Json body = counterBody(r);
           const std::optional<Paisa> counted = paisaAt(body, "countedCash");
           if (!counted || *counted < 0)
             return refused(422, "INVALID_AMOUNT", "The counted cash is not a valid amount.");
@@ -1141,18 +1141,18 @@ struct DemoRoutes {
           Json openSales = Json::array();
           Json charges = Json::array();
           for (const DemoSale& sale : c.sales) {
-            if (text(sale.detail, "customerId") != id || moneyAt(sale.detail, "amountDue") <= 0) continue;
+            if (counterText(sale.detail, "customerId") != id || moneyAt(sale.detail, "amountDue") <= 0) continue;
             const Paisa due = moneyAt(sale.detail, "amountDue");
             fromSales += due;
             openSales.push_back({{"orderId", sale.id},
-                                 {"orderNumber", text(sale.detail, "orderNumber")},
-                                 {"placedAt", text(sale.detail, "placedAt")},
+                                 {"orderNumber", counterText(sale.detail, "orderNumber")},
+                                 {"placedAt", counterText(sale.detail, "placedAt")},
                                  {"due", moneyText(due)}});
             charges.push_back({{"id", sale.id + "-due"},
                                {"type", "CHARGE"},
                                {"amount", moneyText(due)},
                                {"by", kCashier},
-                               {"createdAt", text(sale.detail, "placedAt")},
+                               {"createdAt", counterText(sale.detail, "placedAt")},
                                {"orderId", sale.id}});
           }
           // Newest first; the balance after each entry counts back from today's.
@@ -1265,8 +1265,8 @@ struct DemoRoutes {
         [](DemoShop&, DemoCounter& c, const FakeRequest&, Later&) { return FakeAnswer::json(registersJson(c)); });
     add(service, shop, "POST", pos + "/registers",
         keyed("register", [](DemoShop&, DemoCounter& c, const FakeRequest& r, Later& later) {
-          const Json body = bodyOf(r);
-          const std::string name = text(body, "name");
+          const Json body = counterBody(r);
+          const std::string name = counterText(body, "name");
           if (name.empty()) return refused(422, "NAME_REQUIRED", "A register needs a name.");
           DemoRegister reg{c.prefix + "-reg-" + std::to_string(c.nextRegister++), name, true, std::nullopt};
           c.registers.push_back(reg);
@@ -1355,8 +1355,8 @@ struct DemoRoutes {
     });
     add(service, shop, "POST", pos + "/quick-product",
         keyed("quick-product", [](DemoShop&, DemoCounter& c, const FakeRequest& r, Later&) {
-          const Json body = bodyOf(r);
-          const std::string name = text(body, "name");
+          const Json body = counterBody(r);
+          const std::string name = counterText(body, "name");
           const std::optional<Paisa> price = paisaAt(body, "price");
           if (name.empty() || !price || *price <= 0)
             return refused(422, "INVALID_PRODUCT", "A name and a price are needed.");
@@ -1421,7 +1421,7 @@ struct DemoRoutes {
     // Pricing and selling.
     add(service, shop, "POST", pos + "/quote", [](DemoShop&, DemoCounter& c, const FakeRequest& r, Later&) {
       std::string problem;
-      const std::optional<PricedBill> bill = priceBill(c, bodyOf(r), problem);
+      const std::optional<PricedBill> bill = priceBill(c, counterBody(r), problem);
       return bill ? FakeAnswer::json(quoteJson(*bill)) : refused(422, "INVALID_SALE", problem);
     });
     add(service, shop, "POST", pos + "/sales", sell);

@@ -253,7 +253,7 @@ FakeAnswer refusedWith(int status, const char* code, const std::string& message)
   return FakeAnswer::json({{"code", code}, {"message", message}, {"statusCode", status}}, status);
 }
 
-bool ours(const DemoOrderStore& store, const FakeRequest& r) { return r.header("x-tenant-id") == store.tenant; }
+bool actionOnOurs(const DemoOrderStore& store, const FakeRequest& r) { return r.header("x-tenant-id") == store.tenant; }
 
 bool allows(const Json& order, const std::string& status) {
   for (const Json& next : order["nextStatuses"]) {
@@ -268,7 +268,7 @@ using Write = std::function<std::optional<FakeAnswer>(Json& order, const Json& b
 void onWrite(test::FakeService& service, const std::shared_ptr<DemoOrderStore>& store, const std::string& id,
              const std::string& action, Write write) {
   service.on("POST", "/api/v1/app/orders/" + id + "/" + action, [store, id, write](const FakeRequest& r) {
-    if (!ours(*store, r)) return refusedWith(403, "FORBIDDEN", "Not your shop.");
+    if (!actionOnOurs(*store, r)) return refusedWith(403, "FORBIDDEN", "Not your shop.");
     std::lock_guard lock(store->mutex);
     const std::string key = r.header("idempotency-key").value_or("");
     // A repeated key gets the first answer again and changes nothing.
@@ -425,14 +425,14 @@ void scriptOrderActions(test::FakeService& service, std::shared_ptr<DemoOrderSto
   for (const std::string& id : ids) {
     const std::string base = "/api/v1/app/orders/" + id;
     service.on("GET", base, [store, id](const FakeRequest& r) {
-      if (!ours(*store, r)) return refusedWith(404, "NOT_FOUND", "No such order.");
+      if (!actionOnOurs(*store, r)) return refusedWith(404, "NOT_FOUND", "No such order.");
       std::lock_guard lock(store->mutex);
       DemoOrder* row = store->find(id);
       if (row == nullptr) return refusedWith(404, "NOT_FOUND", "That order is gone.");
       return FakeAnswer::json(orderDetailJson(*store, *row));
     });
     service.on("GET", base + "/serials", [store, id](const FakeRequest& r) {
-      if (!ours(*store, r)) return refusedWith(404, "NOT_FOUND", "No such order.");
+      if (!actionOnOurs(*store, r)) return refusedWith(404, "NOT_FOUND", "No such order.");
       std::lock_guard lock(store->mutex);
       DemoOrder* row = store->find(id);
       if (row == nullptr) return refusedWith(404, "NOT_FOUND", "That order is gone.");
@@ -445,12 +445,12 @@ void scriptOrderActions(test::FakeService& service, std::shared_ptr<DemoOrderSto
     onWrite(service, store, id, "refunds", writeRefund);
     onWrite(service, store, id, "note", writeNote);
     service.on("POST", base + "/fraud-feedback", [store, id](const FakeRequest& r) {
-      if (!ours(*store, r)) return refusedWith(403, "FORBIDDEN", "Not your shop.");
+      if (!actionOnOurs(*store, r)) return refusedWith(403, "FORBIDDEN", "Not your shop.");
       std::lock_guard lock(store->mutex);
       return fraudFeedback(*store, id, r);
     });
     service.on("POST", base + "/serials", [store, id](const FakeRequest& r) {
-      if (!ours(*store, r)) return refusedWith(403, "FORBIDDEN", "Not your shop.");
+      if (!actionOnOurs(*store, r)) return refusedWith(403, "FORBIDDEN", "Not your shop.");
       std::lock_guard lock(store->mutex);
       return assignSerials(*store, id, r);
     });

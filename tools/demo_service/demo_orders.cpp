@@ -142,12 +142,12 @@ std::string csvField(const std::string& text) {
   return out + '"';
 }
 
-Json bodyOf(const FakeRequest& request) {
+Json ordersBody(const FakeRequest& request) {
   Json body = Json::parse(request.body, nullptr, false);
   return body.is_object() ? body : Json::object();
 }
 
-FakeAnswer refused(int status, const char* code, const char* message) {
+FakeAnswer ordersRefused(int status, const char* code, const char* message) {
   return FakeAnswer::json({{"code", code}, {"message", message}, {"statusCode", status}}, status);
 }
 
@@ -175,11 +175,11 @@ Json checkoutJson(const DemoCheckout& c) {
 
 void routeDiscard(test::FakeService& service, const std::shared_ptr<DemoOrderStore>& store, const std::string& id) {
   service.on("POST", "/api/v1/app/orders/incomplete/" + id + "/discard", [store, id](const FakeRequest& r) {
-    if (!ours(*store, r)) return refused(403, "FORBIDDEN", "Not your shop.");
+    if (!ours(*store, r)) return ordersRefused(403, "FORBIDDEN", "Not your shop.");
     std::lock_guard lock(store->mutex);
     auto& list = store->checkouts;
     const auto it = std::find_if(list.begin(), list.end(), [&id](const DemoCheckout& c) { return c.id == id; });
-    if (it == list.end()) return refused(404, "NOT_FOUND", "That checkout is gone.");
+    if (it == list.end()) return ordersRefused(404, "NOT_FOUND", "That checkout is gone.");
     list.erase(it);
     return FakeAnswer::json({{"message", "Discarded"}});
   });
@@ -359,8 +359,8 @@ void scriptOrders(test::FakeService& service, std::shared_ptr<DemoOrderStore> st
   });
 
   service.on("POST", "/api/v1/app/orders/bulk/status", [store](const FakeRequest& r) {
-    if (!ours(*store, r)) return refused(403, "FORBIDDEN", "Not your shop.");
-    const Json body = bodyOf(r);
+    if (!ours(*store, r)) return ordersRefused(403, "FORBIDDEN", "Not your shop.");
+    const Json body = ordersBody(r);
     int updated = 0;
     int skipped = 0;
     Json failed = Json::array();
@@ -385,8 +385,8 @@ void scriptOrders(test::FakeService& service, std::shared_ptr<DemoOrderStore> st
   });
 
   service.on("POST", "/api/v1/app/orders/bulk/courier", [store](const FakeRequest& r) {
-    if (!ours(*store, r)) return refused(403, "FORBIDDEN", "Not your shop.");
-    const Json body = bodyOf(r);
+    if (!ours(*store, r)) return ordersRefused(403, "FORBIDDEN", "Not your shop.");
+    const Json body = ordersBody(r);
     int queued = 0;
     Json skipped = Json::array();
     std::lock_guard lock(store->mutex);

@@ -42,21 +42,21 @@ bool matches(const DemoItem& item, const std::string& q) {
   return item.label && QString::fromStdString(*item.label).toLower().contains(needle);
 }
 
-Paisa paisaOf(const Json& value) {
+Paisa phonePaisaOf(const Json& value) {
   if (value.is_string())
     return static_cast<Paisa>(std::llround(QString::fromStdString(value.get<std::string>()).toDouble() * 100));
   if (value.is_number()) return static_cast<Paisa>(std::llround(value.get<double>() * 100));
   return 0;
 }
 
-Json bodyOf(const FakeRequest& request) {
+Json phoneBody(const FakeRequest& request) {
   const Json body = Json::parse(request.body, nullptr, false);
   return body.is_object() ? body : Json::object();
 }
 
 // Inside Dhaka ৳60, outside ৳120, cash on delivery 1 % of the goods; free from ৳5,000.
 Json quoteOf(const Json& body) {
-  const Paisa subtotal = paisaOf(body.value("subtotal", Json("0")));
+  const Paisa subtotal = phonePaisaOf(body.value("subtotal", Json("0")));
   const std::string area = body.value("deliveryArea", std::string());
   const bool free = subtotal >= kFreeFrom;
   const Paisa shipping = free ? 0 : (area == "OUTSIDE_DHAKA" ? 12000 : 6000);
@@ -147,10 +147,10 @@ void scriptPhoneOrders(test::FakeService& service, const DemoCatalogue& catalogu
     return FakeAnswer::json(out);
   });
   service.on("POST", "/api/v1/app/orders/phone-quote",
-             [](const FakeRequest& r) { return FakeAnswer::json(quoteOf(bodyOf(r))); });
+             [](const FakeRequest& r) { return FakeAnswer::json(quoteOf(phoneBody(r))); });
   service.on("POST", "/api/v1/app/phone-history", [](const FakeRequest& r) {
     // A record that differs by the number's last digit, so that numbers look apart.
-    const std::string phone = bodyOf(r).value("phone", std::string());
+    const std::string phone = phoneBody(r).value("phone", std::string());
     const int last = phone.empty() ? 0 : std::max(0, phone.back() - '0');
     return FakeAnswer::json(
         {{"provider", "STEADFAST"}, {"totalParcels", 4 + last}, {"totalDelivered", 2 + last}, {"totalCancelled", 2}});
@@ -166,7 +166,7 @@ void scriptPhoneOrders(test::FakeService& service, const DemoCatalogue& catalogu
     if (!key.empty()) {
       if (auto it = placed->byKey.find(key); it != placed->byKey.end()) return FakeAnswer::json(it->second);
     }
-    const Json body = bodyOf(r);
+    const Json body = phoneBody(r);
     const Json address = body.value("shippingAddress", Json::object());
     DemoOrder order;
     {

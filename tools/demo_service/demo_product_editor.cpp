@@ -141,7 +141,7 @@ void rebuildVariants(Json& p) {
   p["variants"] = variants;
 }
 
-Json bodyOf(const FakeRequest& r) { return Json::parse(r.body, nullptr, false); }
+Json editorBody(const FakeRequest& r) { return Json::parse(r.body, nullptr, false); }
 
 FakeAnswer refusal(int status, const char* message) {
   return FakeAnswer::json({{"statusCode", status}, {"message", message}}, status);
@@ -187,7 +187,7 @@ FakeHandler changing(FakeService* service, std::shared_ptr<Records> records, std
       std::lock_guard lock(records->mutex);
       auto it = records->products.find(id);
       if (it == records->products.end()) return refusal(404, "Product not found");
-      if (std::optional<FakeAnswer> refused = change(it->second, bodyOf(r))) return *refused;
+      if (std::optional<FakeAnswer> refused = change(it->second, editorBody(r))) return *refused;
       answer = FakeAnswer::json(it->second);
     }
     routesFor(*service, records, id);
@@ -372,7 +372,7 @@ void routesFor(FakeService& service, std::shared_ptr<Records> records, const std
                  return std::nullopt;
                }));
     service.on("POST", "/api/v1/app/inventory/" + vid + "/settings", [records, id, vid](const FakeRequest& r) {
-      const Json b = bodyOf(r);
+      const Json b = editorBody(r);
       if (!b.contains("lowStockThreshold")) return refusal(400, "lowStockThreshold is required");
       std::lock_guard lock(records->mutex);
       const Json& p = records->products[id];
@@ -393,7 +393,7 @@ void scriptProductEditor(FakeService& service, std::shared_ptr<DemoShop> shop) {
   for (const std::string& id : ids) routesFor(service, records, id);
   FakeService* s = &service;
   service.on("POST", "/api/v1/app/products", [s, records](const FakeRequest& r) {
-    const Json b = bodyOf(r);
+    const Json b = editorBody(r);
     if (!b.is_object() || b.value("name", "").size() < 2 || !b.contains("basePrice"))
       return refusal(400, "name and basePrice are required");
     const std::string key = r.header("idempotency-key").value_or("");
@@ -445,7 +445,7 @@ void scriptProductEditor(FakeService& service, std::shared_ptr<DemoShop> shop) {
     return FakeAnswer::json(answer, 201);
   });
   service.on("POST", "/api/v1/app/inventory/adjust", [records](const FakeRequest& r) {
-    const Json b = bodyOf(r);
+    const Json b = editorBody(r);
     if (!b.contains("variantId") || !b.contains("quantity")) return refusal(400, "variantId and quantity are required");
     const std::string key = r.header("idempotency-key").value_or("");
     std::lock_guard lock(records->mutex);

@@ -25,9 +25,9 @@ constexpr int kSpareParcels = 60;
 const std::vector<std::pair<std::string, std::string>> kDetailedOrders{
     {"demo-order-1", "1042"}, {"demo-order-2", "1043"}, {"demo-order-3", "1040"}};
 
-std::string nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
+std::string shippingNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
 
-std::string isoOf(std::int64_t ms) {
+std::string shippingIso(std::int64_t ms) {
   return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
 }
 
@@ -37,7 +37,7 @@ std::string twoDecimals(double value) {
   return out;
 }
 
-std::map<std::string, std::string> paramsOf(const FakeRequest& request) {
+std::map<std::string, std::string> shippingParams(const FakeRequest& request) {
   std::map<std::string, std::string> out;
   const QUrlQuery query(QString::fromStdString(request.query));
   for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) out[key.toStdString()] = value.toStdString();
@@ -89,14 +89,14 @@ Json eventsFor(const std::string& status, std::int64_t bookedMs) {
   for (const auto& [step, raw] : road) {
     const bool ending = status == "RETURNED" || status == "CANCELLED" || status == "FAILED";
     if (ending && step == "OUT_FOR_DELIVERY") break;
-    events.push_back(event(step, isoOf(at), events.size() % 2 == 0 ? "webhook" : "poll", raw));
+    events.push_back(event(step, shippingIso(at), events.size() % 2 == 0 ? "webhook" : "poll", raw));
     if (step == status) break;
     at += 7 * 3600 * 1000;
   }
-  if (status == "RETURNED") events.push_back(event("RETURNED", isoOf(at), "webhook", "Customer refused", "Phone off"));
+  if (status == "RETURNED") events.push_back(event("RETURNED", shippingIso(at), "webhook", "Customer refused", "Phone off"));
   if (status == "CANCELLED")
-    events.push_back(event("CANCELLED", isoOf(at), "manual", std::nullopt, "Customer cancelled"));
-  if (status == "FAILED") events = Json::array({event("FAILED", isoOf(bookedMs), "poll", "Address outside coverage")});
+    events.push_back(event("CANCELLED", shippingIso(at), "manual", std::nullopt, "Customer cancelled"));
+  if (status == "FAILED") events = Json::array({event("FAILED", shippingIso(bookedMs), "poll", "Address outside coverage")});
   return events;
 }
 
@@ -110,18 +110,18 @@ Json parcelJson(const std::string& id, const DemoOrder& o, const std::string& st
          {"status", status},
          {"kind", "FORWARD"},
          {"currency", "BDT"},
-         {"createdAt", isoOf(bookedMs)},
+         {"createdAt", shippingIso(bookedMs)},
          {"events", eventsFor(status, bookedMs)},
          {"codAmount", twoDecimals(due)}};
   if (status != "FAILED") {
-    p["bookedAt"] = isoOf(bookedMs);
+    p["bookedAt"] = shippingIso(bookedMs);
     p["trackingNumber"] = courier.substr(0, 2) + "-" + std::to_string(880000 + index * 37);
     p["consignmentId"] = "C" + std::to_string(5100000 + index * 13);
     p["trackingUrl"] = "https://track.example.com/parcel/" + p["trackingNumber"].get<std::string>();
     p["labelUrl"] = "https://labels.example.com/" + id + ".pdf";
     p["cost"] = courier == "PATHAO" ? "60.00" : "70.00";
     p["weightGrams"] = 500 + (index % 4) * 250;
-    p["lastSyncedAt"] = isoOf(bookedMs + 20 * 3600 * 1000);
+    p["lastSyncedAt"] = shippingIso(bookedMs + 20 * 3600 * 1000);
   } else {
     p["failureMessage"] = "The courier does not deliver to this area.";
   }
@@ -129,7 +129,7 @@ Json parcelJson(const std::string& id, const DemoOrder& o, const std::string& st
   if (last.contains("rawStatus")) p["rawStatus"] = last["rawStatus"];
   if (status == "DELIVERED") {
     p["deliveredAt"] = last["at"];
-    if (due > 0 && index % 3 == 0) p["codCollectedAt"] = isoOf(bookedMs + 48 * 3600 * 1000);
+    if (due > 0 && index % 3 == 0) p["codCollectedAt"] = shippingIso(bookedMs + 48 * 3600 * 1000);
   }
   return p;
 }
@@ -137,8 +137,8 @@ Json parcelJson(const std::string& id, const DemoOrder& o, const std::string& st
 void addEvent(Json& parcel, const std::string& status, const std::string& source,
               const std::optional<std::string>& note = std::nullopt) {
   parcel["status"] = status;
-  parcel["events"].push_back(event(status, nowText(), source, std::nullopt, note));
-  parcel["lastSyncedAt"] = nowText();
+  parcel["events"].push_back(event(status, shippingNow(), source, std::nullopt, note));
+  parcel["lastSyncedAt"] = shippingNow();
 }
 
 bool openStatus(const std::string& status) {
@@ -193,7 +193,7 @@ Json statsOf(const ShippingStore& store, int days) {
   }
   Json openJson = Json::object();
   for (const auto& [status, count] : open) openJson[status] = count;
-  return {{"since", isoOf(since)},
+  return {{"since", shippingIso(since)},
           {"days", days},
           {"byProvider", rows},
           {"open", openJson},
@@ -244,7 +244,7 @@ std::string csvOf(const std::vector<const Json*>& rows) {
 
 FakeAnswer refused(int status, const std::string& message) { return FakeAnswer::json({{"message", message}}, status); }
 
-Json bodyOf(const FakeRequest& r) {
+Json shippingBody(const FakeRequest& r) {
   if (r.body.empty()) return Json::object();
   try {
     return Json::parse(r.body);
@@ -261,10 +261,10 @@ Json newParcel(ShippingStore& store, const Json& from, const std::string& kind, 
   p["id"] = id;
   p["kind"] = kind;
   p["status"] = "BOOKED";
-  p["createdAt"] = nowText();
-  p["bookedAt"] = nowText();
+  p["createdAt"] = shippingNow();
+  p["bookedAt"] = shippingNow();
   p["trackingNumber"] = from.value("trackingNumber", std::string("NP")) + "-" + kind.substr(0, 1);
-  p["events"] = Json::array({event("BOOKED", nowText(), "manual", std::nullopt,
+  p["events"] = Json::array({event("BOOKED", shippingNow(), "manual", std::nullopt,
                                    note.empty() ? std::nullopt : std::optional<std::string>(note))});
   p.erase("deliveredAt");
   p.erase("codCollectedAt");
@@ -288,7 +288,7 @@ void parcelRoutes(test::FakeService& service, std::shared_ptr<ShippingStore> sto
       std::lock_guard lock(store->mutex);
       Json* p = store->find(id);
       if (p == nullptr) return refused(404, "No such parcel.");
-      return change(*store, *p, bodyOf(r));
+      return change(*store, *p, shippingBody(r));
     });
   };
   act("sync", [](ShippingStore&, Json& p, const Json&) {
@@ -300,9 +300,9 @@ void parcelRoutes(test::FakeService& service, std::shared_ptr<ShippingStore> sto
     if (it != next.end()) {
       addEvent(p, it->second, "poll");
       p["rawStatus"] = "Status " + it->second;
-      if (it->second == "DELIVERED") p["deliveredAt"] = nowText();
+      if (it->second == "DELIVERED") p["deliveredAt"] = shippingNow();
     } else {
-      p["lastSyncedAt"] = nowText();
+      p["lastSyncedAt"] = shippingNow();
     }
     return FakeAnswer::json(p);
   });
@@ -314,7 +314,7 @@ void parcelRoutes(test::FakeService& service, std::shared_ptr<ShippingStore> sto
     return FakeAnswer::json(p);
   });
   act("cod-collected", [](ShippingStore&, Json& p, const Json&) {
-    if (!p.contains("codCollectedAt")) p["codCollectedAt"] = nowText();
+    if (!p.contains("codCollectedAt")) p["codCollectedAt"] = shippingNow();
     return FakeAnswer::json(p);
   });
   for (const auto& [path, kind] : {std::pair{"reverse-pickup", "REVERSE"}, std::pair{"exchange", "EXCHANGE"}}) {
@@ -339,7 +339,7 @@ void orderRoutes(test::FakeService& service, std::shared_ptr<ShippingStore> stor
     return FakeAnswer::json(list);
   });
   service.on("POST", base + "/courier/quote", [](const FakeRequest& r) {
-    const Json body = bodyOf(r);
+    const Json body = shippingBody(r);
     const bool outside = body.value("connectionId", "") == "conn-redx";
     return FakeAnswer::json({{"amount", outside ? "130.00" : "70.00"}, {"currency", "BDT"}, {"estimated", true}});
   });
@@ -350,7 +350,7 @@ void orderRoutes(test::FakeService& service, std::shared_ptr<ShippingStore> stor
     if (!key.empty()) {
       if (const auto seen = store->booked.find(key); seen != store->booked.end()) return FakeAnswer::json(seen->second);
     }
-    const Json body = bodyOf(r);
+    const Json body = shippingBody(r);
     static const std::map<std::string, std::string> couriers{
         {"conn-pathao", "PATHAO"}, {"conn-steadfast", "STEADFAST"}, {"conn-redx", "REDX"}};
     const auto courier = couriers.find(body.value("connectionId", ""));
@@ -410,7 +410,7 @@ void scriptShipping(test::FakeService& service, std::shared_ptr<DemoOrderStore> 
                  {{"id", "conn-redx"}, {"provider", "REDX"}, {"label", "RedX outside Dhaka"}},
              })));
   service.on("GET", "/api/v1/app/shipments", [store](const FakeRequest& r) {
-    const auto p = paramsOf(r);
+    const auto p = shippingParams(r);
     const int page = std::max(1, std::atoi(param(p, "page").c_str()));
     const int limit = std::max(1, param(p, "limit").empty() ? 25 : std::atoi(param(p, "limit").c_str()));
     std::lock_guard lock(store->mutex);
@@ -431,13 +431,13 @@ void scriptShipping(test::FakeService& service, std::shared_ptr<DemoOrderStore> 
                                {"hasPreviousPage", page > 1}}}});
   });
   service.on("GET", "/api/v1/app/shipping/stats", [store](const FakeRequest& r) {
-    const int days = std::clamp(std::atoi(param(paramsOf(r), "days").c_str()), 1, 365);
+    const int days = std::clamp(std::atoi(param(shippingParams(r), "days").c_str()), 1, 365);
     std::lock_guard lock(store->mutex);
     return FakeAnswer::json(statsOf(*store, days));
   });
   service.on("GET", "/api/v1/app/exports/shipments", [store](const FakeRequest& r) {
     std::lock_guard lock(store->mutex);
-    return FakeAnswer::text(csvOf(filtered(*store, paramsOf(r))), 200, "text/csv; charset=utf-8");
+    return FakeAnswer::text(csvOf(filtered(*store, shippingParams(r))), 200, "text/csv; charset=utf-8");
   });
   std::vector<std::string> ids;
   for (const Json& p : store->parcels) ids.push_back(p["id"]);

@@ -196,3 +196,5 @@ void RevenueChart::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_bar_chart.cpp"

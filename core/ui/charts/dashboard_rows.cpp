@@ -279,3 +279,5 @@ void OrderLine::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_dashboard_rows.cpp"

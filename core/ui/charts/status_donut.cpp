@@ -162,3 +162,5 @@ void StatusDonut::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_status_donut.cpp"

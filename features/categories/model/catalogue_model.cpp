@@ -86,3 +86,5 @@ QCoro::Task<bool> CatalogueCommands::adopt(QStringList ids) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_catalogue_model.cpp"

@@ -174,3 +174,5 @@ QCoro::Task<bool> CategoriesCommands::remove(api::CategoryTreeDto category) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_categories_model.cpp"

@@ -183,3 +183,5 @@ QCoro::Task<bool> CategoryCommands::reset(api::CategoryTreeDto category) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_category_form.cpp"

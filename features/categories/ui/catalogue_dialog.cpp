@@ -224,3 +224,5 @@ void CatalogueDialog::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_catalogue_dialog.cpp"

@@ -452,3 +452,5 @@ void CategoriesScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_categories_screen.cpp"

@@ -478,3 +478,5 @@ void CategoryDialog::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_category_dialog.cpp"

@@ -289,3 +289,5 @@ QCoro::Task<bool> ScanCount::save() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_stock_model.cpp"

@@ -340,3 +340,5 @@ void ScanCountDialog::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_count_dialogs.cpp"

@@ -266,3 +266,5 @@ void StockScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_stock_screen.cpp"

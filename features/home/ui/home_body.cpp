@@ -455,3 +455,5 @@ void HomeBody::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_home_body.cpp"

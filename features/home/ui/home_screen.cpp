@@ -155,3 +155,5 @@ void HomeScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_home_screen.cpp"

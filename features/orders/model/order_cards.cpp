@@ -25,7 +25,7 @@ std::optional<QString> addressText(const api::AppOrderDetailDto& order, const ch
   return QString::fromStdString(it->get<std::string>());
 }
 
-std::optional<QString> nonEmpty(const std::optional<QString>& text) {
+std::optional<QString> cardText(const std::optional<QString>& text) {
   if (!text || text->trimmed().isEmpty()) return std::nullopt;
   return text;
 }
@@ -78,11 +78,11 @@ CustomerCardView customerCardView(const MobileStrings& strings, const api::AppOr
                                   bool canReadCustomers) {
   CustomerCardView v;
   if (canReadCustomers) v.customerId = order.customerId;
-  v.name = nonEmpty(order.customerName)
-               .value_or(nonEmpty(addressText(order, "contactName")).value_or(strings.customerFallback()));
+  v.name = cardText(order.customerName)
+               .value_or(cardText(addressText(order, "contactName")).value_or(strings.customerFallback()));
   v.phone = order.phone;
-  v.altPhone = nonEmpty(addressText(order, "altPhone"));
-  v.email = nonEmpty(order.email);
+  v.altPhone = cardText(addressText(order, "altPhone"));
+  v.email = cardText(order.email);
   if (order.phoneHistory) {
     v.delivery = deliveryHistoryBadge(strings, order.phoneHistory->totalDelivered.toInt64(),
                                       order.phoneHistory->totalParcels.toInt64());
@@ -116,7 +116,7 @@ FraudCardView fraudCardView(const MobileStrings& strings, const api::FraudDecisi
   v.score = strings.fraudScore(fraud.score.toInt64());
   for (const api::FraudRuleHitDto& rule : fraud.rules) {
     if (!rule.counted) continue;
-    v.rules.push_back(QStringLiteral("• ") + nonEmpty(rule.label).value_or(fraudReasonLabel(strings, rule.reasonCode)));
+    v.rules.push_back(QStringLiteral("• ") + cardText(rule.label).value_or(fraudReasonLabel(strings, rule.reasonCode)));
   }
   if (!fraud.feedback.empty()) {
     v.feedback = fraud.feedback.back().label == api::FraudFeedbackDtoLabel::fraudConfirmed ? strings.markedFraud()
@@ -235,7 +235,7 @@ PaymentsCardView paymentsCardView(const MobileStrings& strings, const api::AppOr
   }
   for (const api::OrderRefundDto& r : refunds) {
     PaymentRowView row;
-    row.title = nonEmpty(r.reason).value_or(strings.refunded());
+    row.title = cardText(r.reason).value_or(strings.refunded());
     QStringList sub{r.status, shortDateTime(r.createdAt)};
     if (r.providerRef) sub.push_back(*r.providerRef);
     row.sub = sub.join(kDot);

@@ -179,3 +179,5 @@ QCoro::Task<> OrderDetailLoader::storeOrder(std::shared_ptr<AppDatabase> databas
 }
 
 }  // namespace ivrelt
+
+#include "moc_order_detail.cpp"

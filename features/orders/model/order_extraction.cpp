@@ -129,3 +129,5 @@ QCoro::Task<std::optional<api::ExtractedOrderDto>> OrderExtraction::read(QString
 }
 
 }  // namespace ivrelt
+
+#include "moc_order_extraction.cpp"

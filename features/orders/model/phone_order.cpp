@@ -466,3 +466,5 @@ QCoro::Task<> PhoneOrderModel::leave() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_phone_order.cpp"

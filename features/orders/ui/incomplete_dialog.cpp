@@ -295,3 +295,5 @@ void showIncompleteDialog(ProviderContainer& container, QWidget* screen) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_incomplete_dialog.cpp"

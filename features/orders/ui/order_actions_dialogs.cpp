@@ -264,3 +264,5 @@ QCoro::Task<std::optional<QString>> askNote(QWidget* screen, QString body, QStri
 }
 
 }  // namespace ivrelt
+
+#include "moc_order_actions_dialogs.cpp"

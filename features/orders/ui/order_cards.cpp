@@ -510,3 +510,5 @@ void OrderTimelineCard::show(const api::AppOrderDetailDto& order) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_order_cards.cpp"

@@ -668,3 +668,5 @@ QCoro::Task<> OrderDetailPane::loadParcels(int generation) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_order_detail_pane.cpp"

@@ -297,3 +297,5 @@ QCoro::Task<std::optional<api::ExtractedOrderDto>> showAiFillDialog(ProviderCont
 }
 
 }  // namespace ivrelt
+
+#include "moc_order_extraction_dialog.cpp"

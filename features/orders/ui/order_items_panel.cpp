@@ -410,3 +410,5 @@ void OrderItemsPanel::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_order_items_panel.cpp"

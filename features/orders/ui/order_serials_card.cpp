@@ -145,3 +145,5 @@ void OrderSerialsCard::redraw() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_order_serials_card.cpp"

@@ -297,3 +297,5 @@ void OrdersFiltersDialog::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_orders_filters_dialog.cpp"

@@ -599,3 +599,5 @@ void OrdersScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_orders_screen.cpp"

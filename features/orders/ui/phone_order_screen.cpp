@@ -426,3 +426,5 @@ void PhoneOrderScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_phone_order_screen.cpp"

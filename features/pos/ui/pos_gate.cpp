@@ -65,3 +65,5 @@ void PosGate::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_pos_gate.cpp"

@@ -119,3 +119,5 @@ QCoro::Task<> AiStudio::generate() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_ai_studio.cpp"

@@ -137,3 +137,5 @@ void PhotoGridModel::move(int from, int to) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_photo_strip.cpp"

@@ -618,3 +618,5 @@ QCoro::Task<> ProductEditor::leave() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_product_editor.cpp"

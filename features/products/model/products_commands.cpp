@@ -60,3 +60,5 @@ std::function<QCoro::Task<QString>()> ProductsCommands::exportFetch(const Produc
 }
 
 }  // namespace ivrelt
+
+#include "moc_products_commands.cpp"

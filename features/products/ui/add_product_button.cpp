@@ -110,3 +110,5 @@ void AddProductButton::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_add_product_button.cpp"

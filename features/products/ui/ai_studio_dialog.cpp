@@ -335,3 +335,5 @@ QCoro::Task<std::optional<QString>> promptText(QWidget* context, QString title, 
 }
 
 }  // namespace ivrelt
+
+#include "moc_ai_studio_dialog.cpp"

@@ -313,3 +313,5 @@ void PhotoGrid::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_photo_grid.cpp"

@@ -572,3 +572,5 @@ void ProductEditorScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_product_editor_screen.cpp"

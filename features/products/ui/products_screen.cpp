@@ -292,3 +292,5 @@ void ProductsScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_products_screen.cpp"

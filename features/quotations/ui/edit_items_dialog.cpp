@@ -306,3 +306,5 @@ void EditItemsDialog::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_edit_items_dialog.cpp"

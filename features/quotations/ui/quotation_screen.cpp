@@ -274,3 +274,5 @@ void QuotationScreen::fill(const PosStrings& strings, const api::QuotationDto& q
 }
 
 }  // namespace ivrelt
+
+#include "moc_quotation_screen.cpp"

@@ -119,3 +119,5 @@ void QuotationsScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_quotations_screen.cpp"

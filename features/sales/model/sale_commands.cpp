@@ -72,3 +72,5 @@ QCoro::Task<bool> SaleCommands::addItems() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_sale_commands.cpp"

@@ -325,3 +325,5 @@ void ReturnSheet::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_return_sheet.cpp"

@@ -447,3 +447,5 @@ void SaleScreen::fill(const PosStrings& strings, const PosContext& pos, const ap
 }
 
 }  // namespace ivrelt
+
+#include "moc_sale_screen.cpp"

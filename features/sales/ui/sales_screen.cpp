@@ -148,3 +148,5 @@ void SalesScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_sales_screen.cpp"

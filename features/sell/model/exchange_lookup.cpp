@@ -62,3 +62,5 @@ bool ExchangeLookup::start() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_exchange_lookup.cpp"

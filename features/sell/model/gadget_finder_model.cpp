@@ -291,3 +291,5 @@ QCoro::Task<std::optional<QImage>> fetchGadgetPhoto(QString url, qint64 maxBytes
 }
 
 }  // namespace ivrelt
+
+#include "moc_gadget_finder_model.cpp"

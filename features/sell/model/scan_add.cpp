@@ -243,3 +243,5 @@ QCoro::Task<> ScanAdd::submit(QString raw) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_scan_add.cpp"

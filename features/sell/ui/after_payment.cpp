@@ -96,3 +96,5 @@ QCoro::Task<> AfterPayment::printDone(DoneInfo info) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_after_payment.cpp"

@@ -122,3 +122,5 @@ void CategoryRows::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_category_rows.cpp"

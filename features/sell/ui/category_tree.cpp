@@ -260,3 +260,5 @@ void CategoryTree::refresh() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_category_tree.cpp"

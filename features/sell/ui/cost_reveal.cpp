@@ -90,3 +90,5 @@ void CostReveal::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_cost_reveal.cpp"

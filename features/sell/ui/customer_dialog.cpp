@@ -471,3 +471,5 @@ void CustomerDialog::renderParts() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_customer_dialog.cpp"

@@ -409,3 +409,5 @@ void ExchangeDialog::renderParts() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_exchange_dialog.cpp"

@@ -197,3 +197,5 @@ void FirstRunCard::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_first_run_card.cpp"

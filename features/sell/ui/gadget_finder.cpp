@@ -467,3 +467,5 @@ void GadgetFinder::showNotFound(const QString& brand, const QString& model,
 }
 
 }  // namespace ivrelt
+
+#include "moc_gadget_finder.cpp"

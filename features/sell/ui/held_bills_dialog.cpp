@@ -163,3 +163,5 @@ void holdCurrentBill(QWidget* context, ProviderContainer& container) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_held_bills_dialog.cpp"

@@ -222,3 +222,5 @@ QCoro::Task<> MoreMenu::closeShift(QString shiftId, QString currency) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_more_menu.cpp"

@@ -628,3 +628,5 @@ void ProductGrid::pushState() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_product_grid.cpp"

@@ -260,3 +260,5 @@ QCoro::Task<std::optional<api::CounterItemDto>> showQuickProduct(QWidget* contex
 }
 
 }  // namespace ivrelt
+
+#include "moc_quick_product_dialog.cpp"

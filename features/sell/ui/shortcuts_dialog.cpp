@@ -91,3 +91,5 @@ QCoro::Task<> showShortcuts(QWidget* context) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_shortcuts_dialog.cpp"

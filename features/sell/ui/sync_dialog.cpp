@@ -216,3 +216,5 @@ QCoro::Task<> showSyncDialog(QWidget* context, ProviderContainer& container) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_sync_dialog.cpp"

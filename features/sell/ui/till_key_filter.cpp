@@ -140,3 +140,5 @@ QCoro::Task<> toggleFullscreen(QWidget* anyWidget, ProviderContainer& container)
 }
 
 }  // namespace ivrelt
+
+#include "moc_till_key_filter.cpp"

@@ -911,3 +911,5 @@ void TillScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_till_screen.cpp"

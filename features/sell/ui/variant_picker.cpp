@@ -219,3 +219,5 @@ void VariantPicker::choose(int index) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_variant_picker.cpp"

@@ -219,3 +219,5 @@ QCoro::Task<NoSaleOutcome> runNoSale(DrawerKick kick, std::shared_ptr<api::AppPo
 }
 
 }  // namespace ivrelt
+
+#include "moc_shift_forms.cpp"

@@ -389,3 +389,5 @@ void SessionScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_session_screen.cpp"

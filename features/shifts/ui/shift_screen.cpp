@@ -538,3 +538,5 @@ void ShiftScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_shift_screen.cpp"

@@ -281,3 +281,5 @@ void ShipmentDetailPane::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_shipment_detail_pane.cpp"

@@ -381,3 +381,5 @@ void ShipmentsScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_shipments_screen.cpp"

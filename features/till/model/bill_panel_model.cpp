@@ -9,7 +9,7 @@ namespace ivrelt {
 
 namespace {
 
-std::optional<QString> present(const std::optional<QString>& text) {
+std::optional<QString> shown(const std::optional<QString>& text) {
   if (text && !text->isEmpty()) return text;
   return std::nullopt;
 }
@@ -18,10 +18,10 @@ std::optional<QString> present(const std::optional<QString>& text) {
 
 std::optional<QString> customerLabel(const CartState& cart, const std::optional<AddToDraft>& addTo) {
   if (addTo)
-    if (auto name = present(addTo->customerName)) return name;
+    if (auto name = shown(addTo->customerName)) return name;
   if (cart.customer) {
     for (const auto& text : {cart.customer->name, cart.customer->phone, cart.customer->email})
-      if (auto p = present(text)) return p;
+      if (auto p = shown(text)) return p;
   }
   if (cart.newCustomer) {
     if (!cart.newCustomer->name.isEmpty()) return cart.newCustomer->name;

@@ -23,7 +23,7 @@ namespace ivrelt {
 
 namespace {
 
-std::optional<QString> nonEmpty(const QString& text) {
+std::optional<QString> presentText(const QString& text) {
   if (text.isEmpty()) return std::nullopt;
   return text;
 }
@@ -31,9 +31,9 @@ std::optional<QString> nonEmpty(const QString& text) {
 std::optional<api::SaleCustomerInputDto> customerBlock(const CartState& cart) {
   if (!cart.newCustomer) return std::nullopt;
   api::SaleCustomerInputDto block;
-  block.phone = nonEmpty(cart.newCustomer->phone.trimmed());
-  block.email = nonEmpty(cart.newCustomer->email.trimmed().toLower());
-  block.name = nonEmpty(cart.newCustomer->name.trimmed());
+  block.phone = presentText(cart.newCustomer->phone.trimmed());
+  block.email = presentText(cart.newCustomer->email.trimmed().toLower());
+  block.name = presentText(cart.newCustomer->name.trimmed());
   return block;
 }
 
@@ -161,7 +161,7 @@ api::SaleInputDto saleRequest(const CartState& cart, const QList<TenderRecord>& 
   if (cart.customer) sale.customerId = cart.customer->id;
   sale.customer = customerBlock(cart);
   if (cart.quotation) sale.quotationId = cart.quotation->id;
-  sale.note = nonEmpty(cart.note.trimmed());
+  sale.note = presentText(cart.note.trimmed());
   if (cart.billDate) {
     sale.billDate = cart.billDate;
   } else {
@@ -190,7 +190,7 @@ api::ExchangeInputDto exchangeRequest(const CartState& cart, const ExchangeDraft
   x.discount = discountInputOf(cart);
   if (cart.customer) x.customerId = cart.customer->id;
   x.customer = customerBlock(cart);
-  x.note = nonEmpty(cart.note.trimmed());
+  x.note = presentText(cart.note.trimmed());
   if (refund > Decimal()) x.refundTender = api::ExchangeInputDtoRefundTender::fromJson(refundTender);
   return x;
 }
@@ -202,7 +202,7 @@ api::AddToSaleInputDto additionRequest(const CartState& cart, const QList<Tender
   a.lines = toSaleLines(cart);
   a.tenders = tenderInputs(tenders);
   a.discount = discountInputOf(cart);
-  a.note = nonEmpty(cart.note.trimmed());
+  a.note = presentText(cart.note.trimmed());
   return a;
 }
 
@@ -235,7 +235,7 @@ TenderRow rowOf(const Json& j) {
   return row;
 }
 
-QString textOf(const Json& j, const char* key) { return QString::fromStdString(j.at(key).get<std::string>()); }
+QString submissionText(const Json& j, const char* key) { return QString::fromStdString(j.at(key).get<std::string>()); }
 
 std::optional<SentPayment> readSent(const std::optional<CachedJson>& entry) {
   if (!entry) return std::nullopt;
@@ -320,14 +320,14 @@ Json SentPayment::toJson() const {
 std::optional<SentPayment> SentPayment::fromJson(const Json& json) {
   try {
     SentPayment p;
-    p.mode = textOf(json, "mode");
-    p.path = textOf(json, "path");
-    p.body = textOf(json, "body");
-    p.registerId = textOf(json, "registerId");
-    p.total = Decimal::parse(textOf(json, "total")).value_or(Decimal());
-    p.credit = Decimal::parse(textOf(json, "credit")).value_or(Decimal());
+    p.mode = submissionText(json, "mode");
+    p.path = submissionText(json, "path");
+    p.body = submissionText(json, "body");
+    p.registerId = submissionText(json, "registerId");
+    p.total = Decimal::parse(submissionText(json, "total")).value_or(Decimal());
+    p.credit = Decimal::parse(submissionText(json, "credit")).value_or(Decimal());
     for (const Json& r : json.at("rows")) p.rows.append(rowOf(r));
-    p.soldAt = QDateTime::fromString(textOf(json, "soldAt"), Qt::ISODateWithMs);
+    p.soldAt = QDateTime::fromString(submissionText(json, "soldAt"), Qt::ISODateWithMs);
     p.backDated = json.at("backDated").get<bool>();
     p.cart = CartState::fromJson(json.at("cart"));
     return p;

@@ -99,3 +99,5 @@ void pickBillDate(QWidget* parent, const std::optional<QString>& current,
 }
 
 }  // namespace ivrelt
+
+#include "moc_bill_date_dialog.cpp"

@@ -224,3 +224,5 @@ bool BillLineDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSt
 }
 
 }  // namespace ivrelt
+
+#include "moc_bill_lines.cpp"

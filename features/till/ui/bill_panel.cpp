@@ -386,3 +386,5 @@ void BillPanel::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_bill_panel.cpp"

@@ -163,3 +163,5 @@ void showBillPreview(QWidget* parent, ProviderContainer& container, const CartSt
 }
 
 }  // namespace ivrelt
+
+#include "moc_bill_preview_dialog.cpp"

@@ -213,3 +213,5 @@ void DonePanel::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_done_panel.cpp"

@@ -119,3 +119,5 @@ void InlineDiscount::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_inline_discount.cpp"

@@ -319,3 +319,5 @@ void LineEditorDialog::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_line_editor_dialog.cpp"

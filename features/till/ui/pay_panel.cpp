@@ -619,3 +619,5 @@ void PayPanel::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_pay_panel.cpp"

@@ -68,3 +68,5 @@ QLineEdit* guardFromScans(QLineEdit* field, ScanGuard::Sink sink) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_scan_guard.cpp"

@@ -110,3 +110,5 @@ void sayBillRefused(QWidget* where, const TillState& till) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_till_widgets.cpp"

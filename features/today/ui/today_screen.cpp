@@ -183,3 +183,5 @@ void TodayScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_today_screen.cpp"

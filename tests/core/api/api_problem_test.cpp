@@ -26,7 +26,7 @@ using ivrelt::net::HttpResponse;
 using ivrelt::net::RequestOptions;
 using ivrelt::net::ResponseData;
 
-RequestOptions request(std::optional<QString> requestId = QStringLiteral("req-1")) {
+RequestOptions problemRequest(std::optional<QString> requestId = QStringLiteral("req-1")) {
   RequestOptions r;
   r.path = QStringLiteral("/api/v1/app/customers");
   if (requestId) r.headers.set(QStringLiteral("x-request-id"), *requestId);
@@ -35,11 +35,11 @@ RequestOptions request(std::optional<QString> requestId = QStringLiteral("req-1"
 
 HttpFailure answer(int status, ResponseData data, HttpHeaders headers = {},
                    HttpFailureType type = HttpFailureType::badResponse) {
-  return HttpFailure(type, request(), HttpResponse{status, std::move(headers), std::move(data), request(), {}});
+  return HttpFailure(type, problemRequest(), HttpResponse{status, std::move(headers), std::move(data), problemRequest(), {}});
 }
 
 HttpFailure noAnswer(HttpFailureType type, std::optional<QString> requestId = QStringLiteral("req-1")) {
-  return HttpFailure(type, request(std::move(requestId)));
+  return HttpFailure(type, problemRequest(std::move(requestId)));
 }
 
 TEST(ApiProblemFromHttpError, ReadsTheServiceErrorBody) {

@@ -26,7 +26,7 @@ using test::FakeAnswer;
 using test::FakeRequest;
 using test::spinUntil;
 
-constexpr char kOrdersPath[] = "/api/v1/app/orders";
+constexpr char kListPath[] = "/api/v1/app/orders";
 
 QStringList tabTexts(OrdersScreen& screen) {
   QStringList out;
@@ -79,7 +79,7 @@ TEST(OrdersScreen, ASearchWaitsForAPauseInTyping) {
   r.screenClock->advance(350ms);
   EXPECT_EQ(r.opened.size(), 1u);
   ASSERT_TRUE(spinUntil([&] {
-    for (const FakeRequest& q : r.requests("GET", kOrdersPath))
+    for (const FakeRequest& q : r.requests("GET", kListPath))
       if (test::queryMap(q)["q"] == "abc") return true;
     return false;
   }));
@@ -101,7 +101,7 @@ TEST(OrdersScreen, FilterChipsRemoveTheirFilter) {
 
 TEST(OrdersScreen, TheEmptyStateSaysWhetherFiltersHideOrders) {
   test::OrdersScreenRig r;
-  r.rig.service.on("GET", kOrdersPath, FakeAnswer::json(test::orderPageJson({}, 1, 0)));
+  r.rig.service.on("GET", kListPath, FakeAnswer::json(test::orderPageJson({}, 1, 0)));
   OrdersScreen& screen = r.open(QStringLiteral("/orders?q=zzz"));
   ASSERT_TRUE(spinUntil([&] { return screen.frame()->states()->state() == PageState::empty; }));
   EXPECT_EQ(screen.frame()->view().emptyTitle, QStringLiteral("No orders here"));
@@ -162,10 +162,10 @@ TEST(OrdersScreen, AltArrowsStepThroughTheLoadedRows) {
 TEST(OrdersScreen, F5RefreshesTheCountsAndTheList) {
   test::OrdersScreenRig r;
   OrdersScreen& screen = r.open();
-  const size_t lists = r.requests("GET", kOrdersPath).size();
+  const size_t lists = r.requests("GET", kListPath).size();
   const size_t counts = r.requests("GET", "/api/v1/app/orders/counts").size();
   QTest::keyClick(screen.frame()->table(), Qt::Key_F5);
-  ASSERT_TRUE(spinUntil([&] { return r.requests("GET", kOrdersPath).size() == lists + 1; }));
+  ASSERT_TRUE(spinUntil([&] { return r.requests("GET", kListPath).size() == lists + 1; }));
   ASSERT_TRUE(spinUntil([&] { return r.requests("GET", "/api/v1/app/orders/counts").size() == counts + 1; }));
 }
 
@@ -182,7 +182,7 @@ TEST(OrdersScreen, BulkConfirmTellsWhatChangedAndListsWhatDidNot) {
   screen.frame()->table()->toggleTick(QStringLiteral("o3"));
   screen.frame()->table()->toggleTick(QStringLiteral("o2"));
   ASSERT_TRUE(screen.confirmButton()->isVisible());
-  const size_t lists = r.requests("GET", kOrdersPath).size();
+  const size_t lists = r.requests("GET", kListPath).size();
   screen.confirmButton()->click();
   QDialog* problems = nullptr;
   ASSERT_TRUE(spinUntil([&] {
@@ -203,7 +203,7 @@ TEST(OrdersScreen, BulkConfirmTellsWhatChangedAndListsWhatDidNot) {
   // Every list and the counts load again: the saved page at once, then the service's.
   ASSERT_TRUE(spinUntil([&] {
     r.listClock->advance(0ms);
-    return r.requests("GET", kOrdersPath).size() > lists;
+    return r.requests("GET", kListPath).size() > lists;
   }));
 }
 
@@ -345,7 +345,7 @@ TEST(OrdersScreen, TheFiltersDialogsAnswerIsAppliedOnlyWhenItDiffers) {
 
 TEST(OrdersScreen, AFailedNextPageOffersARetry) {
   test::OrdersScreenRig r;
-  r.rig.service.on("GET", kOrdersPath, [](const FakeRequest& q) {
+  r.rig.service.on("GET", kListPath, [](const FakeRequest& q) {
     if (test::queryMap(q)["page"] == "2") return FakeAnswer::json(Json{{"message", "down"}}, 503);
     return FakeAnswer::json(test::orderPageJson(test::orderIds(1, 20), 1, 45));
   });
@@ -356,9 +356,9 @@ TEST(OrdersScreen, AFailedNextPageOffersARetry) {
   EXPECT_EQ(screen.shownText()->text(), QStringLiteral("20 of 45"));
   QPushButton* more = screen.frame()->loadMoreButton();
   EXPECT_TRUE(more->isVisible());
-  const size_t sent = r.requests("GET", kOrdersPath).size();
+  const size_t sent = r.requests("GET", kListPath).size();
   more->click();
-  ASSERT_TRUE(spinUntil([&] { return r.requests("GET", kOrdersPath).size() == sent + 1; }));
+  ASSERT_TRUE(spinUntil([&] { return r.requests("GET", kListPath).size() == sent + 1; }));
 }
 
 }  // namespace

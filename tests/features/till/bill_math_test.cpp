@@ -33,7 +33,7 @@ CartLine lineOf(const char* variant, const char* listPrice, int quantity,
   return line;
 }
 
-api::CounterItemDto itemOf(const char* variant, const char* price = "100") {
+api::CounterItemDto billItemOf(const char* variant, const char* price = "100") {
   api::CounterItemDto item;
   item.variantId = QString::fromLatin1(variant);
   item.name = QStringLiteral("Item ") + item.variantId;
@@ -353,7 +353,7 @@ TEST(BillFigures, KeptFiguresEqualAFreshComputationWhateverTheEdits) {
       const qsizetype at = cart.lines.isEmpty() ? -1 : pick(int(cart.lines.size()));
       const int edit = pick(20);
       if (edit < 8 || at < 0) {  // a scan, now and then of a serial
-        api::CounterItemDto item = itemOf(("v" + std::to_string(pick(variants))).c_str());
+        api::CounterItemDto item = billItemOf(("v" + std::to_string(pick(variants))).c_str());
         item.price = money().toString();
         if (pick(3) == 0) item.matchedSerial = QStringLiteral("S%1").arg(pick(6));
         if (pick(2) == 0) item.costPrice = QString::number(pick(100));
@@ -402,9 +402,9 @@ TEST(AddItem, ScanSharesTheUnchangedLinesWithTheBillBefore) {
   CartState cart;
   cart.lines = list;
 
-  const CartState added = addItem(cart, itemOf("new"));
+  const CartState added = addItem(cart, billItemOf("new"));
   ASSERT_EQ(added.lines.size(), 201);
-  const CartState again = addItem(cart, itemOf("v150"));
+  const CartState again = addItem(cart, billItemOf("v150"));
   ASSERT_EQ(again.lines.size(), 200);
   for (qsizetype i = 0; i < 200; ++i) {
     EXPECT_EQ(&added.lines[i + 1], &cart.lines[i]) << "line " << i;
@@ -421,7 +421,7 @@ TEST(AddItem, ScanSharesTheUnchangedLinesWithTheBillBefore) {
 TEST(AddItem, NewVariantGoesFirstWithTheCatalogueFields) {
   CartState cart;
   cart.lines = {lineOf("old", "5", 1)};
-  api::CounterItemDto item = itemOf("v1", " 1250.50 ");
+  api::CounterItemDto item = billItemOf("v1", " 1250.50 ");
   item.label = QStringLiteral("Blue");
   item.imageUrl = QStringLiteral("https://img.test/v1.png");
   item.tracked = true;
@@ -472,7 +472,7 @@ TEST(AddItem, StockAndPriceOfTheItemAreReadSafely) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    api::CounterItemDto item = itemOf("v", c.price);
+    api::CounterItemDto item = billItemOf("v", c.price);
     item.stockHere = c.stock;
     const CartLine line = addItem(CartState{}, item).lines.at(0);
     EXPECT_EQ(line.stockHere, c.wantStock);
@@ -522,7 +522,7 @@ TEST(AddItem, ScansOntoTheLineOfTheVariant) {
     SCOPED_TRACE(c.name);
     CartState cart;
     cart.lines = c.lines;
-    api::CounterItemDto item = itemOf("v");
+    api::CounterItemDto item = billItemOf("v");
     item.matchedSerial = c.serial;
     item.costPrice = c.cost;
     const CartState out = addItem(cart, item);
@@ -539,7 +539,7 @@ TEST(AddItem, AnotherUnitRefreshesTheCostOnlyWhenTheItemHasOne) {
   line.costPrice = QStringLiteral("7");
   CartState cart;
   cart.lines = {line};
-  api::CounterItemDto item = itemOf("v", "99");
+  api::CounterItemDto item = billItemOf("v", "99");
   EXPECT_EQ(addItem(cart, item).lines[0].costPrice, QStringLiteral("7"));
   item.costPrice = QStringLiteral("8.5");
   const CartLine after = addItem(cart, item).lines[0];
@@ -619,7 +619,7 @@ api::QuotationDto quotationOf(const char* status, Json extra = Json::object()) {
 
 std::optional<api::CounterItemDto> catalogue(const QString& variant) {
   if (variant != "v1") return std::nullopt;
-  api::CounterItemDto item = itemOf("v1", "120");
+  api::CounterItemDto item = billItemOf("v1", "120");
   item.stockHere = api::JsonNumber(3);
   item.tracked = false;
   item.trackSerials = true;
