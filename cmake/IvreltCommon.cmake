@@ -20,6 +20,17 @@ if(IVRELT_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_LINKER_TYPE
   add_link_options(-fuse-ld=lld)
 endif()
 
+# A target compiled as one unit can take 3 GB in the compiler: as many compiles at once as the
+# memory holds at 4 GB each, so that a build on a machine with many cores and no swap is not
+# killed (and fewer compiles contend for the cores' caches). Links and moc are not limited.
+cmake_host_system_information(RESULT IVRELT_MEMORY_MB QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR IVRELT_COMPILE_JOBS "${IVRELT_MEMORY_MB} / 4096")
+if(IVRELT_COMPILE_JOBS LESS 1)
+  set(IVRELT_COMPILE_JOBS 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS ivrelt_compile=${IVRELT_COMPILE_JOBS})
+set(CMAKE_JOB_POOL_COMPILE ivrelt_compile)
+
 add_library(ivrelt_common INTERFACE)
 target_compile_features(ivrelt_common INTERFACE cxx_std_20)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
