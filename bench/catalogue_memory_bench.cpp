@@ -266,47 +266,6 @@ class TillRun {
 
 // ---- the benchmark ----
 
-// An X server of our own on a free display, for as long as this object lives.
-class XServer {
- public:
-  bool start() {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) return false;
-    for (int n = 140; n < 190; ++n) {
-      if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-          QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-        continue;
-      process_.setStandardOutputFile(QProcess::nullDevice());
-      process_.setStandardErrorFile(QProcess::nullDevice());
-      process_.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1366x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-      if (!process_.waitForStarted(kWaitMs)) return false;
-      QDeadlineTimer ready(kWaitMs);
-      while (!ready.hasExpired() && process_.state() == QProcess::Running) {
-        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-          display_ = QStringLiteral(":%1").arg(n);
-          return true;
-        }
-        process_.waitForFinished(20);
-      }
-      process_.kill();
-      process_.waitForFinished(kWaitMs);
-    }
-    return false;
-  }
-  ~XServer() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(3000)) process_.kill();
-    process_.waitForFinished(3000);
-  }
-  const QString& display() const { return display_; }
-
- private:
-  QProcess process_;
-  QString display_;
-};
-
 // The program to its sign-in page drawn, its memory read while it shows it.
 std::optional<Memory> programAtSignIn(const QString& display) {
   QTemporaryDir home;
@@ -335,7 +294,7 @@ std::optional<Memory> programAtSignIn(const QString& display) {
 
 int measure(int argc, char** argv, int items) {
   QCoreApplication app(argc, argv);
-  XServer x;
+  bench::XServer x(140);
   const bool underX = x.start();
   std::printf("till over %d items, %s\n", items,
               underX ? qPrintable(QStringLiteral("under Xvfb (%1)").arg(x.display()))

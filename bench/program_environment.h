@@ -2,7 +2,11 @@
 // The environment the benchmarks start the program in: offscreen (or on the X display given),
 // writing its paint marks, with folders of its own under `home`, and neither the tester's keyring
 // nor their desktop.
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -24,5 +28,53 @@ inline QProcessEnvironment programEnvironment(const QTemporaryDir& home, const Q
   env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
   return env;
 }
+
+// An X server of our own on the first free display from `firstDisplay` on, for as long as this
+// object lives. Benches that may run side by side start from displays apart.
+class XServer {
+ public:
+  explicit XServer(int firstDisplay) : firstDisplay_(firstDisplay) {}
+  bool start() {
+    constexpr int kWaitMs = 30000;
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return false;
+    for (int n = firstDisplay_; n < firstDisplay_ + 50; ++n) {
+      if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+          QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+        continue;
+      process_.setStandardOutputFile(QProcess::nullDevice());
+      process_.setStandardErrorFile(QProcess::nullDevice());
+      process_.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1366x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      if (!process_.waitForStarted(kWaitMs)) return false;
+      QDeadlineTimer ready(kWaitMs);
+      while (!ready.hasExpired() && process_.state() == QProcess::Running) {
+        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+          display_ = QStringLiteral(":%1").arg(n);
+          return true;
+        }
+        process_.waitForFinished(20);
+      }
+      // Another server took the display meanwhile: the next one.
+      process_.kill();
+      process_.waitForFinished(kWaitMs);
+    }
+    return false;
+  }
+  ~XServer() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(3000)) process_.kill();
+    process_.waitForFinished(3000);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  const QString& display() const { return display_; }
+
+ private:
+  int firstDisplay_;
+  QProcess process_;
+  QString display_;
+};
 
 }  // namespace ivrelt::bench

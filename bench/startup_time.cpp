@@ -34,48 +34,6 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-// An X server of our own on a free display, for as long as this object lives.
-class XServer {
- public:
-  bool start() {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) return false;
-    for (int n = 90; n < 140; ++n) {
-      if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-          QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-        continue;
-      process_.setStandardOutputFile(QProcess::nullDevice());
-      process_.setStandardErrorFile(QProcess::nullDevice());
-      process_.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1366x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-      if (!process_.waitForStarted(kWaitMs)) return false;
-      QDeadlineTimer ready(kWaitMs);
-      while (!ready.hasExpired() && process_.state() == QProcess::Running) {
-        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-          display_ = QStringLiteral(":%1").arg(n);
-          return true;
-        }
-        process_.waitForFinished(20);
-      }
-      // Another server took the display meanwhile: the next one.
-      process_.kill();
-      process_.waitForFinished(kWaitMs);
-    }
-    return false;
-  }
-  ~XServer() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(3000)) process_.kill();
-    process_.waitForFinished(3000);
-  }
-  const QString& display() const { return display_; }
-
- private:
-  QProcess process_;
-  QString display_;
-};
-
 struct Program {
   Program(const char* n, QString p, std::vector<QByteArray> m, QStringList a = {})
       : name(n), path(std::move(p)), arguments(std::move(a)), marks(std::move(m)) {}
@@ -234,7 +192,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   const QString otherPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
   if (!measure("offscreen", QString(), runs, otherPath)) return 1;
-  XServer x;
+  ivrelt::bench::XServer x(90);
   if (!x.start()) {
     std::printf("Start-up under X: not measured, no Xvfb to start (scripts/setup installs it)\n");
     return 0;
