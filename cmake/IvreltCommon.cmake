@@ -28,6 +28,13 @@ math(EXPR IVRELT_COMPILE_JOBS "${IVRELT_MEMORY_MB} / 4096")
 if(IVRELT_COMPILE_JOBS LESS 1)
   set(IVRELT_COMPILE_JOBS 1)
 endif()
+# Files compiled one by one take well under a gigabyte each: every core may compile.
+if(NOT CMAKE_UNITY_BUILD)
+  cmake_host_system_information(RESULT IVRELT_CORES QUERY NUMBER_OF_LOGICAL_CORES)
+  if(IVRELT_CORES GREATER IVRELT_COMPILE_JOBS)
+    set(IVRELT_COMPILE_JOBS ${IVRELT_CORES})
+  endif()
+endif()
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS ivrelt_compile=${IVRELT_COMPILE_JOBS})
 set(CMAKE_JOB_POOL_COMPILE ivrelt_compile)
 
