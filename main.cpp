@@ -21,6 +21,7 @@
 
 #include "app/pos_app.h"
 #include "app/registry/feature_registry.h"
+#include "app/router/router_provider.h"
 #include "core/api/json.h"
 #include "core/async/async.h"
 #include "core/async/settled.h"
@@ -108,7 +109,8 @@ QCoro::Task<> start(platform::HostContext host) {
   // Commands started from buttons end here when they fail.
   setUncaughtErrorHandler([reporter](std::exception_ptr error) { reporter->reportUncaught(std::move(error)); });
 
-  // The content is in place before the window shows, so its first frame is the page.
+  // The content is in place before the window shows, so its first frame is a page: the first
+  // one when it is known within two frames, else the splash.
   host.window->setCentralWidget(new PosApp(*root->container));
   const auto reveal = [host] {
     host.contentReady(host.hostData);
@@ -124,6 +126,7 @@ QCoro::Task<> start(platform::HostContext host) {
   // what detached work still has queued reaches the file before the process exits, and its
   // thread stops before the program's static objects go.
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [database = root->database] { database->close(); });
+  co_await firstPageKnown(root->container->read(routerProvider), kFirstPageWait);
   co_await showWindow(*host.services, *root->database, reveal);
 }
 

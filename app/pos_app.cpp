@@ -1,6 +1,7 @@
 #include "app/pos_app.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHostInfo>
 #include <QLocale>
@@ -8,8 +9,11 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
+#include <qcoro/qcorosignal.h>
+
 #include "app/auth/auth_screens.h"
 #include "app/registry/feature_registry.h"
+#include "app/router/router.h"
 #include "app/router/router_provider.h"
 #include "app/router/router_view.h"
 #include "app/settings/desktop_scheme.h"
@@ -116,6 +120,16 @@ QCoro::Task<> showWindow(platform::PlatformServices& services, AppDatabase& data
   // Looked up again: the window may have gone while the database answered.
   window = services.get<platform::WindowManager>();
   if (window != nullptr && fullScreen == QStringLiteral("1")) window->setFullScreen(true);
+}
+
+QCoro::Task<> firstPageKnown(std::shared_ptr<Router> router, std::chrono::milliseconds atMost) {
+  const QDeadlineTimer deadline(atMost);
+  while (router->location().isEmpty() || router->location() == QStringLiteral("/splash")) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+    if (left <= std::chrono::milliseconds::zero()) co_return;
+    // The router's view, connected first, has built the new page when this resumes.
+    co_await qCoro(router.get(), &Router::stateChanged, left);
+  }
 }
 
 PosApp::PosApp(ProviderContainer& container, QWidget* parent)

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -22,6 +23,7 @@ namespace ivrelt {
 class AppDatabase;
 class FeatureRegistry;
 class PosStringsScope;
+class Router;
 class RouterView;
 class Watch;
 namespace platform {
@@ -57,6 +59,15 @@ void applyWindowOptions(platform::PlatformServices& services);
 // reads the "fullscreen" preference: "1" switches full screen on, anything else (or a preference
 // that cannot be read) leaves the window as it is. The first frame never waits for the database.
 QCoro::Task<> showWindow(platform::PlatformServices& services, AppDatabase& database, std::function<void()> show);
+
+// Two frames: as long as the window waits for its first page before it shows the splash.
+inline constexpr std::chrono::milliseconds kFirstPageWait{33};
+
+// Resumes once the router shows a page other than the splash (its page is built by then), or
+// once `atMost` has passed. The window shows after it: a start whose first page is known at once
+// (no session stored, or a gate) draws that page as its first frame, and one that waits for the
+// service draws the splash meanwhile.
+QCoro::Task<> firstPageKnown(std::shared_ptr<Router> router, std::chrono::milliseconds atMost);
 
 class PosApp : public QWidget {
   Q_OBJECT

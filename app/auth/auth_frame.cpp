@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,9 +70,18 @@ LabelledField labelledField(const QString& label) {
   return {box, caption, field, error};
 }
 
+DigitsValidator::DigitsValidator(int max, QObject* parent) : QValidator(parent), max_(max) {}
+
+QValidator::State DigitsValidator::validate(QString& input, int&) const {
+  if (input.size() > max_) return Invalid;
+  for (const QChar c : input) {
+    if (c < u'0' || c > u'9') return Invalid;
+  }
+  return Acceptable;
+}
+
 void digitsOnly(QLineEdit* field, int max) {
-  field->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(max)), field));
+  field->setValidator(new DigitsValidator(max, field));
   field->setMaxLength(max);
   field->setInputMethodHints(Qt::ImhDigitsOnly);
 }
@@ -90,32 +98,27 @@ void setLine(QLabel* label, const std::optional<QString>& text) {
 AuthFrame::AuthFrame(QWidget* child, ProviderContainer& container, int width, QWidget* parent)
     : Live<QWidget>(parent), container_(container) {
   setObjectName(QStringLiteral("authFrame"));
-  auto* scroll = new QScrollArea;
+  // Built from the outside in: a widget that joins a parent is restyled with everything under it
+  // (against the whole style sheet), so each part joins while it is still empty.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(12, 12, 12, 0);
+  top->addStretch(1);
+  layout->addLayout(top);
+  auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  layout->addWidget(scroll, 1);
   auto* page = new QWidget;
+  scroll->setWidget(page);
   auto* pageLayout = new QVBoxLayout(page);
   pageLayout->setContentsMargins(24, 48, 24, 24);
-  auto* column = new QWidget;
+  auto* column = new QWidget(page);
   column->setObjectName(QStringLiteral("authColumn"));
   column->setMaximumWidth(width);
   column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  auto* columnLayout = new QVBoxLayout(column);
-  columnLayout->setContentsMargins(0, 0, 0, 0);
-  columnLayout->setSpacing(16);
-  auto* mark = new QLabel;
-  mark->setPixmap(brandMark(48));
-  mark->setAlignment(Qt::AlignHCenter);
-  columnLayout->addWidget(mark);
-  columnLayout->addWidget(new Panel(child, PanelOptions{.padding = QMargins(28, 28, 28, 28)}));
-  runOnly_ = authText(QString(), &TextTheme::bodySmall, &AppColors::warn);
-  runOnly_->setObjectName(QStringLiteral("runOnlyNotice"));
-  runOnly_->setAlignment(Qt::AlignHCenter);
-  columnLayout->addWidget(runOnly_);
-  version_ = authText(QString(), &TextTheme::bodySmall, &AppColors::inkMuted);
-  version_->setObjectName(QStringLiteral("versionLine"));
-  version_->setAlignment(Qt::AlignHCenter);
-  columnLayout->addWidget(version_);
   // Centred between stretches that take only what the column leaves: it keeps its width.
   auto* centred = new QHBoxLayout;
   centred->setContentsMargins(0, 0, 0, 0);
@@ -125,24 +128,31 @@ AuthFrame::AuthFrame(QWidget* child, ProviderContainer& container, int width, QW
   pageLayout->addStretch(1);
   pageLayout->addLayout(centred);
   pageLayout->addStretch(2);
-  scroll->setWidget(page);
+  auto* columnLayout = new QVBoxLayout(column);
+  columnLayout->setContentsMargins(0, 0, 0, 0);
+  columnLayout->setSpacing(16);
+  auto* mark = new QLabel(column);
+  mark->setPixmap(brandMark(48));
+  mark->setAlignment(Qt::AlignHCenter);
+  columnLayout->addWidget(mark);
+  columnLayout->addWidget(new Panel(child, PanelOptions{.padding = QMargins(28, 28, 28, 28)}, column));
+  runOnly_ = authText(QString(), &TextTheme::bodySmall, &AppColors::warn);
+  runOnly_->setObjectName(QStringLiteral("runOnlyNotice"));
+  runOnly_->setAlignment(Qt::AlignHCenter);
+  columnLayout->addWidget(runOnly_);
+  version_ = authText(QString(), &TextTheme::bodySmall, &AppColors::inkMuted);
+  version_->setObjectName(QStringLiteral("versionLine"));
+  version_->setAlignment(Qt::AlignHCenter);
+  columnLayout->addWidget(version_);
 
-  language_ = new QToolButton;
+  language_ = new QToolButton(this);
   language_->setObjectName(QStringLiteral("languageButton"));
   language_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   language_->setAutoRaise(true);
   language_->setCursor(Qt::PointingHandCursor);
   connect(language_, &QToolButton::clicked, this,
           [this] { runDetached(container_.notifier(deviceSettingsProvider).toggleLocale()); });
-  auto* top = new QHBoxLayout;
-  top->setContentsMargins(12, 12, 12, 0);
-  top->addStretch(1);
   top->addWidget(language_);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addLayout(top);
-  layout->addWidget(scroll, 1);
   render();
 }
 

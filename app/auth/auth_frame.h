@@ -2,6 +2,7 @@
 // The frame of every page shown before a shop is open, and the small parts those pages share.
 #include <QLabel>
 #include <QLineEdit>
+#include <QValidator>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -55,6 +56,16 @@ struct LabelledField {
   QLabel* error;
 };
 LabelledField labelledField(const QString& label);
+// Up to `max` ASCII digits, nothing else: a code field's rule, without a pattern to compile (the
+// sign-in page's fields are made before its first frame).
+class DigitsValidator final : public QValidator {
+ public:
+  explicit DigitsValidator(int max, QObject* parent = nullptr);
+  State validate(QString& input, int& position) const override;
+
+ private:
+  int max_;
+};
 // Lets only up to `max` digits be typed.
 void digitsOnly(QLineEdit* field, int max);
 // Sets the text only when it differs, so that the cursor stays where it is.

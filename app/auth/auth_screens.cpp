@@ -10,7 +10,9 @@ namespace ivrelt {
 void addAuthScreens(RouteScreens& screens, ProviderContainer& container) {
   ProviderContainer* c = &container;
   screens.pages.insert(QStringLiteral("/splash"), [c](const RouteMatch&) { return new SplashScreen(*c); });
-  screens.pages.insert(QStringLiteral("/sign-in"), [c](const RouteMatch&) { return new SignInScreen(*c); });
+  // Often the first page of a start: built inside its slot, so that it is styled only once.
+  screens.pages.insert(QStringLiteral("/sign-in"),
+                       [c](const RouteMatch&, QWidget* slot) { return new SignInScreen(*c, slot); });
   screens.pages.insert(QStringLiteral("/set-password"), [c](const RouteMatch&) { return new SetPasswordScreen(*c); });
   screens.pages.insert(QStringLiteral("/shops"), [c](const RouteMatch&) { return new ShopPickerScreen(*c); });
 }

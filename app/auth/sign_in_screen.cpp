@@ -4,7 +4,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <initializer_list>
@@ -250,7 +249,7 @@ SecondFactorPanel::SecondFactorPanel(SecondFactor factor, std::shared_ptr<api::A
 
   code_ = labelledField(QString());
   code_.field->setObjectName(QStringLiteral("code"));
-  digits_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), code_.field);
+  digits_ = new DigitsValidator(6, code_.field);
   connect(code_.field, &QLineEdit::textEdited, c, [c](const QString& v) { c->code = v; });
   main_ = new BusyButton(QString(), {});
   main_->setObjectName(QStringLiteral("mainAction"));
@@ -449,6 +448,11 @@ SignInScreen::SignInScreen(ProviderContainer& container, QWidget* parent)
   noAccount_->setAlignment(Qt::AlignHCenter);
   column(qrSlot_, 0);
 
+  // The frame first and the form's parts into it: a part that joins the page then is restyled
+  // alone, not again with every widget under it at each level it is put into.
+  pages_->addWidget(form_);
+  auto* outer = column(this, 0);
+  outer->addWidget(new AuthFrame(pages_, container, 440, this));
   auto* layout = column(form_);
   layout->addWidget(title_);
   layout->addWidget(body_);
@@ -467,9 +471,6 @@ SignInScreen::SignInScreen(ProviderContainer& container, QWidget* parent)
   layout->addLayout(links);
   layout->addWidget(qrSlot_);
   layout->addWidget(noAccount_);
-  pages_->addWidget(form_);
-  auto* outer = column(this, 0);
-  outer->addWidget(new AuthFrame(pages_, container));
 
   SignInController* c = controller_;
   connect(identifier_.field, &QLineEdit::textEdited, c, [c](const QString& v) { c->identifier = v; });

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "app/router/location.h"
@@ -27,8 +29,27 @@ struct RouteMatch {
   friend bool operator==(const RouteMatch&, const RouteMatch&) = default;
 };
 
-// Builders return a new widget, which the router's host owns from then on.
-using PageBuilder = std::function<QWidget*(const RouteMatch&)>;
+// Builds a page: a new widget, which the router's host owns from then on. A builder that takes
+// the slot the page will stand in may make the page its child at once: a page built inside its
+// parent is styled as it is built, not again as a whole when it joins the window.
+class PageBuilder {
+ public:
+  PageBuilder() = default;
+  template <class F>
+    requires std::is_invocable_r_v<QWidget*, F&, const RouteMatch&, QWidget*>
+  PageBuilder(F build) : build_(std::move(build)) {}
+  template <class F>
+    requires(std::is_invocable_r_v<QWidget*, F&, const RouteMatch&> &&
+             !std::is_invocable_r_v<QWidget*, F&, const RouteMatch&, QWidget*>)
+  PageBuilder(F build)
+      : build_([build = std::move(build)](const RouteMatch& match, QWidget*) mutable { return build(match); }) {}
+
+  QWidget* operator()(const RouteMatch& match, QWidget* slot = nullptr) const { return build_(match, slot); }
+  explicit operator bool() const { return bool(build_); }
+
+ private:
+  std::function<QWidget*(const RouteMatch&, QWidget*)> build_;
+};
 // A frame (or a parent page that shows its child inside itself) places childArea in its layout;
 // the router shows the child page there.
 using FrameBuilder = std::function<QWidget*(const RouteMatch& match, QWidget* childArea)>;

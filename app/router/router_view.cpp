@@ -127,7 +127,7 @@ void RouterView::sync() {
       level.widget = route.buildFrame(state.match, level.childArea);
       if (!level.childArea->parent()) level.childArea->setParent(level.widget);
     } else {
-      level.widget = route.build(state.match);
+      level.widget = route.build(state.match, level.slot);
     }
     level.slot->addWidget(level.widget);
     live_.push_back(level);

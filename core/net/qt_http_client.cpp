@@ -58,16 +58,24 @@ HttpClientOptions apiClientOptions(const QString& baseUrl, const QString& userAg
 }
 
 QtHttpClient::QtHttpClient(HttpClientOptions options)
-    : options_(std::move(options)),
-      manager_(std::make_unique<QNetworkAccessManager>()),
-      slots_(std::make_shared<detail::ConnectionSlots>()) {
-  // Replies are read on the network thread: a catalogue's megabytes never stall this one.
-  manager_->moveToThread(detail::networkThread());
-}
+    : options_(std::move(options)), slots_(std::make_shared<detail::ConnectionSlots>()) {}
 
 // The last owner can be a request's own coroutine, finishing inside one of the reply's signals:
 // deleting the manager there would delete the reply that is emitting.
-QtHttpClient::~QtHttpClient() { manager_.release()->deleteLater(); }
+QtHttpClient::~QtHttpClient() {
+  if (manager_) manager_.release()->deleteLater();
+}
+
+// Made with the first request: a client made with a page (the sign-in page's) then neither
+// starts the network thread nor loads the network stack's code before that page is drawn.
+QNetworkAccessManager* QtHttpClient::manager() {
+  if (!manager_) {
+    manager_ = std::make_unique<QNetworkAccessManager>();
+    // Replies are read on the network thread: a catalogue's megabytes never stall this one.
+    manager_->moveToThread(detail::networkThread());
+  }
+  return manager_.get();
+}
 
 void QtHttpClient::addInterceptor(std::unique_ptr<Interceptor> interceptor) {
   interceptors_.push_back(std::move(interceptor));
@@ -225,7 +233,7 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
   const ReplyDriver::Limits limits{orNone(options_.timeouts.connect), orNone(options_.timeouts.send),
                                    orNone(options.receiveTimeout.value_or(options_.timeouts.receive))};
   ReplyDriver::Outgoing outgoing;
-  outgoing.manager = manager_.get();
+  outgoing.manager = manager();
   outgoing.request = request;
   outgoing.verb = verb;
   outgoing.hasBody = hasBody;

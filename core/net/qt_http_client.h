@@ -77,12 +77,13 @@ class QtHttpClient : public HttpClient, public std::enable_shared_from_this<QtHt
 
  private:
   void compose(RequestOptions& options) const;
+  QNetworkAccessManager* manager();
   QCoro::Task<HttpResponse> send(RequestOptions options);
   // Throws HttpFailure (unknown) for a body nested too deeply.
   QCoro::Task<ResponseData> decode(QByteArray body, const HttpResponse& response, ResponseType type) const;
 
   HttpClientOptions options_;
-  std::unique_ptr<QNetworkAccessManager> manager_;
+  std::unique_ptr<QNetworkAccessManager> manager_;  // none until the first request
   std::shared_ptr<detail::ConnectionSlots> slots_;
   std::vector<std::unique_ptr<Interceptor>> interceptors_;
 };

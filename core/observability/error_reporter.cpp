@@ -1,11 +1,12 @@
 #include "core/observability/error_reporter.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <cstdio>
@@ -242,8 +243,9 @@ bool ErrorReporter::shouldSend(const ReportedError& error) {
 }
 
 void ErrorReporter::setLastRoute(const QString& location) {
-  const qsizetype cut = location.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-  lastRoute_ = cut < 0 ? location : location.left(cut);
+  // Asked at every navigation: a scan, not a pattern compiled each time.
+  const auto cut = std::find_if(location.cbegin(), location.cend(), [](QChar c) { return c == u'?' || c == u'#'; });
+  lastRoute_ = location.left(cut - location.cbegin());
 }
 
 }  // namespace ivrelt

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
@@ -281,16 +280,22 @@ QString buildStyleSheet(const AppColors& colors, const TextTheme& text, Brightne
   const QString source = QString::fromUtf8(kStyleSheet);
   QString out;
   out.reserve(source.size() * 2);
-  static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z.]+)\\}"));
+  // "{name}" of letters and dots; a rule's own braces hold spaces. Scanned by hand: the theme is
+  // built before the first page, and compiling a pattern loads the expression engine.
+  const auto nameChar = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.'; };
   qsizetype last = 0;
-  for (auto it = placeholder.globalMatch(source); it.hasNext();) {
-    const auto match = it.next();
-    const auto value = values.constFind(match.captured(1));
+  for (qsizetype open = source.indexOf(u'{'); open >= 0; open = source.indexOf(u'{', open + 1)) {
+    qsizetype end = open + 1;
+    while (end < source.size() && nameChar(source[end])) ++end;
+    if (end == open + 1 || end >= source.size() || source[end] != u'}') continue;
+    const QString name = source.sliced(open + 1, end - open - 1);
+    const auto value = values.constFind(name);
     if (value == values.constEnd())
-      throw std::logic_error("theme style sheet: unknown placeholder " + match.captured(1).toStdString());
-    out += QStringView(source).sliced(last, match.capturedStart() - last);
+      throw std::logic_error("theme style sheet: unknown placeholder " + name.toStdString());
+    out += QStringView(source).sliced(last, open - last);
     out += *value;
-    last = match.capturedEnd();
+    last = end + 1;
+    open = end;
   }
   out += QStringView(source).sliced(last);
 

@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QRawFont>
+#include <QResource>
 #include <QTextLayout>
 
 #include <cstddef>
@@ -38,11 +39,22 @@ constexpr const char* kLaterFontFiles[] = {
     ":/fonts/GeistMono-SemiBold.ttf", ":/fonts/GeistMono-Bold.ttf",
 };
 
+// A font stored uncompressed is handed over where the library holds it: read through a file,
+// Qt keeps a copy of each font on the heap for as long as the program runs.
+int addFont(const QString& path) {
+  const QResource resource(path);
+  if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data() != nullptr) {
+    return QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
+  }
+  return QFontDatabase::addApplicationFont(path);
+}
+
 template <std::size_t N>
 bool addFonts(const char* const (&paths)[N]) {
   ensureUiResources();
   bool ok = true;
-  for (const char* path : paths) ok = QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0 && ok;
+  for (const char* path : paths) ok = addFont(QString::fromLatin1(path)) >= 0 && ok;
   return ok;
 }
 

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <optional>
 #include <string>
@@ -283,10 +284,18 @@ TEST_F(HostProgramTest, ASignInWithTheKeyboardAgainstTheDemoServiceOpensTheShell
   HostProcess host(environment());
   host.start();
   ASSERT_TRUE(host.hookLine("page /sign-in")) << host.standardError().toStdString();
+  // The page is built before the window shows (it is the first frame), and the keyboard is the
+  // window's once the window system has made it active: asked until then, a moment at most.
+  ASSERT_TRUE(host.hookLine("shown "));
   // The form takes the keyboard as it opens, Tab leads from the email to the password, and
   // Enter there signs in.
-  host.send("focus");
-  EXPECT_EQ(host.takeHookLine("focus "), "identifier");
+  std::optional<std::string> focused;
+  for (int i = 0; i < 100 && focused != "identifier"; ++i) {
+    if (i > 0) QThread::msleep(20);
+    host.send("focus");
+    focused = host.takeHookLine("focus ");
+  }
+  EXPECT_EQ(focused, "identifier");
   host.send(QByteArray("type ") + ivrelt::demo::kDemoIdentifier);
   host.send("key Tab");
   host.send("focus");

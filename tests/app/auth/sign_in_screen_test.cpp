@@ -263,5 +263,23 @@ TEST_F(SignInScreenTest, ThePasswordEyeIsADrawnIconThatTogglesThePassword) {
   EXPECT_TRUE(spinUntil([&] { return password->echoMode() == QLineEdit::Password; }));
 }
 
+// A code field takes ASCII digits up to its length and nothing else.
+TEST(DigitsValidator, TakesOnlyAsciiDigitsUpToItsLength) {
+  const std::pair<const char*, QValidator::State> cases[] = {
+      {"", QValidator::Acceptable},        {"0", QValidator::Acceptable},
+      {"123456", QValidator::Acceptable},  {"1234567", QValidator::Invalid},
+      {"12a4", QValidator::Invalid},       {" 123", QValidator::Invalid},
+      {"\u09E7\u09E8", QValidator::Invalid},  // Bengali digits
+      {"-1", QValidator::Invalid},
+  };
+  DigitsValidator validator(6);
+  for (const auto& [text, state] : cases) {
+    SCOPED_TRACE(text);
+    QString input = QString::fromUtf8(text);
+    int position = 0;
+    EXPECT_EQ(validator.validate(input, position), state);
+  }
+}
+
 }  // namespace
 }  // namespace ivrelt

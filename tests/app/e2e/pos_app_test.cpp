@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <optional>
 
+#include "app/router/router.h"
 #include "core/db/app_database.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/window_manager.h"
@@ -89,6 +92,45 @@ TEST(ShowWindow, ShowsAndFocusesFirstThenTheStoredFullScreenPreferenceApplies) {
     std::vector<std::string> expected = shown;
     if (c.fullScreen) expected.push_back("fullscreen");
     EXPECT_EQ(w->calls, expected);
+  }
+}
+
+// The window waits for its first page at most `atMost`: a page other than the splash that is
+// there, or comes, ends the wait at once; the splash alone ends it when the time is up.
+TEST(FirstPageKnown, EndsWhenAPageOtherThanTheSplashStandsOrTheTimeIsUp) {
+  struct Case {
+    const char* name;
+    const char* start;             // where the router starts
+    const char* later;             // where it goes 20 ms later, or nothing
+    bool endsBeforeTheTimeIsUp;
+  };
+  const Case cases[] = {
+      {"signed out at once", "/sign-in", nullptr, true},
+      {"restored a moment later", "/splash", "/home", true},
+      {"the splash the whole time", "/splash", nullptr, false},
+      {"a move within the splash", "/splash", "/splash", false},
+  };
+  constexpr std::chrono::milliseconds kAtMost{400};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RouterConfig config;
+    const auto none = [](const RouteMatch&) -> QWidget* { return nullptr; };
+    config.routes = {Route::page("/splash", none), Route::page("/sign-in", none), Route::page("/home", none)};
+    auto router = std::make_shared<Router>(std::move(config));
+    router->go(QString::fromLatin1(c.start));
+    if (c.later) {
+      QTimer::singleShot(20, router.get(), [r = router.get(), to = QString::fromLatin1(c.later)] { r->go(to); });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    test::run(firstPageKnown(router, kAtMost));
+    const auto took = std::chrono::milliseconds(clock.elapsed());
+    if (c.endsBeforeTheTimeIsUp) {
+      EXPECT_LT(took, kAtMost) << took.count() << " ms";
+    } else {
+      EXPECT_GE(took, kAtMost * 9 / 10) << took.count() << " ms";
+      EXPECT_EQ(router->location(), QStringLiteral("/splash"));
+    }
   }
 }
 

@@ -178,5 +178,34 @@ TEST_F(ViewFixture, FocusLeftOnARemovedPageMovesToTheNewOne) {
   view->setParent(nullptr);
 }
 
+// A builder that takes the slot makes its page there at once (the page is then styled as it is
+// built, not again as a whole); one that does not still gets its page placed in the slot.
+TEST(RouterViewSlot, ABuilderThatTakesTheSlotBuildsItsPageInsideIt) {
+  QWidget* parentWhileBuilt = nullptr;
+  QPointer<QWidget> inSlot;
+  RouterConfig config;
+  config.routes = {
+      Route::page("/sign-in",
+                  [&](const RouteMatch&, QWidget* slot) -> QWidget* {
+                    auto* w = new QWidget(slot);
+                    parentWhileBuilt = w->parentWidget();
+                    inSlot = w;
+                    return w;
+                  }),
+      Route::page("/home", [](const RouteMatch&) -> QWidget* { return new QWidget; }),
+  };
+  Router router(std::move(config));
+  RouterView view(&router);
+  router.go("/sign-in");
+  ASSERT_TRUE(inSlot);
+  ASSERT_NE(parentWhileBuilt, nullptr);
+  EXPECT_EQ(view.currentPage(), inSlot.data());
+  EXPECT_EQ(inSlot->parentWidget(), parentWhileBuilt) << "kept where it was built";
+  EXPECT_TRUE(view.isAncestorOf(parentWhileBuilt));
+  router.go("/home");
+  ASSERT_NE(view.currentPage(), nullptr);
+  EXPECT_EQ(view.currentPage()->parentWidget(), parentWhileBuilt) << "a one-argument builder's page, in the same slot";
+}
+
 }  // namespace
 }  // namespace ivrelt

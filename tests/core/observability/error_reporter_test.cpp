@@ -244,5 +244,20 @@ TEST_F(ErrorReporterTest, ATerminatedRunLeavesItsReportForTheNextStart) {
   EXPECT_EQ(sentBodies().size(), 1u);
 }
 
+// The route a report names is the location without its query or fragment.
+TEST_F(ErrorReporterTest, TheLastRouteKeepsThePathAlone) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/orders/42?tab=items#top", "/orders/42"}, {"/inbox#t", "/inbox"}, {"/pos/sell", "/pos/sell"},
+      {"/a#b?c", "/a"}, {"?q", ""}, {"", ""},
+  };
+  auto reporter = makeReporter();
+  for (const auto& [location, route] : cases) {
+    SCOPED_TRACE(location);
+    reporter->setLastRoute(QString::fromLatin1(location));
+    ASSERT_TRUE(reporter->lastRoute().has_value());
+    EXPECT_EQ(*reporter->lastRoute(), QString::fromLatin1(route));
+  }
+}
+
 }  // namespace
 }  // namespace ivrelt

@@ -221,5 +221,17 @@ TEST_F(AppliedTheme, TokensAreReadFromTheAppliedTheme) {
   EXPECT_EQ(currentTheme().brightness, Brightness::dark);
 }
 
+// Every "{token}" of the style sheet is replaced, in both themes, and the rules' own braces stay.
+TEST(ThemeStyleSheet, EveryPlaceholderIsReplacedAndTheRulesKeepTheirBraces) {
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    const Theme theme = buildTheme(brightness, false);
+    const QString& sheet = theme.styleSheet;
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("\\{[A-Za-z.]+\\}")).match(sheet).hasMatch());
+    EXPECT_EQ(sheet.count(u'{'), sheet.count(u'}'));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("QDialog { background: %1; }").arg(theme.colors.surface.name())));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("font-size: ")));
+  }
+}
+
 }  // namespace
 }  // namespace ivrelt
