@@ -6,9 +6,10 @@
 // the service, is indexed, shown and stored; then ten catalogue refreshes as the till's timer makes
 // them. VmRSS is printed at the sign-in page, at the till, and after each refresh, each with its
 // ratio to the floor of 80 MB; beside them the program itself (ivrelt_pos) at its sign-in page.
-// At the till the figure is split: the heap's blocks in use, the heap's free blocks it keeps
-// resident, the rest of the anonymous pages (threads' stacks, maps of libraries' own) and the
-// file-backed and shared pages (code, fonts, the window's image shared with the X server).
+// At the sign-in page and at the till the figure is split: the heap's blocks in use, the heap's
+// free blocks it keeps resident, the rest of the anonymous pages (threads' stacks, maps of
+// libraries' own) and the file-backed and shared pages (code, fonts, the window's image shared
+// with the X server).
 // The service runs in a process of its own so that its copy of the answer is not counted.
 //
 //   catalogue_memory_bench [items]   (20000 by default)
@@ -182,6 +183,7 @@ class TillRun {
       return fail("no sign-in page");
     idle(500);
     report(QStringLiteral("app library at its sign-in page"), own());
+    reportSplit(ownSplit());
 
     if (!openTill()) return 1;
     const auto indexed = [&] {
