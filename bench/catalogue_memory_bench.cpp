@@ -7,9 +7,9 @@
 // them. VmRSS is printed at the sign-in page, at the till, and after each refresh, each with its
 // ratio to the floor of 80 MB; beside them the program itself (ivrelt_pos) at its sign-in page.
 // At the sign-in page and at the till the figure is split: the heap's blocks in use, the heap's
-// free blocks it keeps resident, the rest of the anonymous pages (threads' stacks, maps of
-// libraries' own) and the file-backed and shared pages (code, fonts, the window's image shared
-// with the X server).
+// free blocks (of which a trim gave pages back), the rest of the anonymous pages (threads'
+// stacks, maps of libraries' own) and the file-backed and shared pages (code, fonts, the
+// window's image shared with the X server).
 // The service runs in a process of its own so that its copy of the answer is not counted.
 //
 //   catalogue_memory_bench [items]   (20000 by default)
@@ -385,7 +385,8 @@ int measure(int argc, char** argv, int items) {
         const double free = parts.value(2).toDouble();
         const double anonymous = parts.value(3).toDouble();
         printPart("of it the heap's blocks in use", inUse);
-        printPart("the heap's free blocks, kept resident", free);
+        printPart("the heap's free blocks (resident at most)", free);
+        // Trimmed free blocks are no longer resident: then the heap's part is all the anonymous ones.
         printPart("other anonymous pages", std::max(0.0, anonymous - inUse - free));
         printPart("file-backed and shared pages", parts.value(4).toDouble());
       } else {
