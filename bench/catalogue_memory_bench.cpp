@@ -6,6 +6,10 @@
 // the service, is indexed, shown and stored; then ten catalogue refreshes as the till's timer makes
 // them. VmRSS is printed at the sign-in page, at the till, and after each refresh, each with its
 // ratio to the floor of 80 MB; beside them the program itself (ivrelt_pos) at its sign-in page.
+// At the sign-in page and at the till the figure is split: the heap's blocks in use, the heap's
+// free blocks (of which a trim gave pages back), the rest of the anonymous pages (threads'
+// stacks, maps of libraries' own) and the file-backed and shared pages (code, fonts, the
+// window's image shared with the X server).
 // The service runs in a process of its own so that its copy of the answer is not counted.
 //
 //   catalogue_memory_bench [items]   (20000 by default)
@@ -23,6 +27,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <iostream>
 #include <optional>
 #include <string>
@@ -80,6 +87,39 @@ Memory memoryOf(const QString& statusPath) {
 
 // As the kernel counts it, with nothing trimmed first.
 Memory own() { return memoryOf(QStringLiteral("/proc/self/status")); }
+
+// Where the resident figure comes from, in MB.
+struct Split {
+  double heapInUse = 0;
+  double heapFree = 0;
+  double anonymous = 0;
+  double fileBacked = 0;
+};
+
+Split ownSplit() {
+  Split s;
+#if defined(__GLIBC__)
+  const struct mallinfo2 info = mallinfo2();
+  s.heapInUse = double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+  s.heapFree = double(info.fordblks) / (1024.0 * 1024.0);
+#endif
+  QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+  if (rollup.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+      const auto mb = [&line] {
+        return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+      };
+      if (line.startsWith("Anonymous:")) s.anonymous = mb();
+      if (line.startsWith("Rss:")) s.fileBacked += mb();
+    }
+    s.fileBacked -= s.anonymous;
+  }
+  return s;
+}
+
+void printPart(const char* what, double mb) {
+  std::printf("  %-44s %9.1f %9s   %.2fx the floor of %.0f MB\n", what, mb, "", mb / kFloorMb, kFloorMb);
+}
 
 void printRow(const QString& what, const Memory& m) {
   std::printf("%-46s %9.1f %9.1f   %.2fx the floor of %.0f MB\n", qPrintable(what), m.rssMb, m.hwmMb,
@@ -143,6 +183,7 @@ class TillRun {
       return fail("no sign-in page");
     idle(500);
     report(QStringLiteral("app library at its sign-in page"), own());
+    reportSplit(ownSplit());
 
     if (!openTill()) return 1;
     const auto indexed = [&] {
@@ -154,6 +195,7 @@ class TillRun {
     // Its encoding and the write of the device's copy.
     idle(2000);
     report(QStringLiteral("till shown over %1 items").arg(items_), own());
+    reportSplit(ownSplit());
 
     TillController& controller = container_->notifier(tillProvider);
     for (int n = 1; n <= 10; ++n) {
@@ -178,6 +220,11 @@ class TillRun {
   }
   static void report(const QString& what, const Memory& m) {
     std::printf("mem %.1f %.1f %s\n", m.rssMb, m.hwmMb, qPrintable(what));
+    std::fflush(stdout);
+  }
+
+  static void reportSplit(const Split& s) {
+    std::printf("split %.2f %.2f %.2f %.2f\n", s.heapInUse, s.heapFree, s.anonymous, s.fileBacked);
     std::fflush(stdout);
   }
 
@@ -332,6 +379,16 @@ int measure(int argc, char** argv, int items) {
         const QString what = QString::fromUtf8(parts.mid(3).join(' '));
         printRow(what, m);
         if (what.startsWith(QLatin1String("after refresh"))) refreshes.push_back(m);
+      } else if (line.startsWith("split ")) {
+        const QList<QByteArray> parts = line.split(' ');
+        const double inUse = parts.value(1).toDouble();
+        const double free = parts.value(2).toDouble();
+        const double anonymous = parts.value(3).toDouble();
+        printPart("of it the heap's blocks in use", inUse);
+        printPart("the heap's free blocks (resident at most)", free);
+        // Trimmed free blocks are no longer resident: then the heap's part is all the anonymous ones.
+        printPart("other anonymous pages", std::max(0.0, anonymous - inUse - free));
+        printPart("file-backed and shared pages", parts.value(4).toDouble());
       } else {
         failed = failed || line.startsWith("failed");
         std::printf("%s\n", line.constData());

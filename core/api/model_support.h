@@ -58,11 +58,16 @@ class JsonNumber {
   enum class Kind : std::uint8_t { integer, unsignedInteger, real };
   void setUnsigned(unsigned long long v);
 
+  // One of the three by kind_: a stored catalogue holds four numbers an item, and each field of
+  // its own cost 16 bytes more an item.
   Kind kind_ = Kind::integer;
-  std::int64_t i_ = 0;
-  std::uint64_t u_ = 0;
-  double d_ = 0;
+  union {
+    std::int64_t i_ = 0;
+    std::uint64_t u_;
+    double d_;
+  };
 };
+static_assert(sizeof(JsonNumber) == 16);
 size_t qHash(const JsonNumber& n, size_t seed = 0) noexcept;
 
 // Any JSON value, kept and written back verbatim. Equality and hash ignore the order of

@@ -20,7 +20,8 @@ Statement::Statement(Connection* connection, sqlite3_stmt* stmt, bool* busyFlag)
 Statement::Statement(Statement&& other) noexcept
     : connection_(other.connection_),
       stmt_(std::exchange(other.stmt_, nullptr)),
-      busyFlag_(std::exchange(other.busyFlag_, nullptr)) {}
+      busyFlag_(std::exchange(other.busyFlag_, nullptr)),
+      texts_(std::move(other.texts_)) {}
 
 Statement::~Statement() {
   if (!stmt_) return;
@@ -34,11 +35,15 @@ Statement::~Statement() {
 }
 
 Statement& Statement::bind(int index, const QString& value) {
-  const QByteArray utf8 = value.toUtf8();
-  // A null QString still binds the empty text, never SQL NULL.
+  QByteArray utf8 = value.toUtf8();
+  // A null QString still binds the empty text, never SQL NULL. The text stays with this statement
+  // until its parameter is bound again or the statement is let go, so the engine need not copy
+  // it: a stored catalogue is megabytes.
   const int rc =
-      sqlite3_bind_text(stmt_, index, utf8.isNull() ? "" : utf8.constData(), byteLength(utf8), SQLITE_TRANSIENT);
+      sqlite3_bind_text(stmt_, index, utf8.isNull() ? "" : utf8.constData(), byteLength(utf8), SQLITE_STATIC);
   if (rc != SQLITE_OK) connection_->fail(rc);
+  if (texts_.size() < std::size_t(index)) texts_.resize(std::size_t(index));
+  texts_[std::size_t(index) - 1] = std::move(utf8);
   return *this;
 }
 
@@ -164,6 +169,13 @@ void Connection::setUserVersion(int version) {
 }
 
 std::int64_t Connection::totalChanges() const { return static_cast<std::int64_t>(sqlite3_total_changes64(db_)); }
+
+std::int64_t Connection::pageCacheBytes() const {
+  int current = 0;
+  int highest = 0;
+  sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0);
+  return current;
+}
 
 void Connection::fail(int rc) const {
   const int code = sqlite3_extended_errcode(db_);

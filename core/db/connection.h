@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "core/db/db_error.h"
 
@@ -64,6 +65,8 @@ class Statement {
   Connection* connection_;
   sqlite3_stmt* stmt_;
   bool* busyFlag_;  // the cache slot's flag; null for a statement prepared outside the cache
+  // The bound texts, by parameter (from ?1): the engine reads them where they are.
+  std::vector<QByteArray> texts_;
 };
 
 class Connection {
@@ -102,6 +105,8 @@ class Connection {
   void setUserVersion(int version);
   // Rows changed by INSERT, UPDATE and DELETE since the connection opened.
   std::int64_t totalChanges() const;
+  // Bytes the engine's page cache of this connection holds now.
+  std::int64_t pageCacheBytes() const;
 
   // Throws an Error with the engine's message for the result code rc.
   [[noreturn]] void fail(int rc) const;

@@ -161,6 +161,9 @@ void Database::openConnection(const std::function<QString()>& resolvePath, const
 
   c.execute("PRAGMA journal_mode = WAL");
   c.execute("PRAGMA synchronous = NORMAL");
+  // The engine keeps up to 2 MB of pages by default, and a stored catalogue of megabytes fills
+  // them all at each write; the pages are read from the file's cache of the system again anyway.
+  c.execute("PRAGMA cache_size = -" + std::to_string(kPageCacheKib));
   if (version == 0) {
     c.transaction([&] {
       for (const Table* table : schema.tables) c.execute(table->createSql());

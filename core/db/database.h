@@ -138,6 +138,9 @@ class Database : public QObject {
   Q_OBJECT
 
  public:
+  // The most the connection's page cache holds, in KiB.
+  static constexpr int kPageCacheKib = 512;
+
   // Starts the worker at once; it resolves the path (which may move files, so it runs there),
   // opens the file and brings its schema to `schema.version`. A failure there fails every job.
   Database(std::function<QString()> resolvePath, Schema schema, QObject* parent = nullptr);

@@ -230,6 +230,9 @@ std::shared_ptr<const OfflineIndex::Tables> offlineTables(const QList<api::Count
     t->variants.emplace_back(item.variantId, std::uint32_t(i));
   }
   t->starts.push_back(std::uint32_t(t->text.size()));
+  // Grown by doubling, the buffer would keep up to as much room again as it holds, for as long
+  // as the catalogue is shown.
+  t->text.shrink_to_fit();
   t->counts.fill(0);
   for (const char c : t->text) ++t->counts[std::uint8_t(c)];
   // Over 4 GB of text the offsets would wrap; such a catalogue is searched item by item.

@@ -4,6 +4,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <string>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/api/endpoint_support.h"
 #include "core/api/generated/clients/app_pos_client.h"
@@ -165,8 +168,14 @@ QString itemsText(const QList<api::CounterItemDto>& items) {
 }
 
 void releaseOffUiThread(std::shared_ptr<const void> held) {
-  if (!held) return;
-  auto release = [held = std::move(held)]() mutable { held.reset(); };
+  auto release = [held = std::move(held)]() mutable {
+    held.reset();
+#if defined(__GLIBC__)
+    // A catalogue's items, texts and the passes over it are small blocks spread through the
+    // heap: freed, their pages stayed resident (6 MB over 20,000 items) until reused.
+    malloc_trim(0);
+#endif
+  };
   (void)QtConcurrent::run(std::move(release));
 }
 

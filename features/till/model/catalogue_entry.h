@@ -47,6 +47,8 @@ QCoro::Task<QList<api::CounterItemDto>> fetchCatalogue(std::shared_ptr<api::AppP
 
 // Lets go of a value on a worker: the last reference to a catalogue (or an index over one) frees
 // tens of thousands of items, which is longer than a frame. Other holders may keep it meanwhile.
+// Then gives the heap's free pages back to the system (also when `held` is empty: after a pass
+// whose temporaries are gone).
 void releaseOffUiThread(std::shared_ptr<const void> held);
 
 }  // namespace ivrelt

@@ -119,6 +119,8 @@ QCoro::Task<> CatalogueRefresher::store(QString registerId, Items items) {
     co_await db->tillWriteRendered(tenant, till_keys::catalogue(registerId), std::move(render));
   } catch (...) {
   }
+  // The encoding's element texts are gone with the write.
+  releaseOffUiThread({});
 }
 
 void CatalogueRefresher::sold(std::map<QString, int> quantities) {

@@ -23,6 +23,11 @@ TEST(JsonNumber, EqualsByValueAndKeepsItsKind) {
       {Json(std::uint64_t{5}), 5, true},
       {1e300, 1e300, true},
       {0.1, 0.1, true},
+      // The three kinds share their storage: the same bits of another kind are another value.
+      {-1, Json(std::numeric_limits<std::uint64_t>::max()), false},
+      {Json(std::int64_t{4607182418800017408}), 1.0, false},
+      {Json(std::numeric_limits<std::uint64_t>::max()), Json(std::numeric_limits<std::uint64_t>::max()), true},
+      {Json(std::numeric_limits<std::int64_t>::min()), -9223372036854775808.0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.a.dump() + " vs " + c.b.dump());
@@ -41,6 +46,21 @@ TEST(JsonNumber, EqualsByValueAndKeepsItsKind) {
   EXPECT_EQ(JsonNumber(2.9).toInt64(), 2);
   EXPECT_EQ(JsonNumber(1e300).toInt64(), std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(JsonNumber(7).toDouble(), 7.0);
+  EXPECT_TRUE(JsonNumber().isInteger());
+  EXPECT_EQ(JsonNumber().toString(), QStringLiteral("0"));
+  const JsonNumber huge(std::numeric_limits<unsigned long long>::max());
+  EXPECT_TRUE(huge.isInteger());
+  EXPECT_EQ(huge.toInt64(), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(huge.toDouble(), 18446744073709551615.0);
+  EXPECT_EQ(huge.toString(), QStringLiteral("18446744073709551615"));
+  // An assignment takes the other's kind with its value.
+  JsonNumber changed(5);
+  changed = JsonNumber(2.5);
+  EXPECT_TRUE(changed.isReal());
+  EXPECT_EQ(changed.toString(), QStringLiteral("2.5"));
+  changed = huge;
+  EXPECT_EQ(changed, huge);
+  EXPECT_EQ(qHash(changed), qHash(huge));
 }
 
 TEST(AnyJson, IgnoresKeyOrderButNotListOrder) {

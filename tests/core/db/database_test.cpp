@@ -192,6 +192,48 @@ TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced) {
   EXPECT_EQ(names, QStringList{hostile});
 }
 
+// The engine reads a bound text where the statement keeps it: a parameter bound again, and the
+// cached statement used again, must leave each run with its own texts.
+TEST_F(DatabaseTest, ACachedStatementBoundAgainWritesEachRunsTexts) {
+  auto db = open();
+  const QStringList names{QStringLiteral("first"), QString(), QStringLiteral("বাংলা"), QString(300000, u'z')};
+  ivrelt::test::run(db->write(items, [names](Connection& c) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+      c.prepare("INSERT INTO items(name, qty) VALUES(?1 || ?3, ?2)")
+          .bind(1, QStringLiteral("replaced before the run"))
+          .bind(1, names[i])
+          .bind(2, std::int64_t(i))
+          .bind(3, QString::number(i))
+          .run();
+    }
+  }));
+  const QStringList stored = ivrelt::test::run(db->read([](Connection& c) {
+    QStringList out;
+    auto stmt = c.prepare("SELECT name FROM items ORDER BY qty");
+    while (stmt.step()) out << stmt.text(0);
+    return out;
+  }));
+  ASSERT_EQ(stored.size(), names.size());
+  for (qsizetype i = 0; i < names.size(); ++i) EXPECT_EQ(stored[i], names[i] + QString::number(i)) << i;
+}
+
+// A stored catalogue is megabytes of text: writing and reading it back must not leave the
+// connection holding as many pages as the engine would by default.
+TEST_F(DatabaseTest, ThePageCacheStaysWithinItsBoundOverRowsOfMegabytes) {
+  auto db = open();
+  const QString text(64 * 1024, u'x');
+  for (int i = 0; i < 40; ++i) ivrelt::test::run(insert(*db, QString::number(i) + text, i));
+  const auto cached = ivrelt::test::run(db->read([](Connection& c) {
+    qsizetype total = 0;
+    auto stmt = c.prepare("SELECT name FROM items");
+    while (stmt.step()) total += stmt.text(0).size();
+    return std::pair(total, c.pageCacheBytes());
+  }));
+  EXPECT_GT(cached.first, 40 * text.size());
+  EXPECT_GT(cached.second, 0);
+  EXPECT_LE(cached.second, std::int64_t(Database::kPageCacheKib) * 1024 * 5 / 4);
+}
+
 TEST_F(DatabaseTest, CachedStatementCanRunInsideItsOwnLoop) {
   auto db = open();
   ivrelt::test::run(insert(*db, QStringLiteral("a"), 1));
