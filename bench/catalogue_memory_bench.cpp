@@ -389,7 +389,8 @@ int measure(int argc, char** argv, int items) {
         // Trimmed free blocks are no longer resident: then the heap's part is all the anonymous ones.
         printPart("other anonymous pages", std::max(0.0, anonymous - inUse - free));
         printPart("file-backed and shared pages", parts.value(4).toDouble());
-      } else {
+      } else if (!line.startsWith("painted ")) {
+        // The till's process draws its pages with the program's paint marks on; they say nothing here.
         failed = failed || line.startsWith("failed");
         std::printf("%s\n", line.constData());
       }
