@@ -59,6 +59,7 @@
 #include "program_environment.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
+#include "support/register_cards.h"
 
 namespace {
 
@@ -259,14 +260,7 @@ class TillRun {
     if (!shifts) return fail("no registers page");
     QPushButton* openShift = nullptr;
     test::spinUntil([&] {
-      for (RegisterCard* card : shifts->findChildren<RegisterCard*>()) {
-        bool front = false;
-        for (QLabel* label : card->findChildren<QLabel*>())
-          front = front || label->text() == QStringLiteral("Front counter");
-        auto* button = card->findChild<QPushButton*>(QStringLiteral("cardOpenShift"));
-        if (front && button && button->isVisible()) openShift = button;
-      }
-      return openShift != nullptr;
+      return (openShift = test::shownCardButton(*shifts, QStringLiteral("Front counter"), "cardOpenShift")) != nullptr;
     });
     if (!openShift) return fail("no shift to open");
     openShift->click();
@@ -284,12 +278,7 @@ class TillRun {
 
     QPushButton* sell = nullptr;
     test::spinUntil([&] {
-      for (RegisterCard* card : shifts->findChildren<RegisterCard*>()) {
-        auto* button = card->findChild<QPushButton*>(QStringLiteral("cardSell"));
-        if (button && button->isVisible() && card->findChild<QPushButton*>(QStringLiteral("cardOpenShift"))->isHidden())
-          sell = button;
-      }
-      return sell != nullptr;
+      return (sell = test::shownCardButton(*shifts, QStringLiteral("Front counter"), "cardSell")) != nullptr;
     });
     if (!sell) return fail("no sell button");
     sell->click();

@@ -21,4 +21,13 @@ inline void limitHeapArenas() {
 #endif
 }
 
+// Hands the heap's free pages back to the system. A catalogue's items and texts are small blocks
+// spread through the heap: freed, their pages stay resident (6 MB over 20,000 items) until reused.
+// It walks every arena, so it belongs on a worker, never on the UI thread.
+inline void returnFreeHeapPages() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace ivrelt::platform

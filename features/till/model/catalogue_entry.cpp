@@ -4,11 +4,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <string>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "core/api/endpoint_support.h"
+#include "core/platform/heap_arenas.h"
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/api/json_text.h"
 #include "core/api/model_read_error.h"
@@ -170,14 +168,12 @@ QString itemsText(const QList<api::CounterItemDto>& items) {
 void releaseOffUiThread(std::shared_ptr<const void> held) {
   auto release = [held = std::move(held)]() mutable {
     held.reset();
-#if defined(__GLIBC__)
-    // A catalogue's items, texts and the passes over it are small blocks spread through the
-    // heap: freed, their pages stayed resident (6 MB over 20,000 items) until reused.
-    malloc_trim(0);
-#endif
+    platform::returnFreeHeapPages();
   };
   (void)QtConcurrent::run(std::move(release));
 }
+
+void returnFreeHeapPagesOffUiThread() { (void)QtConcurrent::run([] { platform::returnFreeHeapPages(); }); }
 
 QCoro::Task<QList<api::CounterItemDto>> fetchCatalogue(std::shared_ptr<api::AppPosClient> client, QString registerId) {
   net::RequestOptions options =

@@ -49,6 +49,9 @@ QCoro::Task<QList<api::CounterItemDto>> fetchCatalogue(std::shared_ptr<api::AppP
 // tens of thousands of items, which is longer than a frame. Other holders may keep it meanwhile.
 // Then gives the heap's free pages back to the system (also when `held` is empty: after a pass
 // whose temporaries are gone).
+// Either way the heap's free pages then go back to the system.
 void releaseOffUiThread(std::shared_ptr<const void> held);
+// The same for what was let go on this thread (an encoding's texts, once written).
+void returnFreeHeapPagesOffUiThread();
 
 }  // namespace ivrelt

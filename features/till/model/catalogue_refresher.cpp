@@ -120,7 +120,7 @@ QCoro::Task<> CatalogueRefresher::store(QString registerId, Items items) {
   } catch (...) {
   }
   // The encoding's element texts are gone with the write.
-  releaseOffUiThread({});
+  returnFreeHeapPagesOffUiThread();
 }
 
 void CatalogueRefresher::sold(std::map<QString, int> quantities) {

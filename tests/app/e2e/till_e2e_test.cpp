@@ -46,6 +46,7 @@
 #include "features/till/ui/pay_panel.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
+#include "support/register_cards.h"
 
 namespace ivrelt {
 namespace {
@@ -218,14 +219,7 @@ class TillEndToEnd : public ::testing::Test {
       ASSERT_NE(shifts, nullptr) << location().toStdString();
       QPushButton* openShift = nullptr;
       ASSERT_TRUE(spinUntil([&] {
-        for (RegisterCard* card : shifts->findChildren<RegisterCard*>()) {
-          bool front = false;
-          for (QLabel* label : card->findChildren<QLabel*>())
-            front = front || label->text() == QStringLiteral("Front counter");
-          auto* button = card->findChild<QPushButton*>(QStringLiteral("cardOpenShift"));
-          if (front && button && button->isVisible()) openShift = button;
-        }
-        return openShift != nullptr;
+        return (openShift = test::shownCardButton(*shifts, QStringLiteral("Front counter"), "cardOpenShift")) != nullptr;
       }));
       openShift->click();
       OpenShiftDialog* dialog = nullptr;
@@ -241,13 +235,7 @@ class TillEndToEnd : public ::testing::Test {
       // The register's "sell" takes the till to the front counter, whose catalogue comes to this device.
       QPushButton* sell = nullptr;
       ASSERT_TRUE(spinUntil([&] {
-        for (RegisterCard* card : shifts->findChildren<RegisterCard*>()) {
-          auto* button = card->findChild<QPushButton*>(QStringLiteral("cardSell"));
-          if (button && button->isVisible() &&
-              card->findChild<QPushButton*>(QStringLiteral("cardOpenShift"))->isHidden())
-            sell = button;
-        }
-        return sell != nullptr;
+        return (sell = test::shownCardButton(*shifts, QStringLiteral("Front counter"), "cardSell")) != nullptr;
       }));
       sell->click();
       screen = reach<TillScreen>("/pos/sell");
