@@ -56,6 +56,7 @@ struct Figures {
   long reused = 0;           // known keys sent with another body (refused by the service)
   long editedFrozen = 0;     // changes the till took on a bill whose payment had gone out
   long editsRefused = 0;     // tries to change such a bill
+  long putRight = 0;         // bills that came back between a change and its undo, put right
   long midPostSwitches = 0;  // shop switches while a post was out
   long crashes = 0;
   long exitCrashes = 0;  // the child failed at its exit, after finishing its work
@@ -77,6 +78,7 @@ struct Figures {
     reused += o.reused;
     editedFrozen += o.editedFrozen;
     editsRefused += o.editsRefused;
+    putRight += o.putRight;
     midPostSwitches += o.midPostSwitches;
     crashes += o.crashes;
     exitCrashes += o.exitCrashes;
@@ -94,15 +96,16 @@ struct Figures {
                 phantom, unfinished, pendingLeft, wrongTenant, overlaps);
     std::printf("changed bodies: %ld\nkeys reused with another body: %ld\nfrozen bills changed: %ld\n", changed, reused,
                 editedFrozen);
-    std::printf("changes refused: %ld\nshop switches with a post out: %ld\n", editsRefused, midPostSwitches);
+    std::printf("changes refused: %ld\nbills put right after a crash: %ld\nshop switches with a post out: %ld\n",
+                editsRefused, putRight, midPostSwitches);
     std::printf("crashes: %ld\ncrashes at exit after finishing: %ld\ncrash points hit:\n", crashes, exitCrashes);
     for (const auto& [k, v] : pointsHit) std::printf("  %s: %ld\n", k.c_str(), v);
     std::printf(
         "summary: %ld trials, %ld sales, %ld committed, %ld lost, %ld doubled, %ld unseen, %ld unfinished, %ld pending "
         "left, %ld wrong shop, %ld overlaps, %ld changed, %ld reused keys, %ld frozen bills changed, %ld changes "
-        "refused, %ld switches mid-post, %ld crashes, %ld exit crashes\n",
+        "refused, %ld bills put right, %ld switches mid-post, %ld crashes, %ld exit crashes\n",
         trials, sales, committed, lost, doubled, phantom, unfinished, pendingLeft, wrongTenant, overlaps, changed,
-        reused, editedFrozen, editsRefused, midPostSwitches, crashes, exitCrashes);
+        reused, editedFrozen, editsRefused, putRight, midPostSwitches, crashes, exitCrashes);
     std::fflush(stdout);
   }
 };
@@ -267,6 +270,7 @@ Figures runTrial(std::uint64_t seed, const QString& root) {
       if (p[0] == "overlap") ++f.overlaps;
       if (p[0] == "edited-frozen") ++f.editedFrozen;
       if (p[0] == "edit-refused") ++f.editsRefused;
+      if (p[0] == "put-right") ++f.putRight;
       if (p[0] == "switch-mid-post") ++f.midPostSwitches;
     }
     for (const auto& k : seenKeys) seenSales.insert(saleOfKey.count(k) ? saleOfKey[k] : "?");

@@ -112,6 +112,7 @@ class Cashier {
         world_.till().resume(world_.state().parked.front(), QStringLiteral("Swapped out"));
       if (world_.state().cart.lines.isEmpty()) return true;
       const QString sale = world_.state().cart.lines.front().variantId;
+      putRight(sale);
       // A restored bill may be one whose post went out: the cashier may try to change it, or
       // hold or clear it first.
       tryToEdit(sale);
@@ -205,6 +206,19 @@ class Cashier {
     if (frozen) journal_.line(QStringLiteral("edit-refused"));
     if (quantity) world_.till().setQuantity(sale, 1);
     if (discount) world_.till().setBillDiscount(std::nullopt);
+  }
+
+  // A crash lands between the writes of one turn of the till, so a bill can come back as it
+  // was between a change and its undo. Its payment never went out, and the cashier puts it right
+  // before paying, as one would on seeing it. A bill whose payment went out stays as it is: a
+  // change there is the fault the soak looks for.
+  void putRight(const QString& sale) {
+    const CartState& cart = world_.state().cart;
+    const bool asRungUp = cart.lines.size() == 1 && cart.lines.front().quantity == 1 && !cart.discount;
+    if (asRungUp || world_.till().billFrozen()) return;
+    world_.till().setQuantity(sale, 1);
+    world_.till().setBillDiscount(std::nullopt);
+    journal_.line(QStringLiteral("put-right ") + sale);
   }
 
   // The pay panel opens on the bill; each opening is one attempt in the journal.
