@@ -366,7 +366,10 @@ class ThemeHolder : public QObject {
 QPointer<ThemeHolder> g_current;
 QPointer<ThemeStyle> g_style;
 
+// A widget not yet polished takes its role, style and ink at its first polish (when it shows or
+// is first measured): polishing it now against the style sheet would only be done again then.
 void repolish(QWidget* widget) {
+  if (!widget->testAttribute(Qt::WA_WState_Polished)) return;
   widget->style()->unpolish(widget);
   widget->style()->polish(widget);
   widget->update();

@@ -192,6 +192,10 @@ TEST_F(AppliedTheme, DangerButtonsAndInkTokensOverrideTheirKindAndStyle) {
   muted.ensurePolished();
   EXPECT_EQ(muted.palette().color(QPalette::WindowText), theme.colors.inkMuted);
   EXPECT_DOUBLE_EQ(muted.font().pointSizeF(), 14 * 0.75) << "the style's size stays";
+  // A widget already polished takes a new ink at once.
+  setInk(&muted, &AppColors::bad);
+  EXPECT_EQ(muted.palette().color(QPalette::WindowText), theme.colors.bad);
+  setInk(&muted, &AppColors::inkMuted);
   applyTheme(buildTheme(Brightness::dark, false));
   EXPECT_EQ(muted.palette().color(QPalette::WindowText), AppColors::dark().inkMuted);
 }
