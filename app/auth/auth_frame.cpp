@@ -39,9 +39,7 @@ QPixmap brandMark(int size) {
 }
 
 QLabel* authText(const QString& text, TextStyle TextTheme::*style, QColor AppColors::*ink) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
+  auto* label = new WrappedLabel(text);
   setTextStyle(label, style);
   if (ink != nullptr) setInk(label, ink);
   return label;

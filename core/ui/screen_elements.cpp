@@ -50,6 +50,33 @@ QScrollArea* plainScrollArea(QWidget* parent) {
 
 }  // namespace
 
+WrappedLabel::WrappedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(true);
+  setText(text);
+}
+
+WrappedLabel::Inputs WrappedLabel::inputs() const {
+  return {text(), font(), contentsMargins(), frameWidth(), margin(), indent(), int(alignment())};
+}
+
+int WrappedLabel::heightForWidth(int width) const {
+  if (!pixmap().isNull() || !wordWrap()) return QLabel::heightForWidth(width);
+  Inputs now = inputs();
+  if (!(now == measured_)) {
+    measured_ = std::move(now);
+    kept_ = 0;
+    next_ = 0;
+  }
+  for (int i = 0; i < kept_; ++i)
+    if (heights_[i].x() == width) return heights_[i].y();
+  const int height = QLabel::heightForWidth(width);
+  heights_[next_] = QPoint(width, height);
+  next_ = (next_ + 1) % kKept;
+  kept_ = std::min(kept_ + 1, kKept);
+  return height;
+}
+
 ElidedLabel::ElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
   setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

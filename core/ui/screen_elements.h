@@ -50,6 +50,36 @@ class ElidedLabel : public QLabel {
   QString full_;
 };
 
+// Plain text that wraps onto as many lines as its width needs. A layout asks a label's height
+// for a width again and again, and each answer lays out and shapes the whole text: this one
+// keeps its last answers until its text, font or margins change.
+class WrappedLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit WrappedLabel(const QString& text = {}, QWidget* parent = nullptr);
+  int heightForWidth(int width) const override;
+
+ private:
+  struct Inputs {
+    QString text;
+    QFont font;
+    QMargins margins;
+    int frame = 0;
+    int margin = 0;
+    int indent = 0;
+    int alignment = 0;
+    bool operator==(const Inputs&) const = default;
+  };
+  Inputs inputs() const;
+
+  static constexpr int kKept = 4;
+  mutable Inputs measured_;
+  mutable QPoint heights_[kKept];  // width, height
+  mutable int kept_ = 0;
+  mutable int next_ = 0;
+};
+
 // A pill in the tone's background with the label in its foreground.
 class StatusBadge : public QWidget {
   Q_OBJECT

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <memory>
+#include <functional>
 #include <vector>
 
 #include "core/ui/busy_button.h"
@@ -447,6 +448,52 @@ TEST(TextStyles, ALabelStandsAtLeastItsStylesLineHeightTallerForBengali) {
   applyTheme(buildTheme(Brightness::light, false));
   EXPECT_GT(buildTheme(Brightness::light, true).text.titleSmall.lineHeight(),
             buildTheme(Brightness::light, false).text.titleSmall.lineHeight());
+}
+
+// The label keeps its measures: each change that moves the lines of its text is answered anew,
+// as a plain label answers it, widths asked before included.
+TEST(WrappedLabelTest, AnswersEveryChangeAsAPlainLabelDoes) {
+  WrappedLabel wrapped(utf8("একটি দীর্ঘ বাক্য যা কয়েকটি লাইনে ভাঙে, and some English after it"));
+  QLabel plain(wrapped.text());
+  plain.setWordWrap(true);
+  plain.setTextFormat(Qt::PlainText);
+  const std::vector<std::pair<const char*, std::function<void(QLabel&)>>> changes = {
+      {"as made", [](QLabel&) {}},
+      {"a longer text", [](QLabel& l) { l.setText(l.text() + utf8(" আরও কিছু শব্দ যোগ হলো")); }},
+      {"a bigger font",
+       [](QLabel& l) {
+         QFont f = l.font();
+         f.setPixelSize(22);
+         l.setFont(f);
+       }},
+      {"wider letter spacing",
+       [](QLabel& l) {
+         QFont f = l.font();
+         f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+         l.setFont(f);
+       }},
+      {"contents margins", [](QLabel& l) { l.setContentsMargins(12, 4, 30, 4); }},
+      {"a margin", [](QLabel& l) { l.setMargin(6); }},
+      {"an indent", [](QLabel& l) { l.setIndent(20); }},
+      {"a frame", [](QLabel& l) { l.setFrameStyle(QFrame::Box | QFrame::Plain); }},
+      {"a short text", [](QLabel& l) { l.setText(utf8("ছোট")); }},
+      {"no text", [](QLabel& l) { l.setText(QString()); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change(wrapped);
+    change(plain);
+    for (int width : {40, 120, 260, 600, 120, 40}) {
+      SCOPED_TRACE(width);
+      EXPECT_EQ(wrapped.heightForWidth(width), plain.heightForWidth(width));
+    }
+  }
+  // Without wrapping it answers as QLabel does.
+  wrapped.setText(plain.text() + utf8(" x"));
+  wrapped.setWordWrap(false);
+  plain.setText(wrapped.text());
+  plain.setWordWrap(false);
+  EXPECT_EQ(wrapped.heightForWidth(50), plain.heightForWidth(50));
 }
 
 TEST(DisposeAfterDialogTest, DeletesInOrderAfterTheDelaySkippingTheGone) {
