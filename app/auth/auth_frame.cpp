@@ -111,6 +111,10 @@ AuthFrame::AuthFrame(QWidget* child, ProviderContainer& container, int width, QW
   layout->addWidget(scroll, 1);
   auto* page = new QWidget;
   scroll->setWidget(page);
+  // The window's own background shows through: filling the viewport and the page again would
+  // paint the whole window three times over in its first frame.
+  scroll->viewport()->setAutoFillBackground(false);
+  page->setAutoFillBackground(false);
   auto* pageLayout = new QVBoxLayout(page);
   pageLayout->setContentsMargins(24, 48, 24, 24);
   auto* column = new QWidget(page);
