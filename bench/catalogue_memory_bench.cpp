@@ -200,9 +200,9 @@ class TillRun {
 
     TillController& controller = container_->notifier(tillProvider);
     for (int n = 1; n <= 10; ++n) {
-      const auto old = till().catalogue->constData();
+      const auto old = till().catalogue->identity();
       runDetached(controller.refreshCatalogue());
-      if (!test::spinUntil([&] { return till().catalogue->constData() != old && indexed(); }, 120s))
+      if (!test::spinUntil([&] { return till().catalogue->identity() != old && indexed(); }, 120s))
         return fail("a refresh did not arrive");
       idle(2000);
       report(QStringLiteral("after refresh %1").arg(n), own());
