@@ -181,23 +181,6 @@ QList<api::CounterItemDto> searchOffline(const QList<api::CounterItemDto>& items
   return out;
 }
 
-std::optional<api::CounterItemDto> findOffline(const CatalogueStore& items, QStringView code) {
-  const QString wanted = code.trimmed().toString();
-  if (wanted.isEmpty()) return std::nullopt;
-  const QByteArray utf8 = wanted.toUtf8();
-  const std::string_view barcode(utf8.constData(), std::size_t(utf8.size()));
-  for (qsizetype i = 0; i < items.size(); ++i) {
-    if (items.has(i, CatalogueStore::Text::barcode) && items.text(i, CatalogueStore::Text::barcode) == barcode)
-      return items.at(i);
-  }
-  const QString lower = wanted.toLower();
-  for (qsizetype i = 0; i < items.size(); ++i) {
-    const std::string_view sku = items.text(i, CatalogueStore::Text::sku);
-    if (QString::fromUtf8(sku.data(), qsizetype(sku.size())).toLower() == lower) return items.at(i);
-  }
-  return std::nullopt;
-}
-
 struct OfflineIndex::Tables {
   std::string text;                   // per item: name \0 sku \0 label \0, lower-cased UTF-8
   std::vector<std::uint32_t> starts;  // item i's text begins at starts[i]; one more at the end
@@ -298,6 +281,25 @@ std::shared_ptr<const OfflineIndex::Tables> offlineTables(const CatalogueStore& 
 }
 
 }  // namespace
+
+std::optional<api::CounterItemDto> findOffline(const CatalogueStore& items, QStringView code) {
+  const QString wanted = code.trimmed().toString();
+  if (wanted.isEmpty()) return std::nullopt;
+  const QByteArray utf8 = wanted.toUtf8();
+  const std::string_view barcode = viewOf(utf8);
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (items.has(i, StoreText::barcode) && items.text(i, StoreText::barcode) == barcode) return items.at(i);
+  }
+  // Each SKU lowered as the index lowers it, into one buffer used again.
+  const QByteArray lower = wanted.toLower().toUtf8();
+  std::string lowered;
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    lowered.clear();
+    appendLowered(lowered, items.text(i, StoreText::sku));
+    if (lowered == viewOf(lower)) return items.at(i);
+  }
+  return std::nullopt;
+}
 
 OfflineIndex::OfflineIndex() : tables_(std::make_shared<const Tables>()) {}
 
