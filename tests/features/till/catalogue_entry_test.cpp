@@ -198,14 +198,14 @@ TEST(CatalogueStoreTest, ItemsLeaveTheStoreAsFromJsonReadsThem) {
     const std::optional<CatalogueStore> store = decodeCatalogue(text);
     ASSERT_TRUE(store);
     ASSERT_EQ(store->size(), 2);
-    EXPECT_EQ(store->at(0), read);
-    EXPECT_EQ(store->at(1), read);
+    EXPECT_EQ(store->at(0), read) << store->at(0).toString().toStdString();
+    EXPECT_EQ(store->at(1), read) << store->at(1).toString().toStdString();
     EXPECT_EQ(store->stockHere(0), read.stockHere);
     EXPECT_EQ(store->has(0, CatalogueStore::Text::label), read.label.has_value());
     EXPECT_EQ(store->text(0, CatalogueStore::Text::name), read.name.toStdString());
     // The same text as the items read whole write: integers stay integers, reals reals.
-    EXPECT_EQ(itemsText(*store), entryWrittenWhole({read, read}));
-    EXPECT_EQ(itemsText(*store), itemsText(CatalogueStore(Items{read, read})));
+    EXPECT_EQ(itemsText(*store).toStdString(), entryWrittenWhole({read, read}).toStdString());
+    EXPECT_EQ(itemsText(*store).toStdString(), itemsText(CatalogueStore(Items{read, read})).toStdString());
   }
 }
 
