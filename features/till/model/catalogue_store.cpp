@@ -91,6 +91,10 @@ struct CatalogueStore::Record {
     kinds = std::uint8_t((kinds & ~(3u << (2 * place))) | (unsigned(kind) << (2 * place)));
   }
 };
+// The record holds each field of the model: a field added to the schema changes the model's
+// size and stops the build here until the record, add() and at() hold it too.
+static_assert(sizeof(api::CounterItemDto) == 472);
+
 struct CatalogueStore::Records {
   // Against about 500 bytes of a CounterItemDto with its texts' headers.
   static_assert(sizeof(Record) == 88);
