@@ -634,6 +634,34 @@ TEST_F(TillControllerTest, OpenAddToFetchesTheSaleAndAppliesTheRule) {
   EXPECT_THROW(run(till().openAddTo(QStringLiteral("o-6"))), ApiProblem);
 }
 
+// A quotation's lines take their stock from the held catalogue, the first item of an id, found
+// by the id as the store keeps it.
+TEST_F(TillControllerTest, SellQuotationFindsItsLinesInTheCatalogue) {
+  ASSERT_TRUE(spinUntil([&] { return state().catalogue.has_value(); }));  // the download at restore
+  TillState::Changes c;
+  c.catalogue = CatalogueStore(QList<api::CounterItemDto>{itemOf("other", "1", 1), itemOf("ভ-১", "10", 4),
+                                                          itemOf("twice", "10", 3), itemOf("twice", "10", 9)});
+  till().setState(state().copyWith(c));
+  api::QuotationDto q;
+  q.id = QStringLiteral("q");
+  q.status = api::QuotationStatus::open;
+  for (const char* id : {"ভ-১", "twice", "missing"}) {
+    api::QuotationLineDto line;
+    line.variantId = QString::fromUtf8(id);
+    line.name = line.variantId;
+    line.quantity = api::JsonNumber(1);
+    line.unitPrice = line.listPrice = line.total = QStringLiteral("10");
+    line.discountAmount = QStringLiteral("0");
+    q.lines.push_back(line);
+  }
+  till().sellQuotation(q, std::nullopt);
+  const QList<CartLine>& lines = state().cart.lines;
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0].stockHere, 4);
+  EXPECT_EQ(lines[1].stockHere, 3);
+  EXPECT_EQ(lines[2].stockHere, std::nullopt);
+}
+
 TEST_F(TillControllerTest, SellQuotationCustomer) {
   api::QuotationDto q;
   q.id = QStringLiteral("q");
