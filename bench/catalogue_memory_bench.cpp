@@ -9,7 +9,7 @@
 // At the sign-in page and at the till the figure is split: the heap's blocks in use, the heap's
 // free blocks (of which a trim gave pages back), the rest of the anonymous pages (threads'
 // stacks, maps of libraries' own) and the file-backed and shared pages (code, fonts, the
-// window's image shared with the X server).
+// window's image shared with the X server); at the till also the catalogue's store, of the heap.
 // The service runs in a process of its own so that its copy of the answer is not counted.
 //
 //   catalogue_memory_bench [items]   (20000 by default)
@@ -197,12 +197,13 @@ class TillRun {
     idle(2000);
     report(QStringLiteral("till shown over %1 items").arg(items_), own());
     reportSplit(ownSplit());
+    std::printf("store %.2f\n", double(till().catalogue->bytes()) / (1024.0 * 1024.0));
 
     TillController& controller = container_->notifier(tillProvider);
     for (int n = 1; n <= 10; ++n) {
-      const auto old = till().catalogue->constData();
+      const auto old = till().catalogue->identity();
       runDetached(controller.refreshCatalogue());
-      if (!test::spinUntil([&] { return till().catalogue->constData() != old && indexed(); }, 120s))
+      if (!test::spinUntil([&] { return till().catalogue->identity() != old && indexed(); }, 120s))
         return fail("a refresh did not arrive");
       idle(2000);
       report(QStringLiteral("after refresh %1").arg(n), own());
@@ -378,6 +379,8 @@ int measure(int argc, char** argv, int items) {
         // Trimmed free blocks are no longer resident: then the heap's part is all the anonymous ones.
         printPart("other anonymous pages", std::max(0.0, anonymous - inUse - free));
         printPart("file-backed and shared pages", parts.value(4).toDouble());
+      } else if (line.startsWith("store ")) {
+        printPart("of the heap's: the catalogue's records, texts", line.split(' ').value(1).toDouble());
       } else if (!line.startsWith("painted ")) {
         // The till's process draws its pages with the program's paint marks on; they say nothing here.
         failed = failed || line.startsWith("failed");

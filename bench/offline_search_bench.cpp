@@ -98,7 +98,7 @@ const QList<api::CounterItemDto>& catalogue(int size) {
 }
 
 void BM_BuildIndex(benchmark::State& state) {
-  const auto& items = catalogue(int(state.range(0)));
+  const CatalogueStore items(catalogue(int(state.range(0))));
   std::vector<double> ms;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -111,7 +111,7 @@ void BM_BuildIndex(benchmark::State& state) {
 BENCHMARK(BM_BuildIndex)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SearchIndexed(benchmark::State& state) {
-  const OfflineIndex index(catalogue(int(state.range(0))));
+  const OfflineIndex index{CatalogueStore(catalogue(int(state.range(0))))};
   const Keystrokes k = perKeystroke(state, keystrokes(), [&](const QString& q) { return searchOffline(index, q); });
   Figures& f = figures()[int(state.range(0))];
   f.indexedMean = k.mean;
@@ -135,7 +135,7 @@ BENCHMARK(BM_SearchPlainScan)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMilli
 
 void BM_BarcodeLookup(benchmark::State& state) {
   const auto& items = catalogue(int(state.range(0)));
-  const OfflineIndex index(items);
+  const OfflineIndex index{CatalogueStore(items)};
   // Codes of items spread over the list, and a code nobody has (the worst case of a scan).
   std::vector<QString> codes;
   for (qsizetype i = items.size() - 1; i >= 0 && codes.size() < 64; i -= items.size() / 64) {

@@ -111,7 +111,7 @@ void BM_RestoreLargeTill(benchmark::State& state) {
 }
 
 void BM_EncodeCatalogue50k(benchmark::State& state) {
-  const QList<api::CounterItemDto> items = catalogueOf(50000);
+  const CatalogueStore items(catalogueOf(50000));
   for (auto _ : state) benchmark::DoNotOptimize(itemsText(items));
 }
 

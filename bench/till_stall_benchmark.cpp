@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   for (int i : {3, 300, 30000 % items}) world.till().add(benchItem(i));
   const auto before = world.state().catalogue;
   world.till().completed(DoneInfo{});
-  spinUntil([&] { return world.state().catalogue->constData() != before->constData() && indexed(); },
+  spinUntil([&] { return world.state().catalogue->identity() != before->identity() && indexed(); },
             std::chrono::seconds(60));
   idle(1500);
   {
@@ -258,9 +258,9 @@ int main(int argc, char** argv) {
   std::printf("\n%-10s %10s %10s %14s\n", "refresh", "VmRSS MB", "VmHWM MB", "longest stall");
   for (int n = 1; n <= 10; ++n) {
     meter.start();
-    const auto old = world.state().catalogue->constData();
+    const auto old = world.state().catalogue->identity();
     runDetached(world.till().refreshCatalogue());
-    spinUntil([&] { return world.state().catalogue->constData() != old && indexed(); }, std::chrono::seconds(60));
+    spinUntil([&] { return world.state().catalogue->identity() != old && indexed(); }, std::chrono::seconds(60));
     idle(1500);
     const double worst = meter.worstMs();
     const Memory m = ownMemory();

@@ -184,61 +184,93 @@ QList<api::CounterItemDto> searchOffline(const QList<api::CounterItemDto>& items
 struct OfflineIndex::Tables {
   std::string text;                   // per item: name \0 sku \0 label \0, lower-cased UTF-8
   std::vector<std::uint32_t> starts;  // item i's text begins at starts[i]; one more at the end
-  // No texts of their own: the barcodes are views of the items' (which every index over these
-  // tables holds unchanged), the lower-cased SKUs are places in text.
+  // No texts of their own: the barcodes and variant ids are the store's (which every index over
+  // these tables holds unchanged), the lower-cased SKUs are places in text.
   struct SkuAt {
     std::uint64_t head = 0;    // its first 8 bytes, zero-padded, big-endian: most comparisons end here
     std::uint32_t offset = 0;  // of the lower-cased SKU in text
     std::uint32_t length = 0;
     std::uint32_t item = 0;
   };
-  std::vector<std::pair<QStringView, std::uint32_t>> barcodes;  // sorted by barcode, then index
-  std::vector<SkuAt> skus;                                      // sorted by the lower-cased SKU, then index
-  std::vector<std::pair<QStringView, std::uint32_t>> variants;  // sorted by variant id, then index
-  std::array<std::uint32_t, 256> counts{};                      // how often each byte occurs in text
-  bool exact = true;  // false when a text holds the separator: searched item by item
+  std::vector<std::uint32_t> barcodes;      // the items with a barcode, sorted by it, then by index
+  std::vector<SkuAt> skus;                  // sorted by the lower-cased SKU, then index
+  std::vector<std::uint32_t> variants;      // every item, sorted by variant id, then index
+  std::array<std::uint32_t, 256> counts{};  // how often each byte occurs in text
+  bool exact = true;                        // false when a text holds the separator: searched item by item
 
   std::string_view skuOf(const SkuAt& at) const { return std::string_view(text.data() + at.offset, at.length); }
 };
 
 namespace {
 
-std::shared_ptr<const OfflineIndex::Tables> offlineTables(const QList<api::CounterItemDto>& items) {
+using StoreText = CatalogueStore::Text;
+
+// As QString::toLower and back to UTF-8, without the round trip for ASCII.
+void appendLowered(std::string& out, std::string_view utf8) {
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (std::uint8_t(c) & 0x80u) == 0; });
+  if (ascii) {
+    for (const char c : utf8) out.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    return;
+  }
+  const QByteArray lowered = QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toLower().toUtf8();
+  out.append(lowered.constData(), std::size_t(lowered.size()));
+}
+
+// Item indices ordered by one of their texts, then by index.
+void sortByText(std::vector<std::uint32_t>& at, const CatalogueStore& items, StoreText field) {
+  std::sort(at.begin(), at.end(), [&items, field](std::uint32_t a, std::uint32_t b) {
+    const int order = items.text(a, field).compare(items.text(b, field));
+    return order < 0 || (order == 0 && a < b);
+  });
+}
+
+// The first of `at` (sorted by sortByText) whose text is not below `key`.
+std::vector<std::uint32_t>::const_iterator lowerByText(const std::vector<std::uint32_t>& at,
+                                                       const CatalogueStore& items, StoreText field,
+                                                       std::string_view key) {
+  return std::lower_bound(at.begin(), at.end(), key,
+                          [&items, field](std::uint32_t i, std::string_view k) { return items.text(i, field) < k; });
+}
+
+std::string_view viewOf(const QByteArray& utf8) { return std::string_view(utf8.constData(), std::size_t(utf8.size())); }
+
+std::shared_ptr<const OfflineIndex::Tables> offlineTables(const CatalogueStore& items) {
   auto t = std::make_shared<OfflineIndex::Tables>();
-  t->starts.reserve(std::size_t(items.size()) + 1);
-  t->barcodes.reserve(std::size_t(items.size()));
-  t->skus.reserve(std::size_t(items.size()));
-  t->variants.reserve(std::size_t(items.size()));
-  t->text.reserve(std::size_t(items.size()) * 48);
-  const auto put = [&t](const QString& lowered) {
-    const QByteArray utf8 = lowered.toUtf8();
-    if (utf8.contains(kOfflineSeparator)) t->exact = false;
-    t->text.append(utf8.constData(), std::size_t(utf8.size()));
+  const auto n = std::size_t(items.size());
+  t->starts.reserve(n + 1);
+  t->barcodes.reserve(n);
+  t->skus.reserve(n);
+  t->variants.reserve(n);
+  t->text.reserve(n * 48);
+  const auto put = [&t](std::string_view utf8) {
+    const std::size_t from = t->text.size();
+    appendLowered(t->text, utf8);
+    if (t->text.find(kOfflineSeparator, from) != std::string::npos) t->exact = false;
     t->text.push_back(kOfflineSeparator);
-    return std::uint32_t(utf8.size());
+    return std::uint32_t(t->text.size() - 1 - from);
   };
-  for (qsizetype i = 0; i < items.size(); ++i) {
-    const api::CounterItemDto& item = items.at(i);
+  for (std::size_t i = 0; i < n; ++i) {
     t->starts.push_back(std::uint32_t(t->text.size()));
-    put(item.name.toLower());
+    put(items.text(qsizetype(i), StoreText::name));
     const auto skuOffset = std::uint32_t(t->text.size());
-    const std::uint32_t skuLength = put(item.sku.toLower());
+    const std::uint32_t skuLength = put(items.text(qsizetype(i), StoreText::sku));
     t->skus.push_back(OfflineIndex::Tables::SkuAt{offlineHead(std::string_view(t->text).substr(skuOffset, skuLength)),
                                                   skuOffset, skuLength, std::uint32_t(i)});
-    if (item.label) put(item.label->toLower());
-    if (item.barcode && !item.barcode->isEmpty()) t->barcodes.emplace_back(*item.barcode, std::uint32_t(i));
-    t->variants.emplace_back(item.variantId, std::uint32_t(i));
+    if (items.has(qsizetype(i), StoreText::label)) put(items.text(qsizetype(i), StoreText::label));
+    if (!items.text(qsizetype(i), StoreText::barcode).empty()) t->barcodes.push_back(std::uint32_t(i));
+    t->variants.push_back(std::uint32_t(i));
   }
   t->starts.push_back(std::uint32_t(t->text.size()));
   // Grown by doubling, the buffer would keep up to as much room again as it holds, for as long
   // as the catalogue is shown.
   t->text.shrink_to_fit();
+  t->barcodes.shrink_to_fit();
   t->counts.fill(0);
   for (const char c : t->text) ++t->counts[std::uint8_t(c)];
   // Over 4 GB of text the offsets would wrap; such a catalogue is searched item by item.
   if (t->text.size() > std::numeric_limits<std::uint32_t>::max()) t->exact = false;
-  std::sort(t->barcodes.begin(), t->barcodes.end());
-  std::sort(t->variants.begin(), t->variants.end());
+  sortByText(t->barcodes, items, StoreText::barcode);
+  sortByText(t->variants, items, StoreText::variantId);
   const OfflineIndex::Tables& tables = *t;
   std::sort(t->skus.begin(), t->skus.end(), [&tables](const auto& a, const auto& b) {
     if (a.head != b.head) return a.head < b.head;
@@ -248,50 +280,48 @@ std::shared_ptr<const OfflineIndex::Tables> offlineTables(const QList<api::Count
   return t;
 }
 
-// The same text buffer (or both none): what the tables were made from is still there.
-bool sameBuffer(const QString& a, const QString& b) { return a.size() == b.size() && a.constData() == b.constData(); }
-bool sameBuffer(const std::optional<QString>& a, const std::optional<QString>& b) {
-  return a.has_value() == b.has_value() && (!a || sameBuffer(*a, *b));
-}
-
 }  // namespace
+
+std::optional<api::CounterItemDto> findOffline(const CatalogueStore& items, QStringView code) {
+  const QString wanted = code.trimmed().toString();
+  if (wanted.isEmpty()) return std::nullopt;
+  const QByteArray utf8 = wanted.toUtf8();
+  const std::string_view barcode = viewOf(utf8);
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (items.has(i, StoreText::barcode) && items.text(i, StoreText::barcode) == barcode) return items.at(i);
+  }
+  // Each SKU lowered as the index lowers it, into one buffer used again.
+  const QByteArray lower = wanted.toLower().toUtf8();
+  std::string lowered;
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    lowered.clear();
+    appendLowered(lowered, items.text(i, StoreText::sku));
+    if (lowered == viewOf(lower)) return items.at(i);
+  }
+  return std::nullopt;
+}
 
 OfflineIndex::OfflineIndex() : tables_(std::make_shared<const Tables>()) {}
 
-OfflineIndex::OfflineIndex(QList<api::CounterItemDto> items)
-    : items_(std::move(items)), tables_(offlineTables(items_)) {}
+OfflineIndex::OfflineIndex(CatalogueStore items) : items_(std::move(items)), tables_(offlineTables(items_)) {}
 
-OfflineIndex::OfflineIndex(std::shared_ptr<const Tables> tables, QList<api::CounterItemDto> items)
+OfflineIndex::OfflineIndex(std::shared_ptr<const Tables> tables, CatalogueStore items)
     : items_(std::move(items)), tables_(std::move(tables)) {}
 
-bool OfflineIndex::indexes(const QList<api::CounterItemDto>& items) const {
-  if (items.size() != items_.size()) return false;
-  if (isOf(items)) return true;
-  for (qsizetype i = 0; i < items.size(); ++i) {
-    const api::CounterItemDto& a = items_.at(i);
-    const api::CounterItemDto& b = items.at(i);
-    if (!sameBuffer(a.name, b.name) || !sameBuffer(a.sku, b.sku) || !sameBuffer(a.label, b.label) ||
-        !sameBuffer(a.barcode, b.barcode) || !sameBuffer(a.variantId, b.variantId))
-      return false;
-  }
-  return true;
-}
+bool OfflineIndex::indexes(const CatalogueStore& items) const { return items_.sameTextsAs(items); }
 
-OfflineIndex OfflineIndex::withItems(QList<api::CounterItemDto> items) const {
-  return OfflineIndex(tables_, std::move(items));
-}
+OfflineIndex OfflineIndex::withItems(CatalogueStore items) const { return OfflineIndex(tables_, std::move(items)); }
 
-std::optional<std::uint32_t> OfflineIndex::firstWithBarcode(const QString& code) const {
+std::optional<std::uint32_t> OfflineIndex::firstWithBarcode(std::string_view code) const {
   const auto& barcodes = tables_->barcodes;
-  const auto it = std::lower_bound(barcodes.begin(), barcodes.end(), QStringView(code),
-                                   [](const auto& entry, QStringView k) { return entry.first < k; });
-  if (it == barcodes.end() || it->first != code) return std::nullopt;
-  return it->second;
+  const auto it = lowerByText(barcodes, items_, StoreText::barcode, code);
+  if (it == barcodes.end() || items_.text(*it, StoreText::barcode) != code) return std::nullopt;
+  return *it;
 }
 
 std::optional<std::uint32_t> OfflineIndex::firstWithSku(const QString& lowered) const {
   const QByteArray utf8 = lowered.toUtf8();
-  const std::string_view key(utf8.constData(), std::size_t(utf8.size()));
+  const std::string_view key = viewOf(utf8);
   const std::uint64_t head = offlineHead(key);
   const Tables& t = *tables_;
   const auto it = std::lower_bound(t.skus.begin(), t.skus.end(), key, [&t, head](const auto& s, std::string_view k) {
@@ -302,42 +332,55 @@ std::optional<std::uint32_t> OfflineIndex::firstWithSku(const QString& lowered) 
 }
 
 std::optional<qsizetype> OfflineIndex::positionOf(QStringView variantId) const {
+  const QByteArray utf8 = variantId.toUtf8();
+  const std::string_view key = viewOf(utf8);
   const auto& variants = tables_->variants;
-  const auto it = std::lower_bound(variants.begin(), variants.end(), variantId,
-                                   [](const auto& entry, QStringView k) { return entry.first < k; });
-  if (it == variants.end() || it->first != variantId) return std::nullopt;
-  return qsizetype(it->second);
+  const auto it = lowerByText(variants, items_, StoreText::variantId, key);
+  if (it == variants.end() || items_.text(*it, StoreText::variantId) != key) return std::nullopt;
+  return qsizetype(*it);
 }
 
-std::optional<api::CounterItemDto> OfflineIndex::current(QStringView variantId,
-                                                         const QList<api::CounterItemDto>* catalogue) const {
+std::optional<api::CounterItemDto> OfflineIndex::current(QStringView variantId, const CatalogueStore* catalogue) const {
   const std::optional<qsizetype> at = positionOf(variantId);
   if (!at) return std::nullopt;
   // The index may still be the previous catalogue's while the next one's is built: its own item
-  // then, a moment behind. No pass over the catalogue to find out: the very list or not.
+  // then, a moment behind. No pass over the catalogue to find out: the very store or not.
   if (catalogue && isOf(*catalogue)) return catalogue->at(*at);
   return items_.at(*at);
 }
 
-bool OfflineIndex::isOf(const QList<api::CounterItemDto>& items) const {
-  return items.size() == items_.size() && items.constData() == items_.constData();
+bool OfflineIndex::isOf(const CatalogueStore& items) const {
+  return items.size() == items_.size() && items.isSameAs(items_);
 }
 
 std::optional<api::CounterItemDto> OfflineIndex::find(QStringView code) const {
   const QString wanted = code.trimmed().toString();
   if (wanted.isEmpty()) return std::nullopt;
-  if (const auto i = firstWithBarcode(wanted)) return items_[*i];
-  if (const auto i = firstWithSku(wanted.toLower())) return items_[*i];
+  if (const auto i = firstWithBarcode(viewOf(wanted.toUtf8()))) return items_.at(*i);
+  if (const auto i = firstWithSku(wanted.toLower())) return items_.at(*i);
   return std::nullopt;
 }
 
 QList<api::CounterItemDto> OfflineIndex::search(QStringView query, int limit) const {
   const QString q = query.trimmed().toString().toLower();
   if (limit <= 0) return {};
-  if (q.isEmpty()) return items_.mid(0, std::min<qsizetype>(limit, items_.size()));
+  QList<api::CounterItemDto> out;
+  if (q.isEmpty()) {
+    const qsizetype n = std::min<qsizetype>(limit, items_.size());
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) out.append(items_.at(i));
+    return out;
+  }
   const QByteArray needle = q.toUtf8();
   const Tables& t = *tables_;
-  if (!t.exact || needle.contains(kOfflineSeparator)) return searchOffline(items_, query, limit);
+  if (!t.exact || needle.contains(kOfflineSeparator)) {
+    // Item by item, as the texts cannot be told apart in the buffer.
+    for (qsizetype i = 0; i < items_.size() && out.size() < limit; ++i) {
+      api::CounterItemDto item = items_.at(i);
+      if (offlineMatches(item, q)) out.append(std::move(item));
+    }
+    return out;
+  }
 
   // Items whose texts contain the query, in stored order, the first `limit` of them.
   std::vector<std::uint32_t> hits;
@@ -356,19 +399,19 @@ QList<api::CounterItemDto> OfflineIndex::search(QStringView query, int limit) co
   // Items whose barcode begins with the query: a range of the sorted barcodes, of which only the
   // first `limit` in stored order count. A wide range ("8" before a catalogue of 890... codes)
   // is dense in the stored order too, so walking the items finds those sooner than sorting it.
+  const std::string_view prefix = viewOf(needle);
   std::vector<std::uint32_t> byBarcode;
-  const auto first = std::lower_bound(t.barcodes.begin(), t.barcodes.end(), QStringView(q),
-                                      [](const auto& entry, QStringView k) { return entry.first < k; });
-  const auto last =
-      std::partition_point(first, t.barcodes.end(), [&q](const auto& e) { return e.first.startsWith(q); });
+  const auto first = lowerByText(t.barcodes, items_, StoreText::barcode, prefix);
+  const auto last = std::partition_point(first, t.barcodes.cend(), [this, prefix](std::uint32_t i) {
+    return items_.text(i, StoreText::barcode).starts_with(prefix);
+  });
   const auto range = std::size_t(last - first);
   if (range * range > std::size_t(limit) * std::size_t(items_.size())) {
     for (qsizetype i = 0; i < items_.size() && byBarcode.size() < std::size_t(limit); ++i) {
-      const std::optional<QString>& barcode = items_.at(i).barcode;
-      if (barcode && barcode->startsWith(q)) byBarcode.push_back(std::uint32_t(i));
+      if (items_.text(i, StoreText::barcode).starts_with(prefix)) byBarcode.push_back(std::uint32_t(i));
     }
   } else {
-    for (auto it = first; it != last; ++it) byBarcode.push_back(it->second);
+    byBarcode.assign(first, last);
     if (byBarcode.size() > std::size_t(limit)) {
       std::nth_element(byBarcode.begin(), byBarcode.begin() + limit, byBarcode.end());
       byBarcode.resize(std::size_t(limit));
@@ -380,9 +423,8 @@ QList<api::CounterItemDto> OfflineIndex::search(QStringView query, int limit) co
   merged.reserve(hits.size() + byBarcode.size());
   std::set_union(hits.begin(), hits.end(), byBarcode.begin(), byBarcode.end(), std::back_inserter(merged));
   if (merged.size() > std::size_t(limit)) merged.resize(std::size_t(limit));
-  QList<api::CounterItemDto> out;
   out.reserve(qsizetype(merged.size()));
-  for (const std::uint32_t i : merged) out.append(items_[i]);
+  for (const std::uint32_t i : merged) out.append(items_.at(i));
   return out;
 }
 
@@ -396,18 +438,17 @@ std::shared_ptr<const OfflineIndex> OfflineIndexKeeper::build() {
   // Listened to, not watched: this keeper stays, and with it the index that answers while the
   // next one is built.
   ref().listen(tillProvider, [this](const TillState& till) { follow(till.catalogue); });
-  const std::optional<QList<api::CounterItemDto>> catalogue = ref().read(tillProvider).catalogue;
+  const std::optional<CatalogueStore> catalogue = ref().read(tillProvider).catalogue;
   auto none = std::make_shared<const OfflineIndex>();
   if (catalogue) {
     following_ = true;
-    followingData_ = catalogue->constData();
-    followingSize_ = catalogue->size();
+    followingData_ = catalogue->identity();
     runDetached(index(++generation_, none, *catalogue));
   }
   return none;
 }
 
-void OfflineIndexKeeper::follow(const std::optional<QList<api::CounterItemDto>>& catalogue) {
+void OfflineIndexKeeper::follow(const std::optional<CatalogueStore>& catalogue) {
   if (!catalogue) {
     if (!following_) return;
     following_ = false;
@@ -417,15 +458,14 @@ void OfflineIndexKeeper::follow(const std::optional<QList<api::CounterItemDto>>&
     releaseOffUiThread(std::move(old));
     return;
   }
-  if (following_ && followingData_ == catalogue->constData() && followingSize_ == catalogue->size()) return;
+  if (following_ && followingData_ == catalogue->identity()) return;
   following_ = true;
-  followingData_ = catalogue->constData();
-  followingSize_ = catalogue->size();
+  followingData_ = catalogue->identity();
   runDetached(index(++generation_, state(), *catalogue));
 }
 
 QCoro::Task<> OfflineIndexKeeper::index(int generation, std::shared_ptr<const OfflineIndex> previous,
-                                        QList<api::CounterItemDto> catalogue) {
+                                        CatalogueStore catalogue) {
   auto self = retain();
   std::shared_ptr<const OfflineIndex> next;
   {

@@ -20,6 +20,7 @@
 #include "core/api/generated/models/pos_counter.h"
 #include "core/money/decimal.h"
 #include "core/state/provider_container.h"
+#include "features/till/public/catalogue_entry.h"
 
 namespace ivrelt {
 
@@ -66,24 +67,24 @@ QString costText(const QList<api::CounterItemDto>& items, QStringView currency);
 
 // The catalogue read once for searching: lower-cased texts laid out in one buffer and the
 // barcodes sorted, so that a keystroke costs a scan of bytes, not 100,000 lower-casings.
-// Holds a copy of the items (shared, not duplicated: QList is implicitly shared). Built on a
-// worker: over 100,000 items it takes longer than a frame.
+// Holds the store it was built over (shared, not copied). Built on a worker: over 100,000 items
+// it takes longer than a frame.
 class OfflineIndex {
  public:
   // What a build makes and a stock change keeps.
   struct Tables;
 
   OfflineIndex();
-  explicit OfflineIndex(QList<api::CounterItemDto> items);
+  explicit OfflineIndex(CatalogueStore items);
 
-  const QList<api::CounterItemDto>& items() const { return items_; }
-  // True when this index was built over these very items (the same shared list).
-  bool isOf(const QList<api::CounterItemDto>& items) const;
+  const CatalogueStore& items() const { return items_; }
+  // True when this index was built over these very items (the same records).
+  bool isOf(const CatalogueStore& items) const;
   // True when `items` are this index's items with nothing the index reads changed: the same texts
-  // (the very buffers) at the same places, as after a sale lowered some stock figures.
-  bool indexes(const QList<api::CounterItemDto>& items) const;
+  // at the same places, as after a sale lowered some stock figures.
+  bool indexes(const CatalogueStore& items) const;
   // This index over such items: its tables shared, nothing built again.
-  OfflineIndex withItems(QList<api::CounterItemDto> items) const;
+  OfflineIndex withItems(CatalogueStore items) const;
   // True when both were made from one build.
   bool sharesTablesWith(const OfflineIndex& other) const { return tables_ == other.tables_; }
 
@@ -95,17 +96,17 @@ class OfflineIndex {
   QList<api::CounterItemDto> search(QStringView query, int limit = kOfflineSearchLimit) const;
   // The place of the first item with this variant id.
   std::optional<qsizetype> positionOf(QStringView variantId) const;
-  // The item with this variant id as `catalogue` has it when this index is of that very list,
+  // The item with this variant id as `catalogue` has it when this index is of that very store,
   // else as this index's items have it.
-  std::optional<api::CounterItemDto> current(QStringView variantId, const QList<api::CounterItemDto>* catalogue) const;
+  std::optional<api::CounterItemDto> current(QStringView variantId, const CatalogueStore* catalogue) const;
 
  private:
   // The first item (lowest index) whose barcode is the code, or whose lower-cased SKU is.
-  std::optional<std::uint32_t> firstWithBarcode(const QString& code) const;
+  std::optional<std::uint32_t> firstWithBarcode(std::string_view code) const;
   std::optional<std::uint32_t> firstWithSku(const QString& lowered) const;
-  OfflineIndex(std::shared_ptr<const Tables> tables, QList<api::CounterItemDto> items);
+  OfflineIndex(std::shared_ptr<const Tables> tables, CatalogueStore items);
 
-  QList<api::CounterItemDto> items_;
+  CatalogueStore items_;
   // Read only after the build, shared by the indexes of one catalogue's stock changes.
   std::shared_ptr<const Tables> tables_;
 };
@@ -115,6 +116,7 @@ class OfflineIndex {
 std::optional<api::CounterItemDto> findOffline(const QList<api::CounterItemDto>& items, QStringView code);
 QList<api::CounterItemDto> searchOffline(const QList<api::CounterItemDto>& items, QStringView query,
                                          int limit = kOfflineSearchLimit);
+std::optional<api::CounterItemDto> findOffline(const CatalogueStore& items, QStringView code);
 // Over an index built once.
 std::optional<api::CounterItemDto> findOffline(const OfflineIndex& index, QStringView code);
 QList<api::CounterItemDto> searchOffline(const OfflineIndex& index, QStringView query, int limit = kOfflineSearchLimit);
@@ -135,16 +137,14 @@ class OfflineIndexKeeper : public Notifier<std::shared_ptr<const OfflineIndex>> 
   }
 
  private:
-  void follow(const std::optional<QList<api::CounterItemDto>>& catalogue);
-  QCoro::Task<> index(int generation, std::shared_ptr<const OfflineIndex> previous,
-                      QList<api::CounterItemDto> catalogue);
+  void follow(const std::optional<CatalogueStore>& catalogue);
+  QCoro::Task<> index(int generation, std::shared_ptr<const OfflineIndex> previous, CatalogueStore catalogue);
 
   int generation_ = 0;
   int builds_ = 0;
-  // The catalogue last followed (its shared data), so that a change of the bill costs nothing.
+  // The catalogue last followed (its records), so that a change of the bill costs nothing.
   bool following_ = false;
-  const api::CounterItemDto* followingData_ = nullptr;
-  qsizetype followingSize_ = 0;
+  const void* followingData_ = nullptr;
 };
 extern const NotifierProvider<OfflineIndexKeeper> offlineIndexProvider;
 

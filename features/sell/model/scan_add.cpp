@@ -110,7 +110,7 @@ void ScanAdd::add(const api::CounterItemDto& item, bool tapped) {
   }
 }
 
-bool ScanAdd::offlineHit(const std::optional<QList<api::CounterItemDto>>& catalogue, const QString& code, bool quiet) {
+bool ScanAdd::offlineHit(const std::optional<CatalogueStore>& catalogue, const QString& code, bool quiet) {
   // The index answers in microseconds where a pass over the catalogue takes tens of milliseconds;
   // the pass stays only while the first index builds.
   const std::shared_ptr<const OfflineIndex> index = catalogue ? counter_.offlineIndex() : nullptr;
@@ -152,7 +152,7 @@ QCoro::Task<bool> ScanAdd::scanInTurn(QString raw, bool quiet, const ScanTurns::
   const PosContext context = *current;
   const TillState& state = counter_.till();
   const std::optional<QString> registerId = state.registerId;
-  const std::optional<QList<api::CounterItemDto>> catalogue = state.catalogue;
+  const std::optional<CatalogueStore> catalogue = state.catalogue;
   const bool online = state.online;
   const Origin origin = originNow();
   const QString code = scanCode(raw);

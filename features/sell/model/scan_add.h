@@ -158,7 +158,7 @@ class ScanAdd : public QObject {
   // True (after saying so) when the till takes no change of the bill now.
   bool refusedAloud();
   QCoro::Task<bool> scanInTurn(QString raw, bool quiet, const ScanTurns::Ticket& ticket);
-  bool offlineHit(const std::optional<QList<api::CounterItemDto>>& catalogue, const QString& code, bool quiet);
+  bool offlineHit(const std::optional<CatalogueStore>& catalogue, const QString& code, bool quiet);
 
   Counter& counter_;
   std::shared_ptr<ScanTurns> turns_ = makeScanTurns();

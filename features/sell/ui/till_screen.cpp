@@ -808,7 +808,7 @@ void TillScreen::renderProductArea(const PosStrings& s) {
   input.category = category_;
   input.results = productSearch_->results();
   if (std::shared_ptr<const OfflineIndex> index = container_.read(offlineIndexProvider)) {
-    const QList<api::CounterItemDto>* catalogue = till.catalogue ? &*till.catalogue : nullptr;
+    const CatalogueStore* catalogue = till.catalogue ? &*till.catalogue : nullptr;
     input.current = [index = std::move(index), catalogue](const QString& variantId) {
       return index->current(variantId, catalogue);
     };

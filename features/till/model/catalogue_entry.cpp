@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/api/endpoint_support.h"
-#include "core/platform/heap_arenas.h"
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/api/json_text.h"
 #include "core/api/model_read_error.h"
 #include "core/net/qt_http_client.h"
+#include "core/platform/heap_arenas.h"
 
 namespace ivrelt {
 
@@ -19,11 +19,11 @@ namespace {
 // Thrown from inside the parser to stop at the first element that is not an item.
 struct CatalogueAbort {};
 
-// The parser's callback: every finished element of the top-level array becomes an item at once
-// and is dropped from the tree, so that the parser holds one element at a time.
+// The parser's callback: every finished element of the top-level array goes into the store at
+// once and is dropped from the tree, so that the parser holds one element at a time.
 class CatalogueReader {
  public:
-  CatalogueReader(int maxDepth, qsizetype expected) : maxDepth_(maxDepth) { items_.reserve(expected); }
+  CatalogueReader(int maxDepth, qsizetype expected) : maxDepth_(maxDepth), store_(expected) {}
 
   bool operator()(int depth, Json::parse_event_t event, Json& parsed) {
     using Event = Json::parse_event_t;
@@ -37,28 +37,24 @@ class CatalogueReader {
     if (event == Event::object_start) return true;
     // An element that is not an object (a value or an array) is no item.
     if (event != Event::object_end) throw CatalogueAbort{};
-    api::CounterItemDto item;
     try {
-      item = api::CounterItemDto::fromJson(parsed);
+      store_.add(api::CounterItemDto::fromJson(parsed));
     } catch (...) {
       throw CatalogueAbort{};
     }
-    texts_.share(item);
-    items_.append(std::move(item));
     return false;
   }
 
-  QList<api::CounterItemDto> take() { return std::move(items_); }
+  CatalogueStore take() { return store_.take(); }
 
  private:
   int maxDepth_;
-  QList<api::CounterItemDto> items_;
-  CatalogueTexts texts_;
+  CatalogueStore::Builder store_;
 };
 
 // How many elements the top-level array holds, by its commas outside strings: one pass over the
-// text, so that the list is made once at its size instead of growing (each growth holds the old
-// and the new list at once, and the items are half a kilobyte each).
+// text, so that the records are made once at their size instead of growing (each growth holds
+// the old and the new records at once).
 template <class Iterator>
 qsizetype catalogueElementsIn(Iterator first, Iterator last) {
   qsizetype commas = 0;
@@ -98,7 +94,7 @@ std::u16string_view textOf(const char16_t* first, const char16_t* last) {
 }
 
 template <class Iterator>
-std::optional<QList<api::CounterItemDto>> catalogueFrom(Iterator first, Iterator last, int maxDepth) {
+std::optional<CatalogueStore> catalogueFrom(Iterator first, Iterator last, int maxDepth) {
   // The parser copies its callback: the reader stays here and the callback refers to it.
   CatalogueReader reader(maxDepth, catalogueElementsIn(first, last));
   Json::parser_callback_t callback = [&reader](int depth, Json::parse_event_t event, Json& parsed) {
@@ -119,36 +115,12 @@ api::ModelReadError catalogueAnswerError(const char* cause) {
 
 }  // namespace
 
-void CatalogueTexts::share(api::CounterItemDto& item) {
-  // Measured over a shop's catalogue: these repeat (variants of a product, one currency, a
-  // dozen labels, prices); ids, SKUs and barcodes are one per variant and would only cost.
-  const auto one = [this](QString& text) {
-    if (text.isEmpty()) return;  // an empty text stays as it came, null or not
-    const auto found = seen_.constFind(text);
-    if (found != seen_.constEnd()) {
-      text = *found;
-      return;
-    }
-    // Read from UTF-8, a text has room for as many characters as it had bytes: three times what
-    // Bengali needs.
-    if (text.capacity() > text.size()) text.squeeze();
-    seen_.insert(text);
-  };
-  one(item.productId);
-  one(item.name);
-  one(item.price);
-  one(item.currency);
-  for (std::optional<QString>* text : {&item.label, &item.compareAtPrice, &item.imageUrl, &item.costPrice}) {
-    if (*text) one(**text);
-  }
-}
-
-std::optional<QList<api::CounterItemDto>> decodeCatalogue(QStringView text) {
+std::optional<CatalogueStore> decodeCatalogue(QStringView text) {
   const auto* first = reinterpret_cast<const char16_t*>(text.utf16());
   return catalogueFrom(first, first + text.size(), std::numeric_limits<int>::max());
 }
 
-std::optional<QList<api::CounterItemDto>> decodeCatalogue(QByteArrayView utf8) {
+std::optional<CatalogueStore> decodeCatalogue(QByteArrayView utf8) {
   return catalogueFrom(utf8.begin(), utf8.end(), std::numeric_limits<int>::max());
 }
 
@@ -165,6 +137,19 @@ QString itemsText(const QList<api::CounterItemDto>& items) {
   return out;
 }
 
+QString itemsText(const CatalogueStore& items) {
+  // Each item as it left the store, written as the list's items are: the same text.
+  QString out;
+  out += u'[';
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (i > 0) out += u',';
+    const std::string element = items.at(i).toJson().dump();
+    out += QString::fromUtf8(element.data(), qsizetype(element.size()));
+  }
+  out += u']';
+  return out;
+}
+
 void releaseOffUiThread(std::shared_ptr<const void> held) {
   auto release = [held = std::move(held)]() mutable {
     held.reset();
@@ -173,9 +158,11 @@ void releaseOffUiThread(std::shared_ptr<const void> held) {
   (void)QtConcurrent::run(std::move(release));
 }
 
-void returnFreeHeapPagesOffUiThread() { (void)QtConcurrent::run([] { platform::returnFreeHeapPages(); }); }
+void returnFreeHeapPagesOffUiThread() {
+  (void)QtConcurrent::run([] { platform::returnFreeHeapPages(); });
+}
 
-QCoro::Task<QList<api::CounterItemDto>> fetchCatalogue(std::shared_ptr<api::AppPosClient> client, QString registerId) {
+QCoro::Task<CatalogueStore> fetchCatalogue(std::shared_ptr<api::AppPosClient> client, QString registerId) {
   net::RequestOptions options =
       api::detail::requestOptions("GET", QStringLiteral("/api/v1/app/pos/catalog"), {}, net::ResponseType::bytes);
   api::detail::addQuery(options.query, "registerId", registerId);
@@ -190,9 +177,9 @@ QCoro::Task<QList<api::CounterItemDto>> fetchCatalogue(std::shared_ptr<api::AppP
   // As deep as the client reads any answer; up to 50,000 items are read off the UI thread, a
   // small answer at once, as the client parses its answers.
   auto decode = [body] { return catalogueFrom(body.cbegin(), body.cend(), net::QtHttpClient::kMaxJsonDepth); };
-  std::optional<QList<api::CounterItemDto>> items;
+  std::optional<CatalogueStore> items;
   if (body.size() >= net::HttpClientOptions().backgroundDecodeFrom) {
-    QFuture<std::optional<QList<api::CounterItemDto>>> decoding = QtConcurrent::run(decode);
+    QFuture<std::optional<CatalogueStore>> decoding = QtConcurrent::run(decode);
     items = co_await decoding;
   } else {
     items = decode();

@@ -1,10 +1,9 @@
 #pragma once
 // The till's catalogue (and favourites) as their entries keep them and as the service sends it:
-// a JSON array of items. Read element by element, so that 20,000 items never stand as one JSON
-// tree, with equal texts of the items sharing one buffer.
+// a JSON array of items. Read element by element into a compact store, so that 20,000 items never
+// stand as one JSON tree nor as 20,000 CounterItemDtos.
 #include <QByteArrayView>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -14,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/api/generated/models/pos_counter.h"
+#include "features/till/model/catalogue_store.h"
 
 namespace ivrelt {
 
@@ -23,27 +23,18 @@ class AppPosClient;
 
 // The items of a JSON array's text, each element read as CounterItemDto::fromJson reads it;
 // nothing when the text is not JSON, not an array, or any element is not a readable item.
-std::optional<QList<api::CounterItemDto>> decodeCatalogue(QStringView text);
-std::optional<QList<api::CounterItemDto>> decodeCatalogue(QByteArrayView utf8);
+std::optional<CatalogueStore> decodeCatalogue(QStringView text);
+std::optional<CatalogueStore> decodeCatalogue(QByteArrayView utf8);
 
 // The JSON text of the items, written element by element: the same text as the dump of the
 // whole array, without building it.
 QString itemsText(const QList<api::CounterItemDto>& items);
-
-// Makes equal texts of the items one buffer: the fields that repeat across a catalogue (a
-// product's id and name across its variants, the currency, labels, prices).
-class CatalogueTexts {
- public:
-  void share(api::CounterItemDto& item);
-
- private:
-  QSet<QString> seen_;
-};
+QString itemsText(const CatalogueStore& items);
 
 // The register's catalogue from the service, read element by element off the UI thread. Fails
 // as the generated endpoint does: an HttpFailure, or ModelReadError when the answer is not a
 // JSON array of items.
-QCoro::Task<QList<api::CounterItemDto>> fetchCatalogue(std::shared_ptr<api::AppPosClient> client, QString registerId);
+QCoro::Task<CatalogueStore> fetchCatalogue(std::shared_ptr<api::AppPosClient> client, QString registerId);
 
 // Lets go of a value on a worker: the last reference to a catalogue (or an index over one) frees
 // tens of thousands of items, which is longer than a frame. Other holders may keep it meanwhile.

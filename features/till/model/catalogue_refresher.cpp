@@ -16,9 +16,7 @@ namespace ivrelt {
 
 namespace {
 
-using Items = QList<api::CounterItemDto>;
-
-TillState::Changes catalogueChanges(Items items) {
+TillState::Changes catalogueChanges(CatalogueStore items) {
   TillState::Changes c;
   c.catalogue = std::move(items);
   return c;
@@ -28,25 +26,6 @@ bool registerHasOpenShift(const PosContext& ctx, const QString& id) {
   for (const auto& r : ctx.registers)
     if (r.id == id) return r.openSession.has_value();
   return false;
-}
-
-// The catalogue with the sold quantities taken off the stock here (never below zero); untracked
-// items and items without a stock figure stay as they are.
-Items withSold(const Items& catalogue, const std::map<QString, int>& sold) {
-  Items next;
-  next.reserve(catalogue.size());
-  for (const auto& item : catalogue) {
-    const auto it = sold.find(item.variantId);
-    if (it == sold.end() || !item.stockHere) {
-      next.push_back(item);
-      continue;
-    }
-    const std::int64_t left = std::max<std::int64_t>(0, item.stockHere->toInt64() - it->second);
-    api::CounterItemDto::Changes c;
-    c.stockHere = api::JsonNumber(static_cast<long long>(left));
-    next.push_back(item.copyWith(c));
-  }
-  return next;
 }
 
 }  // namespace
@@ -72,7 +51,7 @@ QCoro::Task<> CatalogueRefresher::refresh() {
   if (till_.state().online) {
     std::shared_ptr<api::AppPosClient> client = till_.ref().read(posApiProvider);
     bool fetched = false;
-    Items items;
+    CatalogueStore items;
     try {
       items = co_await apiCall(fetchCatalogue(client, *registerId));
       fetched = true;
@@ -82,10 +61,10 @@ QCoro::Task<> CatalogueRefresher::refresh() {
     }
     if (!till_.mounted() || till_.state().registerId != registerId) co_return;
     if (fetched) {
-      // Swapped in before the old one goes: the old list is released on a worker, not here.
-      Items old = till_.state().catalogue.value_or(Items{});
+      // Swapped in before the old one goes: the old store is released on a worker, not here.
+      CatalogueStore old = till_.state().catalogue.value_or(CatalogueStore{});
       till_.setState(till_.state().copyWith(catalogueChanges(items)));
-      releaseOffUiThread(std::make_shared<Items>(std::move(old)));
+      releaseOffUiThread(std::make_shared<CatalogueStore>(std::move(old)));
       co_await store(*registerId, std::move(items));
       co_return;
     }
@@ -99,15 +78,15 @@ QCoro::Task<> CatalogueRefresher::refresh() {
   if (till_.state().catalogue || !stored) co_return;
   // Up to 50,000 items: decoded off the UI thread, as the encoding is. An entry that cannot be
   // read as a whole reads as no items.
-  auto decode = [stored] { return decodeCatalogue(stored->json).value_or(Items{}); };
-  QFuture<Items> decoding = QtConcurrent::run(decode);
-  const Items items = co_await decoding;
+  auto decode = [stored] { return decodeCatalogue(stored->json).value_or(CatalogueStore{}); };
+  QFuture<CatalogueStore> decoding = QtConcurrent::run(decode);
+  const CatalogueStore items = co_await decoding;
   // A till rebuilt for another shop, another register or a catalogue that came meanwhile wins.
   if (!till_.mounted() || till_.state().registerId != registerId || till_.state().catalogue) co_return;
   till_.setState(till_.state().copyWith(catalogueChanges(items)));
 }
 
-QCoro::Task<> CatalogueRefresher::store(QString registerId, Items items) {
+QCoro::Task<> CatalogueRefresher::store(QString registerId, CatalogueStore items) {
   auto self = till_.keep();
   const QString tenant = till_.state().tenantId;
   std::shared_ptr<AppDatabase> db = till_.database();
@@ -133,27 +112,27 @@ QCoro::Task<> CatalogueRefresher::applySales() {
   applying_ = true;
   while (!pendingSold_.empty() && till_.mounted()) {
     const std::map<QString, int> sold = std::exchange(pendingSold_, {});
-    std::optional<Items> base = till_.state().catalogue;
+    std::optional<CatalogueStore> base = till_.state().catalogue;
     const std::optional<QString> registerId = till_.state().registerId;
     if (!base || !registerId) break;
     ++salePasses_;
-    Items next;
+    CatalogueStore next;
     {
       // Scoped so that the lambda's copy of the catalogue is gone before the old one is let go.
-      auto apply = [base, sold] { return withSold(*base, sold); };
-      QFuture<Items> applying = QtConcurrent::run(apply);
+      auto apply = [base, sold] { return base->withSold(sold); };
+      QFuture<CatalogueStore> applying = QtConcurrent::run(apply);
       next = co_await applying;
     }
     if (!till_.mounted()) co_return;
     // Another register, or a catalogue fetched meanwhile (which counts the sale already): this
     // pass is of a catalogue no longer shown.
-    const std::optional<Items>& now = till_.state().catalogue;
-    if (till_.state().registerId != registerId || !now || now->constData() != base->constData()) {
-      releaseOffUiThread(std::make_shared<Items>(std::move(next)));
+    const std::optional<CatalogueStore>& now = till_.state().catalogue;
+    if (till_.state().registerId != registerId || !now || !now->isSameAs(*base)) {
+      releaseOffUiThread(std::make_shared<CatalogueStore>(std::move(next)));
       continue;
     }
     till_.setState(till_.state().copyWith(catalogueChanges(next)));
-    releaseOffUiThread(std::make_shared<Items>(std::move(*base)));
+    releaseOffUiThread(std::make_shared<CatalogueStore>(std::move(*base)));
     runDetached(store(*registerId, std::move(next)));
   }
   applying_ = false;

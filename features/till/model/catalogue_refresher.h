@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/api/generated/models/pos_counter.h"
+#include "features/till/model/catalogue_store.h"
 #include "features/till/model/repeat_timer.h"
 
 namespace ivrelt {
@@ -36,7 +37,7 @@ class CatalogueRefresher {
   int salePasses() const { return salePasses_; }
 
  private:
-  QCoro::Task<> store(QString registerId, QList<api::CounterItemDto> items);
+  QCoro::Task<> store(QString registerId, CatalogueStore items);
   QCoro::Task<> applySales();
 
   TillController& till_;

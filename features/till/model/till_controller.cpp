@@ -3,7 +3,9 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string>
 
 #include "app/settings/device_settings.h"
 #include "core/api/json_text.h"
@@ -69,7 +71,8 @@ QList<ParkedCart> readParked(const std::optional<CachedJson>& entry) {
 std::optional<QList<api::CounterItemDto>> readItems(const std::optional<CachedJson>& entry) {
   if (!entry) return std::nullopt;
   // An entry that cannot be read as a whole reads as no items.
-  return decodeCatalogue(entry->json).value_or(QList<api::CounterItemDto>{});
+  const std::optional<CatalogueStore> items = decodeCatalogue(entry->json);
+  return items ? items->toList() : QList<api::CounterItemDto>{};
 }
 
 // Keeps at most kMaxParked, dropping the oldest first; a bill holding the key of a payment whose
@@ -654,13 +657,18 @@ bool TillController::sellQuotation(const api::QuotationDto& quotation,
   QHash<QString, std::optional<api::CounterItemDto>> wanted;
   for (const api::QuotationLineDto& line : quotation.lines) wanted.insert(line.variantId, std::nullopt);
   if (const auto& catalogue = state().catalogue) {
-    qsizetype left = wanted.size();
+    // Compared as the store keeps the ids, so that only the lines' items leave it.
+    std::map<std::string, std::optional<qsizetype>, std::less<>> at;
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) at.emplace(it.key().toStdString(), std::nullopt);
+    std::size_t left = at.size();
     for (qsizetype i = 0; i < catalogue->size() && left > 0; ++i) {
-      const auto it = wanted.find(catalogue->at(i).variantId);
-      if (it == wanted.end() || it->has_value()) continue;
-      *it = catalogue->at(i);
+      const auto it = at.find(catalogue->text(i, CatalogueStore::Text::variantId));
+      if (it == at.end() || it->second) continue;
+      it->second = i;
       --left;
     }
+    for (const auto& [id, i] : at)
+      if (i) wanted.insert(QString::fromStdString(id), catalogue->at(*i));
   }
   CartState cart =
       cartFromQuotation(quotation, [&wanted](const QString& variantId) { return wanted.value(variantId); });

@@ -12,6 +12,7 @@
 #include "core/api/model_support.h"
 #include "core/money/decimal.h"
 #include "features/till/model/cart.h"
+#include "features/till/model/catalogue_store.h"
 
 namespace ivrelt {
 
@@ -53,7 +54,7 @@ struct TillState {
   std::optional<AddToDraft> addTo;
   std::optional<DoneInfo> done;
   bool online = true;
-  std::optional<QList<api::CounterItemDto>> catalogue;
+  std::optional<CatalogueStore> catalogue;
   bool restored = false;
   bool listView = false;
   // The idempotency key of the bill's payment once a submission of it started (kept across a
@@ -72,7 +73,7 @@ struct TillState {
     api::Tristate<AddToDraft> addTo{};
     api::Tristate<DoneInfo> done{};
     std::optional<bool> online{};
-    api::Tristate<QList<api::CounterItemDto>> catalogue{};
+    api::Tristate<CatalogueStore> catalogue{};
     std::optional<bool> restored{};
     std::optional<bool> listView{};
     api::Tristate<QString> payKey{};

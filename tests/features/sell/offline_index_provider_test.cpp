@@ -16,7 +16,7 @@ namespace {
 using namespace ivrelt::test;
 
 // The index the keeper shows once its worker is done with `catalogue`.
-std::shared_ptr<const OfflineIndex> indexOf(TillWorld& world, const QList<api::CounterItemDto>& catalogue) {
+std::shared_ptr<const OfflineIndex> indexOf(TillWorld& world, const CatalogueStore& catalogue) {
   std::shared_ptr<const OfflineIndex> index;
   spinUntil([&] {
     index = world.container->read(offlineIndexProvider);
@@ -37,7 +37,7 @@ TEST(OfflineIndexProviderTest, BuiltOnAWorkerOncePerCatalogueAndKeptAcrossASale)
   const OfflineIndexKeeper& keeper = world.container->notifier(offlineIndexProvider);
 
   TillState::Changes c;
-  c.catalogue = QList<api::CounterItemDto>{itemOf("cable", "350"), itemOf("charger", "2450", 3)};
+  c.catalogue = CatalogueStore(QList<api::CounterItemDto>{itemOf("cable", "350"), itemOf("charger", "2450", 3)});
   world.till().setState(world.state().copyWith(c));
   const std::shared_ptr<const OfflineIndex> first = indexOf(world, *world.state().catalogue);
   ASSERT_TRUE(first);
@@ -55,7 +55,7 @@ TEST(OfflineIndexProviderTest, BuiltOnAWorkerOncePerCatalogueAndKeptAcrossASale)
   world.till().add(itemOf("charger", "2450", 3));
   const auto before = world.state().catalogue;
   world.till().completed(DoneInfo{});
-  ASSERT_TRUE(spinUntil([&] { return world.state().catalogue->constData() != before->constData(); }));
+  ASSERT_TRUE(spinUntil([&] { return !world.state().catalogue->isSameAs(*before); }));
   const std::shared_ptr<const OfflineIndex> second = indexOf(world, *world.state().catalogue);
   ASSERT_TRUE(second);
   EXPECT_NE(second, first);
@@ -67,7 +67,7 @@ TEST(OfflineIndexProviderTest, BuiltOnAWorkerOncePerCatalogueAndKeptAcrossASale)
 
   // Another catalogue (other texts): built again, on the worker.
   TillState::Changes other;
-  other.catalogue = QList<api::CounterItemDto>{itemOf("bulb", "90")};
+  other.catalogue = CatalogueStore(QList<api::CounterItemDto>{itemOf("bulb", "90")});
   world.till().setState(world.state().copyWith(other));
   const std::shared_ptr<const OfflineIndex> third = indexOf(world, *world.state().catalogue);
   ASSERT_TRUE(third);

@@ -187,15 +187,17 @@ class OfflineLookupTest : public ::testing::Test {
  protected:
   static QList<api::CounterItemDto> find(const QList<api::CounterItemDto>& list, const QString& code) {
     const auto plain = findOffline(list, code);
-    const OfflineIndex index(list);
+    const CatalogueStore store(list);
+    const OfflineIndex index(store);
     const auto indexed = findOffline(index, code);
     EXPECT_EQ(plain, indexed) << "plain and indexed lookups differ for " << code.toStdString();
+    EXPECT_EQ(plain, findOffline(store, code)) << "plain and stored lookups differ for " << code.toStdString();
     return plain ? QList<api::CounterItemDto>{*plain} : QList<api::CounterItemDto>{};
   }
   static QStringList search(const QList<api::CounterItemDto>& list, const QString& query,
                             int limit = kOfflineSearchLimit) {
     const QStringList plain = variantIds(searchOffline(list, query, limit));
-    const OfflineIndex index(list);
+    const OfflineIndex index{CatalogueStore(list)};
     EXPECT_EQ(plain, variantIds(searchOffline(index, query, limit)))
         << "plain and indexed searches differ for " << query.toStdString();
     return plain;
@@ -367,7 +369,7 @@ TEST_F(OfflineLookupTest, IndexAgreesWithThePlainScanOnAGeneratedCatalogue) {
     if (random() % 2 == 0) it.label = words[int(random() % words.size())];
     list.append(it);
   }
-  const OfflineIndex index(list);
+  const OfflineIndex index{CatalogueStore(list)};
   for (const QString& q :
        QStringList{"a", "ab", "AB", "1", "12", "চা", "৫", "shirt s", "usb1", "cable ", "x", "তেল ডা"}) {
     for (const int limit : {1, 40, 5000}) {
@@ -378,14 +380,21 @@ TEST_F(OfflineLookupTest, IndexAgreesWithThePlainScanOnAGeneratedCatalogue) {
   }
 }
 
-TEST(OfflineIndexTest, KnowsTheListItWasBuiltOver) {
-  const auto list = items({{.variant = "a", .product = "p"}, {.variant = "b", .product = "p"}});
-  const OfflineIndex index(list);
-  const QList<api::CounterItemDto> copy = list;
+TEST(OfflineIndexTest, KnowsTheStoreItWasBuiltOver) {
+  const auto list = items({{.variant = "a", .product = "p", .stock = 4}, {.variant = "b", .product = "p"}});
+  const CatalogueStore store(list);
+  const OfflineIndex index(store);
+  const CatalogueStore copy = store;
   EXPECT_TRUE(index.isOf(copy));
-  QList<api::CounterItemDto> changed = list;
-  changed[0].name = QStringLiteral("Changed");
-  EXPECT_FALSE(index.isOf(changed));
+  EXPECT_TRUE(index.indexes(copy));
+  // Equal items read again are another store: built again, never taken for this one.
+  EXPECT_FALSE(index.isOf(CatalogueStore(list)));
+  EXPECT_FALSE(index.indexes(CatalogueStore(list)));
+  // A stock change keeps the texts: the tables still hold.
+  const CatalogueStore sold = store.withSold({{QStringLiteral("a"), 1}});
+  EXPECT_FALSE(index.isOf(sold));
+  EXPECT_TRUE(index.indexes(sold));
+  EXPECT_FALSE(index.indexes(CatalogueStore(list.mid(0, 1))));
   EXPECT_TRUE(OfflineIndex().items().isEmpty());
   EXPECT_TRUE(searchOffline(OfflineIndex(), QStringLiteral("a")).isEmpty());
 }
@@ -394,22 +403,22 @@ TEST(OfflineIndexTest, KnowsTheListItWasBuiltOver) {
 // catalogue has it now when the index is that very list's, the index's own while the next
 // catalogue's index is still being built, none for an id nowhere.
 TEST(OfflineIndexTest, CurrentItemByVariantId) {
-  const auto list = items({{.variant = "b", .product = "p", .name = "Second"},
-                           {.variant = "a", .product = "p", .name = "First"},
-                           {.variant = "a", .product = "q", .name = "Same id later"},
-                           {.variant = "", .product = "q", .name = "No id"}});
+  const CatalogueStore list(items({{.variant = "b", .product = "p", .name = "Second"},
+                                   {.variant = "a", .product = "p", .name = "First", .stock = 5},
+                                   {.variant = "a", .product = "q", .name = "Same id later"},
+                                   {.variant = "", .product = "q", .name = "No id"}}));
   const OfflineIndex index(list);
-  // A sale lowered the stock: the index carried over to the new list.
-  QList<api::CounterItemDto> sold = list;
-  sold[1].stockHere = api::JsonNumber(3);
+  // A sale lowered the stock: the index carried over to the new store.
+  const CatalogueStore sold = list.withSold({{QStringLiteral("a"), 2}});
+  ASSERT_TRUE(index.indexes(sold));
   const OfflineIndex carried = index.withItems(sold);
   // A refetch whose index is not built yet.
-  QList<api::CounterItemDto> refetched = items({{.variant = "a", .product = "p", .name = "Renamed"}});
+  const CatalogueStore refetched(items({{.variant = "a", .product = "p", .name = "Renamed"}}));
 
   struct Case {
     const char* name;
     const OfflineIndex* index;
-    const QList<api::CounterItemDto>* catalogue;
+    const CatalogueStore* catalogue;
     const char* variant;
     std::optional<QString> want;  // the item's name
     std::optional<int> stock = std::nullopt;

@@ -362,7 +362,7 @@ TEST(ScanAdd, OfflineAndTimedOutScansAreAnsweredFromTheCatalogue) {
     rig.shop = scanShop({QStringLiteral("pos.sell"), QStringLiteral("pos.refund")});
     rig.state.online = c.online;
     rig.failure = c.failure;
-    if (c.catalogueHeld) rig.state.catalogue = catalogue;
+    if (c.catalogueHeld) rig.state.catalogue = CatalogueStore(catalogue);
     EXPECT_EQ(run(rig.scan->scan(QString::fromLatin1(c.code))), c.want);
     EXPECT_EQ(rig.lookedUp.size(), c.online ? 1 : 0);
     EXPECT_EQ(rig.events, c.events);
@@ -509,7 +509,7 @@ TEST(ScanAdd, AFrozenBillTakesNothingAndSaysSo) {
         addItem(rig.state.cart, scanItem(QStringLiteral("v0"), QStringLiteral("000"), QStringLiteral("Z")));
     rig.state.payKey = QStringLiteral("k-out");
     rig.state.online = c.online;
-    rig.state.catalogue = QList<api::CounterItemDto>{item};
+    rig.state.catalogue = CatalogueStore(QList<api::CounterItemDto>{item});
     rig.answer = item;
     if (c.tapped) {
       rig.scan->add(item, true);

@@ -55,6 +55,11 @@ api::CounterItemDto everyField() {
 
 QString dumped(const api::CounterItemDto& item) { return QString::fromStdString(item.toJson().dump()); }
 
+// The items of a store as they leave it.
+std::optional<Items> listOf(const std::optional<CatalogueStore>& store) {
+  return store ? std::optional<Items>(store->toList()) : std::nullopt;
+}
+
 // Two variants of one product, as the service sends them.
 Items twoVariants() {
   api::CounterItemDto small = itemOf(QStringLiteral("v-1"), QStringLiteral("120"));
@@ -102,9 +107,9 @@ TEST(CatalogueEntryTest, ReadsEveryEntryAsTheWholeTreeDid) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::optional<Items> before = entryReadWhole(row.text);
-    const std::optional<Items> fromText = decodeCatalogue(row.text);
+    const std::optional<Items> fromText = listOf(decodeCatalogue(row.text));
     const QByteArray utf8 = row.text.toUtf8();
-    const std::optional<Items> fromBytes = decodeCatalogue(QByteArrayView(utf8));
+    const std::optional<Items> fromBytes = listOf(decodeCatalogue(QByteArrayView(utf8)));
     ASSERT_EQ(before.has_value(), row.items >= 0) << "the table's row is wrong";
     EXPECT_EQ(fromText, before);
     EXPECT_EQ(fromBytes, before);
@@ -114,28 +119,21 @@ TEST(CatalogueEntryTest, ReadsEveryEntryAsTheWholeTreeDid) {
   }
 }
 
-TEST(CatalogueEntryTest, EqualTextsOfTheItemsShareOneBuffer) {
-  const Items decoded = decodeCatalogue(itemsText(twoVariants())).value();
+TEST(CatalogueEntryTest, EqualTextsOfTheItemsAreStoredOnce) {
+  using Text = CatalogueStore::Text;
+  const CatalogueStore decoded = decodeCatalogue(itemsText(twoVariants())).value();
   ASSERT_EQ(decoded.size(), 2);
-  const api::CounterItemDto& a = decoded[0];
-  const api::CounterItemDto& b = decoded[1];
-  EXPECT_EQ(a.productId.constData(), b.productId.constData());
-  EXPECT_EQ(a.name.constData(), b.name.constData());
-  EXPECT_EQ(a.price.constData(), b.price.constData());
-  EXPECT_EQ(a.currency.constData(), b.currency.constData());
-  EXPECT_EQ(a.label->constData(), b.label->constData());
-  EXPECT_EQ(a.costPrice->constData(), b.costPrice->constData());
-  // Texts that differ stay apart, and sharing changes no value.
-  EXPECT_NE(a.variantId, b.variantId);
-  EXPECT_EQ(decoded, twoVariants());
+  for (const Text field : {Text::productId, Text::name, Text::price, Text::currency, Text::label, Text::costPrice}) {
+    SCOPED_TRACE(int(field));
+    EXPECT_EQ(decoded.text(0, field).data(), decoded.text(1, field).data());
+  }
+  // Texts that differ stay apart, and storing once changes no value.
+  EXPECT_NE(decoded.text(0, Text::variantId), decoded.text(1, Text::variantId));
+  EXPECT_EQ(decoded.toList(), twoVariants());
 
-  // The sharing of one pass holds for texts equal across fields too.
-  CatalogueTexts texts;
-  api::CounterItemDto priced = itemOf(QStringLiteral("x"), QStringLiteral("80"));
-  api::CounterItemDto other = twoVariants()[1];
-  texts.share(other);
-  texts.share(priced);
-  EXPECT_EQ(priced.price.constData(), other.costPrice->constData());
+  // Once across fields too: one item's price is another's buy price.
+  const CatalogueStore store(Items{twoVariants()[1], itemOf(QStringLiteral("x"), QStringLiteral("80"))});
+  EXPECT_EQ(store.text(1, Text::price).data(), store.text(0, Text::costPrice).data());
 }
 
 TEST(CatalogueEntryTest, WritesTheSameTextAndReadsItBack) {
@@ -149,8 +147,101 @@ TEST(CatalogueEntryTest, WritesTheSameTextAndReadsItBack) {
     SCOPED_TRACE(name);
     const QString text = itemsText(items);
     EXPECT_EQ(text, entryWrittenWhole(items));
-    EXPECT_EQ(decodeCatalogue(text), std::optional<Items>(items));
+    EXPECT_EQ(itemsText(CatalogueStore(items)), text);
+    EXPECT_EQ(listOf(decodeCatalogue(text)), std::optional<Items>(items));
   }
+}
+
+// An item read into the store leaves it as CounterItemDto::fromJson reads its element, and is
+// written back in the same text.
+TEST(CatalogueStoreTest, ItemsLeaveTheStoreAsFromJsonReadsThem) {
+  const std::string head =
+      R"("variantId":"v","productId":"p","name":"Shirt","sku":"S-1","price":"120.50","currency":"BDT",)"
+      R"("onlineVisibility":"SELLABLE","stockEverywhere":3,"tracked":true,"trackSerials":false)";
+  const std::string longName(20000, 'n');
+  struct Row {
+    const char* name;
+    std::string element;
+  };
+  const std::vector<Row> rows = {
+      {"every field", dumped(everyField()).toStdString()},
+      {"no optional field", '{' + head + '}'},
+      {"every optional field null",
+       '{' + head +
+           R"(,"label":null,"barcode":null,"compareAtPrice":null,"imageUrl":null,"stockHere":null,)"
+           R"("warrantyMonths":null,"warrantyDays":null,"matchedSerial":null,"costPrice":null})"},
+      {"empty texts",
+       R"({"variantId":"","productId":"","name":"","sku":"","price":"","currency":"","onlineVisibility":"HIDDEN",)"
+       R"("stockEverywhere":0,"tracked":false,"trackSerials":false,"label":"","barcode":"","compareAtPrice":"",)"
+       R"("imageUrl":"","matchedSerial":"","costPrice":""})"},
+      {"Bengali texts",
+       R"({"variantId":"ভ-১","productId":"প-১","name":"মিনিকেট চাল ৫ কেজি","sku":"চা-১","price":"৳১২০",)"
+       R"("currency":"BDT","onlineVisibility":"SHOWCASE","stockEverywhere":1,"tracked":true,"trackSerials":false,)"
+       R"("label":"৫ কেজি","barcode":"৮৯০১"})"},
+      {"large and real numbers",
+       '{' + std::string(R"("variantId":"n","productId":"p","name":"N","sku":"N","price":"1","currency":"BDT",)") +
+           R"("onlineVisibility":"INQUIRY","stockEverywhere":18446744073709551615,"tracked":true,)"
+           R"("trackSerials":false,"stockHere":-9223372036854775808,"warrantyMonths":9223372036854775807,)"
+           R"("warrantyDays":2.0})"},
+      {"a real stock", '{' + head + R"(,"stockHere":2.5,"warrantyMonths":-0.125,"warrantyDays":1e300})"},
+      {"a serial-tracked item",
+       R"({"variantId":"phone","productId":"p","name":"Phone","sku":"PH","price":"25000","currency":"BDT",)"
+       R"("onlineVisibility":"SELLABLE","stockEverywhere":2,"tracked":true,"trackSerials":true,)"
+       R"("matchedSerial":"IMEI-356938035643809","stockHere":0,"warrantyMonths":12,"warrantyDays":0})"},
+      {"a visibility the till does not know", '{' + head + R"(,"onlineVisibility":"ARCHIVED"})"},
+      {"a text longer than two length bytes", '{' + head + R"(,"label":")" + longName + R"("})"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const api::CounterItemDto read = api::CounterItemDto::fromJson(Json::parse(row.element));
+    const QString text = QString::fromStdString("[" + row.element + "," + row.element + "]");
+    const std::optional<CatalogueStore> store = decodeCatalogue(text);
+    ASSERT_TRUE(store);
+    ASSERT_EQ(store->size(), 2);
+    EXPECT_EQ(store->at(0), read) << store->at(0).toString().toStdString();
+    EXPECT_EQ(store->at(1), read) << store->at(1).toString().toStdString();
+    EXPECT_EQ(store->stockHere(0), read.stockHere);
+    EXPECT_EQ(store->has(0, CatalogueStore::Text::label), read.label.has_value());
+    EXPECT_EQ(store->text(0, CatalogueStore::Text::name), read.name.toStdString());
+    // The same text as the items read whole write: integers stay integers, reals reals.
+    EXPECT_EQ(itemsText(*store).toStdString(), entryWrittenWhole({read, read}).toStdString());
+    EXPECT_EQ(itemsText(*store).toStdString(), itemsText(CatalogueStore(Items{read, read})).toStdString());
+  }
+}
+
+TEST(CatalogueStoreTest, AStockChangeCopiesTheRecordsAndLeavesTheOldStoreAsItWas) {
+  api::CounterItemDto real = itemOf(QStringLiteral("real"), QStringLiteral("1"));
+  real.stockHere = api::JsonNumber(2.5);
+  const Items items = {itemOf(QStringLiteral("a"), QStringLiteral("1"), 10),
+                       itemOf(QStringLiteral("b"), QStringLiteral("1"), 2),
+                       itemOf(QStringLiteral("no-stock"), QStringLiteral("1"), std::nullopt),
+                       itemOf(QStringLiteral("unsold"), QStringLiteral("1"), 7),
+                       real,
+                       everyField(),
+                       itemOf(QStringLiteral("a"), QStringLiteral("1"), 1)};
+  const CatalogueStore store(items);
+  const CatalogueStore next = store.withSold({{QStringLiteral("a"), 3},
+                                              {QStringLiteral("b"), 5},
+                                              {QStringLiteral("no-stock"), 1},
+                                              {QStringLiteral("real"), 1},
+                                              {QStringLiteral("v-all"), 1},
+                                              {QStringLiteral("nowhere"), 4}});
+  EXPECT_EQ(store.toList(), items) << "the old store changed";
+  EXPECT_FALSE(next.isSameAs(store));
+  EXPECT_TRUE(next.sameTextsAs(store));
+  const std::vector<std::optional<api::JsonNumber>> want = {api::JsonNumber(7), api::JsonNumber(0), std::nullopt,
+                                                            api::JsonNumber(7), api::JsonNumber(1), api::JsonNumber(0),
+                                                            api::JsonNumber(0)};
+  ASSERT_EQ(next.size(), qsizetype(want.size()));
+  for (qsizetype i = 0; i < next.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(next.stockHere(i), want[std::size_t(i)]);
+    // Nothing else changed, and no text was copied.
+    EXPECT_EQ(next.at(i).copyWith({.stockHere = api::null}), items[i].copyWith({.stockHere = api::null}));
+    EXPECT_EQ(next.text(i, CatalogueStore::Text::name).data(), store.text(i, CatalogueStore::Text::name).data());
+  }
+  // The copy is written as its items are.
+  EXPECT_EQ(itemsText(next), entryWrittenWhole(next.toList()));
 }
 
 // The till's own reading of its entry and of the service's answer.
@@ -177,7 +268,7 @@ class TillCatalogueTest : public ::testing::Test {
 
   QStringList heldVariants() {
     QStringList out;
-    for (const auto& item : world->state().catalogue.value_or(Items{})) out << item.variantId;
+    for (const auto& item : world->state().catalogue.value_or(CatalogueStore{}).toList()) out << item.variantId;
     return out;
   }
 

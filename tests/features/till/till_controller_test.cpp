@@ -400,8 +400,9 @@ TEST_F(TillControllerTest, LinesAndQuantities) {
 TEST_F(TillControllerTest, CompletedLowersTheOfflineStockBySaleQuantityOverAllLines) {
   ASSERT_TRUE(spinUntil([&] { return state().catalogue.has_value(); }));  // the download at restore
   TillState::Changes c;
-  c.catalogue = QList<api::CounterItemDto>{itemOf("two-lines", "10", 10), itemOf("short", "10", 2),
-                                           itemOf("unknown", "10", std::nullopt), itemOf("unsold", "10", 7)};
+  c.catalogue =
+      CatalogueStore(QList<api::CounterItemDto>{itemOf("two-lines", "10", 10), itemOf("short", "10", 2),
+                                                itemOf("unknown", "10", std::nullopt), itemOf("unsold", "10", 7)});
   till().setState(state().copyWith(c));
   CartLine a;
   a.variantId = QStringLiteral("two-lines");
@@ -420,18 +421,21 @@ TEST_F(TillControllerTest, CompletedLowersTheOfflineStockBySaleQuantityOverAllLi
   TillState::Changes withCart;
   withCart.cart = cart;
   till().setState(state().copyWith(withCart));
-  const std::optional<QList<api::CounterItemDto>> before = state().catalogue;
+  const std::optional<CatalogueStore> before = state().catalogue;
   till().completed(saleDone());
 
   // Lowered on a worker, then swapped in.
-  ASSERT_TRUE(spinUntil([&] { return state().catalogue->constData() != before->constData(); }));
+  ASSERT_TRUE(spinUntil([&] { return !state().catalogue->isSameAs(*before); }));
   std::map<QString, std::optional<std::int64_t>> stock;
-  for (const auto& item : *state().catalogue)
+  for (const auto& item : state().catalogue->toList())
     stock[item.variantId] = item.stockHere ? std::optional<std::int64_t>(item.stockHere->toInt64()) : std::nullopt;
   EXPECT_EQ(stock["two-lines"], 5);
   EXPECT_EQ(stock["short"], 0);
   EXPECT_EQ(stock["unknown"], std::nullopt);
   EXPECT_EQ(stock["unsold"], 7);
+  // The catalogue the sale was made against is left as it was: the change made a copy.
+  EXPECT_EQ(before->at(0).stockHere, api::JsonNumber(10));
+  EXPECT_EQ(before->at(1).stockHere, api::JsonNumber(2));
 
   // The lowered stock reaches the device's copy (encoded off the UI thread).
   const auto storedStock = [&]() -> std::optional<std::int64_t> {
@@ -535,7 +539,7 @@ TEST_F(TillControllerTest, ALateDecodeOfTheStoredCatalogueChangesNothing) {
     drainEvents();
     ASSERT_TRUE(state().catalogue);
     ASSERT_EQ(state().catalogue->size(), 1);
-    EXPECT_EQ(state().catalogue->front().variantId, "fresh");
+    EXPECT_EQ(state().catalogue->at(0).variantId, "fresh");
     EXPECT_EQ(state().tenantId, c.switchShop ? kShopB : kShopA);
   }
 }
@@ -559,19 +563,19 @@ TEST_F(TillControllerTest, CatalogueRefreshRules) {
   run(till().refreshCatalogue());
   ASSERT_TRUE(state().catalogue);
   ASSERT_EQ(state().catalogue->size(), 1);
-  EXPECT_EQ(state().catalogue->front().variantId, "stored");
+  EXPECT_EQ(state().catalogue->at(0).variantId, "stored");
   TillState::Changes heldOne;
-  heldOne.catalogue = QList<api::CounterItemDto>{itemOf("held", "1")};
+  heldOne.catalogue = CatalogueStore(QList<api::CounterItemDto>{itemOf("held", "1")});
   till().setState(state().copyWith(heldOne));
   run(till().refreshCatalogue());
-  EXPECT_EQ(state().catalogue->front().variantId, "held");
+  EXPECT_EQ(state().catalogue->at(0).variantId, "held");
 
   // A network failure online marks the till offline and falls back to the held catalogue.
   till().markOnline();
   service.on("GET", kCataloguePath, FakeAnswer::dropped());
   run(till().refreshCatalogue());
   EXPECT_FALSE(state().online);
-  EXPECT_EQ(state().catalogue->front().variantId, "held");
+  EXPECT_EQ(state().catalogue->at(0).variantId, "held");
 }
 
 TEST_F(TillControllerTest, TimersStartAtRestoreAndStopAtRebuild) {
@@ -628,6 +632,34 @@ TEST_F(TillControllerTest, OpenAddToFetchesTheSaleAndAppliesTheRule) {
 
   service.on("GET", "/api/v1/app/pos/sales/o-6", FakeAnswer::json(Json{{"message", "Not found"}}, 404));
   EXPECT_THROW(run(till().openAddTo(QStringLiteral("o-6"))), ApiProblem);
+}
+
+// A quotation's lines take their stock from the held catalogue, the first item of an id, found
+// by the id as the store keeps it.
+TEST_F(TillControllerTest, SellQuotationFindsItsLinesInTheCatalogue) {
+  ASSERT_TRUE(spinUntil([&] { return state().catalogue.has_value(); }));  // the download at restore
+  TillState::Changes c;
+  c.catalogue = CatalogueStore(QList<api::CounterItemDto>{itemOf("other", "1", 1), itemOf("ভ-১", "10", 4),
+                                                          itemOf("twice", "10", 3), itemOf("twice", "10", 9)});
+  till().setState(state().copyWith(c));
+  api::QuotationDto q;
+  q.id = QStringLiteral("q");
+  q.status = api::QuotationStatus::open;
+  for (const char* id : {"ভ-১", "twice", "missing"}) {
+    api::QuotationLineDto line;
+    line.variantId = QString::fromUtf8(id);
+    line.name = line.variantId;
+    line.quantity = api::JsonNumber(1);
+    line.unitPrice = line.listPrice = line.total = QStringLiteral("10");
+    line.discountAmount = QStringLiteral("0");
+    q.lines.push_back(line);
+  }
+  till().sellQuotation(q, std::nullopt);
+  const QList<CartLine>& lines = state().cart.lines;
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0].stockHere, 4);
+  EXPECT_EQ(lines[1].stockHere, 3);
+  EXPECT_EQ(lines[2].stockHere, std::nullopt);
 }
 
 TEST_F(TillControllerTest, SellQuotationCustomer) {
