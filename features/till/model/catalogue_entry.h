@@ -36,11 +36,10 @@ QString itemsText(const CatalogueStore& items);
 // JSON array of items.
 QCoro::Task<CatalogueStore> fetchCatalogue(std::shared_ptr<api::AppPosClient> client, QString registerId);
 
-// Lets go of a value on a worker: the last reference to a catalogue (or an index over one) frees
-// tens of thousands of items, which is longer than a frame. Other holders may keep it meanwhile.
-// Then gives the heap's free pages back to the system (also when `held` is empty: after a pass
-// whose temporaries are gone).
-// Either way the heap's free pages then go back to the system.
+// Lets go of a value on a worker: the last reference to an index, an encoding's texts or a list
+// of items frees tens of thousands of blocks, which is longer than a frame (a store frees a few
+// large ones). Other holders may keep it meanwhile. Then gives the heap's free pages back to the
+// system, also when `held` is empty (after a pass whose temporaries are gone).
 void releaseOffUiThread(std::shared_ptr<const void> held);
 // The same for what was let go on this thread (an encoding's texts, once written).
 void returnFreeHeapPagesOffUiThread();

@@ -92,8 +92,11 @@ struct CatalogueStore::Record {
   }
 };
 // The record holds each field of the model: a field added to the schema changes the model's
-// size and stops the build here until the record, add() and at() hold it too.
+// size and stops the build here until the record, add() and at() hold it too. The size is the
+// one of 64-bit Linux builds, where CI runs; elsewhere the layout differs and it is not checked.
+#if defined(__linux__) && defined(__x86_64__)
 static_assert(sizeof(api::CounterItemDto) == 472);
+#endif
 
 struct CatalogueStore::Records {
   // Against about 500 bytes of a CounterItemDto with its texts' headers.
