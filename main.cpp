@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFontDatabase>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSslConfiguration>
@@ -18,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/pos_app.h"
@@ -94,10 +92,6 @@ QCoro::Task<> start(platform::HostContext host) {
   // The families of the first pages, before any widget asks for a font; the rest once start-up
   // has settled.
   if (!registerFirstFonts()) qWarning() << "Some bundled fonts could not be loaded";
-  // Qt reads the system's list of fonts at the first text laid out, several milliseconds: a
-  // thread reads it while the container and the window's content are made. It starts after the
-  // bundled fonts, as registering a font throws the list away.
-  std::jthread fontList([] { QFontDatabase::families(); });
   auto* root = new Root;
   appRoot = root;
   // Opens on the database's own thread; the first read waits for it.
@@ -118,8 +112,6 @@ QCoro::Task<> start(platform::HostContext host) {
   // The content is in place before the window shows, so its first frame is a page: the first
   // one when it is known within two frames, else the splash.
   host.window->setCentralWidget(new PosApp(*root->container));
-  // The first page is built in the next turn of the event loop.
-  fontList.join();
   const auto reveal = [host] {
     host.contentReady(host.hostData);
     afterFirstFrame(host.window, [] {
