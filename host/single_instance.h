@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
+class QObject;
 
 namespace ivrelt::host {
 
@@ -34,7 +34,8 @@ class SingleInstance {
   QString directory_;
   int lockFd_ = -1;
   void* mutex_ = nullptr;
-  std::unique_ptr<QLocalServer> server_;
+  // The listening socket and its notifier (Linux).
+  std::unique_ptr<QObject> server_;
 };
 
 #ifndef Q_OS_WIN
