@@ -1,6 +1,5 @@
 #include "core/config/app_env.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 #include <array>
@@ -21,10 +20,42 @@ QString cleanUserAgentPart(QString text) {
 
 }  // namespace
 
+// QUrl reads an address host with the same parsers as the network stack's address class and
+// writes it back in its one canonical form (IPv4 dotted, IPv6 compressed), so the check needs
+// QtCore only.
 bool isLoopbackHost(const QString& host) {
   if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-  QHostAddress address;
-  return address.setAddress(host) && address.isLoopback();
+  QString text = host.trimmed();
+  if (text.isEmpty()) return false;
+  // An address is ASCII; QUrl would fold wide digits into ASCII ones.
+  for (const QChar c : text)
+    if (c.unicode() >= 0x80) return false;
+  const bool six = text.contains(u':');
+  if (six) {
+    // The scope of a link-local address ("::1%lo") does not change what it names.
+    if (const qsizetype scope = text.indexOf(u'%'); scope >= 0) text.truncate(scope);
+    text = u'[' + text + u']';
+  }
+  QUrl url;
+  url.setHost(text, QUrl::StrictMode);
+  if (!url.isValid()) return false;
+  QString canonical = url.host();
+  if (six) {
+    if (canonical == u"::1") return true;
+    // An IPv4 address carried in IPv6 is loopback when the IPv4 one is.
+    if (!canonical.startsWith(u"::ffff:") || canonical.count(u'.') != 3) return false;
+    canonical = canonical.mid(7);
+  }
+  // A name that only looks numeric ("1.2.3.4.5") is not rewritten: four plain bytes or nothing.
+  const QStringList parts = canonical.split(u'.');
+  if (parts.size() != 4) return false;
+  for (const QString& part : parts) {
+    if (part.isEmpty() || part.size() > 3 || (part.size() > 1 && part.front() == u'0')) return false;
+    for (const QChar c : part)
+      if (!c.isDigit()) return false;
+    if (part.toInt() > 255) return false;
+  }
+  return parts.front() == u"127";
 }
 
 QString flavorName(Flavor flavor) {

@@ -76,6 +76,52 @@ TEST(AppEnv, AcceptsOnlySafeApiBaseUrls) {
   for (const auto& c : cases) EXPECT_EQ(AppEnv::isAcceptableApiBaseUrl(c.url), c.ok) << c.url;
 }
 
+// The spellings the network stack's address class reads as loopback, and near misses.
+TEST(AppEnv, LoopbackHostsAreTheAddressesOfThisMachine) {
+  struct Case {
+    const char* host;
+    bool loopback;
+  };
+  const Case cases[] = {
+      {"localhost", true},
+      {"LocalHost", true},
+      {"127.0.0.1", true},
+      {"127.255.255.255", true},
+      {"127.1", true},
+      {"127.0.1", true},
+      {"2130706433", true},
+      {"0x7f.1", true},
+      {"127.0.0.01", true},
+      {" 127.0.0.1", true},
+      {"::1", true},
+      {"0:0:0:0:0:0:0:1", true},
+      {"::1%lo", true},
+      {"::ffff:127.0.0.1", true},
+      {"::FFFF:127.0.0.2", true},
+      {"::ffff:7f00:1", true},
+      {"128.0.0.1", false},
+      {"126.255.255.255", false},
+      {"127.0.0.256", false},
+      {"127.0.0.1.", false},
+      {"127.0.0.-1", false},
+      {"1.2.3.4.5", false},
+      {"127.0.0.1:80", false},
+      {"127.0.0.1.example.com", false},
+      {"0.0.0.0", false},
+      {"::", false},
+      {"::2", false},
+      {"[::1]", false},
+      {"::127.0.0.1", false},
+      {"::ffff:128.0.0.1", false},
+      {"fe80::1", false},
+      {"localhost.", false},
+      {"example.com", false},
+      {"", false},
+      {"\uff11\uff12\uff17.0.0.1", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ivrelt::isLoopbackHost(QString::fromUtf8(c.host)), c.loopback) << c.host;
+}
+
 TEST(AppEnv, PlatformNamesTheBuild) {
 #ifdef Q_OS_WIN
   EXPECT_EQ(AppEnv::currentPlatform(), "windows");
