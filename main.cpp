@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QPointer>
-#include <QSslConfiguration>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -115,8 +113,6 @@ QCoro::Task<> start(platform::HostContext host) {
   const auto reveal = [host] {
     host.contentReady(host.hostData);
     afterFirstFrame(host.window, [] {
-      // A pool thread sets TLS up while the first request is made.
-      QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
       releaseSettled();
       if (!registerFonts()) qWarning() << "Some bundled fonts could not be loaded";
       if (platform::testHooksEnabled()) platform::testHookLine("fonts " + fontFamiliesInUse().join(u", ").toUtf8());

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QHostInfo>
 #include <QLocale>
 #include <QPalette>
 #include <QSysInfo>
@@ -41,10 +40,11 @@ QString windowsProductName(const QString& productName) {
 }
 
 MachineIdentity machineIdentity() {
-  const QString host = QHostInfo::localHostName();
+  // What the network stack's local host name returns too.
+  const QString host = QSysInfo::machineHostName();
 #ifdef Q_OS_WIN
   const QString product = QSysInfo::prettyProductName();
-  return {windowsProductName(product), QSysInfo::machineHostName().isEmpty() ? host : QSysInfo::machineHostName()};
+  return {windowsProductName(product), host};
 #else
   const QString product = QSysInfo::prettyProductName();
   return {product.isEmpty() ? QStringLiteral("Linux") : product, host};

@@ -29,6 +29,7 @@ namespace {
 constexpr char kAppLibrary[] = IVRELT_APP_LIBRARY;
 constexpr char kPrintingModule[] = IVRELT_PRINTING_MODULE;
 constexpr char kKeyringModule[] = IVRELT_KEYRING_MODULE;
+constexpr char kNetworkModule[] = IVRELT_NETWORK_MODULE;
 
 int fail(const QString& reason) {
   QString line = reason;
@@ -96,7 +97,8 @@ int main(int argc, char** argv) {
   host::HostWindow window;
   const QDir programFolder(QCoreApplication::applicationDirPath());
   platform::registerQtPlatformServices(services, &window, programFolder.filePath(QString::fromLatin1(kPrintingModule)),
-                                       programFolder.filePath(QString::fromLatin1(kKeyringModule)));
+                                       programFolder.filePath(QString::fromLatin1(kKeyringModule)),
+                                       programFolder.filePath(QString::fromLatin1(kNetworkModule)));
   instance.listen([&window] { window.bringToFront(); });
   host::listenForTestCommands(window);
 

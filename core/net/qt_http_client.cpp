@@ -3,9 +3,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QPointer>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -14,6 +12,7 @@
 #include "core/api/json_text.h"
 #include "core/files/private_files.h"
 #include "core/net/connection_slots.h"
+#include "core/net/network_module.h"
 #include "core/net/reply_driver.h"
 #include "core/net/response_stream.h"
 #include "core/net/url_encoding.h"
@@ -60,21 +59,16 @@ HttpClientOptions apiClientOptions(const QString& baseUrl, const QString& userAg
 QtHttpClient::QtHttpClient(HttpClientOptions options)
     : options_(std::move(options)), slots_(std::make_shared<detail::ConnectionSlots>()) {}
 
-// The last owner can be a request's own coroutine, finishing inside one of the reply's signals:
-// deleting the manager there would delete the reply that is emitting.
-QtHttpClient::~QtHttpClient() {
-  if (manager_) manager_.release()->deleteLater();
-}
+// The transport leaves its connections to go after the requests still using them.
+QtHttpClient::~QtHttpClient() = default;
 
 // Made with the first request: a client made with a page (the sign-in page's) then neither
-// starts the network thread nor loads the network stack's code before that page is drawn.
-QNetworkAccessManager* QtHttpClient::manager() {
-  if (!manager_) {
-    manager_ = std::make_unique<QNetworkAccessManager>();
-    // Replies are read on the network thread: a catalogue's megabytes never stall this one.
-    manager_->moveToThread(detail::networkThread());
+// loads the network module nor starts the network thread before that page is drawn.
+HttpTransport* QtHttpClient::transport() {
+  if (!transport_) {
+    if (NetworkModule* module = networkModule()) transport_ = module->newTransport();
   }
-  return manager_.get();
+  return transport_.get();
 }
 
 void QtHttpClient::addInterceptor(std::unique_ptr<Interceptor> interceptor) {
@@ -190,14 +184,12 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
   if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
     throw HttpFailure(HttpFailureType::unknown, options, std::nullopt, QStringLiteral("Invalid URL"));
 
-  QNetworkRequest request(url);
-  // The connect and send timers follow HTTP/1.1's signals.
-  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  RawHeaders requestHeaders;
   QStringList seen;
   for (const auto& [name, value] : options.headers.entries()) {
     if (seen.contains(name, Qt::CaseInsensitive)) continue;
     seen << name;
-    request.setRawHeader(name.toLatin1(), options.headers.values(name).join(QStringLiteral(", ")).toUtf8());
+    requestHeaders.append(qMakePair(name.toLatin1(), options.headers.values(name).join(QStringLiteral(", ")).toUtf8()));
   }
 
   QByteArray bytes;
@@ -221,7 +213,7 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
   // Qt sends a bodyless POST without any length, which servers may wait on or refuse.
   if (!hasBody && (verb == "POST" || verb == "PUT" || verb == "PATCH") &&
       !options.headers.contains(QStringLiteral("content-length")))
-    request.setRawHeader("Content-Length", "0");
+    requestHeaders.append(qMakePair(QByteArray("Content-Length"), QByteArray("0")));
 
   // Waits for a connection of its own: the connect timer below must not run in Qt's queue.
   const QString hostKey = scheme + QStringLiteral("://") + url.host().toLower() + u':' +
@@ -232,16 +224,20 @@ QCoro::Task<HttpResponse> QtHttpClient::send(RequestOptions options) {
 
   const ReplyDriver::Limits limits{orNone(options_.timeouts.connect), orNone(options_.timeouts.send),
                                    orNone(options.receiveTimeout.value_or(options_.timeouts.receive))};
-  ReplyDriver::Outgoing outgoing;
-  outgoing.manager = manager();
-  outgoing.request = request;
+  HttpTransport* through = transport();
+  if (!through)
+    throw HttpFailure(HttpFailureType::unknown, options, std::nullopt, QStringLiteral("The network module is missing"));
+  OutgoingRequest outgoing;
+  outgoing.url = url;
+  outgoing.headers = std::move(requestHeaders);
   outgoing.verb = verb;
   outgoing.hasBody = hasBody;
   outgoing.bytes = std::move(bytes);
   outgoing.file = std::move(file);
   outgoing.bodySize = bodySize;
   outgoing.bodyAsItComes = options.responseType == ResponseType::stream || !options.saveTo.isEmpty();
-  auto driver = ReplyDriver::start(std::move(outgoing), limits, options.onSendProgress, options.onReceiveProgress);
+  auto driver =
+      ReplyDriver::start(*through, std::move(outgoing), limits, options.onSendProgress, options.onReceiveProgress);
   driver->holdUntilFinished(std::move(lease));
   if (options.cancelToken) {
     QPointer<ReplyDriver> weak(driver.get());

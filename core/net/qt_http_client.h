@@ -1,8 +1,7 @@
 #pragma once
-// The HTTP client over QNetworkAccessManager: base options, the interceptor chain, time-outs
-// of its own, body decoding, streams, downloads and uploads. UI thread only.
-#include <QNetworkAccessManager>
-
+// The HTTP client over the network module's transport (a QNetworkAccessManager there): base
+// options, the interceptor chain, time-outs of its own, body decoding, streams, downloads and
+// uploads. UI thread only.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -10,6 +9,7 @@
 
 #include "core/api/json_text.h"
 #include "core/net/http_client.h"
+#include "core/net/http_transport.h"
 #include "core/net/interceptor.h"
 
 namespace ivrelt::net {
@@ -77,13 +77,14 @@ class QtHttpClient : public HttpClient, public std::enable_shared_from_this<QtHt
 
  private:
   void compose(RequestOptions& options) const;
-  QNetworkAccessManager* manager();
+  // Null when the network module cannot be loaded.
+  HttpTransport* transport();
   QCoro::Task<HttpResponse> send(RequestOptions options);
   // Throws HttpFailure (unknown) for a body nested too deeply.
   QCoro::Task<ResponseData> decode(QByteArray body, const HttpResponse& response, ResponseType type) const;
 
   HttpClientOptions options_;
-  std::unique_ptr<QNetworkAccessManager> manager_;  // none until the first request
+  std::unique_ptr<HttpTransport> transport_;  // none until the first request
   std::shared_ptr<detail::ConnectionSlots> slots_;
   std::vector<std::unique_ptr<Interceptor>> interceptors_;
 };

@@ -2,14 +2,13 @@
 // Internal to the client: one request on the network thread, seen from the thread that sent it.
 //
 // The QNetworkReply, its connect, send and receive timers and the reading of its body live on
-// the network thread (a ReplyWorker there), so that a catalogue's megabytes are never copied out
-// of Qt's buffers on the UI thread. What the worker sees (headers, body bytes, progress, the end)
-// is handed over under a lock and the sender's ReplyDriver is told once per batch; it then calls
-// the progress callbacks and emits `changed` on its own thread. A timer that fires records why
-// before aborting, so a time-out never looks like a cancel.
+// the network thread (the network module's worker there, see http_transport.h), so that a
+// catalogue's megabytes are never copied out of Qt's buffers on the UI thread. What the worker
+// sees (headers, body bytes, progress, the end) is handed over under a lock and the sender's
+// ReplyDriver is told once per batch; it then calls the progress callbacks and emits `changed`
+// on its own thread. A timer that fires records why before aborting, so a time-out never looks
+// like a cancel.
 #include <QByteArray>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QObject>
 
 #include <chrono>
@@ -17,51 +16,22 @@
 #include <memory>
 #include <optional>
 
+#include "core/net/http_transport.h"
 #include "core/net/http_types.h"
 
-class QFile;
-class QNetworkAccessManager;
-class QThread;
-
 namespace ivrelt::net::detail {
-
-// The process's thread for HTTP, started at its first use and stopped with the application.
-QThread* networkThread();
-
-struct ReplyShared;
-class ReplyWorker;
 
 class ReplyDriver : public QObject {
   Q_OBJECT
 
  public:
-  struct Limits {
-    std::chrono::milliseconds connect{0};
-    std::chrono::milliseconds send{0};
-    std::chrono::milliseconds receive{0};
-  };
-
-  // What goes out: the request, its verb and either bytes or a file (which must have no parent:
-  // it is moved to the network thread). `bodySize` is the body's length (0 without one).
-  struct Outgoing {
-    // Lives on the network thread.
-    QNetworkAccessManager* manager = nullptr;
-    QNetworkRequest request;
-    QByteArray verb;
-    bool hasBody = false;
-    QByteArray bytes;
-    std::unique_ptr<QFile> file;
-    qint64 bodySize = 0;
-    // The caller takes the body as it comes (a stream, a download); else it takes it whole at
-    // the end, and the worker keeps it until then.
-    bool bodyAsItComes = false;
-  };
+  using Limits = TransferLimits;
 
   ~ReplyDriver() override;
 
-  // Sends the request on the network thread. Deleted later, never inside one of its own signals.
-  static std::shared_ptr<ReplyDriver> start(Outgoing outgoing, Limits limits, ProgressCallback onSend,
-                                            ProgressCallback onReceive);
+  // Sends the request through `transport`. Deleted later, never inside one of its own signals.
+  static std::shared_ptr<ReplyDriver> start(HttpTransport& transport, OutgoingRequest outgoing, Limits limits,
+                                            ProgressCallback onSend, ProgressCallback onReceive);
 
   bool headersArrived() const { return headersArrived_; }
   bool isFinished() const { return finished_; }
@@ -104,7 +74,6 @@ class ReplyDriver : public QObject {
   void changed();
 
  private:
-  friend class ReplyWorker;
   ReplyDriver(ProgressCallback onSend, ProgressCallback onReceive);
   // Takes over what the worker handed over since the last time.
   void pull();
@@ -121,11 +90,5 @@ class ReplyDriver : public QObject {
   QString failureMessage_;
   std::shared_ptr<void> lease_;
 };
-
-// How a transfer that Qt ended with `error` failed. Everything that means the service was not
-// reached (refused, unreachable, no route or name, a proxy or a TLS handshake that failed for
-// another reason than the certificate) is a connectionError, so reads are retried and the till
-// can go offline on it.
-HttpFailureType transportFailure(QNetworkReply::NetworkError error, bool certificateRefused);
 
 }  // namespace ivrelt::net::detail

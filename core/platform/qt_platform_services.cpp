@@ -1,13 +1,15 @@
 #include "core/platform/qt_platform_services.h"
 
 #include <QCursor>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QNetworkInformation>
+#include <QLibrary>
 #include <QScreen>
 #include <QStandardPaths>
 
+#include "core/net/network_module.h"
 #include "core/platform/keychain_secure_storage.h"
 #include "core/platform/qt_first_frame.h"
 
@@ -23,27 +25,18 @@ constexpr std::chrono::milliseconds kKeyringAtMostAfter{1000};
 }  // namespace
 
 Reachability QtConnectivity::reachability() {
-  // Loaded on first use: the backend may talk to the system bus, which start-up should not wait for.
-  if (QNetworkInformation::instance() == nullptr && !QNetworkInformation::loadDefaultBackend()) {
-    return Reachability::unknown;
+  // Loaded on first use: QtNetwork's backend may talk to the system bus, which start-up should
+  // not wait for.
+  if (!tried_) {
+    tried_ = true;
+    QLibrary library(modulePath_);
+    const auto entry =
+        library.load() ? reinterpret_cast<net::NetworkModuleEntry>(library.resolve(net::kNetworkModuleEntry)) : nullptr;
+    // Kept loaded for the rest of the run (QLibrary does not unload on destruction).
+    if (entry) module_ = entry();
+    if (!module_) qWarning().noquote() << "reachability is unknown: cannot load" << modulePath_;
   }
-  const auto* info = QNetworkInformation::instance();
-  if (info == nullptr || !info->supports(QNetworkInformation::Feature::Reachability)) {
-    return Reachability::unknown;
-  }
-  switch (info->reachability()) {
-    case QNetworkInformation::Reachability::Disconnected:
-      return Reachability::disconnected;
-    case QNetworkInformation::Reachability::Local:
-      return Reachability::local;
-    case QNetworkInformation::Reachability::Site:
-      return Reachability::site;
-    case QNetworkInformation::Reachability::Online:
-      return Reachability::online;
-    case QNetworkInformation::Reachability::Unknown:
-      break;
-  }
-  return Reachability::unknown;
+  return module_ ? module_->reachability() : Reachability::unknown;
 }
 
 QString fileDialogFilter(const std::vector<FileTypeGroup>& types) {
@@ -145,8 +138,8 @@ void QtWindowManager::setFullScreen(bool on) {
 bool QtWindowManager::isFullScreen() { return window_ && window_->isFullScreen(); }
 
 void registerQtPlatformServices(PlatformServices& services, QWidget* window, const QString& printingModule,
-                                [[maybe_unused]] const QString& keyringModule) {
-  services.add(std::make_unique<QtConnectivity>());
+                                [[maybe_unused]] const QString& keyringModule, const QString& networkModule) {
+  services.add(std::make_unique<QtConnectivity>(networkModule));
   services.add(std::make_unique<QtFileDialogs>(window));
 #ifdef Q_OS_WIN
   services.add(std::make_unique<DpapiSecureStorage>());

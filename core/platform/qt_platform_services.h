@@ -13,11 +13,22 @@
 #include "core/platform/url_launcher.h"
 #include "core/platform/window_manager.h"
 
+namespace ivrelt::net {
+class NetworkModule;
+}
+
 namespace ivrelt::platform {
 
+// Asks the network module at `networkModule`, loaded at the first check.
 class QtConnectivity final : public Connectivity {
  public:
+  explicit QtConnectivity(QString networkModule) : modulePath_(std::move(networkModule)) {}
   Reachability reachability() override;
+
+ private:
+  QString modulePath_;
+  bool tried_ = false;
+  net::NetworkModule* module_ = nullptr;
 };
 
 class QtFileDialogs final : public FileDialogs {
@@ -89,10 +100,11 @@ class QtWindowManager final : public WindowManager {
 // The file-type list in QFileDialog's filter syntax: "CSV (*.csv);;Images (*.jpg *.png)".
 QString fileDialogFilter(const std::vector<FileTypeGroup>& types);
 
-// Registers the seven services in their fixed order: connectivity, file dialogs, secure storage
+// Registers the seven services in their fixed order: connectivity (from the network module at
+// `networkModule`), file dialogs, secure storage
 // (DPAPI on Windows, else the keyring from the module at `keyringModule`), printing (from the
 // module at `printingModule`), display information, URL launching, window management.
 void registerQtPlatformServices(PlatformServices& services, QWidget* window, const QString& printingModule,
-                                const QString& keyringModule);
+                                const QString& keyringModule, const QString& networkModule);
 
 }  // namespace ivrelt::platform

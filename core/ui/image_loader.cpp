@@ -5,21 +5,18 @@
 #include <QFuture>
 #include <QImageIOHandler>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcoronetworkreply.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "core/async/async.h"
+#include "core/net/network_module.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -28,7 +25,6 @@ namespace ivrelt {
 
 namespace {
 
-constexpr int kMaxImageRedirects = 5;
 // A 6000 by 6000 px picture decodes to 144 MB before it is scaled (PNG has no scaled decoding);
 // larger ones are refused rather than risk the program's memory for a thumbnail.
 constexpr qint64 kMaxImagePixels = qint64(6000) * 6000;
@@ -59,36 +55,11 @@ QCoro::Task<std::optional<QByteArray>> fetchImageBytes(std::optional<QString> ur
   const QUrl target(*url);
   if (!imageUrlAllowed(target)) co_return std::nullopt;
   // A client of its own: the service's clients would add their headers and authorisation to a
-  // third party's host.
-  auto manager = std::make_unique<QNetworkAccessManager>();
-  QNetworkRequest request(target);
-  // Each redirect is checked here; a refused one ends the request.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-  request.setMaximumRedirectsAllowed(kMaxImageRedirects);
-  request.setTransferTimeout(static_cast<int>(timeout.count()));
-  std::unique_ptr<QNetworkReply> reply(manager->get(request));
-  QNetworkReply* raw = reply.get();
-  auto current = std::make_shared<QUrl>(target);
-  QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, current](const QUrl& next) {
-    const QUrl resolved = current->resolved(next);
-    if (!imageRedirectAllowed(*current, resolved)) {
-      raw->abort();
-      return;
-    }
-    *current = resolved;
-    emit raw->redirectAllowed();
-  });
-  // A third party's host decides the size: a body past the limit is never held whole.
-  QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, maxBytes](qint64 received, qint64 total) {
-    if (received > maxBytes || total > maxBytes) raw->abort();
-  });
-  co_await qCoro(raw).waitForFinished();
-  if (raw->error() != QNetworkReply::NoError) co_return std::nullopt;
-  const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (status < 200 || status > 299) co_return std::nullopt;
-  QByteArray bytes = raw->readAll();
-  if (bytes.size() > maxBytes) co_return std::nullopt;
-  co_return bytes;
+  // third party's host. Each redirect is checked here; a refused one ends the request, and a
+  // body past the limit is never held whole.
+  net::NetworkModule* network = net::networkModule();
+  if (!network) co_return std::nullopt;
+  co_return co_await network->fetchBytes(target, timeout, maxBytes, &imageRedirectAllowed);
 }
 
 std::optional<QImage> decodeImage(const QByteArray& bytes, int width) {

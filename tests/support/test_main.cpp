@@ -10,10 +10,13 @@ using TestApplication = QApplication;
 using TestApplication = QGuiApplication;
 #endif
 
+#include "core/net/qt_network.h"
+
 int main(int argc, char** argv) {
   // Tests never need a display; widget tests render offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleMock(&argc, argv);
   TestApplication app(argc, argv);
+  ivrelt::net::useNetworkModule(&ivrelt::net::qtNetworkModule());
   return RUN_ALL_TESTS();
 }

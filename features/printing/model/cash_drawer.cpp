@@ -1,12 +1,6 @@
 #include "features/printing/public/cash_drawer.h"
 
-#include <QTcpSocket>
-
-#include <qcoro/qcoroabstractsocket.h>
-#include <qcoro/qcorosignal.h>
-
-#include <memory>
-
+#include "core/net/network_module.h"
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
 
@@ -24,39 +18,9 @@ void sendToInstalled(platform::Printing& printing, const QString& printer, const
 QCoro::Task<> sendToNetwork(QString host, int port, QByteArray bytes, std::chrono::milliseconds connectTimeout) {
   if (port < 1 || port > 65535)
     throw DrawerNetworkError(QStringLiteral("The port %1 is not a TCP port.").arg(port).toStdString());
-  auto socket = std::make_unique<QTcpSocket>();
-  // Waits for the connection or its failure, whichever comes first, so that a refusal is told at once.
-  socket->connectToHost(host, static_cast<quint16>(port));
-  const auto deadline = std::chrono::steady_clock::now() + connectTimeout;
-  while (socket->state() != QAbstractSocket::ConnectedState && socket->state() != QAbstractSocket::UnconnectedState) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    co_await qCoro(socket.get(), &QAbstractSocket::stateChanged, left);
-  }
-  if (socket->state() != QAbstractSocket::ConnectedState) {
-    const QString why = socket->error() == QAbstractSocket::UnknownSocketError
-                            ? QStringLiteral("Connection to %1:%2 timed out.").arg(host).arg(port)
-                            : socket->errorString();
-    socket->abort();
-    throw DrawerNetworkError(why.toStdString());
-  }
-  QString failure;
-  if (socket->write(bytes) != bytes.size()) {
-    failure = socket->errorString();
-  } else {
-    while (socket->bytesToWrite() > 0) {
-      const std::optional<qint64> written = co_await qCoro(*socket).waitForBytesWritten(connectTimeout);
-      if (!written) {
-        failure = socket->errorString();
-        break;
-      }
-    }
-  }
-  // Closed in every case; a failure on the way still reaches the caller.
-  socket->disconnectFromHost();
-  if (socket->state() != QAbstractSocket::UnconnectedState) co_await qCoro(*socket).waitForDisconnected(connectTimeout);
-  socket->abort();
+  net::NetworkModule* network = net::networkModule();
+  if (!network) throw DrawerNetworkError("The network is unavailable.");
+  const QString failure = co_await network->sendBytes(host, static_cast<quint16>(port), bytes, connectTimeout);
   if (!failure.isEmpty()) throw DrawerNetworkError(failure.toStdString());
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "core/api/api_problem.h"
+#include "core/net/qt_network.h"
 #include "core/net/reply_driver.h"
 #include "core/net/response_stream.h"
 #include "core/net/url_encoding.h"

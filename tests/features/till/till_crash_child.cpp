@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 
+#include "core/net/qt_network.h"
 #include "features/till/model/payment_submission.h"
 #include "till_rig.h"
 
@@ -288,6 +289,8 @@ class Cashier {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // Linked in, as in every test: there is no network module beside this program.
+  ivrelt::net::useNetworkModule(&ivrelt::net::qtNetworkModule());
   std::map<QString, QString> args;
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
