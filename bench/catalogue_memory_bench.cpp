@@ -41,6 +41,7 @@
 #include "catalogue_fixture.h"
 #include "core/async/async.h"
 #include "core/db/app_database.h"
+#include "core/net/qt_network.h"
 #include "core/platform/heap_arenas.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/platform/platform_services.h"
@@ -411,6 +412,8 @@ int main(int argc, char** argv) {
     // As the program's main does.
     platform::limitHeapArenas();
     QApplication app(argc, argv);
+    // The network code is linked in: there is no network module beside this program.
+    net::useNetworkModule(&net::qtNetworkModule());
     return TillRun(std::atoi(argv[2]), std::max(1, std::atoi(argv[3]))).run();
   }
   return measure(argc, argv, argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000);

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "core/async/async.h"
+#include "core/net/qt_network.h"
 #include "support/fake_service.h"
 #include "till_rig.h"
 
@@ -123,6 +124,8 @@ BENCHMARK(BM_EncodeCatalogue50k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // The network code is linked in: there is no network module beside this program.
+  ivrelt::net::useNetworkModule(&ivrelt::net::qtNetworkModule());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "core/async/async.h"
+#include "core/net/qt_network.h"
 #include "core/platform/heap_arenas.h"
 #include "features/sell/model/offline_search.h"
 #include "support/coro.h"
@@ -156,6 +157,8 @@ int main(int argc, char** argv) {
   // As the program's main does.
   platform::limitHeapArenas();
   QCoreApplication app(argc, argv);
+  // The network code is linked in: there is no network module beside this program.
+  net::useNetworkModule(&net::qtNetworkModule());
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   gSince.start();
   const int items = argc > 1 ? std::max(10, std::atoi(argv[1])) : 50000;
