@@ -21,6 +21,23 @@ namespace ivrelt::net {
 
 using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// The message of a transfer ended on purpose (a time-out or a cancel), on either side; nothing
+// for any other reason.
+inline std::optional<QString> abortMessage(HttpFailureType reason) {
+  switch (reason) {
+    case HttpFailureType::connectionTimeout:
+      return QStringLiteral("No connection within the time limit");
+    case HttpFailureType::sendTimeout:
+      return QStringLiteral("The request was not sent within the time limit");
+    case HttpFailureType::receiveTimeout:
+      return QStringLiteral("No answer within the time limit");
+    case HttpFailureType::cancel:
+      return QStringLiteral("Cancelled");
+    default:
+      return std::nullopt;
+  }
+}
+
 // Zero means no limit.
 struct TransferLimits {
   std::chrono::milliseconds connect{0};

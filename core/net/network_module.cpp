@@ -4,11 +4,12 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 
 #ifdef Q_OS_UNIX
 #include <dlfcn.h>
 #endif
+
+#include "core/platform/module_entry.h"
 
 namespace ivrelt::net {
 namespace {
@@ -41,17 +42,9 @@ NetworkModule* networkModule() {
   if (s.tried) return s.module;
   s.tried = true;
   const QString path = moduleBesideUs();
-  QLibrary library(path);
-  if (!library.load()) {
-    qWarning().noquote() << "the network is unavailable:" << library.errorString();
-    return nullptr;
-  }
-  const auto entry = reinterpret_cast<NetworkModuleEntry>(library.resolve(kNetworkModuleEntry));
-  if (entry == nullptr) {
-    qWarning().noquote() << "the network is unavailable: the module" << path << "has no entry point";
-    return nullptr;
-  }
-  // Kept loaded for the rest of the run (QLibrary does not unload on destruction).
+  const auto entry =
+      reinterpret_cast<NetworkModuleEntry>(platform::loadModuleEntry(path, kNetworkModuleEntry, "the network"));
+  if (entry == nullptr) return nullptr;
   s.module = entry();
   return s.module;
 }

@@ -59,21 +59,6 @@ qint64 announcedLength(const RawHeaders& headers) {
 // A length announced above this is not trusted for a reservation made before the bytes come.
 constexpr qint64 kMaxReservedBody = 256LL * 1024 * 1024;
 
-std::optional<QString> abortMessage(HttpFailureType reason) {
-  switch (reason) {
-    case HttpFailureType::connectionTimeout:
-      return QStringLiteral("No connection within the time limit");
-    case HttpFailureType::sendTimeout:
-      return QStringLiteral("The request was not sent within the time limit");
-    case HttpFailureType::receiveTimeout:
-      return QStringLiteral("No answer within the time limit");
-    case HttpFailureType::cancel:
-      return QStringLiteral("Cancelled");
-    default:
-      return std::nullopt;
-  }
-}
-
 // Not Qt's errorString(): it may carry the URL with its query (a presigned upload's signature).
 QString transportMessage(QNetworkReply::NetworkError error) {
   switch (error) {

@@ -5,21 +5,6 @@
 namespace ivrelt::net::detail {
 namespace {
 
-std::optional<QString> abortMessage(HttpFailureType reason) {
-  switch (reason) {
-    case HttpFailureType::connectionTimeout:
-      return QStringLiteral("No connection within the time limit");
-    case HttpFailureType::sendTimeout:
-      return QStringLiteral("The request was not sent within the time limit");
-    case HttpFailureType::receiveTimeout:
-      return QStringLiteral("No answer within the time limit");
-    case HttpFailureType::cancel:
-      return QStringLiteral("Cancelled");
-    default:
-      return std::nullopt;
-  }
-}
-
 HttpHeaders headersOf(const RawHeaders& raw) {
   HttpHeaders headers;
   for (const auto& [name, value] : raw) headers.add(QString::fromLatin1(name), QString::fromUtf8(value));

@@ -20,8 +20,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLibrary>
 #include <QSaveFile>
+
+#include "core/platform/module_entry.h"
 #endif
 
 namespace ivrelt::platform {
@@ -130,17 +131,9 @@ QCoro::Task<void> DpapiSecureStorage::remove(QString key) {
 
 KeyringOpener keyringModuleOpener(QString modulePath, QString service) {
   return [modulePath = std::move(modulePath), service = std::move(service)]() -> std::unique_ptr<Keyring> {
-    QLibrary library(modulePath);
-    if (!library.load()) {
-      qWarning().noquote() << "the keyring is unavailable:" << library.errorString();
-      return nullptr;
-    }
-    const auto create = reinterpret_cast<KeyringModuleEntry>(library.resolve(kKeyringModuleEntry));
-    if (create == nullptr) {
-      qWarning().noquote() << "the keyring is unavailable: the module" << modulePath << "has no entry point";
-      return nullptr;
-    }
-    // The module stays loaded for the rest of the run (QLibrary does not unload on destruction).
+    const auto create =
+        reinterpret_cast<KeyringModuleEntry>(loadModuleEntry(modulePath, kKeyringModuleEntry, "the keyring"));
+    if (create == nullptr) return nullptr;
     return std::unique_ptr<Keyring>(create(service));
   };
 }

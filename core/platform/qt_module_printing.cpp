@@ -1,6 +1,6 @@
 #include <QDebug>
-#include <QLibrary>
 
+#include "core/platform/module_entry.h"
 #include "core/platform/qt_platform_services.h"
 #include "core/platform/qt_printing_module.h"
 
@@ -14,19 +14,9 @@ ModulePrinting::~ModulePrinting() = default;
 Printing* ModulePrinting::loaded() {
   if (tried_) return impl_.get();
   tried_ = true;
-  QLibrary library(modulePath_);
-  if (!library.load()) {
-    failure_ = library.errorString();
-    qWarning().noquote() << "printing is unavailable:" << failure_;
-    return nullptr;
-  }
-  const auto create = reinterpret_cast<PrintingModuleEntry>(library.resolve(kPrintingModuleEntry));
-  if (create == nullptr) {
-    failure_ = QStringLiteral("the module %1 has no entry point").arg(modulePath_);
-    qWarning().noquote() << "printing is unavailable:" << failure_;
-    return nullptr;
-  }
-  // The module stays loaded for the rest of the run (QLibrary does not unload on destruction).
+  const auto create =
+      reinterpret_cast<PrintingModuleEntry>(loadModuleEntry(modulePath_, kPrintingModuleEntry, "printing", &failure_));
+  if (create == nullptr) return nullptr;
   impl_.reset(create(parent_.data()));
   return impl_.get();
 }
