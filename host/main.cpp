@@ -2,10 +2,9 @@
 // the app library from the "data" folder beside the program and runs the event loop.
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "core/platform/host_context.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/qt_platform_services.h"
+#include "host/app_library.h"
 #include "host/font_warm_up.h"
 #include "host/guarded_application.h"
 #include "host/host_arguments.h"
@@ -78,14 +78,16 @@ int main(int argc, char** argv) {
   // the window system and the app library load, so that the first text laid out finds it done.
   host::FontConfigWarmUp fonts;
   const std::vector<std::string> arguments = host::commandLineArguments(argc, argv);
+  // The app library loads on a thread while Qt sets itself up and connects to the window system,
+  // where the program's folder can be known that early; elsewhere once the application exists.
+  std::optional<host::AppLibraryLoad> library;
+  if (const QString early = host::programFolderBeforeQt(); !early.isEmpty())
+    library.emplace(QDir(early).filePath(QString::fromLatin1(kAppLibrary)));
   host::GuardedApplication app(qtArgc, qtArgv);
 
-  const QString libraryPath = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kAppLibrary));
-  QLibrary library(libraryPath);
-  // QLibrary also tries other spellings of the name and reports the last miss, so say it plainly.
-  if (!QFileInfo::exists(libraryPath)) return cannotLoad(QStringLiteral("no such file"));
-  if (!library.load()) return cannotLoad(library.errorString());
-  const auto appMain = reinterpret_cast<platform::AppMainFunction>(library.resolve(platform::kAppMainSymbol));
+  if (!library) library.emplace(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kAppLibrary)));
+  if (QString why; !library->wait(&why)) return cannotLoad(why);
+  const auto appMain = reinterpret_cast<platform::AppMainFunction>(library->resolve(platform::kAppMainSymbol));
   if (appMain == nullptr) {
     return fail(QStringLiteral("the app library %1 has no entry point %2")
                     .arg(QLatin1String(kAppLibrary), QLatin1String(platform::kAppMainSymbol)));

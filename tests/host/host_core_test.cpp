@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/app_library.h"
 #include "host/host_arguments.h"
 #include "host/host_window.h"
 #include "host/single_instance.h"
@@ -93,6 +94,50 @@ TEST_F(SessionDirectoryTest, RefusesATempFolderThatSomeoneElseCouldUse) {
     makeDir(fallback_, 0700);
     ASSERT_EQ(::chown(QFile::encodeName(fallback_).constData(), 65534, 65534), 0);
     EXPECT_EQ(text(sessionDirectory(QString(), temp_)), std::nullopt);
+  }
+}
+
+// The app library is loaded on a thread before the application exists: it must be looked for
+// where Qt itself places the program, and every outcome must read as the synchronous load did.
+TEST(AppLibraryLoadTest, FindsTheProgramWhereQtDoesAndTellsEachOutcome) {
+  EXPECT_EQ(ivrelt::host::programFolderBeforeQt(), QCoreApplication::applicationDirPath());
+
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString notALibrary = folder.filePath(QStringLiteral("text.so"));
+  QFile text(notALibrary);
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a library\n");
+  text.close();
+  struct Case {
+    const char* name;
+    QString path;
+    bool loads;
+    QString error;  // empty: any text the loader gives
+  };
+  const Case cases[] = {
+      {"missing", folder.filePath(QStringLiteral("app.so")), false, QStringLiteral("no such file")},
+      {"not a library", notALibrary, false, {}},
+      {"a library", QStringLiteral(IVRELT_NOT_AN_APP_LIBRARY), true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ivrelt::host::AppLibraryLoad load(c.path);
+    QString why;
+    EXPECT_EQ(load.wait(&why), c.loads);
+    // A second wait gives the same answer without a thread to join.
+    EXPECT_EQ(load.wait(nullptr), c.loads);
+    if (c.loads) {
+      EXPECT_TRUE(why.isEmpty());
+      EXPECT_NE(load.resolve("ivreltSomethingElse"), nullptr);
+      EXPECT_EQ(load.resolve("ivreltAppMain"), nullptr);
+    } else {
+      EXPECT_FALSE(why.isEmpty());
+      if (!c.error.isEmpty()) {
+        EXPECT_EQ(why, c.error);
+      }
+      EXPECT_EQ(load.resolve("ivreltSomethingElse"), nullptr);
+    }
   }
 }
 
