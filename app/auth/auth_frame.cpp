@@ -138,11 +138,13 @@ AuthFrame::AuthFrame(QWidget* child, ProviderContainer& container, int width, QW
   mark->setAlignment(Qt::AlignHCenter);
   columnLayout->addWidget(mark);
   columnLayout->addWidget(new Panel(child, PanelOptions{.padding = QMargins(28, 28, 28, 28)}, column));
-  runOnly_ = authText(QString(), &TextTheme::bodySmall, &AppColors::warn);
+  // The notes under the card are in the body's size, muted: every size and weight of text on the
+  // first page is a font to load for each script before the window can draw.
+  runOnly_ = authText(QString(), &TextTheme::bodyMedium, &AppColors::warn);
   runOnly_->setObjectName(QStringLiteral("runOnlyNotice"));
   runOnly_->setAlignment(Qt::AlignHCenter);
   columnLayout->addWidget(runOnly_);
-  version_ = authText(QString(), &TextTheme::bodySmall, &AppColors::inkMuted);
+  version_ = authText(QString(), &TextTheme::bodyMedium, &AppColors::inkMuted);
   version_->setObjectName(QStringLiteral("versionLine"));
   version_->setAlignment(Qt::AlignHCenter);
   columnLayout->addWidget(version_);

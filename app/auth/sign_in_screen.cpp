@@ -417,7 +417,8 @@ SignInScreen::SignInScreen(ProviderContainer& container, QWidget* parent)
       switch_(authButton(QString(), UiRole::textButton)),
       forgot_(authButton(QString(), UiRole::textButton)),
       qrSlot_(new QWidget),
-      noAccount_(authText(QString(), &TextTheme::bodySmall, &AppColors::inkMuted)) {
+      // In the body's size, as the notes under the card are.
+      noAccount_(authText(QString(), &TextTheme::bodyMedium, &AppColors::inkMuted)) {
   setObjectName(QStringLiteral("signInScreen"));
   title_->setObjectName(QStringLiteral("title"));
   posNote_->setObjectName(QStringLiteral("posNote"));
