@@ -184,7 +184,14 @@ QCoro::Task<> AppDatabase::keepOnlyShop(const QString& shopId) {
 QCoro::Task<> AppDatabase::wipeForSignOut() {
   return db_->write({cacheEntries, prefs}, [](Connection& c) {
     c.transaction([&] {
-      c.prepare("DELETE FROM cache_entries").run();
+      // Emptying a whole table rewrites its root pages even when it holds no row, and with no
+      // session stored this runs at every start: the file is written only when a row goes.
+      bool cached = false;
+      {
+        auto any = c.prepare("SELECT EXISTS (SELECT 1 FROM cache_entries)");
+        cached = any.step() && any.integer(0) != 0;
+      }
+      if (cached) c.prepare("DELETE FROM cache_entries").run();
       c.prepare("DELETE FROM prefs WHERE pref_key = 'lastShopId'").run();
     });
   });

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -222,6 +223,22 @@ TEST_F(AppDatabaseTest, WipeForSignOutKeepsDeviceStateHeldBillsAndQueuedSales) {
   EXPECT_EQ(ivrelt::test::run(db().pref(QStringLiteral("printer"))), QStringLiteral("{}"));
   EXPECT_TRUE(ivrelt::test::run(db().tillRead(QStringLiteral("shop-1"), QStringLiteral("parked"))));
   EXPECT_EQ(ivrelt::test::run(db().queued(QStringLiteral("shop-1"))).size(), 1u);
+}
+
+// A start with no session stored clears the signed-out data each time: with nothing to clear,
+// nothing may reach the file, or every start writes and the log grows until a checkpoint.
+TEST_F(AppDatabaseTest, WipeForSignOutWithNothingStoredWritesNothing) {
+  ivrelt::test::run(db().setPref(QStringLiteral("locale"), QStringLiteral("bn")));
+  const QString log = path() + QStringLiteral("-wal");
+  const qint64 before = QFileInfo(log).size();
+  ASSERT_GT(before, 0);
+  ivrelt::test::run(db().wipeForSignOut());
+  ivrelt::test::run(db().forgetTillDevice());
+  EXPECT_EQ(QFileInfo(log).size(), before);
+  // And with something stored, it still goes.
+  ivrelt::test::run(db().writeJson(QStringLiteral("_user"), QStringLiteral("session"), QStringLiteral("{}")));
+  ivrelt::test::run(db().wipeForSignOut());
+  EXPECT_EQ(ivrelt::test::run(db().readJson(QStringLiteral("_user"), QStringLiteral("session"))), std::nullopt);
 }
 
 TEST_F(AppDatabaseTest, WipeForSignOutIsAllOrNothing) {
