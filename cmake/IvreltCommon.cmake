@@ -56,3 +56,12 @@ elseif(MSVC)
     target_compile_options(ivrelt_common INTERFACE /WX)
   endif()
 endif()
+
+# A module the program loads at run time from data/ beside itself (data/<name>.so): only its
+# entry point is exported.
+function(ivrelt_program_module target name)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    OUTPUT_NAME ${name} PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/host/data)
+endfunction()

@@ -15,7 +15,7 @@ QString programFolderBeforeQt() {
   return {};
 }
 
-AppLibraryLoad::AppLibraryLoad(const QString& path) : path_(path), library_(path) {
+AppLibraryLoad::AppLibraryLoad(const QString& path) : library_(path) {
   // QLibrary also tries other spellings of a missing name and reports the last miss: a missing
   // file is told plainly instead.
   exists_ = QFileInfo::exists(path);

@@ -23,14 +23,12 @@ class AppLibraryLoad {
   AppLibraryLoad(const AppLibraryLoad&) = delete;
   AppLibraryLoad& operator=(const AppLibraryLoad&) = delete;
 
-  const QString& path() const { return path_; }
   // Waits for the load to end; on failure `error` says why ("no such file" for a missing file).
   bool wait(QString* error);
   // An exported symbol of the loaded library, or null.
   QFunctionPointer resolve(const char* symbol);
 
  private:
-  QString path_;
   QLibrary library_;
   std::thread thread_;
   bool exists_ = false;
