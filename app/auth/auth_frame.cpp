@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QPainter>
+#include <QResource>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/png_pixels.h"
 #include "core/ui/screen_elements.h"
 #include "l10n/strings.h"
 
@@ -27,13 +29,22 @@ void ensureBrandResources() {
 QPixmap brandMark(int size) {
   ensureBrandResources();
   const qreal ratio = 2.0;
-  // Named as PNG: a reader left to guess the format loads every image plugin to ask it first.
-  QImageReader reader(QStringLiteral(":/assets/brand/mark.png"), "png");
-  reader.setAutoDetectImageFormat(false);
   const QSize box = QSize(size, size) * ratio;
-  const QSize source = reader.size();
-  if (source.isValid()) reader.setScaledSize(source.scaled(box, Qt::KeepAspectRatio));
-  QPixmap out = QPixmap::fromImage(reader.read());
+  const QString path = QStringLiteral(":/assets/brand/mark.png");
+  // Read by our own reader: the first page need not wait for Qt's image plugins to be listed.
+  QImage image = readPlainPng(QResource(path).uncompressedData());
+  if (!image.isNull()) {
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QSize scaled = image.size().scaled(box, Qt::KeepAspectRatio);
+    if (scaled != image.size()) image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  } else {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QSize source = reader.size();
+    if (source.isValid()) reader.setScaledSize(source.scaled(box, Qt::KeepAspectRatio));
+    image = reader.read();
+  }
+  QPixmap out = QPixmap::fromImage(std::move(image));
   out.setDevicePixelRatio(ratio);
   return out;
 }

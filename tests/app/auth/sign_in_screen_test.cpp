@@ -2,6 +2,7 @@
 #include "app/auth/sign_in_screen.h"
 
 #include <gtest/gtest.h>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -238,6 +239,21 @@ TEST(AuthFrameTest, WithoutAKeyringTheFrameSaysOnceThatTheSignInLastsForThisRun)
     EXPECT_EQ(notices[0]->text(), PosStrings(QStringLiteral("en"))("desk.signIn.runOnly"));
     // The key has its own Bengali text.
     EXPECT_NE(PosStrings(QStringLiteral("bn"))("desk.signIn.runOnly"), notices[0]->text());
+  }
+}
+
+// The mark is read without Qt's image plugins, and its pixels at the sizes the pages draw (the
+// frame's, the splash's) are those Qt's own reader gives the file.
+TEST(AuthFrameTest, TheBrandMarkHasThePixelsOfItsFileAtEachSize) {
+  for (int size : {48, 56}) {
+    SCOPED_TRACE(size);
+    const QPixmap mark = brandMark(size);
+    EXPECT_EQ(mark.devicePixelRatio(), 2.0);
+    QImageReader reader(QStringLiteral(":/assets/brand/mark.png"), "png");
+    reader.setScaledSize(reader.size().scaled(QSize(size, size) * 2, Qt::KeepAspectRatio));
+    const QImage expected = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(mark.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
   }
 }
 
