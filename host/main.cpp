@@ -17,6 +17,7 @@
 #include "host/guarded_application.h"
 #include "host/host_arguments.h"
 #include "host/host_window.h"
+#include "host/session_bus_warm_up.h"
 #include "host/single_instance.h"
 #include "host/test_commands.h"
 #ifdef Q_OS_WIN
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
     library.emplace(QDir(early).filePath(QString::fromLatin1(kAppLibrary)));
   host::GuardedApplication app(qtArgc, qtArgv);
 
+  // Qt's accessibility bridge waits for the session bus as the event loop starts: the
+  // connection is made meanwhile.
+  const host::SessionBusWarmUp bus;
   if (!library) library.emplace(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kAppLibrary)));
   if (QString why; !library->wait(&why)) return cannotLoad(why);
   const auto appMain = reinterpret_cast<platform::AppMainFunction>(library->resolve(platform::kAppMainSymbol));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/program_environment.h"
 #include "tools/demo_service/demo_data.h"
 
 namespace {
@@ -209,6 +210,22 @@ TEST_F(HostProgramTest, ShowsItsWindowHandsTheAppItsArgumentsAndEndsWithZeroWhen
   // The bundled families, not whatever the system has: Latin in Geist, Bengali in Noto Sans Bengali.
   EXPECT_EQ(host.hookLine("fonts "), "Geist, Noto Sans Bengali");
 
+  host.send("close");
+  ASSERT_TRUE(host.finishes());
+  EXPECT_EQ(host.exitCode(), 0);
+}
+
+// On a real X server, where Qt's accessibility bridge and the host's start both reach for the
+// session bus (there is none here), the window shows and the program ends normally.
+TEST_F(HostProgramTest, OnAnXServerTheWindowShowsAndTheProgramEndsWithZero) {
+  ivrelt::bench::XServer x(170);
+  if (!x.start()) GTEST_SKIP() << "no X server (Xvfb) on this machine";
+  QProcessEnvironment env = environment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("DISPLAY"), x.display());
+  HostProcess host(env);
+  host.start();
+  EXPECT_EQ(host.hookLine("shown "), "title=Ivrelt size=1366x800") << host.standardError().toStdString();
   host.send("close");
   ASSERT_TRUE(host.finishes());
   EXPECT_EQ(host.exitCode(), 0);
