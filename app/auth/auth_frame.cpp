@@ -33,16 +33,15 @@ QPixmap brandMark(int size) {
   const QString path = QStringLiteral(":/assets/brand/mark.png");
   // Read by our own reader: the first page need not wait for Qt's image plugins to be listed.
   QImage image = readPlainPng(QResource(path).uncompressedData());
+  if (image.isNull()) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    image = reader.read();
+  }
   if (!image.isNull()) {
     image = image.convertToFormat(QImage::Format_ARGB32);
     const QSize scaled = image.size().scaled(box, Qt::KeepAspectRatio);
     if (scaled != image.size()) image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  } else {
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    const QSize source = reader.size();
-    if (source.isValid()) reader.setScaledSize(source.scaled(box, Qt::KeepAspectRatio));
-    image = reader.read();
   }
   QPixmap out = QPixmap::fromImage(std::move(image));
   out.setDevicePixelRatio(ratio);

@@ -2,7 +2,6 @@
 // use every row filter the format has, and on files it must leave to Qt.
 #include <gtest/gtest.h>
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -41,7 +40,8 @@ int paeth(int a, int b, int c) {
   return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// A PNG of `image` (RGBA8888 or RGB888) whose row y is filtered with filters[y % size].
+// A PNG of `image` (RGBA8888 or RGB888) whose row y is filtered with filters[y % size]; a type
+// the format lacks (5 on) is written as given over unfiltered bytes.
 QByteArray encode(const QImage& image, const std::vector<int>& filters, int depth = 8, int interlace = 0) {
   const int channels = image.format() == QImage::Format_RGBA8888 ? 4 : 3;
   const int stride = image.width() * channels;
@@ -72,7 +72,7 @@ QByteArray encode(const QImage& image, const std::vector<int>& filters, int dept
   const QByteArray zlib = qCompress(rows).mid(4);  // qCompress puts the size in front
   // Two data chunks: the stream may be split anywhere.
   const qsizetype half = zlib.size() / 2;
-  return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("tEXt", "Comment\0x") +
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("tEXt", QByteArray("Comment\0x", 9)) +
          chunk("IDAT", zlib.left(half)) + chunk("IDAT", zlib.mid(half)) + chunk("IEND", {});
 }
 
@@ -142,18 +142,6 @@ TEST(PlainPngTest, AnswersNullForWhatItDoesNotRead) {
   const QByteArray good = encode(source, {1});
   QByteArray wrongSize = good;
   qToBigEndian(quint32(10), wrongSize.data() + 16);  // IHDR width no longer the data's
-  // Rows under a filter the format does not have.
-  QByteArray unknownFilter;
-  {
-    const QByteArray rows = QByteArray(1, char(5)) + QByteArray(27, 'a') + QByteArray(1, char(0)) + QByteArray(27, 'b');
-    QByteArray header(13, '\0');
-    qToBigEndian(quint32(9), header.data());
-    qToBigEndian(quint32(2), header.data() + 4);
-    header[8] = 8;
-    header[9] = 2;
-    unknownFilter = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(rows).mid(4)) +
-                    chunk("IEND", {});
-  }
   QImage palette(4, 4, QImage::Format_Indexed8);
   palette.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
   palette.fill(1);
@@ -173,7 +161,7 @@ TEST(PlainPngTest, AnswersNullForWhatItDoesNotRead) {
       {"interlaced", encode(source, {0}, 8, 1)},
       {"a palette", paletteFile},
       {"a size its data does not have", wrongSize},
-      {"an unknown row filter", unknownFilter},
+      {"an unknown row filter", encode(source, {5})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
