@@ -102,6 +102,11 @@ bool PosStrings::has(QAnyStringView key) const {
   return k && english_->find(*k) != nullptr;
 }
 
+QString PosStrings::tenderName(QStringView code) const {
+  const QStringView read = code == u"BANK" ? QStringView(u"BANK_TRANSFER") : code;
+  return call(QStringLiteral("tender.") + read.toString());
+}
+
 QString PosStrings::codeLabel(QStringView family, QStringView code) const {
   return codeLabel(family, code, code.toString());
 }

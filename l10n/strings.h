@@ -41,6 +41,9 @@ class PosStrings {
   QString codeLabel(QStringView family, QStringView code) const;
   QString codeLabel(QStringView family, QStringView code, const QString& fallback) const;
   QString tender(QStringView code) const { return codeLabel(u"tender", code); }
+  // A supplier payment's method: "BANK" is the bank transfer's older code, and a code without a
+  // text shows its key, as every missing text does.
+  QString tenderName(QStringView code) const;
   // Ledger entry kinds: the table's text only in Bengali, otherwise the server's own label.
   QString ledgerKind(QStringView code, const QString& serverLabel) const;
 

@@ -109,7 +109,7 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
     actions.push_back(export_);
   }
   actions.append(setup_.actionsAfter);
-  heading_ = new SfHeading({}, std::nullopt, actions, {}, body);
+  heading_ = new SfHeading({}, std::nullopt, actions, setup_.onBack, body);
   column->addWidget(heading_);
 
   stats_ = new WrapGrid(cardColumns, 14, body);

@@ -65,6 +65,8 @@ struct ListFrameSetup {
   QList<QWidget*> actionsAfter = {};
   // Under the empty state's texts (an "add" or "clear filters" button); the screen shows or hides it.
   QWidget* emptyAction = nullptr;
+  // The heading's back arrow (a list opened filtered from another page); none without it.
+  std::function<void()> onBack = {};
 };
 
 class ChoiceRow;

@@ -3,6 +3,7 @@
 #include "demo_categories.h"
 
 #include "demo_order_actions.h"
+#include "demo_purchases.h"
 #include "demo_shipping.h"
 
 #include <QDateTime>
@@ -68,7 +69,7 @@ Json ownerPermissions() {
        "pos.drawer",        "products.read",     "products.create",   "products.update",  "products.delete",
        "categories.manage", "inventory.read",    "shipments.read",    "shipments.manage", "payments.read",
        "payments.refund",   "payments.settings", "shipping.settings", "customers.read",   "discounts.read",
-       "accounts.read",     "team.manage",       "media.upload"});
+       "accounts.read",     "team.manage",       "media.upload",     "purchases.manage"});
 }
 
 std::string text(const Json& body, const char* key) {
@@ -136,6 +137,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptPhoneOrders(service, shop->catalogue(), orders);
   scriptOrderActions(service, orders);
   scriptShipping(service, orders);
+  scriptPurchases(service);
   return shop;
 }
 

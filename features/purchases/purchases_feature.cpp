@@ -1,0 +1,28 @@
+#include "features/purchases/purchases_feature.h"
+
+#include "app/registry/feature_registry.h"
+#include "app/router/router_provider.h"
+#include "features/purchases/ui/purchase_screen.h"
+#include "features/purchases/ui/purchases_screen.h"
+
+namespace ivrelt {
+
+namespace {
+
+OpenRoute purchasesGoVia(ProviderContainer& container) {
+  ProviderContainer* c = &container;
+  return [c](const QString& location) { c->read(routerProvider)->go(location); };
+}
+
+}  // namespace
+
+void registerPurchases(FeatureRegistry& registry) {
+  registry.addPage(QStringLiteral("/shop/purchases"), [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
+    return new PurchasesScreen(c, m.query.value(QStringLiteral("supplierId")), purchasesGoVia(c));
+  });
+  registry.addPage(QStringLiteral("/shop/purchases/:id"), [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
+    return new PurchaseScreen(c, m.param(QStringLiteral("id")), {.open = purchasesGoVia(c)});
+  });
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,78 @@
+// Pictures of the purchase orders list and of a partly received order with a return and a
+// payment, in both languages and themes, to look at.
+#include <gtest/gtest.h>
+
+#include "core/ui/table_model.h"
+#include "features/purchases/ui/purchase_screen.h"
+#include "features/purchases/ui/purchases_screen.h"
+#include "purchases_rig.h"
+#include "support/screenshots.h"
+
+namespace ivrelt {
+namespace {
+
+using test::FakeAnswer;
+using test::spinUntil;
+
+Json screenshotRows() {
+  Json rows = Json::array();
+  const char* statuses[] = {"DRAFT", "ORDERED", "PARTIAL", "RECEIVED", "CANCELLED", "LOST"};
+  int n = 0;
+  for (const char* status : statuses) {
+    Json extra{{"status", status}, {"number", "PO-00" + std::to_string(12 - n)}};
+    if (std::string(status) != "DRAFT") extra["orderedAt"] = "2026-12-1" + std::to_string(n) + "T05:00:00.000Z";
+    if (std::string(status) == "PARTIAL") extra["receivedTotal"] = "600.00";
+    if (std::string(status) == "RECEIVED") {
+      extra["receivedTotal"] = "1250.00";
+      extra["returnedTotal"] = "250.00";
+      extra["supplier"] = test::poRefJson("sup-2", "Dhaka Wholesale Electronics and Mobile Accessories Ltd");
+    }
+    rows.push_back(test::poRowJson("po-" + std::to_string(n++), extra));
+  }
+  return rows;
+}
+
+Json partlyReceived() {
+  return test::poDetailJson(
+      Json{{"status", "PARTIAL"},
+           {"number", "PO-0011"},
+           {"orderedAt", "2026-12-10T05:00:00.000Z"},
+           {"expectedAt", "2026-12-14T00:00:00.000Z"},
+           {"orderedTotal", "2450.00"},
+           {"receivedTotal", "1450.00"},
+           {"receivedVat", "72.50"},
+           {"paidTotal", "500.00"},
+           {"note", "Call before delivering"},
+           {"items", Json::array({test::poItemJson("it-1", 10, 10, 2, "125.00", false, Json{{"name", "Tea 500g"}}),
+                                  test::poItemJson("it-2", 2, 0, 0, "600.00", true,
+                                                   Json{{"name", "Phone X"}, {"variantLabel", "128 GB / Black"}}),
+                                  test::poItemJson("it-3", 4, 1, 0, "0.00", false, Json{{"name", "Sample pack"}})})},
+           {"payments", Json::array({test::poPaymentJson("pay-1", "500.00", "BANK")})}});
+}
+
+TEST(PurchasesScreenshotTest, TheListAndAPartlyReceivedOrder) {
+  test::PurchasesRig rig;
+  rig.rig.service.on("GET", "/api/v1/app/pos/purchases", FakeAnswer::json(test::poPageJson(screenshotRows(), 46)));
+  rig.rig.service.on("GET", test::kPoPath, FakeAnswer::json(partlyReceived()));
+  rig.rig.service.on("GET", test::kPoReturnsPath,
+                     FakeAnswer::json(Json::array({test::poReturnJson("r1", "250.00", "12.50")})));
+  ProviderContainer& c = rig.start();
+  test::inEachLook(QSize(1280, 820), [&](QWidget& window, const QString& tag) {
+    auto* list = new PurchasesScreen(c, std::nullopt, {}, &window);
+    list->resize(window.size());
+    list->show();
+    ASSERT_TRUE(spinUntil([&] { return list->rows()->rowCount() == 6; }));
+    test::saveScreenshot(*list, QStringLiteral("purchases_list_") + tag);
+    delete list;
+    auto* page =
+        new PurchaseScreen(c, QStringLiteral("po-1"), {.open = {}, .launchers = rig.recordingLaunchers()}, &window);
+    page->resize(window.size());
+    page->show();
+    ASSERT_TRUE(spinUntil([&] { return page->actions().has_value() && page->moneyTexts().size() == 6; }));
+    test::saveScreenshot(*page, QStringLiteral("purchase_partial_") + tag);
+    delete page;
+  });
+}
+
+}  // namespace
+}  // namespace ivrelt
