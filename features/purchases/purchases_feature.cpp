@@ -2,6 +2,7 @@
 
 #include "app/registry/feature_registry.h"
 #include "app/router/router_provider.h"
+#include "features/purchases/ui/purchase_dialogs.h"
 #include "features/purchases/ui/purchase_screen.h"
 #include "features/purchases/ui/purchases_screen.h"
 
@@ -21,7 +22,8 @@ void registerPurchases(FeatureRegistry& registry) {
     return new PurchasesScreen(c, m.query.value(QStringLiteral("supplierId")), purchasesGoVia(c));
   });
   registry.addPage(QStringLiteral("/shop/purchases/:id"), [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
-    return new PurchaseScreen(c, m.param(QStringLiteral("id")), {.open = purchasesGoVia(c)});
+    return new PurchaseScreen(c, m.param(QStringLiteral("id")),
+                              {.open = purchasesGoVia(c), .launchers = purchaseDialogLaunchers(c)});
   });
 }
 
