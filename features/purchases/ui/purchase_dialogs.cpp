@@ -36,9 +36,11 @@ QLabel* dialogLabel(QWidget* parent, bool wrap = true) {
 }
 
 // A scrolling body under the header, the tail at the foot; returns the body's column.
-QVBoxLayout* dialogBody(QDialog* dialog, int width, DialogHeader** header) {
+QVBoxLayout* dialogBody(QDialog* dialog, int width, int minHeight, DialogHeader** header) {
   dialog->setModal(true);
   dialog->setFixedWidth(width);
+  // The lines scroll inside; below this the serial fields would hardly show.
+  dialog->setMinimumHeight(minHeight);
   auto* outer = new QVBoxLayout(dialog);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(dialog);
@@ -194,7 +196,7 @@ ReceiveDialog::ReceiveDialog(std::shared_ptr<api::AppPosClient> client, api::Pur
                              QString currency, QWidget* parent)
     : FormDialog(parent), client_(std::move(client)), model_(std::move(order), std::move(currency), openingStamp()) {
   setObjectName(QStringLiteral("receiveDialog"));
-  QVBoxLayout* column = dialogBody(this, 640, &header_);
+  QVBoxLayout* column = dialogBody(this, 640, 560, &header_);
   QWidget* content = header_->parentWidget();
   for (const api::PurchaseItemDto& item : model_.items()) {
     PurchaseLineFields f = lineFields(content, column, item, 110, 2);
@@ -326,7 +328,7 @@ PriceReviewDialog::PriceReviewDialog(std::shared_ptr<api::AppPosClient> client, 
                                      QWidget* parent)
     : FormDialog(parent), client_(std::move(client)), model_(std::move(orderId), std::move(currency)) {
   setObjectName(QStringLiteral("priceReviewDialog"));
-  QVBoxLayout* column = dialogBody(this, 760, &header_);
+  QVBoxLayout* column = dialogBody(this, 760, 520, &header_);
   QWidget* content = header_->parentWidget();
   list_ = new QWidget;
   auto* listColumn = new QVBoxLayout(list_);
@@ -385,14 +387,21 @@ void PriceReviewDialog::makeRows() {
     texts->addWidget(row.title);
     texts->addWidget(row.cost);
     h->addLayout(texts, 1);
+    auto* priceColumn = new QVBoxLayout;
+    priceColumn->setSpacing(2);
+    row.priceLabel = dialogLabel(box, false);
+    priceColumn->addWidget(row.priceLabel);
+    auto* priceRow = new QHBoxLayout;
     row.symbol = dialogLabel(box, false);
-    h->addWidget(row.symbol);
+    priceRow->addWidget(row.symbol);
     row.price = new QLineEdit(box);
     row.price->setObjectName(QStringLiteral("reviewPrice"));
     row.price->setFixedWidth(150);
     row.price->setValidator(moneyInputValidator());
     row.price->setText(model_.priceText(line.variantId));
-    h->addWidget(row.price);
+    priceRow->addWidget(row.price);
+    priceColumn->addLayout(priceRow);
+    h->addLayout(priceColumn);
     const QString id = line.variantId;
     connect(row.tick, &QCheckBox::toggled, this, [this, id](bool on) {
       model_.setTicked(id, on);
@@ -448,8 +457,8 @@ void PriceReviewDialog::render() {
       setTextStyle(row.cost, &TextTheme::bodySmall);
       setInk(row.cost, line.needsReview ? &AppColors::warn : &AppColors::inkMuted);
       row.symbol->setText(currencySymbol(model_.currency()));
-      row.price->setPlaceholderText(strings("sf.po.newPrice"));
-      row.price->setToolTip(strings("sf.po.newPrice"));
+      row.priceLabel->setText(strings("sf.po.newPrice"));
+      setTextStyle(row.priceLabel, &TextTheme::bodySmall);
       row.price->setEnabled(model_.ticked(row.variantId) && !model_.busy());
       row.tick->setEnabled(!model_.busy());
     }
@@ -469,7 +478,7 @@ PurchaseReturnDialog::PurchaseReturnDialog(std::shared_ptr<api::AppPosClient> cl
                                            QString currency, QWidget* parent)
     : FormDialog(parent), client_(std::move(client)), model_(std::move(order), std::move(currency), openingStamp()) {
   setObjectName(QStringLiteral("purchaseReturnDialog"));
-  QVBoxLayout* column = dialogBody(this, 560, &header_);
+  QVBoxLayout* column = dialogBody(this, 560, 360, &header_);
   QWidget* content = header_->parentWidget();
   for (const api::PurchaseItemDto& item : model_.lines()) {
     PurchaseLineFields f = lineFields(content, column, item, 90, 1);

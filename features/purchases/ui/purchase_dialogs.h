@@ -114,6 +114,7 @@ class PriceReviewDialog : public FormDialog {
     QCheckBox* tick = nullptr;
     QLabel* title = nullptr;
     QLabel* cost = nullptr;
+    QLabel* priceLabel = nullptr;
     QLabel* symbol = nullptr;
     QLineEdit* price = nullptr;
   };

@@ -2,7 +2,13 @@
 // payment, in both languages and themes, to look at.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "core/providers.h"
+#include "core/ui/page_states.h"
 #include "core/ui/table_model.h"
+#include "features/purchases/ui/purchase_dialogs.h"
 #include "features/purchases/ui/purchase_screen.h"
 #include "features/purchases/ui/purchases_screen.h"
 #include "purchases_rig.h"
@@ -71,6 +77,53 @@ TEST(PurchasesScreenshotTest, TheListAndAPartlyReceivedOrder) {
     ASSERT_TRUE(spinUntil([&] { return page->actions().has_value() && page->moneyTexts().size() == 6; }));
     test::saveScreenshot(*page, QStringLiteral("purchase_partial_") + tag);
     delete page;
+  });
+}
+
+Json reviewJson() {
+  auto line = [](const char* id, const char* name, const char* cost, const char* price, const char* suggested,
+                 bool flagged, double margin) {
+    return Json{{"variantId", id},        {"name", name},
+                {"sku", "SKU"},           {"newLotCost", cost},
+                {"price", price},         {"suggestedPrice", suggested},
+                {"needsReview", flagged}, {"marginAtNewCost", margin}};
+  };
+  Json phone = line("v-2", "Phone X", "18500.00", "19500.00", "24050.00", true, 5.1);
+  phone["variantLabel"] = "128 GB / Black";
+  return Json{{"targetMarginPct", 22.5},
+              {"priceRoundTo", 5},
+              {"lines", Json::array({line("v-1", "Tea 500g", "125.00", "138.00", "165.00", true, 9.4), phone,
+                                     line("v-3", "Notebook A5", "45.00", "70.00", "60.00", false, 35.7)})}};
+}
+
+TEST(PurchasesScreenshotTest, TheThreeDialogs) {
+  test::PurchasesRig rig;
+  rig.rig.service.on("GET", "/api/v1/app/pos/purchases/po-1/price-review", FakeAnswer::json(reviewJson()));
+  ProviderContainer& c = rig.start();
+  const api::PurchaseOrderDetailDto order = test::poDetail(partlyReceived());
+  test::inEachLook(QSize(1280, 820), [&](QWidget& window, const QString& tag) {
+    auto* receive = new ReceiveDialog(c.read(posApiProvider), order, "BDT", &window);
+    receive->show();
+    QLineEdit* phones = receive->line("it-2")->quantity;
+    phones->selectAll();
+    phones->insert(QStringLiteral("1"));
+    receive->line("it-2")->serials->setPlainText(QStringLiteral("PX-3581\nPX-3582"));
+    receive->vatField()->setText(QStringLiteral("72.50"));
+    test::saveScreenshot(*receive, QStringLiteral("receive_dialog_") + tag);
+    delete receive;
+
+    auto* review = new PriceReviewDialog(c.read(posApiProvider), "po-1", "BDT", &window);
+    review->show();
+    ASSERT_TRUE(spinUntil([&] { return review->states()->state() == PageState::content; }));
+    test::saveScreenshot(*review, QStringLiteral("price_review_dialog_") + tag);
+    delete review;
+
+    auto* giveBack = new PurchaseReturnDialog(c.read(posApiProvider), order, "BDT", &window);
+    giveBack->show();
+    QLineEdit* tea = giveBack->line("it-1")->quantity;
+    tea->insert(QStringLiteral("2"));
+    test::saveScreenshot(*giveBack, QStringLiteral("return_dialog_") + tag);
+    delete giveBack;
   });
 }
 
