@@ -25,6 +25,7 @@
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/generated/models/pos_quotations.h"
 #include "core/api/generated/models/pos_sales.h"
+#include "core/api/generated/models/purchases.h"
 #include "core/api/generated/models/store.h"
 #include "core/api/interceptors/idempotency_interceptor.h"
 #include "core/api/interceptors/tenant_interceptor.h"
@@ -502,6 +503,59 @@ TEST(DemoCatalogue, IsTheSameOnEveryRunAndHoldsWhatTheTillNeeds) {
     }
     EXPECT_LE(depth, 3) << c.id;
   }
+}
+
+// Corner Store's purchase orders read as the program's models: a filtered page, an order with its
+// returns and price review, a delivery recorded once for its key (its repeat with another body
+// refused) and a return with a number of its own.
+TEST(DemoService, PurchaseOrdersReadAsTheProgramsModelsAndRecordEachKeyOnce) {
+  DemoRig rig;
+  api::AppPosClient& pos = rig.pos();
+  api::AppShopPurchasesListQuery ordered;
+  ordered.status = api::PurchaseStatusFilter::ordered;
+  const api::PurchasePageDto page = run(apiCall(pos.appShopPurchasesList(1, 20, ordered)));
+  ASSERT_FALSE(page.data.empty());
+  for (const api::PurchaseOrderDto& order : page.data) EXPECT_EQ(order.status, api::PurchaseOrderDtoStatus::ordered);
+  const api::PurchasePageDto all = run(apiCall(pos.appShopPurchasesList(1, 20)));
+  EXPECT_EQ(all.total.toInt(), 15);
+  bool unknown = false;
+  for (const api::PurchaseOrderDto& order : all.data) unknown = unknown || order.status.isUnknown();
+  EXPECT_TRUE(unknown) << "one order's status is one the program does not know";
+
+  const QString id = page.data.front().id;
+  const api::PurchaseOrderDetailDto order = run(apiCall(pos.appShopPurchase(id)));
+  ASSERT_FALSE(order.items.empty());
+  api::ReceivePurchaseDto delivery;
+  api::ReceiveLineInputDto line;
+  line.itemId = order.items.front().id;
+  line.quantity = 1;
+  delivery.lines = {line};
+  const api::PurchaseOrderDetailDto received = run(apiCall(pos.appShopReceivePurchase(id, delivery, "demo-po-key")));
+  EXPECT_EQ(received.status, api::PurchaseOrderDetailDtoStatus::partial);
+  const api::PurchaseOrderDetailDto again = run(apiCall(pos.appShopReceivePurchase(id, delivery, "demo-po-key")));
+  EXPECT_EQ(again.items.front().qtyReceived.toInt(), received.items.front().qtyReceived.toInt());
+  delivery.lines.front().quantity = 2;
+  EXPECT_EQ(problemOf(pos.appShopReceivePurchase(id, delivery, "demo-po-key")).code(),
+            std::optional<QString>(QStringLiteral("IDEMPOTENCY_KEY_REUSED")));
+
+  const api::PriceReviewDto review = run(apiCall(pos.appShopPriceReview(id)));
+  EXPECT_EQ(review.lines.size(), 1u);
+  api::PurchaseReturnInputDto goods;
+  api::PurchaseReturnLineInputDto back;
+  back.purchaseOrderItemId = order.items.front().id;
+  back.quantity = 1;
+  goods.lines = {back};
+  const api::PurchaseReturnDto record = run(apiCall(pos.appPartnersReturnGoods(id, goods, "demo-return-key")));
+  EXPECT_FALSE(record.number.isEmpty());
+  const std::vector<api::PurchaseReturnDto> returns = run(apiCall(pos.appPartnersPurchaseReturns(id)));
+  ASSERT_EQ(returns.size(), 1u);
+  EXPECT_EQ(returns.front().number, record.number);
+
+  const api::PurchaseOrderDetailDto returned = run(apiCall(pos.appShopPurchase(QStringLiteral("demo-po-2"))));
+  EXPECT_FALSE(run(apiCall(pos.appPartnersPurchaseReturns(returned.id))).empty());
+  const api::PriceReviewDto flagged = run(apiCall(pos.appShopPriceReview(QStringLiteral("demo-po-4"))));
+  ASSERT_EQ(flagged.lines.size(), 3u);
+  EXPECT_TRUE(flagged.lines[0].needsReview && flagged.lines[1].needsReview && !flagged.lines[2].needsReview);
 }
 
 }  // namespace
