@@ -2,17 +2,17 @@
 
 namespace ivrelt {
 
-WriteOutcome writeOutcomeOf(const ApiProblem& problem) {
+PurchaseOutcome purchaseOutcomeOf(const ApiProblem& problem) {
   // The service answers a key it recorded, sent again with another body, with this code.
-  if (problem.code() == QStringLiteral("IDEMPOTENCY_KEY_REUSED")) return WriteOutcome::recorded;
+  if (problem.code() == QStringLiteral("IDEMPOTENCY_KEY_REUSED")) return PurchaseOutcome::recorded;
   switch (problem.kind()) {
     case ApiProblemKind::network:
     case ApiProblemKind::timeout:
     case ApiProblemKind::server:
     case ApiProblemKind::unknown:
-      return WriteOutcome::unknown;
+      return PurchaseOutcome::unknown;
     default:
-      return WriteOutcome::refused;
+      return PurchaseOutcome::refused;
   }
 }
 

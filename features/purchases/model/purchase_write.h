@@ -14,13 +14,13 @@
 
 namespace ivrelt {
 
-enum class WriteOutcome { recorded, refused, unknown };
-WriteOutcome writeOutcomeOf(const ApiProblem& problem);
+enum class PurchaseOutcome { recorded, refused, unknown };
+PurchaseOutcome purchaseOutcomeOf(const ApiProblem& problem);
 
 template <class Body>
-class KeyedWrite {
+class PurchaseWrite {
  public:
-  explicit KeyedWrite(QString key) : key_(std::move(key)) {}
+  explicit PurchaseWrite(QString key) : key_(std::move(key)) {}
 
   const QString& key() const { return key_; }
   bool busy() const { return busy_; }
@@ -39,10 +39,10 @@ class KeyedWrite {
     busy_ = false;
     pending_.reset();
   }
-  WriteOutcome failed(const ApiProblem& problem) {
+  PurchaseOutcome failed(const ApiProblem& problem) {
     busy_ = false;
-    const WriteOutcome outcome = writeOutcomeOf(problem);
-    if (outcome != WriteOutcome::unknown) pending_.reset();
+    const PurchaseOutcome outcome = purchaseOutcomeOf(problem);
+    if (outcome != PurchaseOutcome::unknown) pending_.reset();
     return outcome;
   }
 

@@ -14,8 +14,8 @@ namespace ivrelt {
 
 DialogWriteResult nothingWritten() { return {}; }
 DialogWriteResult writeRecorded() { return {true, std::nullopt}; }
-DialogWriteResult writeFailed(WriteOutcome outcome, const ApiProblem& problem) {
-  if (outcome == WriteOutcome::recorded) return writeRecorded();
+DialogWriteResult writeFailed(PurchaseOutcome outcome, const ApiProblem& problem) {
+  if (outcome == PurchaseOutcome::recorded) return writeRecorded();
   return {false, problem};
 }
 
@@ -130,7 +130,7 @@ QCoro::Task<DialogWriteResult> ReceiveModel::submit(std::shared_ptr<api::AppPosC
     co_return writeRecorded();
   } catch (const ApiProblem& problem) {
     if (alive.expired()) co_return nothingWritten();
-    const WriteOutcome outcome = write_.failed(problem);
+    const PurchaseOutcome outcome = write_.failed(problem);
     co_return writeFailed(outcome, problem);
   }
 }

@@ -33,7 +33,7 @@ struct DialogWriteResult {
 DialogWriteResult nothingWritten();
 DialogWriteResult writeRecorded();
 // The outcome of a failed attempt: a key the service recorded already counts as recorded.
-DialogWriteResult writeFailed(WriteOutcome outcome, const ApiProblem& problem);
+DialogWriteResult writeFailed(PurchaseOutcome outcome, const ApiProblem& problem);
 
 class ReceiveModel {
  public:
@@ -82,7 +82,7 @@ class ReceiveModel {
   QHash<QString, QString> quantity_;
   QHash<QString, QString> serials_;
   QString vat_;
-  KeyedWrite<api::ReceivePurchaseDto> write_;
+  PurchaseWrite<api::ReceivePurchaseDto> write_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -102,7 +102,7 @@ QCoro::Task<DialogWriteResult> ReturnModel::submit(std::shared_ptr<api::AppPosCl
     co_return writeRecorded();
   } catch (const ApiProblem& problem) {
     if (alive.expired()) co_return nothingWritten();
-    const WriteOutcome outcome = write_.failed(problem);
+    const PurchaseOutcome outcome = write_.failed(problem);
     co_return writeFailed(outcome, problem);
   }
 }

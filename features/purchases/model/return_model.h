@@ -58,7 +58,7 @@ class ReturnModel {
   std::vector<api::PurchaseItemDto> lines_;
   QHash<QString, QString> quantity_;
   QHash<QString, QString> serials_;
-  KeyedWrite<api::PurchaseReturnInputDto> write_;
+  PurchaseWrite<api::PurchaseReturnInputDto> write_;
   std::optional<api::PurchaseReturnDto> record_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
