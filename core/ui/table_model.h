@@ -85,6 +85,8 @@ struct TableCell {
   bool small = false;
   // The cell's tooltip, shown as written; without it the cell's text.
   std::optional<QString> tip = std::nullopt;
+  // The first line struck through in the muted ink (a voided entry that still counts as a line).
+  bool struck = false;
   friend bool operator==(const TableCell&, const TableCell&) = default;
 };
 
