@@ -17,8 +17,8 @@ std::vector<ColumnSpec> ledgerColumns() {
       {"lg.credit", {.width = 120, .numeric = true}},
       {"lg.balance", {.width = 120, .numeric = true}},
       {"", {.width = 14}},
-      {"lg.remarks", {.width = 174}},
-      {"", {.width = 36}},
+      {"lg.remarks", {.width = 166}},
+      {"", {.width = 44}},
   };
 }
 

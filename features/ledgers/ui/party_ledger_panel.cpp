@@ -57,7 +57,8 @@ PartyLedgerPanel::PartyLedgerPanel(ProviderContainer& container, PartyLedgerPane
        .ask = [this](std::optional<QString> current) { return RemarkDialog::ask(this, std::move(current)); }},
       setup_.party, setup_.partyId, this);
 
-  auto* content = new QWidget();
+  // Made inside the panel from the start, so every piece finds the screen's language at once.
+  auto* content = new QWidget(this);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
@@ -72,7 +73,7 @@ PartyLedgerPanel::PartyLedgerPanel(ProviderContainer& container, PartyLedgerPane
   flow->addWidget(files_);
   column->addWidget(controls);
 
-  auto* statement = new QWidget();
+  auto* statement = new QWidget(content);
   auto* lines = new QVBoxLayout(statement);
   lines->setContentsMargins(0, 0, 0, 0);
   lines->setSpacing(12);
@@ -128,6 +129,7 @@ PartyLedgerPanel::PartyLedgerPanel(ProviderContainer& container, PartyLedgerPane
       1, 1, [this](int page) { setPage(page); }, statement);
   pager_->hide();
   lines->addWidget(pager_, 0, Qt::AlignRight);
+  lines->addStretch(1);
 
   // A click on a link opens its target; one on the remark column's button opens the remark.
   connect(table_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
