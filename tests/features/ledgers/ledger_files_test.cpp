@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "../printing/fake_printing.h"
-#include "core/platform/file_dialogs.h"
 #include "core/providers.h"
 #include "features/ledgers/public/ledger_files.h"
+#include "ledgers_fixtures.h"
 #include "session_rig.h"
 #include "support/recording_feedback.h"
 
@@ -24,17 +24,6 @@ using test::FakeAnswer;
 const QByteArray kPdf = QByteArrayLiteral("%PDF-1.4\n1 0 obj<<>>endobj\n%%EOF\n");
 const QByteArray kXlsx = QByteArray("PK\x03\x04\x14\x00\x00\x00sheet", 14);
 constexpr char kExport[] = "/api/v1/app/pos/dues/c-1/statement/export";
-
-class LedgerDialogs : public platform::FileDialogs {
- public:
-  std::optional<QString> answer;
-  std::vector<platform::SaveFileOptions> asked;
-  QCoro::Task<QStringList> openFiles(platform::OpenFileOptions) override { co_return QStringList(); }
-  QCoro::Task<std::optional<QString>> saveFile(platform::SaveFileOptions options) override {
-    asked.push_back(std::move(options));
-    co_return std::optional<QString>(answer);
-  }
-};
 
 FakeAnswer fileAnswer(const QByteArray& bytes) {
   return FakeAnswer::text(bytes.toStdString(), 200, "application/octet-stream");
@@ -58,7 +47,7 @@ struct FilesRig {
   QString target(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
   test::SessionRig rig;
-  LedgerDialogs dialogs;
+  test::LedgerSaveDialogs dialogs;
   test::FakePrinting printing;
   std::shared_ptr<test::RecordingFeedback> feedback = std::make_shared<test::RecordingFeedback>();
   LedgerFileDeps deps;

@@ -1,11 +1,13 @@
 #pragma once
 // Statement pages as the service sends them: a customer's or supplier's page with lines of every
 // shape the panel draws differently (items, tenders, a link, a remark, a voided line).
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/api/generated/models/ledgers.h"
 #include "core/api/json.h"
+#include "core/platform/file_dialogs.h"
 
 namespace ivrelt::test {
 
@@ -51,6 +53,18 @@ inline Json ledgerPage(const std::string& type, int page, int total, int limit, 
               {"page", page},
               {"limit", limit}};
 }
+
+// The save dialog answering a scripted path (none: cancelled), recording what it was asked.
+class LedgerSaveDialogs : public platform::FileDialogs {
+ public:
+  std::optional<QString> answer;
+  std::vector<platform::SaveFileOptions> asked;
+  QCoro::Task<QStringList> openFiles(platform::OpenFileOptions) override { co_return QStringList(); }
+  QCoro::Task<std::optional<QString>> saveFile(platform::SaveFileOptions options) override {
+    asked.push_back(std::move(options));
+    co_return std::optional<QString>(answer);
+  }
+};
 
 inline api::PartyLedgerDto ledgerDto(const Json& json) { return api::PartyLedgerDto::fromJson(json); }
 

@@ -3,20 +3,25 @@
 // scroll of a narrow panel, and its screenshots.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <deque>
 
 #include "core/access/shop_access.h"
 #include "core/list/shop_floor_providers.h"
+#include "core/platform/in_memory_secure_storage.h"
 #include "core/providers.h"
 #include "core/screen/invalidator.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/data_table.h"
+#include "core/ui/date_range_dialog.h"
 #include "core/ui/notice_strip.h"
 #include "core/ui/page_states.h"
 #include "core/ui/screen_elements.h"
@@ -77,9 +82,13 @@ struct PanelRig {
     rig.service.on("GET", "/api/v1/app/me/access",
                    FakeAnswer::json(
                        Json{{"tenantId", "s-1"}, {"role", "OWNER"}, {"posOnly", false}, {"permissions", permissions}}));
-    rig.startSignedIn(
-        {"s-1"},
-        {overrideWith(shopTodayProvider, [](Ref&) -> std::function<QDate()> { return [] { return kPanelToday; }; })});
+    services.add(std::make_unique<platform::InMemorySecureStorage>());
+    auto files = std::make_unique<test::LedgerSaveDialogs>();
+    dialogs = files.get();
+    services.add(std::move(files));
+    rig.startSignedIn({"s-1"}, {overrideWith(shopTodayProvider,
+                                             [](Ref&) -> std::function<QDate()> { return [] { return kPanelToday; }; }),
+                                override(platformServicesProvider, &services)});
     new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
     window.resize(1300, 900);
     window.show();
@@ -114,6 +123,8 @@ struct PanelRig {
   }
 
   test::SessionRig rig;
+  platform::PlatformServices services;
+  test::LedgerSaveDialogs* dialogs = nullptr;
   QWidget window;
   QPointer<PartyLedgerPanel> panel;
   std::vector<QString> opened;
@@ -220,6 +231,65 @@ TEST(PartyLedgerPanel, RemarkButtonFollowsTheMembersRight) {
     ASSERT_GE(row, 0);
     EXPECT_EQ(!r.panel->rows()->rowAt(row).cells[remarkButtonColumn].marks.empty(), c.button);
   }
+}
+
+TEST(PartyLedgerPanel, FileButtonsExportThisStatementEachOnItsOwn) {
+  PanelRig r;
+  constexpr char kStatement[] = "/api/v1/app/pos/suppliers/s%2F1/statement";
+  constexpr char kExport[] = "/api/v1/app/pos/suppliers/s%2F1/statement/export";
+  r.rig.service.on("GET", kStatement, FakeAnswer::json(ledgerPage("SUPPLIER", 1, 1, 100, Json::array())));
+  // The export never answers: its button stays busy while the others can still be pressed.
+  r.rig.service.on("GET", kExport, FakeAnswer::hanging());
+  QTemporaryDir dir;
+  r.dialogs->answer = dir.filePath(QStringLiteral("never-written.pdf"));
+  r.open(LedgerParty::supplier, "s/1");
+  ASSERT_TRUE(r.shown());
+  LedgerFileButtons* files = r.panel->fileButtons();
+  files->pdfButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return !r.requests("GET", kExport).empty(); }));
+  EXPECT_TRUE(files->pdfButton()->busy());
+  EXPECT_FALSE(files->xlsxButton()->busy());
+  EXPECT_TRUE(files->xlsxButton()->isEnabled());
+  EXPECT_TRUE(files->printButton()->isEnabled());
+  ASSERT_EQ(r.dialogs->asked.size(), 1u);
+  EXPECT_EQ(r.dialogs->asked[0].suggestedName, QStringLiteral("Green---Co-ledger.pdf"));
+  const QUrlQuery sent = queryOf(r.requests("GET", kExport)[0]);
+  const LedgerQuery ninety = query(lastDays(90, kPanelToday));
+  EXPECT_EQ(sent.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded), ninety.value(QStringLiteral("from")));
+  EXPECT_EQ(sent.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded), ninety.value(QStringLiteral("to")));
+  EXPECT_EQ(sent.queryItemValue(QStringLiteral("format")), QStringLiteral("pdf"));
+  r.rig.service.stop();
+}
+
+TEST(LedgerPeriodPicker, MenuReportsEveryChoiceAndOpensTheRangeDialogFrom2000) {
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  std::vector<LedgerPeriod> chosen;
+  auto* picker = new LedgerPeriodPicker(
+      lastDays(90, kPanelToday), [&](const LedgerPeriod& p) { chosen.push_back(p); }, false, [] { return kPanelToday; },
+      &window);
+  window.show();
+  emit picker->presetMenu()->aboutToShow();
+  QStringList texts;
+  for (QAction* action : picker->presetMenu()->actions()) {
+    texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+  }
+  EXPECT_EQ(texts, (QStringList{"Last 30 days", "Last 90 days", "This month", "Last month", "This year", "|",
+                                "Choose dates…"}));
+  EXPECT_EQ(picker->text(), QStringLiteral("Last 90 days"));
+  // The preset shown already still reports, so its screen goes back to page 1.
+  picker->presetMenu()->actions()[1]->trigger();
+  EXPECT_EQ(chosen, std::vector<LedgerPeriod>{lastDays(90, kPanelToday)});
+
+  picker->presetMenu()->actions().back()->trigger();
+  auto* dialog = picker->findChild<DateRangeDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->fromCalendar()->minimumDate(), QDate(2000, 1, 1));
+  EXPECT_EQ(dialog->toCalendar()->maximumDate(), kPanelToday);
+  EXPECT_EQ(dialog->range(), *lastDays(90, kPanelToday).range) << "the current range preselected";
+  dialog->accept();
+  ASSERT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(chosen[1], lastDays(90, kPanelToday));
 }
 
 TEST(LedgerRemarks, Flows) {
