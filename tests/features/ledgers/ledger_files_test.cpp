@@ -123,7 +123,7 @@ TEST(LedgerFiles, WhatIsNotTheAskedFileIsNeverWrittenOrPrinted) {
       {"an empty body", FakeAnswer::empty(200), LedgerFormat::pdf},
       {"a JSON body", FakeAnswer::json(Json{{"message", "no"}}), LedgerFormat::pdf},
       {"a PDF where a spreadsheet was asked", fileAnswer(kPdf), LedgerFormat::xlsx},
-      {"an error page", FakeAnswer::text("<html>down</html>", 502, "text/html"), LedgerFormat::pdf},
+      {"a sign-in page answered as 200", FakeAnswer::text("<html>Sign in</html>", 200, "text/html"), LedgerFormat::pdf},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

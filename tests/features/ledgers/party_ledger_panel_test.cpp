@@ -183,7 +183,7 @@ TEST(PartyLedgerPanel, AsksEachPartysStatementByPageAndPeriod) {
 TEST(PartyLedgerPanel, LinksOpenTheirRoutesAndAFailedLoadRetries) {
   PanelRig r;
   r.rig.service.onSequence("GET", kCustomerStatement,
-                           {FakeAnswer::json(Json{{"message", "down"}}, 500),
+                           {FakeAnswer::json(Json{{"message", "No"}}, 403),
                             FakeAnswer::json(ledgerPage("CUSTOMER", 1, 3, 100, customerLines()))});
   r.open(LedgerParty::customer, "c-1");
   ASSERT_TRUE(spinUntil([&] { return r.panel->states()->state() == PageState::failed; }));
