@@ -67,7 +67,7 @@ class PartyLedgerPanel : public Live<QWidget> {
 
  protected:
   void render() override;
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void follow();

@@ -1,8 +1,8 @@
 #include "features/ledgers/public/party_ledger_panel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -124,6 +124,7 @@ PartyLedgerPanel::PartyLedgerPanel(ProviderContainer& container, PartyLedgerPane
   table_->setMouseTracking(true);
   tableColumn->addWidget(table_);
   scroller_->setWidget(tableBox_);
+  scroller_->installEventFilter(this);
   lines->addWidget(scroller_);
   pager_ = new Pager(
       1, 1, [this](int page) { setPage(page); }, statement);
@@ -253,15 +254,16 @@ void PartyLedgerPanel::showStatement() {
 void PartyLedgerPanel::fitTable() {
   // The area is as tall as the table, plus the sideways bar when the table is wider than it.
   const int height = table_->sizeHint().height();
-  const bool narrow = scroller_->viewport()->width() < kLedgerTableWidth && scroller_->width() < kLedgerTableWidth;
+  const bool narrow = scroller_->width() < kLedgerTableWidth;
   const int bar = narrow ? scroller_->horizontalScrollBar()->sizeHint().height() : 0;
   tableBox_->setFixedHeight(height);
   scroller_->setFixedHeight(height + bar);
 }
 
-void PartyLedgerPanel::resizeEvent(QResizeEvent* event) {
-  Live<QWidget>::resizeEvent(event);
-  fitTable();
+bool PartyLedgerPanel::eventFilter(QObject* watched, QEvent* event) {
+  // The area's own width decides the sideways bar; the panel's is known before its layout ran.
+  if (watched == scroller_ && event->type() == QEvent::Resize) fitTable();
+  return Live<QWidget>::eventFilter(watched, event);
 }
 
 void PartyLedgerPanel::render() {

@@ -410,8 +410,9 @@ TEST(PartyLedgerPanel, ANarrowPanelScrollsTheTableSideways) {
     if (!c.scrolls) {
       EXPECT_EQ(r.panel->table()->width(), r.panel->scroller()->viewport()->width()) << "full width";
     }
-    // Every row shows: the area grows with the table, with room for the bar when there is one.
-    EXPECT_GE(r.panel->scroller()->height(), r.panel->table()->sizeHint().height());
+    // Every row shows: the area is as tall as the table, with room for the bar only when it has one.
+    const int room = c.scrolls ? bar->sizeHint().height() : 0;
+    EXPECT_EQ(r.panel->scroller()->height(), r.panel->table()->sizeHint().height() + room);
   }
 }
 
