@@ -177,6 +177,10 @@ TEST(PartyLedgerPanel, AsksEachPartysStatementByPageAndPeriod) {
     EXPECT_EQ(q.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded), QStringLiteral("1999-12-31T18:00:00.000Z"));
     EXPECT_FALSE(q.hasQueryItem(QStringLiteral("to")));
     EXPECT_EQ(r.panel->periodPicker()->text(), QStringLiteral("All time"));
+
+    // The first key was let go when the panel left it: going back fetches it again.
+    r.panel->setPeriod(lastDays(90, kPanelToday));
+    EXPECT_TRUE(spinUntil([&] { return r.requests("GET", c.path).size() == 4; }));
   }
 }
 
