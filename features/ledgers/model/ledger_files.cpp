@@ -19,15 +19,42 @@ namespace ivrelt {
 
 namespace {
 
-QCoro::Task<QByteArray> fetchLedgerBytes(std::shared_ptr<net::HttpClient> http, QString path, LedgerFormat format,
-                                         LedgerQuery query) {
+// The values of these requests and notices are built here, outside the coroutines: g++ 12
+// mis-compiles braced initialisation inside one.
+net::RequestOptions ledgerFileRequest(const QString& path, LedgerFormat format, const LedgerQuery& query) {
   net::RequestOptions options =
       api::detail::requestOptions("GET", QStringLiteral("/api/v1/app/pos/") + path, {}, net::ResponseType::bytes);
   for (auto it = query.cbegin(); it != query.cend(); ++it) options.query.push_back({it.key(), {it.value()}});
   api::detail::addQuery(options.query, "format", ledgerFormatName(format));
+  return options;
+}
+
+QByteArray ledgerFileOf(const net::HttpResponse& response, LedgerFormat format) {
+  return api::detail::responseFile(response, {format == LedgerFormat::pdf ? api::FileKind::pdf : api::FileKind::xlsx});
+}
+
+platform::SaveFileOptions ledgerSaveOptions(const QString& fileName, LedgerFormat format) {
+  platform::SaveFileOptions options;
+  options.suggestedName = ledgerFileName(fileName, format);
+  options.types = {format == LedgerFormat::pdf
+                       ? platform::FileTypeGroup{QStringLiteral("PDF"), {QStringLiteral("pdf")}}
+                       : platform::FileTypeGroup{QStringLiteral("Excel"), {QStringLiteral("xlsx")}}};
+  return options;
+}
+
+QString ledgerSavedText(const PosStrings& strings, const QString& path) {
+  return strings("dlg.saved", StringArgs{{QStringLiteral("path"), path}});
+}
+
+ApiProblem printingMissing(const PosStrings& strings) {
+  return ApiProblem(ApiProblemKind::unknown, {.messages = {strings("desk.printer.unavailable")}});
+}
+
+QCoro::Task<QByteArray> fetchLedgerBytes(std::shared_ptr<net::HttpClient> http, QString path, LedgerFormat format,
+                                         LedgerQuery query) {
+  net::RequestOptions options = ledgerFileRequest(path, format, query);
   const net::HttpResponse response = co_await http->fetch(std::move(options));
-  co_return api::detail::responseFile(response,
-                                      {format == LedgerFormat::pdf ? api::FileKind::pdf : api::FileKind::xlsx});
+  co_return ledgerFileOf(response, format);
 }
 
 }  // namespace
@@ -54,17 +81,13 @@ bool writeLedgerFile(const QString& path, const QByteArray& bytes) {
 QCoro::Task<> saveLedgerFile(LedgerFileDeps deps, LedgerFormat format, QString fileName, QString path,
                              LedgerQuery query) {
   try {
-    platform::SaveFileOptions options;
-    options.suggestedName = ledgerFileName(fileName, format);
-    options.types = {format == LedgerFormat::pdf
-                         ? platform::FileTypeGroup{QStringLiteral("PDF"), {QStringLiteral("pdf")}}
-                         : platform::FileTypeGroup{QStringLiteral("Excel"), {QStringLiteral("xlsx")}}};
+    platform::SaveFileOptions options = ledgerSaveOptions(fileName, format);
     const std::optional<QString> target = co_await deps.dialogs->saveFile(std::move(options));
     if (!target) co_return;
     QCoro::Task<QByteArray> download = downloadLedgerFile(deps.http, std::move(path), format, std::move(query));
     const QByteArray bytes = co_await std::move(download);
     if (!writeLedgerFile(*target, bytes)) throw ApiProblem::unknownProblem();
-    deps.feedback->toast(deps.strings("dlg.saved", StringArgs{{QStringLiteral("path"), *target}}), ToastTone::good);
+    deps.feedback->toast(ledgerSavedText(deps.strings, *target), ToastTone::good);
   } catch (...) {
     deps.feedback->problem(std::current_exception());
   }
@@ -75,12 +98,11 @@ QCoro::Task<> printLedgerPdf(LedgerFileDeps deps, QString fileName, QString path
     QCoro::Task<QByteArray> download =
         downloadLedgerFile(deps.http, std::move(path), LedgerFormat::pdf, std::move(query));
     const QByteArray bytes = co_await std::move(download);
-    if (deps.printing == nullptr) {
-      throw ApiProblem(ApiProblemKind::unknown, {.messages = {deps.strings("desk.printer.unavailable")}});
-    }
+    if (deps.printing == nullptr) throw printingMissing(deps.strings);
     // The finished file goes to the dialog as it came: the service laid its pages out.
+    const PrintSettings settings;
     QCoro::Task<PrintOutcome> print =
-        sendPdf(*deps.printing, PrintSettings{}, bytes, fileName, /*dialog=*/true, /*ownSettingsWhenDirect=*/false);
+        sendPdf(*deps.printing, settings, bytes, fileName, /*dialog=*/true, /*ownSettingsWhenDirect=*/false);
     co_await std::move(print);
   } catch (...) {
     deps.feedback->problem(std::current_exception());
