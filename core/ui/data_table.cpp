@@ -205,7 +205,7 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
     return;
   }
-  const Face face = cell.small ? Face::small : Face::body;
+  const Face face = cell.small ? Face::small : cell.strong ? Face::mark : Face::body;
   painter->setFont(font(face));
   painter->setPen(cell.small ? colors.inkMuted : tone ? toneColors(*tone, colors).foreground : colors.ink);
   const QStaticText& first = line(text, face, inner.width());

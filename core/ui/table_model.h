@@ -87,6 +87,8 @@ struct TableCell {
   std::optional<QString> tip = std::nullopt;
   // The first line struck through in the muted ink (a voided entry that still counts as a line).
   bool struck = false;
+  // The first line in the semibold body face (a total's label and figures).
+  bool strong = false;
   friend bool operator==(const TableCell&, const TableCell&) = default;
 };
 

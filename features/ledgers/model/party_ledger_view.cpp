@@ -83,10 +83,10 @@ TableRow totalRow(const QString& id, const QString& date, const QString& label, 
                   std::optional<QString> credit, const QString& balance, const QString& currency) {
   TableRow row{id, std::vector<TableCell>(remarkButtonColumn + 1)};
   row.cells[dateColumn] = {.text = date, .small = true};
-  row.cells[particularsColumn] = {label};
-  if (debit) row.cells[debitColumn] = {money(*debit, currency)};
-  if (credit) row.cells[creditColumn] = {money(*credit, currency)};
-  row.cells[balanceColumn] = {money(balance, currency)};
+  row.cells[particularsColumn] = {.text = label, .strong = true};
+  if (debit) row.cells[debitColumn] = {.text = money(*debit, currency), .strong = true};
+  if (credit) row.cells[creditColumn] = {.text = money(*credit, currency), .strong = true};
+  row.cells[balanceColumn] = {.text = money(balance, currency), .strong = true};
   return row;
 }
 
