@@ -200,12 +200,12 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     return;
   }
 
-  if (cell.end || cell.endSub || !cell.marks.empty() || !cell.badges.empty()) {
+  if (cell.end || cell.endSub || !cell.marks.empty() || !cell.badges.empty() || cell.struck) {
     paintLines(painter, box, inner, cell);
     painter->restore();
     return;
   }
-  const Face face = cell.small ? Face::small : Face::body;
+  const Face face = cell.small ? Face::small : cell.strong ? Face::mark : Face::body;
   painter->setFont(font(face));
   painter->setPen(cell.small ? colors.inkMuted : tone ? toneColors(*tone, colors).foreground : colors.ink);
   const QStaticText& first = line(text, face, inner.width());
@@ -265,6 +265,7 @@ void TableDelegate::paintLines(QPainter* painter, const QRect& box, const QRect&
   const int top = box.center().y() - (block + badgesHeight) / 2;
 
   // One line: its end drawn whole at the right, the text cut to what is left, marks after it.
+  bool struckHead = cell.struck;
   const auto drawLine = [&](const QString& text, const std::optional<QString>& end, Face face, const QColor& pen, int y,
                             int height, const std::vector<CellMark>& marks) {
     painter->setFont(font(face));
@@ -278,7 +279,13 @@ void TableDelegate::paintLines(QPainter* painter, const QRect& box, const QRect&
     }
     room -= static_cast<int>(marks.size()) * (kMarkGlyph + 4);
     const QStaticText& head = line(text, face, std::max(0, room));
-    painter->drawStaticText(linePlace(QRect(inner.left(), y, std::max(0, room), height), Qt::AlignLeft, head), head);
+    const QPointF place = linePlace(QRect(inner.left(), y, std::max(0, room), height), Qt::AlignLeft, head);
+    painter->drawStaticText(place, head);
+    if (struckHead) {
+      const qreal middle = std::round(place.y() + head.size().height() / 2) + 0.5;
+      painter->drawLine(QPointF(place.x(), middle), QPointF(place.x() + head.size().width(), middle));
+      struckHead = false;
+    }
     int x = inner.left() + static_cast<int>(std::ceil(head.size().width())) + 4;
     for (const CellMark& mark : marks) {
       const QPixmap icon = glyphPixmap(mark.glyph, kMarkGlyph, toneColors(mark.tone, colors).foreground, ratio);
@@ -286,8 +293,11 @@ void TableDelegate::paintLines(QPainter* painter, const QRect& box, const QRect&
       x += kMarkGlyph + 4;
     }
   };
-  drawLine(cell.text, cell.end, Face::body, cell.tone ? toneColors(*cell.tone, colors).foreground : colors.ink, top,
-           bodyHeight_, cell.marks);
+  drawLine(cell.text, cell.end, Face::body,
+           cell.struck ? colors.inkMuted
+           : cell.tone ? toneColors(*cell.tone, colors).foreground
+                       : colors.ink,
+           top, bodyHeight_, cell.marks);
   if (second) {
     drawLine(cell.sub.value_or(QString()), cell.endSub, Face::small, colors.inkMuted, top + bodyHeight_ + 2,
              smallHeight_, {});

@@ -95,6 +95,16 @@ const char* headerOps(Glyph glyph) {
       return "R4 4 7 7 1.5 R13 4 7 7 1.5 R4 13 7 7 1.5 R13 13 7 7 1.5";
     case Glyph::sort:
       return "M7 4L7 20 M3 16L7 20L11 16 M17 20L17 4 M13 8L17 4L21 8";
+    case Glyph::noteAdd:
+      return "M4 5L20 5L20 16L9 16L5 20L5 16L4 16 Z M12 7.5L12 13.5 M9 10.5L15 10.5";
+    case Glyph::noteEdit:
+      return "M4 20L8 19L19 8L16 5L5 16 Z M14 7L17 10";
+    case Glyph::document:
+      return "M6 3L14 3L19 8L19 21L6 21 Z M14 3L14 8L19 8 M9 13L16 13 M9 17L14 17";
+    case Glyph::sheet:
+      return "R4 4 16 16 2 M4 10L20 10 M4 15L20 15 M10 10L10 20";
+    case Glyph::printer:
+      return "M7 9L7 4L17 4L17 9 R3 9 18 8 2 M7 14L17 14L17 20L7 20 Z";
     case Glyph::repeat:
       return "M17 2L21 6L17 10 M3 11L3 10C3 7.8 4.8 6 7 6L21 6 M7 22L3 18L7 14 M21 13L21 14C21 16.2 19.2 18 17 18L3 18";
     case Glyph::eyeOff:

@@ -47,6 +47,12 @@ enum class Glyph {
   // The filter chips'.
   category,
   sort,
+  // The ledgers': a remark to add or edit, a file to save, a sheet, a printer.
+  noteAdd,
+  noteEdit,
+  document,
+  sheet,
+  printer,
 };
 
 // Draws a line icon written in a small path language on the 24-unit grid, into the square of

@@ -85,6 +85,10 @@ struct TableCell {
   bool small = false;
   // The cell's tooltip, shown as written; without it the cell's text.
   std::optional<QString> tip = std::nullopt;
+  // The first line struck through in the muted ink (a voided entry that still counts as a line).
+  bool struck = false;
+  // The first line in the semibold body face (a total's label and figures).
+  bool strong = false;
   friend bool operator==(const TableCell&, const TableCell&) = default;
 };
 

@@ -1,0 +1,7 @@
+#include "features/ledgers/ledgers_feature.h"
+
+namespace ivrelt {
+
+void registerLedgers(FeatureRegistry&) {}
+
+}  // namespace ivrelt
