@@ -48,6 +48,7 @@ class AccountsTabHost : public QStackedWidget {
 
   void show(TabShows shows, const std::exception_ptr& error, std::function<void()> retry) {
     retry_ = std::move(retry);
+    shows_ = shows;
     if (shows == TabShows::content) {
       setCurrentWidget(content_);
     } else if (shows == TabShows::problem) {
@@ -58,6 +59,7 @@ class AccountsTabHost : public QStackedWidget {
     }
   }
   // Only the page shown counts, so a tall hidden tab leaves no blank below a short one.
+  TabShows shows() const { return shows_; }
   QSize sizeHint() const override { return currentWidget() ? currentWidget()->sizeHint() : QSize(); }
   QSize minimumSizeHint() const override { return currentWidget() ? currentWidget()->minimumSizeHint() : QSize(); }
 
@@ -66,6 +68,7 @@ class AccountsTabHost : public QStackedWidget {
   QWidget* spinner_;
   ErrorState* error_;
   std::function<void()> retry_;
+  TabShows shows_ = TabShows::loading;
 };
 
 namespace {
@@ -173,6 +176,8 @@ void AccountsScreen::selectPeriod(AccountsPeriod period) {
   period_ = period;
   render();
 }
+
+TabShows AccountsScreen::shown() const { return host(tab_)->shows(); }
 
 void AccountsScreen::refresh() { refreshAccounts(*invalidator_); }
 

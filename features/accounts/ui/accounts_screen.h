@@ -46,6 +46,8 @@ class AccountsScreen : public Live<QWidget> {
   // Every tab's data again, in the screen's order; what is shown stays until its answer.
   void refresh();
   AccountsCommands* commands() const { return commands_; }
+  // What the shown tab shows: its spinner, its failure or its content.
+  TabShows shown() const;
 
  protected:
   void render() override;
