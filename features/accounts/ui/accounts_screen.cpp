@@ -1,7 +1,6 @@
 #include "features/accounts/ui/accounts_screen.h"
 
 #include <QHBoxLayout>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,15 +25,44 @@
 
 namespace ivrelt {
 
-// A tab's spinner, its failure with a retry of its own provider, or its content.
-class AccountsTabHost : public QStackedWidget {
+// Pages of which one is shown, the stack as tall as that one: a stacked layout is as tall as its
+// tallest page, which would leave a short tab a blank the height of a long one.
+class ShownPageStack : public QWidget {
  public:
-  AccountsTabHost(QWidget* content, QWidget* parent = nullptr) : QStackedWidget(parent), content_(content) {
+  explicit ShownPageStack(QWidget* parent = nullptr) : QWidget(parent) {
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+  }
+  void addWidget(QWidget* page) {
+    column_->addWidget(page);
+    page->setVisible(pages_.empty());
+    pages_.push_back(page);
+    if (current_ == nullptr) current_ = page;
+  }
+  void setCurrentWidget(QWidget* page) {
+    if (page == current_) return;
+    current_ = page;
+    for (QWidget* each : pages_) each->setVisible(each == page);
+  }
+  QWidget* currentWidget() const { return current_; }
+
+ private:
+  QVBoxLayout* column_;
+  std::vector<QWidget*> pages_;
+  QWidget* current_ = nullptr;
+};
+
+// A tab's spinner, its failure with a retry of its own provider, or its content.
+class AccountsTabHost : public ShownPageStack {
+ public:
+  AccountsTabHost(QWidget* content, QWidget* parent = nullptr) : ShownPageStack(parent), content_(content) {
     auto* spinnerPage = new QWidget(this);
     auto* box = new QVBoxLayout(spinnerPage);
     box->setContentsMargins(0, 80, 0, 80);
     box->addWidget(new Spinner(spinnerPage, 28), 0, Qt::AlignCenter);
     spinner_ = spinnerPage;
+    spinnerPage->setParent(this);
     error_ = new ErrorState(
         nullptr,
         [this] {
@@ -95,7 +123,7 @@ AccountsScreen::AccountsScreen(ProviderContainer& container, QWidget* parent)
   refresh_->setIconSize(QSize(20, 20));
   connect(refresh_, &QToolButton::clicked, this, [this] { refresh(); });
 
-  pages_ = new QStackedWidget;
+  pages_ = new ShownPageStack;
   loading_ = new QWidget(pages_);
   auto* spinnerBox = new QVBoxLayout(loading_);
   spinnerBox->setContentsMargins(0, 80, 0, 80);
@@ -133,7 +161,7 @@ AccountsScreen::AccountsScreen(ProviderContainer& container, QWidget* parent)
   payables_ = new AgingPanel;
   vat_ = new VatPanel(commands_);
   pdf_ = new PdfJobsPanel(commands_);
-  tabStack_ = new QStackedWidget;
+  tabStack_ = new ShownPageStack;
   for (QWidget* content : std::initializer_list<QWidget*>{overview_, pnl_, couriers_, transfers_, balance_,
                                                           receivables_, payables_, vat_, pdf_}) {
     auto* host = new AccountsTabHost(content, tabStack_);

@@ -10,13 +10,13 @@
 #include "core/ui/live.h"
 #include "features/accounts/model/accounts_view.h"
 
-class QStackedWidget;
 class QToolButton;
 
 namespace ivrelt {
 
 class AccountsCommands;
 class AccountsTabHost;
+class ShownPageStack;
 class AgingPanel;
 class BalanceSheetPanel;
 class ChoiceRow;
@@ -67,13 +67,13 @@ class AccountsScreen : public Live<QWidget> {
 
   PageFrame* frame_;
   QToolButton* refresh_;
-  QStackedWidget* pages_;
+  ShownPageStack* pages_;
   QWidget* loading_;
   EmptyState* forbidden_;
   QWidget* body_;
   ChoiceRow* tabs_;
   ChoiceRow* periods_;
-  QStackedWidget* tabStack_;
+  ShownPageStack* tabStack_;
   std::vector<AccountsTabHost*> hosts_;
   OverviewPanel* overview_;
   PnlPanel* pnl_;

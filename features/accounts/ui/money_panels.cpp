@@ -107,9 +107,9 @@ class TransferRow : public Live<QWidget> {
     texts->setSpacing(2);
     title_ = textLabel(this);
     title_->setObjectName(QStringLiteral("transferTitle"));
-    subtitle_ = textLabel(this);
+    subtitle_ = new WrappedLabel({}, this);
+    subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setObjectName(QStringLiteral("transferDetails"));
-    subtitle_->setWordWrap(true);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     amount_ = textLabel(this);
@@ -185,15 +185,17 @@ class TransferRow : public Live<QWidget> {
 // A thin rule between two transfers.
 class RuledRow : public QWidget {
  public:
-  RuledRow(QWidget* row, bool rule) : row_(row) {
+  // Made inside the list, so that its row finds the screen's language from its first render.
+  RuledRow(QWidget* list, AccountsCommands* commands) : QWidget(list) {
+    row_ = new TransferRow(commands, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     rule_ = new QFrame(this);
     rule_->setFrameShape(QFrame::HLine);
     column->addWidget(rule_);
-    column->addWidget(row);
-    rule_->setVisible(rule);
+    column->addWidget(row_);
+    rule_->setVisible(false);
   }
   QWidget* row() const { return row_; }
   void setRule(bool rule) { rule_->setVisible(rule); }
@@ -228,7 +230,7 @@ void CouriersPanel::setValue(const std::vector<api::CourierCashDto>& couriers, c
   QStringList keys;
   for (const api::CourierCashDto& courier : couriers_) keys << courier.provider;
   rows_->sync<CourierBox>(
-      keys, [this](const QString&) { return new CourierBox(container_, commands_); },
+      keys, [this](const QString&) { return new CourierBox(container_, commands_, rows_); },
       [this](CourierBox* box, qsizetype i) {
         box->setCourier(couriers_[static_cast<std::size_t>(i)], currency_, mayManage_);
       });
@@ -292,6 +294,9 @@ PayoutDialog::PayoutDialog(ProviderContainer& container, AccountsCommands* comma
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setMinimumWidth(540);
+  // The dialog's own background shows through.
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
   outer->addWidget(scroll, 1);
 
   auto* actions = new QHBoxLayout;
@@ -431,8 +436,8 @@ TransfersPanel::TransfersPanel(AccountsCommands* commands, QWidget* parent)
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
-  onWeb_ = textLabel();
-  onWeb_->setWordWrap(true);
+  onWeb_ = new WrappedLabel;
+  onWeb_->setTextFormat(Qt::PlainText);
   empty_ = new EmptyState({}, {});
   empty_->setObjectName(QStringLiteral("transfersNone"));
   rows_ = new RowList;
@@ -474,7 +479,7 @@ void TransfersPanel::render() {
   QStringList ids;
   for (const api::MoneyTransferDto& transfer : transfers_) ids << transfer.id;
   rows_->sync<RuledRow>(
-      ids, [this](const QString&) { return new RuledRow(new TransferRow(commands_), false); },
+      ids, [this](const QString&) { return new RuledRow(rows_, commands_); },
       [&](RuledRow* ruled, qsizetype i) {
         const api::MoneyTransferDto& transfer = transfers_[static_cast<std::size_t>(i)];
         ruled->setRule(i > 0);

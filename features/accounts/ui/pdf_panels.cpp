@@ -185,9 +185,8 @@ PdfJobsPanel::PdfJobsPanel(AccountsCommands* commands, QWidget* parent) : Live<Q
   auto* reportsColumn = new QVBoxLayout(reports);
   reportsColumn->setContentsMargins(0, 0, 0, 0);
   reportsColumn->setSpacing(12);
-  hint_ = new QLabel;
+  hint_ = new WrappedLabel;
   hint_->setTextFormat(Qt::PlainText);
-  hint_->setWordWrap(true);
   reportsColumn->addWidget(hint_);
   auto* buttons = new QWidget;
   auto* flow = new FlowRow(10, buttons);
@@ -217,7 +216,7 @@ void PdfJobsPanel::setValue(const std::vector<api::ReportJobDto>& jobs, const QD
   QStringList ids;
   for (const api::ReportJobDto& job : jobs_) ids << job.id;
   rows_->sync<JobRow>(
-      ids, [this](const QString&) { return new JobRow(commands_); },
+      ids, [this](const QString&) { return new JobRow(commands_, rows_); },
       [this](JobRow* row, qsizetype i) { row->setJob(jobs_[static_cast<std::size_t>(i)]); });
   render();
 }

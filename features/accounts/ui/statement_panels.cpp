@@ -33,9 +33,9 @@ class LineRow : public QWidget {
   explicit LineRow(QWidget* parent = nullptr) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 5, 0, 5);
-    label_ = plainLabel(this);
+    label_ = new WrappedLabel({}, this);
+    label_->setTextFormat(Qt::PlainText);
     label_->setObjectName(QStringLiteral("lineLabel"));
-    label_->setWordWrap(true);
     amount_ = plainLabel(this);
     amount_->setObjectName(QStringLiteral("lineAmount"));
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -112,8 +112,8 @@ NoteBox::NoteBox(QWidget* parent) : Live<QWidget>(parent) {
   row->setContentsMargins(14, 12, 14, 12);
   row->setSpacing(10);
   icon_ = new QLabel(this);
-  text_ = plainLabel(this);
-  text_->setWordWrap(true);
+  text_ = new WrappedLabel({}, this);
+  text_->setTextFormat(Qt::PlainText);
   row->addWidget(icon_, 0, Qt::AlignTop);
   row->addWidget(text_, 1);
   render();
