@@ -1,5 +1,6 @@
 #include "demo_data.h"
 
+#include "demo_accounts.h"
 #include "demo_categories.h"
 
 #include "demo_order_actions.h"
@@ -68,7 +69,8 @@ Json ownerPermissions() {
        "pos.drawer",        "products.read",     "products.create",   "products.update",  "products.delete",
        "categories.manage", "inventory.read",    "shipments.read",    "shipments.manage", "payments.read",
        "payments.refund",   "payments.settings", "shipping.settings", "customers.read",   "discounts.read",
-       "accounts.read",     "team.manage",       "media.upload"});
+       "accounts.read",     "team.manage",       "media.upload",
+       "accounts.manage"});
 }
 
 std::string text(const Json& body, const char* key) {
@@ -136,6 +138,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptPhoneOrders(service, shop->catalogue(), orders);
   scriptOrderActions(service, orders);
   scriptShipping(service, orders);
+  scriptAccounts(service);
   return shop;
 }
 
