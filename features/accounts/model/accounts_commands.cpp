@@ -106,8 +106,8 @@ QCoro::Task<PayoutResult> AccountsCommands::recordPayout(api::CreateSettlementDt
     problem = failure;
   }
   PayoutResult result;
-  if (problem && !keyAlreadyUsed(*problem)) {
-    result.outcome = outcomeUnknown(*problem) ? PayoutOutcome::unknown : PayoutOutcome::refused;
+  if (problem && !payoutKeyReused(*problem)) {
+    result.outcome = payoutOutcomeUnknown(*problem) ? PayoutOutcome::unknown : PayoutOutcome::refused;
     result.problem = std::make_exception_ptr(*problem);
     co_return result;
   }

@@ -19,7 +19,7 @@ std::vector<api::MoneyAccountDto> payoutAccounts(const std::vector<api::MoneyAcc
   return out;
 }
 
-bool outcomeUnknown(const ApiProblem& problem) {
+bool payoutOutcomeUnknown(const ApiProblem& problem) {
   switch (problem.kind()) {
     case ApiProblemKind::network:
     case ApiProblemKind::timeout:
@@ -31,7 +31,7 @@ bool outcomeUnknown(const ApiProblem& problem) {
   }
 }
 
-bool keyAlreadyUsed(const ApiProblem& problem) {
+bool payoutKeyReused(const ApiProblem& problem) {
   const int status = problem.status().value_or(0);
   return (status == 409 || status == 422) && problem.code() == QStringLiteral("IDEMPOTENCY_KEY_REUSED");
 }

@@ -31,9 +31,9 @@ enum class PayoutOutcome {
 };
 // The service may or may not have recorded the write: no answer, a time-out, a failure on its
 // side, an answer that did not read.
-bool outcomeUnknown(const ApiProblem& problem);
+bool payoutOutcomeUnknown(const ApiProblem& problem);
 // A careful service refuses a known key sent with another body.
-bool keyAlreadyUsed(const ApiProblem& problem);
+bool payoutKeyReused(const ApiProblem& problem);
 
 class PayoutDraft {
  public:

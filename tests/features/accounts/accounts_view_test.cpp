@@ -397,7 +397,7 @@ TEST(AccountsPayout, AKeyPerOpeningKeptUntilAKnownRefusal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(outcomeUnknown(c.problem), c.unknown);
+    EXPECT_EQ(payoutOutcomeUnknown(c.problem), c.unknown);
   }
 }
 
