@@ -282,6 +282,24 @@ TEST(AccountsMoney, APayoutRetriedAfterAnUnknownOutcomeSendsTheSameKeyAndBytes) 
   EXPECT_TRUE(spinUntil([&] { return r.requests("GET", acctPath("couriers")).size() == 2; }));
 }
 
+TEST(AccountsMoney, AReaderSeesEveryTabButNeitherPayoutsNorReversals) {
+  test::AccountsRig r({"accounts.read"});
+  Json parcels = Json::array({test::acctParcelJson("sh-01", "100.10")});
+  r.rig.service.on("GET", acctPath("couriers"),
+                   FakeAnswer::json(Json::array({test::acctCourierJson("pathao", "Pathao", parcels)})));
+  r.rig.service.on("GET", acctPath("transfers"),
+                   FakeAnswer::json(Json::array({test::acctTransferJson("t-1", "ma-bank", "ma-cash")})));
+  AccountsScreen* screen = r.open();
+  screen->selectTab(AccountsTab::couriers);
+  ASSERT_TRUE(spinUntil([&] { return screen->shown() == TabShows::content; }));
+  ASSERT_NE(shownChild<QWidget>(r.window, "courierParcels"), nullptr);
+  EXPECT_EQ(shownChild<QPushButton>(r.window, "recordPayout"), nullptr);
+  screen->selectTab(AccountsTab::transfers);
+  ASSERT_TRUE(spinUntil([&] { return screen->shown() == TabShows::content; }));
+  ASSERT_NE(shownChild<QWidget>(r.window, "transferRow"), nullptr);
+  EXPECT_EQ(shownChild<BusyButton>(r.window, "transferReverse"), nullptr);
+}
+
 TEST(AccountsMoney, AReversalIsABodilessPostAfterTheQuestion) {
   test::AccountsRig r;
   r.rig.service.on("GET", acctPath("transfers"),
