@@ -49,4 +49,17 @@ QString apiDay(const QDateTime& value) { return apiDay(value.date()); }
 
 QString apiDay(const ShopDateTime& value) { return apiDay(value.date); }
 
+AccountsWindow accountsWindow(AccountsPeriod period, const QDate& today) {
+  const QDate monthStart(today.year(), today.month(), 1);
+  switch (period) {
+    case AccountsPeriod::lastMonth:
+      return {apiDay(monthStart.addMonths(-1)), apiDay(monthStart.addDays(-1))};
+    case AccountsPeriod::days90:
+      return {apiDay(today.addDays(-89)), apiDay(today)};
+    case AccountsPeriod::thisMonth:
+      break;
+  }
+  return {apiDay(monthStart), apiDay(today)};
+}
+
 }  // namespace ivrelt

@@ -52,4 +52,17 @@ QString apiDay(const QDate& day);
 QString apiDay(const QDateTime& value);
 QString apiDay(const ShopDateTime& value);
 
+// The periods of the accounts screen, in the order its chips offer them.
+enum class AccountsPeriod { thisMonth, lastMonth, days90 };
+
+// The first and last day of a period as day texts of apiDay.
+struct AccountsWindow {
+  QString from;
+  QString to;
+  friend bool operator==(const AccountsWindow&, const AccountsWindow&) = default;
+};
+// This month: its first day to today; last month: its first to its last day (December of the
+// year before in January); 90 days: the 89 days before today and today.
+AccountsWindow accountsWindow(AccountsPeriod period, const QDate& today);
+
 }  // namespace ivrelt

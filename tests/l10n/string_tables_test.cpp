@@ -53,10 +53,10 @@ TEST(StringTables, HoldEveryFamilyInTableOrder) {
       {"z", 12},      {"scan", 4},      {"sync", 14},    {"drawer", 25},  {"noSale", 5},    {"camera", 6},
       {"meta", 2},    {"dev", 35},      {"off", 8},      {"app", 1},      {"quick", 11},    {"gadget", 32},
       {"start", 10},  {"keys", 10},     {"m", 997},      {"desk", 1163},  {"dlg", 70},      {"sf", 228},
-      {"kit", 12},    {"sf", 199},      {"tp", 64},     {"form", 3},     {"bill", 2},     {"desk", 5}};
+      {"kit", 12},    {"sf", 199},      {"tp", 64},     {"form", 3},     {"bill", 2},     {"desk", 8}};
   const auto& keys = englishTable().keys;
-  ASSERT_EQ(rowOrder().size(), 3864u);
-  ASSERT_EQ(keys.size(), 3864u);
+  ASSERT_EQ(rowOrder().size(), 3867u);
+  ASSERT_EQ(keys.size(), 3867u);
   std::vector<std::pair<std::string, int>> seen;
   for (const auto i : rowOrder()) {
     const std::string key(keys[i]);

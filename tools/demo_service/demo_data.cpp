@@ -1,5 +1,6 @@
 #include "demo_data.h"
 
+#include "demo_accounts.h"
 #include "demo_categories.h"
 
 #include "demo_order_actions.h"
@@ -69,7 +70,8 @@ Json ownerPermissions() {
        "pos.drawer",        "products.read",     "products.create",   "products.update",  "products.delete",
        "categories.manage", "inventory.read",    "shipments.read",    "shipments.manage", "payments.read",
        "payments.refund",   "payments.settings", "shipping.settings", "customers.read",   "discounts.read",
-       "accounts.read",     "team.manage",       "media.upload",     "purchases.manage"});
+       "accounts.read",     "team.manage",       "media.upload",     "purchases.manage",
+       "accounts.manage"});
 }
 
 std::string text(const Json& body, const char* key) {
@@ -138,6 +140,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptOrderActions(service, orders);
   scriptShipping(service, orders);
   scriptPurchases(service);
+  scriptAccounts(service);
   return shop;
 }
 

@@ -118,5 +118,36 @@ TEST(ApiDay, UsesTheValuesOwnFieldsPadded) {
   }
 }
 
+TEST(AccountsWindow, RollsOverMonthAndYearEnds) {
+  struct Case {
+    const char* name;
+    AccountsPeriod period;
+    QDate today;
+    const char* from;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"this month, 15 March", AccountsPeriod::thisMonth, QDate(2025, 3, 15), "2025-03-01", "2025-03-15"},
+      {"last month, common year", AccountsPeriod::lastMonth, QDate(2025, 3, 15), "2025-02-01", "2025-02-28"},
+      {"last month, leap year", AccountsPeriod::lastMonth, QDate(2024, 3, 15), "2024-02-01", "2024-02-29"},
+      {"90 days, common year", AccountsPeriod::days90, QDate(2025, 3, 15), "2024-12-16", "2025-03-15"},
+      {"90 days, leap year", AccountsPeriod::days90, QDate(2024, 3, 15), "2023-12-17", "2024-03-15"},
+      {"last month in January", AccountsPeriod::lastMonth, QDate(2025, 1, 5), "2024-12-01", "2024-12-31"},
+      {"this month on its first day", AccountsPeriod::thisMonth, QDate(2025, 1, 1), "2025-01-01", "2025-01-01"},
+      {"90 days across a year", AccountsPeriod::days90, QDate(2025, 1, 5), "2024-10-08", "2025-01-05"},
+      {"last month of 31 days", AccountsPeriod::lastMonth, QDate(2025, 8, 31), "2025-07-01", "2025-07-31"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AccountsWindow window = accountsWindow(c.period, c.today);
+    EXPECT_EQ(window.from, QString::fromLatin1(c.from));
+    EXPECT_EQ(window.to, QString::fromLatin1(c.to));
+    // Both ends count: 90 days are 90 calendar days.
+    if (c.period == AccountsPeriod::days90) {
+      EXPECT_EQ(QDate::fromString(window.from, Qt::ISODate).daysTo(c.today) + 1, 90);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ivrelt

@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -19,6 +20,7 @@
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/api/generated/models/account.h"
+#include "core/api/generated/models/accounting.h"
 #include "core/api/generated/models/home.h"
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/invoice_settings.h"
@@ -441,6 +443,56 @@ TEST(DemoService, TheOwnerHasTheOwnersRightsAndTheLiveStreamStaysOpen) {
   test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_TRUE(reply->isRunning());
   reply->abort();
+}
+
+// The books the accounts screen shows, each answer read through its endpoint's model; a payout
+// takes its parcels off the courier once per key, and a new report job ends after a few looks.
+TEST(DemoService, EveryAccountingAnswerReadsAsTheProgramsModels) {
+  DemoRig rig;
+  api::AppClient& app = rig.app();
+  EXPECT_EQ(run(apiCall(app.appAccountingSetup())).baseCurrency, QStringLiteral("BDT"));
+  const api::AccountingOverviewDto overview = run(apiCall(app.appAccountingOverview()));
+  EXPECT_EQ(overview.status, api::AccountingOverviewDtoStatus::backfilling);
+  ASSERT_TRUE(overview.booksCheck.has_value());
+  EXPECT_FALSE(overview.booksCheck->matches);
+  EXPECT_EQ(run(apiCall(app.appAccountingProfitAndLoss(QStringLiteral("2025-03-01"), QStringLiteral("2025-03-15")))).to,
+            QStringLiteral("2025-03-15"));
+  EXPECT_EQ(run(apiCall(app.appAccountingBalanceSheet(QStringLiteral("2025-03-15")))).asOf,
+            QStringLiteral("2025-03-15"));
+  EXPECT_FALSE(run(apiCall(app.appAccountingReceivables(QStringLiteral("2025-03-15")))).rows.empty());
+  EXPECT_FALSE(run(apiCall(app.appAccountingPayables(QStringLiteral("2025-03-15")))).rows.empty());
+  EXPECT_TRUE(run(apiCall(app.appAccountingVat(QStringLiteral("2025-03-01"), QStringLiteral("2025-03-15")))).bin);
+  EXPECT_FALSE(run(apiCall(app.appAccountingMoneyAccounts())).empty());
+  const std::vector<api::MoneyTransferDto> transfers = run(apiCall(app.appAccountingTransfers()));
+  EXPECT_TRUE(std::any_of(transfers.begin(), transfers.end(), [](const auto& t) { return t.reversedAt.has_value(); }));
+
+  std::vector<api::CourierCashDto> couriers = run(apiCall(app.appAccountingCouriers()));
+  ASSERT_EQ(couriers.size(), 2u);
+  ASSERT_EQ(couriers[0].unsettled.size(), 12u);
+  api::CreateSettlementDto payout;
+  payout.provider = couriers[0].provider;
+  payout.intoMoneyAccountId = QStringLiteral("dma-bank");
+  payout.settledOn = QStringLiteral("2025-03-15");
+  payout.shipmentIds = {couriers[0].unsettled[0].shipmentId, couriers[0].unsettled[1].shipmentId};
+  payout.netReceived = api::DecimalNumber(QStringLiteral("1700.50"));
+  run(apiCall(app.appAccountingSettle(payout, QStringLiteral("demo-payout-1"))));
+  run(apiCall(app.appAccountingSettle(payout, QStringLiteral("demo-payout-1"))));
+  couriers = run(apiCall(app.appAccountingCouriers()));
+  EXPECT_EQ(couriers[0].unsettled.size(), 10u);
+
+  api::ReportJobInputDto request;
+  request.report = api::ReportJobInputDtoReport::balanceSheet;
+  request.asOf = QStringLiteral("2025-03-15");
+  api::ReportJobDto job = run(apiCall(app.appAccountingRequestJob(request)));
+  EXPECT_EQ(job.status, api::ReportJobDtoStatus::queued);
+  for (int look = 0; look < 3; ++look) job = run(apiCall(app.appAccountingJob(job.id)));
+  EXPECT_EQ(job.status, api::ReportJobDtoStatus::succeeded);
+  EXPECT_TRUE(run(apiCall(app.appAccountingJobDownload(job.id))).startsWith("%PDF-"));
+  const std::vector<api::ReportJobDto> jobs = run(apiCall(app.appAccountingListJobs()));
+  std::set<QString> states;
+  for (const api::ReportJobDto& each : jobs) states.insert(each.status.toString());
+  EXPECT_EQ(states,
+            (std::set<QString>{QStringLiteral("SUCCEEDED"), QStringLiteral("FAILED"), QStringLiteral("EXPIRED")}));
 }
 
 TEST(DemoCatalogue, IsTheSameOnEveryRunAndHoldsWhatTheTillNeeds) {
