@@ -8,8 +8,6 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
-
 #include "app/auth/auth_screens.h"
 #include "app/registry/feature_registry.h"
 #include "app/router/router.h"
@@ -19,6 +17,7 @@
 #include "app/settings/device_settings.h"
 #include "app/shell/frame_screens.h"
 #include "app/shell/shell_model.h"
+#include "core/async/signal_wait.h"
 #include "core/config/build_config.h"
 #include "core/db/app_database.h"
 #include "core/observability/error_reporter_provider.h"
@@ -128,7 +127,7 @@ QCoro::Task<> firstPageKnown(std::shared_ptr<Router> router, std::chrono::millis
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
     if (left <= std::chrono::milliseconds::zero()) co_return;
     // The router's view, connected first, has built the new page when this resumes.
-    co_await qCoro(router.get(), &Router::stateChanged, left);
+    co_await waitForSignal(router.get(), &Router::stateChanged, left);
   }
 }
 

@@ -256,9 +256,22 @@ BeyondRange beyondRange(QStringView text) {
       digits.resize(digits.size() - std::size_t(-3 - exponent));
       exponent = -3;
     }
-    const std::string canonical = (out.negative ? "-" : "") + digits + "e" + std::to_string(exponent);
-    out.value = Decimal::parse(canonical);
-    out.kind = out.value ? BeyondRange::Kind::readable : BeyondRange::Kind::notANumber;
+    // Up to 104 digits remain, more than one text parse() takes: read them in pieces and add.
+    constexpr std::size_t kPiece = 64;
+    Decimal value;
+    bool read = true;
+    for (std::size_t end = digits.size(); end > 0 && read;) {
+      const std::size_t start = end > kPiece ? end - kPiece : 0;
+      const qint64 pieceExponent = exponent + qint64(digits.size() - end);
+      const std::string piece =
+          (out.negative ? "-" : "") + digits.substr(start, end - start) + "e" + std::to_string(pieceExponent);
+      const std::optional<Decimal> parsed = Decimal::parse(piece);
+      if (parsed) value += *parsed;
+      read = parsed.has_value();
+      end = start;
+    }
+    if (read) out.value = value;
+    out.kind = read ? BeyondRange::Kind::readable : BeyondRange::Kind::notANumber;
   }
   return out;
 }

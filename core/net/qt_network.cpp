@@ -5,9 +5,9 @@
 #include <QNetworkRequest>
 #include <QTcpSocket>
 
-#include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorosignal.h>
+
+#include "core/async/signal_wait.h"
 
 namespace ivrelt::net {
 namespace {
@@ -62,7 +62,7 @@ class QtNetworkModule final : public NetworkModule {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
-      co_await qCoro(socket.get(), &QAbstractSocket::stateChanged, left);
+      co_await waitForSignal(socket.get(), &QAbstractSocket::stateChanged, left);
     }
     if (socket->state() != QAbstractSocket::ConnectedState) {
       const QString why = socket->error() == QAbstractSocket::UnknownSocketError
@@ -76,7 +76,7 @@ class QtNetworkModule final : public NetworkModule {
       failure = socket->errorString();
     } else {
       while (socket->bytesToWrite() > 0) {
-        const std::optional<qint64> written = co_await qCoro(*socket).waitForBytesWritten(timeout);
+        const bool written = co_await waitForSignal(socket.get(), &QIODevice::bytesWritten, timeout);
         if (!written) {
           failure = socket->errorString();
           break;
@@ -85,7 +85,9 @@ class QtNetworkModule final : public NetworkModule {
     }
     // Closed in every case; a failure on the way still reaches the caller.
     socket->disconnectFromHost();
-    if (socket->state() != QAbstractSocket::UnconnectedState) co_await qCoro(*socket).waitForDisconnected(timeout);
+    if (socket->state() != QAbstractSocket::UnconnectedState) {
+      co_await waitForSignal(socket.get(), &QAbstractSocket::disconnected, timeout);
+    }
     socket->abort();
     co_return failure;
   }

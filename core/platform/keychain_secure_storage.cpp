@@ -15,13 +15,12 @@
 #include <windows.h>
 #else
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
+#include "core/files/private_files.h"
 #include "core/platform/module_entry.h"
 #endif
 
@@ -188,14 +187,13 @@ void KeychainSecureStorage::mark(const QString& key, bool stored) {
   if (keep && !listed) keys << key;
   if (!keep) keys.removeAll(key);
   marked_ = keys;
-  QDir().mkpath(QFileInfo(markerPath_).absolutePath());
-  QSaveFile file(markerPath_);
   QJsonArray list;
   for (const QString& k : keys) list.append(k);
+  // The keys it names tell which accounts signed in here: the user's alone, like every other file.
   // A marker not written leaves the old one, or none: the keyring is then asked again.
-  if (file.open(QIODevice::WriteOnly)) {
-    file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
-    if (!file.commit()) qInfo("secure storage: the marker of stored keys could not be written");
+  if (!makePrivateFolder(QFileInfo(markerPath_).absolutePath()) ||
+      !writePrivateFile(markerPath_, QJsonDocument(list).toJson(QJsonDocument::Compact))) {
+    qInfo("secure storage: the marker of stored keys could not be written");
   }
 }
 

@@ -1,8 +1,11 @@
 // Starts the real ivrelt_pos as a child process: offscreen, with its own runtime folder, its test
 // hooks on, every wait bounded, and killed at the end whatever happened.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -12,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -334,6 +338,47 @@ TEST_F(HostProgramTest, ASignInWithTheKeyboardAgainstTheDemoServiceOpensTheShell
   again.start();
   ASSERT_TRUE(again.hookLine("page /sign-in"));
   EXPECT_EQ(again.hookLines("page "), (std::vector<std::string>{"/splash", "/sign-in"}));
+}
+
+// Every folder and file a run of the program leaves in its folders is the user's alone, under a
+// umask that would let everyone read them: the database and its companions, the settings, the
+// marker of the keys in the keyring, the instance's socket.
+TEST_F(HostProgramTest, EveryFolderAndFileARunLeavesIsTheUsersAlone) {
+  const mode_t umask = ::umask(022);
+  {
+    HostProcess host(environment());
+    host.start();
+    // The child took the umask as it started.
+    ::umask(umask);
+    ASSERT_TRUE(host.hookLine("page /sign-in")) << host.standardError().toStdString();
+    ASSERT_TRUE(host.hookLine("shown "));
+    host.send("close");
+    ASSERT_TRUE(host.finishes());
+    EXPECT_EQ(host.exitCode(), 0);
+  }
+  std::vector<std::string> files;
+  QDirIterator it(runtime_.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    const std::string name = QDir(runtime_.path()).relativeFilePath(path).toStdString();
+    files.push_back(name);
+    SCOPED_TRACE(name);
+    if (S_ISDIR(st.st_mode)) {
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    } else if (S_ISREG(st.st_mode)) {
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+    } else {
+      // A socket or a link: nobody else may reach it either.
+      EXPECT_EQ(st.st_mode & 077, 0u);
+    }
+  }
+  // The walk saw the files of a run, the keyring's marker among them.
+  EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const std::string& f) {
+    return f.find("keyring_entries.json") != std::string::npos;
+  })) << ::testing::PrintToString(files);
 }
 
 TEST(DemoServiceTest, OnATakenPortItEndsAndSaysWhy) {

@@ -92,14 +92,9 @@ doc::ElementPtr invoiceSheet(const MobileStrings& strings, const api::AppOrderDe
   for (const QString& line : addressLines(order)) parts.push_back(sheetText(line));
   parts.push_back(doc::spacer(14));
 
-  const std::vector<doc::TableColumn> columns{{.flex = 1},
-                                              {.flex = 0, .width = 36, .align = Qt::AlignRight},
-                                              {.flex = 0, .width = 96, .align = Qt::AlignRight}};
   std::vector<doc::Elements> head{{sheetText(strings.itemsTitle(), kBody, 600),
                                    sheetText(QStringLiteral("×"), kBody, 600, Qt::AlignRight),
                                    sheetText(strings.total(), kBody, 600, Qt::AlignRight)}};
-  parts.push_back(doc::table(columns, head, 8));
-  parts.push_back(doc::rule(0.75));
   std::vector<doc::Elements> items;
   for (const api::OrderItemDto& item : order.items) {
     QStringList sub;
@@ -109,6 +104,20 @@ doc::ElementPtr invoiceSheet(const MobileStrings& strings, const api::AppOrderDe
                      sheetText(item.quantity.toString(), kBody, 0, Qt::AlignRight),
                      sheetText(money(item.lineTotal, order.currency), kBody, 0, Qt::AlignRight)});
   }
+  // A count or an amount never wraps: its column is as wide as the widest it holds on the sheet,
+  // and the name's column gives up the room.
+  const auto widest = [&](size_t column, qreal atLeast) {
+    qreal width = atLeast;
+    for (const auto* rows : {&head, &items}) {
+      for (const doc::Elements& row : *rows) width = std::max(width, row[column]->naturalWidth());
+    }
+    return width;
+  };
+  const std::vector<doc::TableColumn> columns{{.flex = 1},
+                                              {.flex = 0, .width = widest(1, 36), .align = Qt::AlignRight},
+                                              {.flex = 0, .width = widest(2, 96), .align = Qt::AlignRight}};
+  parts.push_back(doc::table(columns, head, 8));
+  parts.push_back(doc::rule(0.75));
   parts.push_back(doc::spacer(4));
   parts.push_back(doc::table(columns, items, 8, 6));
   parts.push_back(doc::spacer(4));

@@ -2,6 +2,8 @@
 #include "core/platform/qt_first_frame.h"
 #include "core/platform/qt_keyring.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotimer.h>
@@ -263,16 +265,27 @@ TEST_F(KeychainSecureStorageTest, AMarkerOfStoredKeysAnswersAnAbsentKeyWithoutTh
 
 // Where entries live in memory only, the marker says nothing is stored, and the next run starts
 // without probing the bus. The marker holds key names, never a value.
+// The marker and the folders it makes are the user's alone, whatever the umask lets others read.
 TEST_F(KeychainSecureStorageTest, EntriesKeptInMemoryLeaveAMarkerOfNothingStored) {
   useSessionBus(std::nullopt);
   QTemporaryDir markers;
-  const QString path = markers.filePath(QStringLiteral("keys.json"));
+  const QString path = markers.filePath(QStringLiteral("made/here/keys.json"));
+  const mode_t umask = ::umask(022);
   KeychainSecureStorage storage(testKeyring(), path);
   run(storage.write(kKeychainSecureStorageKey, QStringLiteral("the-secret")));
+  ::umask(umask);
   EXPECT_EQ(run(storage.read(kKeychainSecureStorageKey)), QStringLiteral("the-secret"));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("[]"));
+  const auto modeOf = [&](const char* name) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(markers.filePath(QLatin1String(name))).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+  };
+  EXPECT_EQ(modeOf("made/here/keys.json"), 0600);
+  EXPECT_EQ(modeOf("made/here"), 0700);
+  EXPECT_EQ(modeOf("made"), 0700);
 
   KeychainSecureStorage nextRun(testKeyring(), path);
   EXPECT_EQ(run(nextRun.read(kKeychainSecureStorageKey)), std::nullopt);

@@ -1,5 +1,7 @@
 #include "core/money/money.h"
 
+#include "core/money/decimal.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace ivrelt {
 namespace {
@@ -192,6 +195,20 @@ TEST(Money, ANumberBeyondTheDecimalRangeShowsAsZeroOrOutOfRange) {
        [] { return money(u"5"_qs + QString(100, u'0') + u"e-103"_qs, u"BDT"); }, u"৳0.01"_qs, 0},
       {"too long, under half a paisa", [] { return money(u"0.00"_qs + QString(100, u'4') + u"9"_qs, u"BDT"); },
        u"৳0.00"_qs, 0},
+      // About a hundred significant digits below 10^101: shown like the same value in a shorter text.
+      {"a hundred nines behind a zero", [] { return money(u"0"_qs + QString(100, u'9'), u"BDT"); },
+       money(*Decimal::parse(std::string(100, '9')), u"BDT"), 0},
+      {"a hundred and one significant digits", [] { return money(u"1"_qs + QString(99, u'0') + u"1"_qs, u"BDT"); },
+       money(*Decimal::parse("1e100") + Decimal(1), u"BDT"), 0},
+      {"a hundred and one nines and a half", [] { return money(QString(101, u'9') + u".5"_qs, u"BDT"); },
+       money(*Decimal::parse("1e100") * Decimal(10) - *Decimal::parse("0.5"), u"BDT"), 0},
+      {"ninety-seven nines and a half paisa", [] { return money(QString(97, u'9') + u".125"_qs, u"BDT"); },
+       money(*Decimal::parse(std::string(97, '9') + ".13"), u"BDT"), 0},
+      {"negative, a half paisa past 10^99", [] { return money(u"-1"_qs + QString(99, u'0') + u".005"_qs, u"USD"); },
+       money(-(*Decimal::parse("1e99") + *Decimal::parse("0.01")), u"USD"), 0},
+      {"a hundred and four digits, the last past the third decimal",
+       [] { return money(u"1"_qs + QString(100, u'0') + u".0049"_qs, u"BDT"); },
+       money(*Decimal::parse("1e100"), u"BDT"), 0},
   };
   const QtMessageHandler previous = qInstallMessageHandler(keepCritical);
   for (const auto& c : cases) {

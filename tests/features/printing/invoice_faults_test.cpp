@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -131,6 +132,82 @@ TEST(InvoiceFaults, LongProductNamesKeepTheGrandTotalOnTheLastSheet) {
       QString all;
       for (size_t p = 0; p < read.pages.size(); ++p) all += read.text(p) + u' ';
       for (const QString& name : names) EXPECT_TRUE(all.contains(name)) << name.left(40).toStdString();
+    }
+  }
+}
+
+// The numbers of the tokens "<prefix><digits><suffix>" in the order they printed, page by page.
+std::vector<int> tokensInOrder(const ReadInvoice& read, const QString& pattern) {
+  const QRegularExpression token(pattern);
+  std::vector<int> out;
+  for (size_t p = 0; p < read.pages.size(); ++p) {
+    for (auto it = token.globalMatch(read.text(p)); it.hasNext();) out.push_back(it.next().captured(1).toInt());
+  }
+  return out;
+}
+
+// A line taller than a sheet goes on over the next sheets: every serial and every word of its
+// name prints once and in order, its figures once, and each later part says it continues.
+TEST(InvoiceFaults, ALineTallerThanASheetContinuesOnTheNextSheets) {
+  const struct {
+    const char* name;
+    int serials;
+    int nameWords;
+    const PosStrings* strings;
+  } cases[] = {
+      {"180 serials", 180, 3, &kFaultsEnglish},
+      {"186 serials", 186, 3, &kFaultsEnglish},
+      {"187 serials", 187, 3, &kFaultsEnglish},
+      {"190 serials", 190, 3, &kFaultsEnglish},
+      {"200 serials", 200, 3, &kFaultsEnglish},
+      {"500 serials", 500, 3, &kFaultsEnglish},
+      {"1,500 serials", 1500, 3, &kFaultsEnglish},
+      {"2,000 serials", 2000, 3, &kFaultsEnglish},
+      {"1,500 serials in Bengali", 1500, 3, &kFaultsBengali},
+      {"a name of 5,300 characters", 0, 884, &kFaultsEnglish},
+      {"a long name and 600 serials", 600, 884, &kFaultsEnglish},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InvoiceData data = faultsInvoice({QStringLiteral("Charger"), QString(), QStringLiteral("Cable")});
+    InvoiceLine& tall = data.lines[1];
+    QStringList words;
+    for (int w = 1; w <= c.nameWords; ++w) words << QStringLiteral("W%1").arg(w, 4, 10, QLatin1Char('0'));
+    tall.name = words.join(u' ');
+    for (int n = 1; n <= c.serials; ++n) tall.serials << QStringLiteral("K%1Z").arg(n, 5, 10, QLatin1Char('0'));
+    tall.quantity = std::max(1, c.serials);
+    tall.unitPrice = QStringLiteral("1234.56");
+    tall.lineTotal = QStringLiteral("9876.54");
+    const doc::Elements pages = invoicePages(faultsDesign(), data, kFaultsPrinted, *c.strings);
+    if (c.serials == 1500 && c.strings == &kFaultsEnglish) savePages(pages, QStringLiteral("faults_serials_1500"));
+    const ReadInvoice read(pages);
+    const QStringList foot =
+        c.strings == &kFaultsEnglish
+            ? kEnglishFoot
+            : QStringList{QStringLiteral("Terms & policy"), QStringLiteral("গ্রহীতার স্বাক্ষর"), QStringLiteral("প্রিন্ট")};
+    test::expectSoundInvoice(read, foot, 3);
+
+    std::vector<int> wantSerials(static_cast<size_t>(c.serials));
+    std::iota(wantSerials.begin(), wantSerials.end(), 1);
+    EXPECT_EQ(tokensInOrder(read, QStringLiteral(R"(K(\d{5})Z)")), wantSerials);
+    std::vector<int> wantWords(static_cast<size_t>(c.nameWords));
+    std::iota(wantWords.begin(), wantWords.end(), 1);
+    EXPECT_EQ(tokensInOrder(read, QStringLiteral(R"(\bW(\d{4})\b)")), wantWords);
+
+    int totals = 0;
+    int marks = 0;
+    int sheetsWithTheLine = 0;
+    const QString mark = (*c.strings)("inv.lineContinued");
+    for (size_t p = 0; p < read.pages.size(); ++p) {
+      const QString text = read.text(p);
+      totals += static_cast<int>(text.count(invoiceAmount(QStringLiteral("9876.54"))));
+      marks += static_cast<int>(text.count(mark));
+      if (text.contains(QRegularExpression(QStringLiteral(R"(K\d{5}Z|\bW\d{4}\b)")))) ++sheetsWithTheLine;
+    }
+    EXPECT_EQ(totals, 1) << "the line's figures print once";
+    EXPECT_EQ(marks, sheetsWithTheLine - 1) << "each later part is marked";
+    if (c.serials > 200 || c.nameWords > 800) {
+      EXPECT_GE(sheetsWithTheLine, 2);
     }
   }
 }

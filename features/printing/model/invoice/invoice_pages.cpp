@@ -219,7 +219,15 @@ doc::ElementPtr metaTable(const std::vector<std::pair<QString, QString>>& rows) 
   return doc::table({{.width = -1}, {.flex = 1}}, std::move(cells));
 }
 
-doc::ElementPtr itemsTable(const std::vector<InvoiceLine>& lines, int offset, bool vatColumn, const PosStrings& t) {
+// One row of the items table: a whole line, or a part of a line too tall for a sheet, which
+// continues on the next.
+struct LinePiece {
+  InvoiceLine line;        // what this row shows of the line
+  int number = 0;          // the line's number on the invoice
+  bool continued = false;  // a later part: marked, without the number and the figures
+};
+
+doc::ElementPtr itemsTable(const std::vector<LinePiece>& pieces, bool vatColumn, const PosStrings& t) {
   std::vector<qreal> widths{36, -1, 52, 86};
   if (vatColumn) widths.push_back(72);
   widths.push_back(92);
@@ -241,9 +249,11 @@ doc::ElementPtr itemsTable(const std::vector<InvoiceLine>& lines, int offset, bo
   header.push_back(right(t("inv.lineTotal"), head));
 
   std::vector<doc::Elements> body;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const InvoiceLine& line = lines[i];
-    doc::Elements description{label(line.name, {.weight = kSemiBold})};
+  for (const LinePiece& piece : pieces) {
+    const InvoiceLine& line = piece.line;
+    doc::Elements description;
+    if (piece.continued) description.push_back(label(t("inv.lineContinued"), {.size = 11, .italic = true}));
+    if (!line.name.isEmpty() || !piece.continued) description.push_back(label(line.name, {.weight = kSemiBold}));
     if (present(line.variant)) description.push_back(label(*line.variant, {.size = 11}));
     if (line.warrantyDays && *line.warrantyDays > 0)
       description.push_back(label(t("inv.warrantyDays", {{"days", *line.warrantyDays}}), {.size = 11}));
@@ -257,9 +267,14 @@ doc::ElementPtr itemsTable(const std::vector<InvoiceLine>& lines, int offset, bo
     if (line.returnedQuantity > 0)
       description.push_back(
           label(t("inv.returned", {{"count", line.returnedQuantity}}), {.size = 11, .weight = kSemiBold}));
-    doc::Elements cells{cell(label(QString::number(offset + static_cast<int>(i) + 1))),
-                        cell(doc::column(std::move(description))), right(QString::number(line.quantity)),
-                        right(invoiceAmount(line.unitPrice))};
+    if (piece.continued) {
+      // The line's number and figures print once, with its first part.
+      doc::Elements cells{cell(label(QString())), cell(doc::column(std::move(description)))};
+      body.push_back(std::move(cells));
+      continue;
+    }
+    doc::Elements cells{cell(label(QString::number(piece.number))), cell(doc::column(std::move(description))),
+                        right(QString::number(line.quantity)), right(invoiceAmount(line.unitPrice))};
     if (vatColumn) cells.push_back(right(invoiceAmount(line.vat)));
     cells.push_back(right(invoiceAmount(line.lineTotal)));
     body.push_back(std::move(cells));
@@ -406,8 +421,7 @@ std::optional<doc::StackChild> watermark(const InvoiceAssets& assets) {
 }
 
 struct SheetInput {
-  std::vector<InvoiceLine> lines;
-  int offset = 0;
+  std::vector<LinePiece> pieces;
   int number = 1;
   int count = 1;
   QString footerPolicy;
@@ -481,7 +495,7 @@ doc::ElementPtr sheet(const InvoiceAssets& assets, const InvoiceData& data, cons
   const bool last = in.number == in.count;
 
   doc::Elements top = sheetHead(assets, data, in.number, in.count, t);
-  top.push_back(itemsTable(in.lines, in.offset, taxedOf(design), t));
+  top.push_back(itemsTable(in.pieces, taxedOf(design), t));
   if (last) {
     top.push_back(totalsBlock(data, design, t));
   } else {
@@ -540,34 +554,148 @@ QString invoiceAmount(const std::optional<QString>& text) {
   return formatMoney(parseMoney(text), u"", {.locale = QStringLiteral("bn")});
 }
 
-SheetRoom measureSheets(const InvoiceAssets& assets, const InvoiceData& data, const QString& footerPolicy,
-                        const PosStrings& t) {
+namespace {
+
+// A text in pieces that joined give it back: each word with the blanks after it, a word longer
+// than a row cut into parts.
+QStringList textChunks(const QString& text) {
+  constexpr qsizetype kLongestChunk = 40;
+  static const QRegularExpression word(QStringLiteral(R"(\s*\S+\s*)"));
+  QStringList chunks;
+  for (auto it = word.globalMatch(text); it.hasNext();) {
+    const QString w = it.next().captured();
+    for (qsizetype at = 0; at < w.size();) {
+      qsizetype take = std::min(kLongestChunk, w.size() - at);
+      // Never between the halves of a surrogate pair.
+      if (at + take < w.size() && w[at + take].isLowSurrogate()) --take;
+      chunks << w.mid(at, take);
+      at += take;
+    }
+  }
+  if (chunks.isEmpty() && !text.isEmpty()) chunks << text;
+  return chunks;
+}
+
+// The parts of a line's description in print order, each a step at which a part of the line may
+// end: the name's chunks, the variant, the warranty, each serial, the note's chunks, the returned
+// count.
+struct LineSteps {
+  QStringList name;
+  int variant = 0;
+  int warranty = 0;
+  int serials = 0;
+  QStringList note;
+  int returned = 0;
+
+  explicit LineSteps(const InvoiceLine& line)
+      : name(textChunks(line.name)),
+        variant(present(line.variant) ? 1 : 0),
+        warranty(line.warrantyDays && *line.warrantyDays > 0 ? 1 : 0),
+        serials(static_cast<int>(line.serials.size())),
+        note(present(line.note) ? textChunks(*line.note) : QStringList()),
+        returned(line.returnedQuantity > 0 ? 1 : 0) {}
+
+  int count() const {
+    return static_cast<int>(name.size()) + variant + warranty + serials + static_cast<int>(note.size()) + returned;
+  }
+
+  // Steps [from, to) of the line, its figures kept.
+  LinePiece piece(const InvoiceLine& line, int number, int from, int to) const {
+    LinePiece out{line, number, from > 0};
+    int at = 0;
+    // The part of [at, at + size) inside [from, to), as a range of that block.
+    const auto take = [&](int size) {
+      const int first = std::clamp(from - at, 0, size);
+      const int end = std::clamp(to - at, 0, size);
+      at += size;
+      return std::pair<int, int>(first, std::max(first, end));
+    };
+    const auto joinedChunks = [](const QStringList& chunks, std::pair<int, int> range) {
+      return chunks.mid(range.first, range.second - range.first).join(QString()).trimmed();
+    };
+    out.line.name = joinedChunks(name, take(static_cast<int>(name.size())));
+    if (const auto r = take(variant); r.first == r.second) out.line.variant.reset();
+    if (const auto r = take(warranty); r.first == r.second) out.line.warrantyDays.reset();
+    const auto s = take(serials);
+    out.line.serials = line.serials.mid(s.first, s.second - s.first);
+    const auto n = take(static_cast<int>(note.size()));
+    out.line.note = n.first < n.second ? std::optional<QString>(joinedChunks(note, n)) : std::nullopt;
+    if (const auto r = take(returned); r.first == r.second) out.line.returnedQuantity = 0;
+    return out;
+  }
+};
+
+struct MeasuredSheets {
+  SheetRoom room;
+  std::vector<LinePiece> pieces;  // one a row of room.lines
+};
+
+MeasuredSheets measure(const InvoiceAssets& assets, const InvoiceData& data, const QString& footerPolicy,
+                       const PosStrings& t) {
   const api::InvoiceSettingsDto& design = assets.settings;
   const QMarginsF margins = marginsOf(design);
   const qreal width = kPageWidth - margins.left() - margins.right();
   const bool taxed = taxedOf(design);
   const Instant anyTime;
-  SheetRoom room;
+  MeasuredSheets out;
+  SheetRoom& room = out.room;
   // The head is the same on every sheet (the page count sits beside the title, not under it).
   const qreal head = heightOf(sheetHead(assets, data, 1, 1, t), width);
-  const qreal table = itemsTable({}, 0, taxed, t)->measure(width).height();
+  const qreal table = itemsTable({}, taxed, t)->measure(width).height();
   const qreal foot = heightOf(sheetFoot(assets, data, anyTime, t), width);
   const qreal continued = heightOf(continuedNote(t), width);
-  room.lines.reserve(data.lines.size());
-  for (size_t i = 0; i < data.lines.size(); ++i) {
-    // A line's row in a table of its own at the sheet's width: its real wrapped height.
-    const qreal withLine = itemsTable({data.lines[i]}, static_cast<int>(i), taxed, t)->measure(width).height();
-    room.lines.push_back(upUnits(withLine - table));
-  }
   room.capacity = downUnits(kPageHeight - margins.top() - margins.bottom() - head - table - foot - continued);
+  // A row's real wrapped height: in a table of its own at the sheet's width.
+  const auto rowHeight = [&](const LinePiece& piece) {
+    return upUnits(itemsTable({piece}, taxed, t)->measure(width).height() - table);
+  };
+  room.lines.reserve(data.lines.size());
+  // What the sheet being filled holds so far, filled as splitSheets fills it.
+  int used = 0;
+  const auto place = [&](int height) { used = used > 0 && used + height > room.capacity ? height : used + height; };
+  for (size_t i = 0; i < data.lines.size(); ++i) {
+    const InvoiceLine& line = data.lines[i];
+    const int number = static_cast<int>(i) + 1;
+    const LinePiece whole{line, number, false};
+    const int wholeHeight = rowHeight(whole);
+    if (wholeHeight <= room.capacity) {
+      out.pieces.push_back(whole);
+      room.lines.push_back(wholeHeight);
+      place(wholeHeight);
+      continue;
+    }
+    // Taller than a sheet: it starts in what is left of the sheet being filled and goes on over
+    // the next, each part the most steps that fit (a part's height grows with its steps), at
+    // least one step each.
+    const LineSteps steps(line);
+    for (int from = 0; from < steps.count();) {
+      int fits = room.capacity - used;
+      if (fits <= 0 || rowHeight(steps.piece(line, number, from, from + 1)) > fits) fits = room.capacity;
+      int best = from + 1;
+      for (int low = from + 2, high = steps.count(); low <= high;) {
+        const int mid = low + (high - low) / 2;
+        if (rowHeight(steps.piece(line, number, from, mid)) <= fits) {
+          best = mid;
+          low = mid + 1;
+        } else {
+          high = mid - 1;
+        }
+      }
+      out.pieces.push_back(steps.piece(line, number, from, best));
+      room.lines.push_back(std::min(fits, rowHeight(out.pieces.back())));
+      place(room.lines.back());
+      from = best;
+    }
+  }
   qreal last = totalsBlock(data, design, t)->measure(width).height();
   if (design.showSignatures) last += signatures(assets, t)->measure(width).height();
   room.totals = upUnits(last - continued);
   room.footer = footerPolicy.isEmpty() ? 0 : upUnits(policyFooter(footerPolicy, design)->measure(width).height());
-  return room;
+  return out;
 }
 
-PagePlan planPages(const InvoiceAssets& assets, const InvoiceData& data, const PosStrings& strings) {
+PagePlan planOf(const InvoiceAssets& assets, const InvoiceData& data, const PosStrings& strings,
+                std::vector<LinePiece>* pieces) {
   const api::InvoiceSettingsDto& design = assets.settings;
   PagePlan plan;
   plan.layout = layoutOf(design);
@@ -576,16 +704,29 @@ PagePlan planPages(const InvoiceAssets& assets, const InvoiceData& data, const P
                        ? design.policyPlacement.member()
                        : Placement::off;
   if (plan.placement == Placement::footer) plan.footerPolicy = policy;
-  const SheetRoom room = measureSheets(assets, data, plan.footerPolicy, strings);
-  plan.split = splitWithFooter(room.lines, room.capacity, room.footer, room.totals);
+  MeasuredSheets measured = measure(assets, data, plan.footerPolicy, strings);
+  plan.split = splitWithFooter(measured.room.lines, measured.room.capacity, measured.room.footer, measured.room.totals);
   plan.order = printOrder(static_cast<int>(plan.split.sheets.size()), plan.placement, plan.split.footerPage);
+  if (pieces != nullptr) *pieces = std::move(measured.pieces);
   return plan;
+}
+
+}  // namespace
+
+SheetRoom measureSheets(const InvoiceAssets& assets, const InvoiceData& data, const QString& footerPolicy,
+                        const PosStrings& t) {
+  return measure(assets, data, footerPolicy, t).room;
+}
+
+PagePlan planPages(const InvoiceAssets& assets, const InvoiceData& data, const PosStrings& strings) {
+  return planOf(assets, data, strings, nullptr);
 }
 
 doc::Elements invoicePages(const InvoiceAssets& assets, const InvoiceData& data, const Instant& printTime,
                            const PosStrings& strings) {
   const api::InvoiceSettingsDto& design = assets.settings;
-  const PagePlan plan = planPages(assets, data, strings);
+  std::vector<LinePiece> pieces;
+  const PagePlan plan = planOf(assets, data, strings, &pieces);
   const QString policy = design.policyHtml.value_or(QString());
   const int count = static_cast<int>(plan.split.sheets.size());
   doc::Elements pages;
@@ -598,8 +739,7 @@ doc::Elements invoicePages(const InvoiceAssets& assets, const InvoiceData& data,
     }
     SheetInput in;
     const int take = plan.split.sheets[static_cast<size_t>(next)];
-    in.lines.assign(data.lines.begin() + offset, data.lines.begin() + offset + take);
-    in.offset = offset;
+    in.pieces.assign(pieces.begin() + offset, pieces.begin() + offset + take);
     in.number = next + 1;
     in.count = count;
     in.footerPolicy = plan.split.footerPage ? QString() : plan.footerPolicy;

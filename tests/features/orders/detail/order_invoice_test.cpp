@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cstring>
+#include <string>
 
 #include "features/orders/model/order_invoice.h"
 #include "features/printing/public/document/render.h"
@@ -81,6 +82,33 @@ TEST(OrderInvoice, TheSheetNamesTheCustomerAndTheShopAsGiven) {
   EXPECT_FALSE(bare.contains(QStringLiteral("House 12, Road 5")));
   EXPECT_FALSE(bare.contains(QStringLiteral("01811-000111")));
   EXPECT_EQ(bare.indexOf(QStringLiteral("Rongdhonu Fashion")) + 1, bare.indexOf(QStringLiteral("Invoice #1042")));
+}
+
+// An amount is drawn whole on one line of the total column, however wide, next to a name long
+// enough to want the room: the sheet's image in the PDF is drawn from these runs.
+TEST(OrderInvoice, AWideAmountNeverWrapsInTheTotalColumn) {
+  const struct {
+    const char* lineTotal;
+    const char* shown;
+  } amounts[] = {
+      {"99899999990.01", "৳99,89,99,99,990.01"},
+      {"999999999999.99", "৳9,99,99,99,99,999.99"},
+      {"99999999999999999.99", "৳99,99,99,99,99,99,99,999.99"},
+      {"0.50", "৳0.50"},
+  };
+  Json items = Json::array();
+  int n = 0;
+  for (const auto& a : amounts) {
+    ++n;
+    items.push_back(test::orderItemJson("i-" + std::to_string(n), std::string(6, 'W') + " long product name words", 1,
+                                        a.lineTotal, {{"lineTotal", a.lineTotal}}));
+  }
+  const QStringList texts = sheetTexts(test::order({{"items", items}}), std::nullopt);
+  for (const auto& a : amounts) {
+    SCOPED_TRACE(a.shown);
+    // Wrapped, it would be two runs: "৳99,89,99,99,990.0" and "1".
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(a.shown))) << texts.join(u'|').toStdString();
+  }
 }
 
 // A test image of `height` rows, each band of 100 rows another gray, so a page shows which
