@@ -248,15 +248,18 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
     search_->setText(text.startsWith(submitted) ? text.mid(submitted.size()) : text);
     productSearch_->reload(true);
   });
+  connect(scanAdd_.get(), &ScanAdd::payWaitingChanged, this, [this](bool waiting) {
+    if (auto* bill = qobject_cast<BillPanel*>(panel_.data())) bill->setPayBusy(waiting);
+  });
   afterPayment_ = new AfterPayment(container_, this, [this] { productSearch_->reload(true); });
 
   TillKeyHooks keyHooks;
   keyHooks.isCurrent = [this] { return isCurrent(); };
   keyHooks.isEditing = [this] { return isEditing(); };
   keyHooks.facts = [c] { return tillFactsOf(c->read(tillProvider), c->read(posContextProvider).valueOrPrevious()); };
-  keyHooks.scan = [this](const QString& code) { runDetached(tillScanDetached(scanAdd_->scan(code))); };
+  keyHooks.scan = [this](const QString& code) { scanNow(code); };
   keyHooks.focusSearch = [this] { focusSearch(); };
-  keyHooks.goPay = [c] { c->notifier(tillProvider).goPay(); };
+  keyHooks.goPay = [this] { runDetached(scanAdd_->pay()); };
   keyHooks.hold = [this] { hold(); };
   keyHooks.toggleFullscreen = [this, c] { runDetached(toggleFullscreen(this, *c)); };
   keyHooks.toggleRail = [c] { c->notifier(sidebarProvider).toggleHidden(); };
@@ -544,6 +547,12 @@ bool TillScreen::isEditing() const {
 
 void TillScreen::scanned(const QString& code) {
   container_.notifier(lastScanProvider).seen(code);
+  scanNow(code);
+}
+
+void TillScreen::scanNow(const QString& code) {
+  // After a sale the next customer's first item is scanned straight away: it starts their sale.
+  if (container_.read(tillProvider).panel == TillPanel::done) container_.notifier(tillProvider).newSale();
   runDetached(tillScanDetached(scanAdd_->scan(code)));
 }
 
@@ -744,6 +753,8 @@ void TillScreen::showPanel() {
   if (auto* bill = qobject_cast<BillPanel*>(made)) {
     bill->setScanSink([this](const QString& code) { scanned(code); });
     bill->setAfterEditor([this] { focusSearch(); });
+    bill->setPay([this] { runDetached(scanAdd_->pay()); });
+    bill->setPayBusy(scanAdd_->payWaiting());
   }
   panel_ = made;
   rightColumn_->addWidget(made);

@@ -88,6 +88,8 @@ class TillScreen : public Live<QWidget> {
   bool event(QEvent* event) override;
 
  private:
+  // A scan, from any panel: on the done panel it starts the next sale.
+  void scanNow(const QString& code);
   // (Re)subscribes to the replay results of the current till controller.
   void followSyncResults();
   void buildTopBar(QWidget* parent, QVBoxLayout* column);
