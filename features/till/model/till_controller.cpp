@@ -575,18 +575,25 @@ bool TillController::park(const std::function<QString(std::int64_t)>& label) {
 
 bool TillController::resume(const ParkedCart& held, const QString& swappedLabel) {
   if (state().panel == TillPanel::pay) return false;
-  // As Hold is: an open exchange or addition would take the held bill in as its own.
-  if (state().exchange || state().addTo) return false;
   // The held list's own copy, which has the key.
   const auto found = std::find_if(state().parked.begin(), state().parked.end(),
                                   [&held](const ParkedCart& p) { return p.id == held.id; });
   const ParkedCart picked = found != state().parked.end() ? *found : held;
+  // As Hold is: an open exchange or addition would take another bill in as its own. Only a bill
+  // of that same draft may come back into it.
+  const bool draftOpen = state().exchange || state().addTo;
+  if (draftOpen && (picked.exchange != state().exchange || picked.addTo != state().addTo)) return false;
   TillState::Changes more;
   QList<ParkedCart> parked;
   for (const auto& p : state().parked)
     if (p.id != picked.id) parked.push_back(p);
   if (!state().cart.lines.isEmpty()) {
-    const ParkedCart swapped = holdNow(state().cart, swappedLabel, billPayKey());
+    ParkedCart swapped = holdNow(state().cart, swappedLabel, billPayKey());
+    // A draft's bill is held as that draft.
+    if (draftOpen) {
+      swapped.exchange = state().exchange;
+      swapped.addTo = state().addTo;
+    }
     parked.prepend(swapped);
     if (swapped.exchange || swapped.addTo) {
       more.exchange = api::null;

@@ -91,8 +91,8 @@ class TillController : public Notifier<TillState> {
   // A held bill takes the key of its payment along, and a resumed one pays under it again.
   // False (and nothing changes) for a bill without lines, and while the pay panel is open.
   bool park(const std::function<QString(std::int64_t units)>& label);
-  // Refused (false) while the pay panel is open (the bill being paid stays) and while an exchange
-  // or an addition is open (as holding is).
+  // Refused (false) while the pay panel is open (the bill being paid stays), and while an
+  // exchange or an addition is open, unless `held` is a bill of that same draft.
   bool resume(const ParkedCart& held, const QString& swappedLabel);
   void dropParked(const ParkedCart& held);
 
