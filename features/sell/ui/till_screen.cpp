@@ -209,7 +209,7 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
     const PosContext* context = c->read(posContextProvider).valueOrPrevious();
     const TillState& till = c->read(tillProvider);
     if (!context || !till.registerId) return std::nullopt;
-    return ProductSearch::Till{*till.registerId, till.online};
+    return ProductSearch::Till{*till.registerId, till.online, till.tenantId};
   };
   searchHooks.fetch = [c](QString registerId, api::AppPosProductsQuery query) {
     return searchProducts(*c, std::move(registerId), kOnlineSearchLimit, std::move(query));
@@ -472,6 +472,9 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   grid_ = new ProductGrid(listStack_);
   grid_->setObjectName(QStringLiteral("tillGrid"));
   connect(grid_, &ProductGrid::tapped, this, [this](const api::CounterItemDto& item) {
+    // A tile of the shop or register shown before a switch, not yet redrawn: it sells nothing here.
+    const TillState& till = container_.read(tillProvider);
+    if (gridFor_ != std::pair<QString, QString>{till.tenantId, till.registerId.value_or(QString())}) return;
     // The bill being paid stands still: a tap says so instead of changing it unseen.
     if (container_.read(tillProvider).panel != TillPanel::bill) {
       Sounds::instance().scanBad();
@@ -817,7 +820,12 @@ void TillScreen::renderProductArea(const PosStrings& s) {
   input.categories = categories_;
   input.searchText = search_->text();
   input.category = category_;
-  input.results = productSearch_->results();
+  // The list of another shop or register (a switch) is not shown, nor tapped.
+  const bool resultsHere = till.registerId && productSearch_->resultsAreFor(till.tenantId, *till.registerId);
+  if (resultsHere) input.results = productSearch_->results();
+  if (!resultsHere && till.registerId && category_ != kFavouritesKey && !productSearch_->loading() &&
+      !productSearch_->pending())
+    productSearch_->reload(true);
   if (std::shared_ptr<const OfflineIndex> index = container_.read(offlineIndexProvider)) {
     const CatalogueStore* catalogue = till.catalogue ? &*till.catalogue : nullptr;
     input.current = [index = std::move(index), catalogue](const QString& variantId) {
@@ -856,6 +864,7 @@ void TillScreen::renderProductArea(const PosStrings& s) {
         gridItems_ = area_.list;
         grid_->setItems(gridItems_);
       }
+      gridFor_ = {till.tenantId, till.registerId.value_or(QString())};
       listStack_->setCurrentWidget(grid_);
       break;
     }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/api/generated/models/pos_counter.h"
@@ -171,6 +172,8 @@ class TillScreen : public Live<QWidget> {
   QFrame* rightCard_;
   QVBoxLayout* rightColumn_;
   QPointer<QWidget> panel_;
+  // The shop and register whose items the grid shows.
+  std::pair<QString, QString> gridFor_;
   std::vector<RegisterChoice> shownRegisters_;
   QList<api::CounterItemDto> gridItems_;
   std::shared_ptr<void> syncListen_;

@@ -401,6 +401,28 @@ TEST(TillScan, AScanOnTheDonePanelStartsTheNextSaleWithThatItem) {
   }
 }
 
+TEST(TillScan, TheOldShopsProductsAreNotTappableAfterAShopSwitch) {
+  SellingRig rig;
+  ASSERT_EQ(rig.gridVariants().size(), 3);
+  // The new shop's list is slow to come.
+  FakeAnswer slow = FakeAnswer::json(screenItems({namedItem("u1", "Clay pot", "300", "7700001")}));
+  slow.delay = std::chrono::milliseconds(2000);
+  rig.shop.service.on("GET", kProductsPath, slow);
+  PosContext other = screenShopContext(true);
+  other.tenantId = QStringLiteral("shop-u");
+  rig.world.switchTo(other);
+  ASSERT_TRUE(spinUntil([&] { return rig.world.state().tenantId == QStringLiteral("shop-u"); }));
+  ASSERT_TRUE(spinUntil([&] { return rig.world.state().restored; }));
+  rig.screen->grid()->tapGroup(0);
+  drainEvents();
+  EXPECT_TRUE(rig.world.state().cart.lines.isEmpty()) << rig.billVariants().join(u' ').toStdString();
+  EXPECT_FALSE(rig.screen->grid()->isVisible()) << "the old shop's list is gone while the new one loads";
+  ASSERT_TRUE(
+      spinUntil([&] { return rig.gridVariants() == QStringList{QStringLiteral("u1")}; }, std::chrono::seconds(10)));
+  rig.screen->grid()->tapGroup(0);
+  EXPECT_TRUE(spinUntil([&] { return rig.billVariants() == QStringList{QStringLiteral("u1")}; }));
+}
+
 TEST(TillScan, AnUnknownCodeIsNeverSilentAndLeavesTheFieldReady) {
   SellingRig rig;
   ASSERT_FALSE(rig.screen->productArea().list.isEmpty()) << "the list is full at rest";
