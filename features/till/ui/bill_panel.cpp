@@ -273,7 +273,7 @@ void BillPanel::openEditor(const CartLine& line) {
 void BillPanel::preview() {
   const TillState& till = container_.read(tillProvider);
   showBillPreview(this, container_, till.cart, context_, registerNameOf(till, context_), totalOf(till.cart),
-                  [this, self = QPointer<BillPanel>(this)](bool pay) {
+                  [self = QPointer<BillPanel>(this)](bool pay) {
                     if (self && pay) self->pay();
                   });
 }
