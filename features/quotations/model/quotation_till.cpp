@@ -20,6 +20,7 @@ QCoro::Task<api::QuotationDto> sendQuotationSave(std::shared_ptr<api::AppPosClie
 
 QCoro::Task<bool> putQuotationOnBill(ProviderContainer& container, api::QuotationDto quotation) {
   if (!sellable(quotation.status)) co_return false;
+  if (container.notifier(tillProvider).billFrozen()) co_return false;
   std::optional<api::CounterCustomerDto> customer;
   if (quotation.customerId) {
     const std::shared_ptr<api::AppPosClient> client = container.read(posApiProvider);
@@ -32,8 +33,9 @@ QCoro::Task<bool> putQuotationOnBill(ProviderContainer& container, api::Quotatio
       // Sold without a picked customer; the till then shows the quotation's name and phone.
     }
   }
-  container.notifier(tillProvider).sellQuotation(quotation, customer);
-  co_return true;
+  // The till may have gone to payment while the customer was looked up.
+  const bool sold = container.notifier(tillProvider).sellQuotation(quotation, customer);
+  co_return sold;
 }
 
 }  // namespace ivrelt

@@ -23,7 +23,9 @@ class AppPosClient;
 QCoro::Task<api::QuotationDto> sendQuotationSave(std::shared_ptr<api::AppPosClient> client, api::QuotationInputDto body,
                                                  std::optional<QString> updateId, OpeningKey key);
 
-// False, and the bill untouched, for a quotation that is neither open nor expired. The
+// False, and the bill untouched, for a quotation that is neither open nor expired, and while the
+// till's bill is frozen (being paid, or paid without a known outcome); a bill with lines is held
+// first. The
 // quotation's customer is looked up among the shop's customers; a failed or empty search puts
 // it on the bill without one. Never fails with an ApiProblem.
 QCoro::Task<bool> putQuotationOnBill(ProviderContainer& container, api::QuotationDto quotation);

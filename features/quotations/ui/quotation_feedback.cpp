@@ -7,6 +7,8 @@
 #include "app/router/router_provider.h"
 #include "core/ui/feedback.h"
 #include "features/quotations/model/quotation_till.h"
+#include "features/till/public/bill_panel_model.h"
+#include "features/till/public/till_controller.h"
 
 namespace ivrelt {
 
@@ -19,7 +21,9 @@ QCoro::Task<> sellQuotationAtTill(QWidget* context, ProviderContainer& container
   const bool put = co_await std::move(putting);
   if (!self) co_return;
   if (!put) {
-    showSnack(self, t(self)("quote.cannotSell"));
+    // The bill being paid says so in its own words.
+    const std::optional<QString> frozen = billRefusal(shared->read(tillProvider));
+    showSnack(self, t(self)(frozen.value_or(QStringLiteral("quote.cannotSell"))));
     co_return;
   }
   shared->read(routerProvider)->go(QStringLiteral("/pos/sell"));

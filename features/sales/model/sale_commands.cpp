@@ -9,6 +9,7 @@
 #include "core/screen/invalidator.h"
 #include "features/pos/public/pos_context.h"
 #include "features/sales/model/sales_providers.h"
+#include "features/till/public/bill_panel_model.h"
 #include "features/till/public/till_controller.h"
 #include "l10n/strings.h"
 
@@ -61,10 +62,16 @@ QCoro::Task<bool> SaleCommands::addItems() {
   QPointer<SaleCommands> self(this);
   const QString id = saleId_;
   try {
-    const bool started = co_await deps_.till.openAddTo(id);
+    using Outcome = TillController::AddToOutcome;
+    const Outcome outcome = co_await deps_.till.openAddTo(id);
     if (!self) co_return false;
-    if (!started) deps_.feedback.toast(t(this)("addTo.notAllowed"), ToastTone::bad);
-    co_return started;
+    if (outcome == Outcome::notAllowed) deps_.feedback.toast(t(this)("addTo.notAllowed"), ToastTone::bad);
+    if (outcome == Outcome::billFrozen) {
+      // A bill being paid stays on the till, and says why.
+      const std::optional<QString> frozen = billRefusal(deps_.till.state());
+      deps_.feedback.toast(t(this)(frozen.value_or(QStringLiteral("bill.whilePaying"))), ToastTone::bad);
+    }
+    co_return outcome == Outcome::started;
   } catch (...) {
     if (self) deps_.feedback.problem(std::current_exception());
   }

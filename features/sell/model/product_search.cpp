@@ -33,6 +33,9 @@ void ProductSearch::reload(bool immediate) {
 
 void ProductSearch::clearResults() {
   results_.clear();
+  resultsFor_.reset();
+  // An answer still out is the old register's.
+  latest_.next();
   changed();
 }
 
@@ -50,6 +53,7 @@ QCoro::Task<> ProductSearch::load() {
   const QString text = text_.trimmed();
   if (!till->online) {
     results_ = hooks_.offline(text, kOfflineSearchLimit);
+    resultsFor_ = till;
     loading_ = false;
     changed();
     co_return;
@@ -64,7 +68,14 @@ QCoro::Task<> ProductSearch::load() {
     problem = failure;
   }
   if (!ticket.current()) co_return;
+  // Another shop or register since it was asked: the answer is none of theirs.
+  const std::optional<Till> now = hooks_.till ? hooks_.till() : std::nullopt;
+  if (!now || now->tenantId != till->tenantId || now->registerId != till->registerId) {
+    reload(true);
+    co_return;
+  }
   loading_ = false;
+  resultsFor_ = till;
   if (!problem) {
     results_ = QList<api::CounterItemDto>(answer.begin(), answer.end());
   } else if (problem->kind() == ApiProblemKind::network || problem->kind() == ApiProblemKind::timeout) {

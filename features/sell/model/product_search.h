@@ -36,6 +36,7 @@ class ProductSearch {
   struct Till {
     QString registerId;
     bool online = true;
+    QString tenantId;
   };
   struct Hooks {
     // None when there is no counter context or no register: no search runs.
@@ -70,6 +71,11 @@ class ProductSearch {
   void clearResults();
 
   const QList<api::CounterItemDto>& results() const { return results_; }
+  // Whether the results are the ones of this shop's register: after a switch the old shop's
+  // items must not go on the new shop's bill.
+  bool resultsAreFor(const QString& tenantId, const QString& registerId) const {
+    return resultsFor_ && resultsFor_->tenantId == tenantId && resultsFor_->registerId == registerId;
+  }
   bool loading() const { return loading_; }
   int requests() const { return requests_; }
   bool pending() const { return pause_.pending(); }
@@ -83,6 +89,7 @@ class ProductSearch {
   std::optional<QString> category_;
   std::optional<QString> brand_;
   QList<api::CounterItemDto> results_;
+  std::optional<Till> resultsFor_;
   bool loading_ = true;
   int requests_ = 0;
   Debounce pause_;

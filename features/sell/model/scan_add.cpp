@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <qcoro/qcorotimer.h>
+
 #include <utility>
 
 #include "core/format/contact.h"
@@ -81,6 +83,18 @@ void ScanTurns::resumeIfWaiting(int number) {
   handle.resume();
 }
 
+void ScanTurns::timeOutLater(int number, std::chrono::milliseconds bound) {
+  QTimer::singleShot(bound, [weak = self_, number] {
+    const std::shared_ptr<ScanTurns> turns = weak.lock();
+    if (!turns) return;
+    const auto it = turns->waiting_.find(number);
+    if (it == turns->waiting_.end()) return;
+    const std::coroutine_handle<> handle = it->second;
+    turns->waiting_.erase(it);
+    handle.resume();
+  });
+}
+
 ScanAdd::ScanAdd(Counter& counter, QObject* parent) : QObject(parent), counter_(counter) {}
 
 ScanAdd::~ScanAdd() = default;
@@ -140,6 +154,19 @@ ScanAdd::Origin ScanAdd::originNow() const {
   return origin;
 }
 
+bool ScanAdd::stillOn(const Origin& origin, const QString& code, bool quiet) {
+  const Origin now = originNow();
+  if (now == origin) return true;
+  // Another shop or register since the code was read: its answer belongs to neither of them.
+  if (now.tenantId != origin.tenantId || now.registerId != origin.registerId) return false;
+  // The same bill went to payment meanwhile: the item is not added unseen, and not lost unsaid.
+  if (!quiet && origin.panel == TillPanel::bill && now.panel == TillPanel::pay) {
+    emit scanBad();
+    emit toast(counter_.strings()("scan.whilePaying", {{QStringLiteral("code"), code}}), ToastTone::plain);
+  }
+  return false;
+}
+
 QCoro::Task<bool> ScanAdd::scan(QString raw, bool quiet) {
   const ScanTurns::Ticket ticket(turns_);
   const bool dealt = co_await scanInTurn(std::move(raw), quiet, ticket);
@@ -169,7 +196,7 @@ QCoro::Task<bool> ScanAdd::scanInTurn(QString raw, bool quiet, const ScanTurns::
   }
   if (!online) {
     co_await ticket.wait();
-    if (alive.expired() || originNow() != origin) co_return false;
+    if (alive.expired() || !stillOn(origin, code, quiet)) co_return false;
     co_return offlineHit(catalogue, code, quiet);
   }
 
@@ -182,8 +209,7 @@ QCoro::Task<bool> ScanAdd::scanInTurn(QString raw, bool quiet, const ScanTurns::
   }
   if (alive.expired()) co_return false;
   co_await ticket.wait();
-  // Another shop, register or panel since the code was read: its answer belongs to none of them.
-  if (alive.expired() || originNow() != origin) co_return false;
+  if (alive.expired() || !stillOn(origin, code, quiet)) co_return false;
   if (found) {
     if (refusedAloud()) co_return false;
     emit scanOk();
@@ -223,7 +249,7 @@ QCoro::Task<> ScanAdd::submit(QString raw) {
   const TillPanel panel = counter_.till().panel;
   const QString text = raw.trimmed();
   if (text.isEmpty()) {
-    counter_.goPay();
+    co_await pay();
     co_return;
   }
   const ScanTurns::Ticket ticket(turns_);
@@ -240,6 +266,33 @@ QCoro::Task<> ScanAdd::submit(QString raw) {
     add(now.first());
   }
   emit submitted(raw);
+}
+
+QCoro::Task<> ScanAdd::pay() {
+  // A second press while waiting adds nothing: the first one pays once the scans are in.
+  if (payWaiting_) co_return;
+  const std::weak_ptr<bool> alive = alive_;
+  payWaiting_ = true;
+  emit payWaitingChanged(true);
+  // A scanner's code read by the keys just before this one takes its turn on the next turn of
+  // the event loop (keys come in batches): it goes first.
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  if (alive.expired()) co_return;
+  const ScanTurns::Ticket ticket(turns_);
+  bool inTurn = ticket.inTurn();
+  if (!inTurn) {
+    inTurn = co_await ticket.waitAtMost(kPayWaitsForScans);
+    if (alive.expired()) co_return;
+  }
+  payWaiting_ = false;
+  emit payWaitingChanged(false);
+  if (!inTurn) {
+    // Paying now would leave a scanned item off the bill.
+    emit scanBad();
+    emit toast(counter_.strings()("scan.stillLooking"), ToastTone::plain);
+    co_return;
+  }
+  counter_.goPay();
 }
 
 }  // namespace ivrelt

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <coroutine>
 #include <map>
 #include <memory>
@@ -50,6 +51,9 @@ AddPlan planAdd(const PosContext* context, const CartState& cart, const api::Cou
 std::optional<CartLine> serialEditorLine(const PosContext* context, const CartState& cart,
                                          const api::CounterItemDto& item);
 
+// How long the pay key waits for the scans read before it.
+inline constexpr std::chrono::milliseconds kPayWaitsForScans{2500};
+
 // Scans take turns in the order their codes were read: each looks its code up at once, and puts
 // its item on the bill only once every earlier scan has finished.
 class ScanTurns {
@@ -71,6 +75,20 @@ class ScanTurns {
       void await_resume() const noexcept {}
     };
     Wait wait() const { return Wait{turns_.get(), number_}; }
+    // As wait, but resumes after `bound` at the latest; true when it is this ticket's turn.
+    struct WaitAtMost {
+      ScanTurns* turns;
+      int number;
+      std::chrono::milliseconds bound;
+      bool await_ready() const noexcept { return turns->front_ == number; }
+      void await_suspend(std::coroutine_handle<> handle) {
+        turns->waiting_[number] = handle;
+        turns->timeOutLater(number, bound);
+      }
+      bool await_resume() const noexcept { return turns->front_ == number; }
+    };
+    WaitAtMost waitAtMost(std::chrono::milliseconds bound) const { return WaitAtMost{turns_.get(), number_, bound}; }
+    bool inTurn() const { return turns_->front_ == number_; }
 
    private:
     std::shared_ptr<ScanTurns> turns_;
@@ -80,6 +98,7 @@ class ScanTurns {
  private:
   void release(int number);
   void resumeIfWaiting(int number);
+  void timeOutLater(int number, std::chrono::milliseconds bound);
 
   int next_ = 0;
   int front_ = 0;
@@ -132,6 +151,11 @@ class ScanAdd : public QObject {
   void add(const api::CounterItemDto& item, bool tapped = false);
   // The search field's Enter.
   QCoro::Task<> submit(QString text);
+  // The pay key (Enter on an empty search field, F4, the bill's pay button): waits for the scans
+  // read before it, so the bill is priced with every one of them, then opens the pay panel.
+  // While it waits it is busy; past its bound it opens nothing and says why.
+  QCoro::Task<> pay();
+  bool payWaiting() const { return payWaiting_; }
 
  signals:
   void scanOk();
@@ -145,6 +169,8 @@ class ScanAdd : public QObject {
   void focusSearch();
   // Takes the submitted text out of the field (what was typed after it stays) and searches.
   void submitted(const QString& text);
+  // The pay key waits for scans (true) or no longer does (false).
+  void payWaitingChanged(bool waiting);
 
  private:
   // Where a scan started: an answer for another shop, register or panel is dropped.
@@ -155,6 +181,8 @@ class ScanAdd : public QObject {
     friend bool operator==(const Origin&, const Origin&) = default;
   };
   Origin originNow() const;
+  // Whether a scan from `origin` may still change the bill; says so when it came too late.
+  bool stillOn(const Origin& origin, const QString& code, bool quiet);
   // True (after saying so) when the till takes no change of the bill now.
   bool refusedAloud();
   QCoro::Task<bool> scanInTurn(QString raw, bool quiet, const ScanTurns::Ticket& ticket);
@@ -162,6 +190,7 @@ class ScanAdd : public QObject {
 
   Counter& counter_;
   std::shared_ptr<ScanTurns> turns_ = makeScanTurns();
+  bool payWaiting_ = false;
   // Gone with the screen: a late answer adds nothing.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

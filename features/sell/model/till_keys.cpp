@@ -32,14 +32,17 @@ bool tillKeysPlain(const TillKeyPress& press) {
 TillKeyDecision tillKeysAct(TillKeyAction action) { return TillKeyDecision{action, std::nullopt}; }
 
 bool tillKeysLooked(const TillKeyFacts& facts, const TillKeyPress& press) {
-  return press.press && !press.autoRepeat && facts.isCurrent && facts.till.hasContext;
+  return press.press && facts.isCurrent && facts.till.hasContext;
 }
 
 }  // namespace
 
 bool scannerListens(const TillKeyFacts& facts, const TillKeyPress& press) {
-  // Also while paying: a scanner's Enter must never reach the pay panel as "complete the sale".
-  const bool panel = facts.till.panel == TillPanel::bill || facts.till.panel == TillPanel::pay;
+  // Also while paying: a scanner's Enter must never reach the pay panel as "complete the sale";
+  // and on the done panel, where a scan starts the next sale.
+  const bool panel =
+      facts.till.panel == TillPanel::bill || facts.till.panel == TillPanel::pay || facts.till.panel == TillPanel::done;
+  // Repeats too: the buffer itself keeps only those inside a burst.
   return tillKeysLooked(facts, press) && !facts.editing && panel && facts.till.openShift;
 }
 
@@ -47,6 +50,8 @@ TillKeyDecision decideTillKey(const TillKeyFacts& facts, const TillKeyPress& pre
                               const std::optional<ScanStep>& scan) {
   if (!tillKeysLooked(facts, press)) return {};
   if (scan && scan->code) return {TillKeyAction::scan, scan->code};
+  // A held function key acts once.
+  if (press.autoRepeat) return {};
   const TillFacts& till = facts.till;
   const bool plain = tillKeysPlain(press);
   switch (press.key) {

@@ -15,6 +15,7 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/pos/public/pos_context_controller.h"
+#include "features/printing/public/sounds.h"
 #include "features/sell/model/hold_bill.h"
 #include "features/sell/ui/dialog_wait.h"
 #include "features/till/public/bill_math.h"
@@ -100,7 +101,13 @@ bool HeldBillsDialog::showsNone() const { return frame_->showsEmpty(); }
 void HeldBillsDialog::resumeAt(int index) {
   if (index < 0 || index >= held_.size()) return;
   if (!container_.notifier(tillProvider).resume(held_[index], t(this)("held.swapped"))) {
-    sayBillRefused(this, container_.read(tillProvider));
+    const TillState& till = container_.read(tillProvider);
+    if (till.panel != TillPanel::pay && (till.exchange || till.addTo)) {
+      Sounds::instance().scanBad();
+      showToast(this, t(this)("held.draftOpen"), ToastTone::bad);
+    } else {
+      sayBillRefused(this, till);
+    }
     return;
   }
   accept();

@@ -79,7 +79,7 @@ bool TillKeyFilter::onKey(QEvent* event) {
   std::optional<ScanStep> scan;
   if (scannerListens(facts, press)) {
     ScanStep step;
-    step.code = buffer_.add(press.text, press.key, keyMicros(key->timestamp()));
+    step.code = buffer_.add(press.text, press.key, keyMicros(key->timestamp()), press.autoRepeat);
     step.heldBefore = buffer_.heldBefore();
     scan = step;
   }

@@ -209,7 +209,7 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
     const PosContext* context = c->read(posContextProvider).valueOrPrevious();
     const TillState& till = c->read(tillProvider);
     if (!context || !till.registerId) return std::nullopt;
-    return ProductSearch::Till{*till.registerId, till.online};
+    return ProductSearch::Till{*till.registerId, till.online, till.tenantId};
   };
   searchHooks.fetch = [c](QString registerId, api::AppPosProductsQuery query) {
     return searchProducts(*c, std::move(registerId), kOnlineSearchLimit, std::move(query));
@@ -248,15 +248,18 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
     search_->setText(text.startsWith(submitted) ? text.mid(submitted.size()) : text);
     productSearch_->reload(true);
   });
+  connect(scanAdd_.get(), &ScanAdd::payWaitingChanged, this, [this](bool waiting) {
+    if (auto* bill = qobject_cast<BillPanel*>(panel_.data())) bill->setPayBusy(waiting);
+  });
   afterPayment_ = new AfterPayment(container_, this, [this] { productSearch_->reload(true); });
 
   TillKeyHooks keyHooks;
   keyHooks.isCurrent = [this] { return isCurrent(); };
   keyHooks.isEditing = [this] { return isEditing(); };
   keyHooks.facts = [c] { return tillFactsOf(c->read(tillProvider), c->read(posContextProvider).valueOrPrevious()); };
-  keyHooks.scan = [this](const QString& code) { runDetached(tillScanDetached(scanAdd_->scan(code))); };
+  keyHooks.scan = [this](const QString& code) { scanNow(code); };
   keyHooks.focusSearch = [this] { focusSearch(); };
-  keyHooks.goPay = [c] { c->notifier(tillProvider).goPay(); };
+  keyHooks.goPay = [this] { runDetached(scanAdd_->pay()); };
   keyHooks.hold = [this] { hold(); };
   keyHooks.toggleFullscreen = [this, c] { runDetached(toggleFullscreen(this, *c)); };
   keyHooks.toggleRail = [c] { c->notifier(sidebarProvider).toggleHidden(); };
@@ -469,6 +472,9 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   grid_ = new ProductGrid(listStack_);
   grid_->setObjectName(QStringLiteral("tillGrid"));
   connect(grid_, &ProductGrid::tapped, this, [this](const api::CounterItemDto& item) {
+    // A tile of the shop or register shown before a switch, not yet redrawn: it sells nothing here.
+    const TillState& till = container_.read(tillProvider);
+    if (gridFor_ != std::pair<QString, QString>{till.tenantId, till.registerId.value_or(QString())}) return;
     // The bill being paid stands still: a tap says so instead of changing it unseen.
     if (container_.read(tillProvider).panel != TillPanel::bill) {
       Sounds::instance().scanBad();
@@ -544,6 +550,12 @@ bool TillScreen::isEditing() const {
 
 void TillScreen::scanned(const QString& code) {
   container_.notifier(lastScanProvider).seen(code);
+  scanNow(code);
+}
+
+void TillScreen::scanNow(const QString& code) {
+  // After a sale the next customer's first item is scanned straight away: it starts their sale.
+  if (container_.read(tillProvider).panel == TillPanel::done) container_.notifier(tillProvider).newSale();
   runDetached(tillScanDetached(scanAdd_->scan(code)));
 }
 
@@ -744,6 +756,8 @@ void TillScreen::showPanel() {
   if (auto* bill = qobject_cast<BillPanel*>(made)) {
     bill->setScanSink([this](const QString& code) { scanned(code); });
     bill->setAfterEditor([this] { focusSearch(); });
+    bill->setPay([this] { runDetached(scanAdd_->pay()); });
+    bill->setPayBusy(scanAdd_->payWaiting());
   }
   panel_ = made;
   rightColumn_->addWidget(made);
@@ -806,7 +820,12 @@ void TillScreen::renderProductArea(const PosStrings& s) {
   input.categories = categories_;
   input.searchText = search_->text();
   input.category = category_;
-  input.results = productSearch_->results();
+  // The list of another shop or register (a switch) is not shown, nor tapped.
+  const bool resultsHere = till.registerId && productSearch_->resultsAreFor(till.tenantId, *till.registerId);
+  if (resultsHere) input.results = productSearch_->results();
+  if (!resultsHere && till.registerId && category_ != kFavouritesKey && !productSearch_->loading() &&
+      !productSearch_->pending())
+    productSearch_->reload(true);
   if (std::shared_ptr<const OfflineIndex> index = container_.read(offlineIndexProvider)) {
     const CatalogueStore* catalogue = till.catalogue ? &*till.catalogue : nullptr;
     input.current = [index = std::move(index), catalogue](const QString& variantId) {
@@ -845,6 +864,7 @@ void TillScreen::renderProductArea(const PosStrings& s) {
         gridItems_ = area_.list;
         grid_->setItems(gridItems_);
       }
+      gridFor_ = {till.tenantId, till.registerId.value_or(QString())};
       listStack_->setCurrentWidget(grid_);
       break;
     }

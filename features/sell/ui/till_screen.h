@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/api/generated/models/pos_counter.h"
@@ -88,6 +89,8 @@ class TillScreen : public Live<QWidget> {
   bool event(QEvent* event) override;
 
  private:
+  // A scan, from any panel: on the done panel it starts the next sale.
+  void scanNow(const QString& code);
   // (Re)subscribes to the replay results of the current till controller.
   void followSyncResults();
   void buildTopBar(QWidget* parent, QVBoxLayout* column);
@@ -169,6 +172,8 @@ class TillScreen : public Live<QWidget> {
   QFrame* rightCard_;
   QVBoxLayout* rightColumn_;
   QPointer<QWidget> panel_;
+  // The shop and register whose items the grid shows.
+  std::pair<QString, QString> gridFor_;
   std::vector<RegisterChoice> shownRegisters_;
   QList<api::CounterItemDto> gridItems_;
   std::shared_ptr<void> syncListen_;

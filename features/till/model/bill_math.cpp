@@ -209,7 +209,11 @@ CartState cartFromQuotation(const api::QuotationDto& quotation, const CatalogueL
     c.byEmail = true;
     cart.newCustomer = c;
   }
-  cart.quotation = CartQuotation{quotation.id, quotation.number, quotation.validUntil, held, quotation.note};
+  cart.quotation = CartQuotation{quotation.id, quotation.number, quotation.validUntil, held, quotation.note, {}, {}};
+  if (held) {
+    for (const CartLine& line : cart.lines) cart.quotation->quotedLines.append(QuotedTerms::of(line));
+    cart.quotation->quotedDiscount = cart.discount;
+  }
   return cart;
 }
 

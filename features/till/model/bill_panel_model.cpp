@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include "core/format/dates.h"
 #include "features/till/model/money_input.h"
 
@@ -45,13 +47,26 @@ DiscountCheck checkDiscount(const QString& text, DiscountType type, const Decima
 }
 
 std::optional<int> capOver(const CartState& cart, const PosContext& context) {
-  if (context.isManager() || cart.quotation) return std::nullopt;
+  if (context.isManager()) return std::nullopt;
   const int cap = context.discountCap();
-  for (const CartLine& line : cart.lines)
+  // What a quotation gave stays as quoted; any change since is the cashier's, under the cap.
+  const QList<QuotedTerms> quoted = cart.quotation ? cart.quotation->quotedLines : QList<QuotedTerms>();
+  const auto asQuoted = [&quoted](const CartLine& line) {
+    return std::any_of(quoted.cbegin(), quoted.cend(), [&line](const QuotedTerms& t) { return t.holds(line); });
+  };
+  bool allAsQuoted = !quoted.isEmpty() && cart.lines.size() == quoted.size();
+  for (const CartLine& line : cart.lines) {
+    if (asQuoted(line)) continue;
+    allAsQuoted = false;
     if (exceedsCap(linePercentOff(line), cap)) return cap;
+  }
   const BillFigures figures = billFiguresOf(cart);
   const Decimal base = figures.subtotal - figures.lineDiscounts;
-  if (figures.billDiscount > Decimal()) {
+  const auto sameAsQuoted = [&cart] {
+    const std::optional<CartDiscount>& q = cart.quotation->quotedDiscount;
+    return q && cart.discount && q->type == cart.discount->type && q->value == cart.discount->value;
+  };
+  if (figures.billDiscount > Decimal() && !(allAsQuoted && sameAsQuoted())) {
     if (base <= Decimal()) return cap;
     const Decimal share = (figures.billDiscount * Decimal(100)).divide(base, 12, RoundingMode::halfAwayFromZero);
     if (exceedsCap(std::strtod(share.toStdString().c_str(), nullptr), cap)) return cap;

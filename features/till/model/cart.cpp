@@ -463,6 +463,46 @@ NewCustomer NewCustomer::fromJson(const Json& json) {
 
 // ---- CartQuotation -----------------------------------------------------------------------------
 
+namespace {
+
+bool sameDiscount(const std::optional<CartDiscount>& a, const std::optional<CartDiscount>& b) {
+  if (!a || !b) return !a && !b;
+  return a->type == b->type && a->value == b->value;
+}
+
+}  // namespace
+
+QuotedTerms QuotedTerms::of(const CartLine& line) {
+  return QuotedTerms{line.variantId, line.listPrice, line.unitPrice, line.quantity, line.discount};
+}
+
+bool QuotedTerms::holds(const CartLine& line) const {
+  return line.variantId == variantId && line.listPrice == listPrice && line.unitPrice == unitPrice &&
+         line.quantity == quantity && sameDiscount(line.discount, discount);
+}
+
+Json QuotedTerms::toJson() const {
+  Json j = Json::object();
+  j["variantId"] = variantId.toStdString();
+  j["listPrice"] = decimalText(listPrice);
+  j["unitPrice"] = unitPrice ? decimalText(*unitPrice) : Json(nullptr);
+  j["quantity"] = quantity;
+  j["discount"] = discount ? discount->toJson() : Json(nullptr);
+  return j;
+}
+
+QuotedTerms QuotedTerms::fromJson(const Json& json) {
+  const Reader r{json, "QuotedTerms"};
+  r.requireObject();
+  QuotedTerms t;
+  t.variantId = r.anyText("variantId");
+  if (const Json* v = present(json, "listPrice")) t.listPrice = moneyOf(*v);
+  if (const Json* v = present(json, "unitPrice")) t.unitPrice = moneyOf(*v);
+  t.quantity = r.count("quantity").value_or(1);
+  if (const Json* v = present(json, "discount")) t.discount = CartDiscount::fromJson(*v);
+  return t;
+}
+
 Json CartQuotation::toJson() const {
   Json j = Json::object();
   j["id"] = id.toStdString();
@@ -470,6 +510,12 @@ Json CartQuotation::toJson() const {
   j["validUntil"] = validUntil.toStdString();
   j["held"] = held;
   j["note"] = textOrNull(note);
+  if (held) {
+    Json lines = Json::array();
+    for (const QuotedTerms& t : quotedLines) lines.push_back(t.toJson());
+    j["quotedLines"] = lines;
+    j["quotedDiscount"] = quotedDiscount ? quotedDiscount->toJson() : Json(nullptr);
+  }
   return j;
 }
 
@@ -482,6 +528,9 @@ std::optional<CartQuotation> CartQuotation::fromJson(const Json& json) {
   q.validUntil = r.anyText("validUntil");
   q.held = r.exactlyTrue("held");
   q.note = r.optionalText("note");
+  if (const Json* lines = present(json, "quotedLines"); lines && lines->is_array())
+    for (const Json& line : *lines) q.quotedLines.append(QuotedTerms::fromJson(line));
+  if (const Json* v = present(json, "quotedDiscount")) q.quotedDiscount = CartDiscount::fromJson(*v);
   return q;
 }
 

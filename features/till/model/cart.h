@@ -366,6 +366,21 @@ struct NewCustomer {
   static NewCustomer fromJson(const Json& json);
 };
 
+// A quoted line's price terms.
+struct QuotedTerms {
+  QString variantId{};
+  Decimal listPrice{};
+  std::optional<Decimal> unitPrice{};
+  int quantity = 1;
+  std::optional<CartDiscount> discount{};
+
+  static QuotedTerms of(const CartLine& line);
+  // Whether `line` still stands on these terms.
+  bool holds(const CartLine& line) const;
+  Json toJson() const;
+  static QuotedTerms fromJson(const Json& json);
+};
+
 // The quotation a bill was loaded from.
 struct CartQuotation {
   QString id{};
@@ -374,6 +389,10 @@ struct CartQuotation {
   // Open when loaded: its prices and discounts were kept.
   bool held = false;
   std::optional<QString> note{};
+  // The terms as quoted, for a held quotation: only these are exempt from a cashier's discount
+  // cap, every later edit is not.
+  QList<QuotedTerms> quotedLines{};
+  std::optional<CartDiscount> quotedDiscount{};
 
   Json toJson() const;
   // None for anything but an object; throws api::ModelReadError on a "note" that is neither text nor null.

@@ -41,6 +41,29 @@ CartLine lineDraft(const CartLine& line, const LineFields& fields, const PosCont
   return line.copyWith(quantity, changes);
 }
 
+std::optional<CartLine> lineToApply(const CartLine& edited, const LineFields& fields, const PosContext& context,
+                                    const std::optional<CartLine>& opened, const std::optional<CartLine>& now) {
+  const CartLine draft = lineDraft(edited, fields, context);
+  if (!now) {
+    if (opened) return std::nullopt;
+    return draft;
+  }
+  const LineFields start = lineFieldsOf(edited);
+  const bool serialsTyped = edited.trackSerials && fields.serials != start.serials;
+  const bool quantityTyped = fields.quantity != start.quantity || serialsTyped;
+  const int openedQuantity = opened ? opened->quantity : 0;
+  const bool movedUnder = now->quantity != openedQuantity || (opened && now->serials != opened->serials);
+  if (quantityTyped && movedUnder) return std::nullopt;
+  CartLine out = *now;
+  if (fields.price != start.price) out.unitPrice = draft.unitPrice;
+  if (fields.discount != start.discount || fields.type != start.type) out.discount = draft.discount;
+  if (fields.note != start.note) out.note = draft.note;
+  if (serialsTyped) out.serials = draft.serials;
+  // The editor's own added unit (edited over opened) comes on top of what the bill has now.
+  const int quantity = quantityTyped ? draft.quantity : now->quantity + (edited.quantity - openedQuantity);
+  return out.copyWith(std::clamp(quantity, 1, kMaxLineQuantity));
+}
+
 LineCheck checkLine(const CartLine& line, const LineFields& fields, const PosContext& context) {
   LineCheck c;
   const CartLine draft = lineDraft(line, fields, context);

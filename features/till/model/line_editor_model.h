@@ -32,6 +32,14 @@ int typedQuantity(const QString& text);
 // stay: that member sees no such fields.
 CartLine lineDraft(const CartLine& line, const LineFields& fields, const PosContext& context);
 
+// What Apply puts on the bill: only the fields the cashier changed from `edited` (the line the
+// editor opened on), laid over the bill's line as it stands now (`now`); `opened` is the bill's
+// line when the editor opened, none when the editor adds a line not yet on the bill. Units added
+// meanwhile (a scan) stay. None when the line changed under a changed field, or was taken off
+// the bill: then Apply is refused.
+std::optional<CartLine> lineToApply(const CartLine& edited, const LineFields& fields, const PosContext& context,
+                                    const std::optional<CartLine>& opened, const std::optional<CartLine>& now);
+
 struct LineCheck {
   int quantity = 1;     // of the draft
   int serialCount = 0;  // pieces in the serial field

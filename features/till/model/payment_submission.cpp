@@ -302,6 +302,13 @@ QString labelledCap(const PosStrings& strings, int cap) {
 
 }  // namespace
 
+bool refundsInCash(const SentPayment& sent) {
+  if (sent.mode != kExchangeMode || !(sent.pay().refund() > Decimal())) return false;
+  // The tender as it went out: a retry after a restart sends these same bytes.
+  const Json body = Json::parse(sent.body.toStdString(), nullptr, false);
+  return body.is_object() && body.value("refundTender", std::string()) == "CASH";
+}
+
 Json SentPayment::toJson() const {
   Json rowsJson = Json::array();
   for (const TenderRow& r : rows) rowsJson.push_back(rowJson(r));
@@ -430,7 +437,8 @@ QCoro::Task<PaymentOutcome> PaymentSubmission::attempt(PayMath pay, QString regi
   if (!till->mounted()) co_return nothingHere();
 
   const PayMath paid = sent->pay();
-  const bool cash = paidInCash(tenders(paid));
+  // The drawer opens whenever cash goes into it or comes back out of it.
+  const bool cash = paidInCash(tenders(paid)) || refundsInCash(*sent);
   const net::RequestExtras extras = saleExtras(key_, tenant);
   const bool sale = sent->mode == kSaleMode;
   bool toQueue = sale && !till->state().online && !sent->backDated;

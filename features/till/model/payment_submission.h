@@ -26,6 +26,9 @@ QString payKeyFor(const TillState& state);
 // The sale's tenders as request records; true in `cash` when one is a "CASH" tender above 0.
 std::vector<api::TenderInputDto> tenderInputs(const QList<TenderRecord>& records);
 bool paidInCash(const QList<TenderRecord>& records);
+struct SentPayment;
+// An exchange whose refund is given back in cash.
+bool refundsInCash(const SentPayment& sent);
 
 // The request bodies. `soldAt` is the moment of the sale on the service's clock.
 api::SaleInputDto saleRequest(const CartState& cart, const QList<TenderRecord>& tenders, const QString& registerId,

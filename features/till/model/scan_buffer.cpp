@@ -29,11 +29,12 @@ std::uint64_t microsBetween(std::uint64_t earlier, std::uint64_t later) {
   return later >= earlier ? later - earlier : kScanWrapMicros - earlier + later;
 }
 
-std::optional<QString> ScanBuffer::add(const QString& text, int key, std::uint64_t micros) {
+std::optional<QString> ScanBuffer::add(const QString& text, int key, std::uint64_t micros, bool autoRepeat) {
   const std::optional<std::uint64_t> previous = last_;
   last_ = micros;
   if (previous && microsBetween(*previous, micros) > kScanGapMicros) buffer_.clear();
   heldBefore_ = int(buffer_.size());
+  if (autoRepeat && buffer_.isEmpty()) return std::nullopt;
 
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     // The length is that of what the scanner typed; blanks around it go only afterwards.

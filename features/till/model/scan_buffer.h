@@ -25,7 +25,10 @@ class ScanBuffer {
   // `text` is what the key typed (empty for none), `key` its Qt::Key, `micros` its stamp from
   // keyMicros. Returns the code an Enter completes when at least four characters came before
   // it, then trimmed and with Bengali digits as ASCII (none when only blanks came); else none.
-  std::optional<QString> add(const QString& text, int key, std::uint64_t micros);
+  // `autoRepeat` is the platform's repeat mark: a scanner typing "00" fast can get its second
+  // press marked so, hence a repeat inside a burst counts, while one that would start a run (a
+  // held key) is ignored.
+  std::optional<QString> add(const QString& text, int key, std::uint64_t micros, bool autoRepeat = false);
 
   // The characters collected so far.
   const QString& held() const { return buffer_; }

@@ -520,9 +520,10 @@ void TillController::writeParked(const QList<ParkedCart>& parked) const {
   write(till_keys::parked, parkedText(parked));
 }
 
-bool TillController::park(const std::function<QString(std::int64_t)>& label) {
-  const CartState& cart = state().cart;
-  if (cart.lines.isEmpty() || state().panel == TillPanel::pay) return false;
+namespace {
+
+// A held bill's name: its customer, else how many units it has.
+QString heldLabelOf(const CartState& cart, const std::function<QString(std::int64_t)>& label) {
   QString text;
   if (cart.customer && cart.customer->name && !cart.customer->name->isEmpty()) {
     text = *cart.customer->name;
@@ -530,6 +531,33 @@ bool TillController::park(const std::function<QString(std::int64_t)>& label) {
     text = cart.newCustomer->contact();
   }
   if (text.isEmpty()) text = label(unitsOf(cart));
+  return text;
+}
+
+}  // namespace
+
+void TillController::holdBeforeReplacing(TillState::Changes& more) {
+  const CartState& cart = state().cart;
+  if (cart.lines.isEmpty()) return;
+  const PosStrings s = ref().read(stringsProvider);
+  const QString label = heldLabelOf(cart, [&s](std::int64_t units) {
+    return units == 1 ? s("bill.item") : s("bill.items", {{QStringLiteral("count"), QString::number(units)}});
+  });
+  ParkedCart held = holdNow(cart, label, billPayKey());
+  // An exchange or an addition comes back as one when resumed.
+  held.exchange = state().exchange;
+  held.addTo = state().addTo;
+  QList<ParkedCart> parked = more.parked.value_or(state().parked);
+  parked.prepend(held);
+  trimHeld(parked);
+  writeParked(parked);
+  more.parked = parked;
+}
+
+bool TillController::park(const std::function<QString(std::int64_t)>& label) {
+  const CartState& cart = state().cart;
+  if (cart.lines.isEmpty() || state().panel == TillPanel::pay) return false;
+  const QString text = heldLabelOf(cart, label);
   QList<ParkedCart> parked = state().parked;
   // Held before the payment entry goes: a crash in between leaves the key in both places.
   parked.prepend(holdNow(cart, text, billPayKey()));
@@ -551,12 +579,21 @@ bool TillController::resume(const ParkedCart& held, const QString& swappedLabel)
   const auto found = std::find_if(state().parked.begin(), state().parked.end(),
                                   [&held](const ParkedCart& p) { return p.id == held.id; });
   const ParkedCart picked = found != state().parked.end() ? *found : held;
+  // As Hold is: an open exchange or addition would take another bill in as its own. Only a bill
+  // of that same draft may come back into it.
+  const bool draftOpen = state().exchange || state().addTo;
+  if (draftOpen && (picked.exchange != state().exchange || picked.addTo != state().addTo)) return false;
   TillState::Changes more;
   QList<ParkedCart> parked;
   for (const auto& p : state().parked)
     if (p.id != picked.id) parked.push_back(p);
   if (!state().cart.lines.isEmpty()) {
-    const ParkedCart swapped = holdNow(state().cart, swappedLabel, billPayKey());
+    ParkedCart swapped = holdNow(state().cart, swappedLabel, billPayKey());
+    // A draft's bill is held as that draft.
+    if (draftOpen) {
+      swapped.exchange = state().exchange;
+      swapped.addTo = state().addTo;
+    }
     parked.prepend(swapped);
     if (swapped.exchange || swapped.addTo) {
       more.exchange = api::null;
@@ -653,6 +690,8 @@ void TillController::completed(const DoneInfo& done) {
 
 bool TillController::sellQuotation(const api::QuotationDto& quotation,
                                    const std::optional<api::CounterCustomerDto>& customer) {
+  // The bill being paid, or paid without a known outcome, stays on the till.
+  if (billFrozen()) return false;
   // One pass over the catalogue for all the quotation's lines, ending once each is found.
   QHash<QString, std::optional<api::CounterItemDto>> wanted;
   for (const api::QuotationLineDto& line : quotation.lines) wanted.insert(line.variantId, std::nullopt);
@@ -691,7 +730,7 @@ bool TillController::sellQuotation(const api::QuotationDto& quotation,
   more.exchange = api::null;
   more.done = api::null;
   more.panel = TillPanel::bill;
-  setAsideUnconfirmed(more);
+  holdBeforeReplacing(more);
   setBillAndKey(cart, std::nullopt, more);
   return true;
 }
@@ -733,25 +772,34 @@ bool saleAllowsAddition(const api::SaleDetailDto& sale, bool manager) {
 
 }  // namespace
 
-QCoro::Task<bool> TillController::openAddTo(QString orderId) {
+QCoro::Task<TillController::AddToOutcome> TillController::openAddTo(QString orderId) {
   auto self = retain();
+  if (billFrozen()) co_return AddToOutcome::billFrozen;
+  // What the till was when asked: a New sale or a bill rung up meanwhile is not swept away.
+  const TillState asked = state();
+  const std::string askedBill = asked.cart.toJson().dump();
   std::shared_ptr<api::AppPosClient> client = ref().read(posApiProvider);
   const api::SaleDetailDto sale = co_await apiCall(client->appPosSale(orderId));
-  if (!mounted()) co_return false;
+  if (!mounted()) co_return AddToOutcome::movedOn;
+  const TillState& now = state();
+  if (now.tenantId != asked.tenantId || now.panel != asked.panel || now.done != asked.done ||
+      now.exchange != asked.exchange || now.addTo != asked.addTo || now.cart.toJson().dump() != askedBill)
+    co_return AddToOutcome::movedOn;
   const PosContext* ctx = context();
   const bool manager = ctx && ctx->isManager();
-  if (!saleAllowsAddition(sale, manager)) co_return false;
-  const bool started = startAddTo(addToDraftOf(sale));
-  co_return started;
+  if (!saleAllowsAddition(sale, manager)) co_return AddToOutcome::notAllowed;
+  if (!startAddTo(addToDraftOf(sale))) co_return AddToOutcome::billFrozen;
+  co_return AddToOutcome::started;
 }
 
 bool TillController::startAddTo(const AddToDraft& draft) {
+  if (billFrozen()) return false;
   TillState::Changes more;
   more.addTo = draft;
   more.exchange = api::null;
   more.done = api::null;
   more.panel = TillPanel::bill;
-  setAsideUnconfirmed(more);
+  holdBeforeReplacing(more);
   setBillAndKey(CartState{}, std::nullopt, more);
   return true;
 }

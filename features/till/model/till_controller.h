@@ -91,7 +91,8 @@ class TillController : public Notifier<TillState> {
   // A held bill takes the key of its payment along, and a resumed one pays under it again.
   // False (and nothing changes) for a bill without lines, and while the pay panel is open.
   bool park(const std::function<QString(std::int64_t units)>& label);
-  // Refused (false) while the pay panel is open: the bill being paid stays.
+  // Refused (false) while the pay panel is open (the bill being paid stays), and while an
+  // exchange or an addition is open, unless `held` is a bill of that same draft.
   bool resume(const ParkedCart& held, const QString& swappedLabel);
   void dropParked(const ParkedCart& held);
 
@@ -101,15 +102,17 @@ class TillController : public Notifier<TillState> {
   void backToBill();
   void newSale();
   void completed(const DoneInfo& done);
-  // Both take the till back to the bill panel with a new bill (a bill whose payment went out
-  // goes to the held bills with its key); true.
+  // Both take the till back to the bill panel with a new bill; a bill with lines goes to the
+  // held bills first. Refused (false) while the bill is frozen.
   bool sellQuotation(const api::QuotationDto& quotation, const std::optional<api::CounterCustomerDto>& customer);
   // False while an addition to an earlier sale is open (one bill cannot be both), and while the
   // bill is frozen.
   bool startExchange(const ExchangeDraft& draft);
   bool cancelExchange();
-  // False when the rule refuses the sale; fails with the fetch's ApiProblem.
-  QCoro::Task<bool> openAddTo(QString orderId);
+  // Whether the till took the sale to add to; fails with the fetch's ApiProblem. An answer that
+  // comes once the till moved on (another done panel, bill or draft) starts nothing.
+  enum class AddToOutcome { started, notAllowed, billFrozen, movedOn };
+  QCoro::Task<AddToOutcome> openAddTo(QString orderId);
   bool startAddTo(const AddToDraft& draft);
   bool cancelAddTo();
 
@@ -171,6 +174,9 @@ class TillController : public Notifier<TillState> {
   // Before the bill is replaced: a bill with a started payment goes to the held bills with its
   // key (into more.parked, written).
   void setAsideUnconfirmed(TillState::Changes& more);
+  // Before the bill is replaced by another: a bill with lines goes to the held bills, with its
+  // drafts (into more.parked, written).
+  void holdBeforeReplacing(TillState::Changes& more);
   // Replaces the bill and the key of its payment together.
   void setBillAndKey(const CartState& cart, const std::optional<QString>& key, TillState::Changes more);
 

@@ -206,7 +206,7 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   pay_->setObjectName(QStringLiteral("billProcess"));
   pay_->setMinimumHeight(48);
   setUiRole(pay_, UiRole::filledButton);
-  connect(pay_, &QPushButton::clicked, this, guarded([this] { container_.notifier(tillProvider).goPay(); }));
+  connect(pay_, &QPushButton::clicked, this, guarded([this] { pay(); }));
   buttons->addWidget(previewButton_, 1);
   buttons->addWidget(pay_, 2);
   outer->addLayout(buttons);
@@ -244,6 +244,20 @@ void BillPanel::linePressed(int row, int part) {
   });
 }
 
+void BillPanel::pay() {
+  if (payAction_) {
+    payAction_();
+  } else {
+    container_.notifier(tillProvider).goPay();
+  }
+}
+
+void BillPanel::setPayBusy(bool busy) {
+  if (busy == payBusy_) return;
+  payBusy_ = busy;
+  render();
+}
+
 void BillPanel::refused() { sayBillRefused(this, container_.read(tillProvider)); }
 
 void BillPanel::openEditor(const CartLine& line) {
@@ -259,8 +273,8 @@ void BillPanel::openEditor(const CartLine& line) {
 void BillPanel::preview() {
   const TillState& till = container_.read(tillProvider);
   showBillPreview(this, container_, till.cart, context_, registerNameOf(till, context_), totalOf(till.cart),
-                  [this, self = QPointer<BillPanel>(this)](bool pay) {
-                    if (self && pay) container_.notifier(tillProvider).goPay();
+                  [self = QPointer<BillPanel>(this)](bool pay) {
+                    if (self && pay) self->pay();
                   });
 }
 
@@ -379,7 +393,7 @@ void BillPanel::render() {
   previewButton_->setText(buttonLabel(QStringLiteral("👁  ") + s("bill.preview")));
   previewButton_->setEnabled(v.buttons);
   pay_->setText(buttonLabel(s("bill.process") + QStringLiteral("   Enter / F4  ›")));
-  pay_->setEnabled(v.canPay);
+  pay_->setEnabled(v.canPay && !payBusy_);
   capped_->setVisible(v.capped.has_value());
   if (v.capped) capped_->setText(s("line.capped", {{QStringLiteral("cap"), QString::number(*v.capped)}}));
   setToneInk(capped_, Tone::bad);

@@ -42,6 +42,11 @@ class BillPanel : public Live<QWidget> {
   void setScanSink(std::function<void(const QString& code)> sink) { scanSink_ = std::move(sink); }
   // Called when a line editor this panel opened closes: the screen takes the focus back.
   void setAfterEditor(std::function<void()> after) { afterEditor_ = std::move(after); }
+  // What the pay button does (by default the till opens the pay panel at once), and whether it
+  // is busy: the screen's pay key first waits for the scans read before it.
+  void setPay(std::function<void()> pay) { payAction_ = std::move(pay); }
+  void setPayBusy(bool busy);
+  QPushButton* payButton() const { return pay_; }
 
  protected:
   void render() override;
@@ -52,6 +57,7 @@ class BillPanel : public Live<QWidget> {
   // A change the till refused (the bill is frozen): said on screen.
   void refused();
   void preview();
+  void pay();
 
   ProviderContainer& container_;
   PosContext context_;
@@ -59,6 +65,8 @@ class BillPanel : public Live<QWidget> {
   std::function<void()> onUpdateQuotation_;
   std::function<void(const QString& code)> scanSink_;
   std::function<void()> afterEditor_;
+  std::function<void()> payAction_;
+  bool payBusy_ = false;
 
   QLabel* title_;
   StatusBadge* pending_;

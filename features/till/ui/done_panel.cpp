@@ -159,17 +159,18 @@ QCoro::Task<> DonePanel::addTo() {
   if (!done_.orderId) co_return;
   const QString orderId = *done_.orderId;
   TillController& till = container_.notifier(tillProvider);
-  bool allowed = false;
+  using Outcome = TillController::AddToOutcome;
+  Outcome outcome = Outcome::movedOn;
   std::optional<ApiProblem> problem;
   try {
-    allowed = co_await till.openAddTo(orderId);
+    outcome = co_await till.openAddTo(orderId);
   } catch (const ApiProblem& p) {
     problem = p;
   }
   if (!self) co_return;
   if (problem) {
     showProblem(this, *problem);
-  } else if (!allowed) {
+  } else if (outcome == Outcome::notAllowed) {
     showToast(this, t(this)("addTo.notAllowed"), ToastTone::bad);
   }
 }

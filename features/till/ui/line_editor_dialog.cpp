@@ -15,17 +15,31 @@
 #include "core/async/async.h"
 #include "core/money/money.h"
 #include "core/providers.h"
+#include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
+#include "features/printing/public/sounds.h"
 #include "features/till/model/bill_math.h"
+#include "features/till/model/bill_panel_model.h"
 #include "features/till/model/counter_calls.h"
 #include "features/till/model/money_input.h"
 #include "features/till/model/till_controller.h"
 #include "features/till/ui/scan_guard.h"
 #include "features/till/ui/till_widgets.h"
+#include "l10n/strings.h"
 
 namespace ivrelt {
+
+namespace {
+
+std::optional<CartLine> billLineOf(const TillState& till, const QString& variantId) {
+  for (const CartLine& line : till.cart.lines)
+    if (line.variantId == variantId) return line;
+  return std::nullopt;
+}
+
+}  // namespace
 
 LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, PosContext context, bool adding,
                                    QWidget* parent)
@@ -37,6 +51,7 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
       type_(line_.discount ? line_.discount->type : DiscountType::amount) {
   setObjectName(QStringLiteral("lineEditor"));
   setMinimumWidth(420);
+  opened_ = billLineOf(container_.read(tillProvider), line_.variantId);
   const LineFields start = lineFieldsOf(line_);
   auto* column = new QVBoxLayout(this);
   column->setSpacing(8);
@@ -243,7 +258,19 @@ void LineEditorDialog::serialsEdited() {
 void LineEditorDialog::apply() {
   const LineFields f = fields();
   if (!checkLine(line_, f, context_).valid) return;
-  if (!container_.notifier(tillProvider).putLine(lineDraft(line_, f, context_))) {
+  const TillState& till = container_.read(tillProvider);
+  if (billRefusal(till)) {
+    sayBillRefused(this, till);
+    return;
+  }
+  // A scan may have changed the line since the editor opened: only the fields changed here go.
+  const std::optional<CartLine> line = lineToApply(line_, f, context_, opened_, billLineOf(till, line_.variantId));
+  if (!line) {
+    Sounds::instance().scanBad();
+    showToast(this, t(this)("line.changedUnder"), ToastTone::bad);
+    return;
+  }
+  if (!container_.notifier(tillProvider).putLine(*line)) {
     sayBillRefused(this, container_.read(tillProvider));
     return;
   }

@@ -47,6 +47,8 @@ class LineEditorDialog : public Live<QDialog> {
 
   ProviderContainer& container_;
   CartLine line_;
+  // The bill's line when the editor opened; none when it adds one.
+  std::optional<CartLine> opened_;
   PosContext context_;
   bool adding_;
   DiscountType type_;

@@ -289,12 +289,20 @@ PayPanel::~PayPanel() = default;
 
 void PayPanel::setScanSink(std::function<void(const QString& code)> sink) {
   scanSink_ = std::move(sink);
-  for (const auto& [id, w] : rows_) guardFromScans(w->amount, scanSink_);
+  for (const auto& [id, w] : rows_) {
+    guardFromScans(w->amount, scanSink_);
+    guardFromScans(w->reference, scanSink_);
+  }
 }
 
 const QString& PayPanel::idempotencyKey() const { return submission_->key(); }
 
 QLabel* PayPanel::billChangedLine() const { return billChanged_; }
+
+QLineEdit* PayPanel::referenceField(int rowId) const {
+  const auto it = rows_.find(rowId);
+  return it == rows_.end() ? nullptr : it->second->reference;
+}
 
 QLineEdit* PayPanel::amountField(int rowId) const {
   const auto it = rows_.find(rowId);
@@ -429,6 +437,10 @@ PayPanel::RowWidgets& PayPanel::rowWidgets(int rowId) {
   connect(w.reference, &QLineEdit::textEdited, this, [this, rowId](const QString& text) {
     state_ = withRowText(state_, rowId, std::nullopt, text);
     render();
+  });
+  // A reference is typed, never scanned: a burst here is a scan, and its Enter pays nothing.
+  guardFromScans(w.reference, [this](const QString& code) {
+    if (scanSink_) scanSink_(code);
   });
   grid->addWidget(w.reference, 1, 1);
   w.frame->setProperty("rowId", rowId);

@@ -42,6 +42,7 @@ class PayPanel : public Live<QWidget> {
   const QString& idempotencyKey() const;
   // The amount field of a row, for tests; null before the row exists.
   QLineEdit* amountField(int rowId) const;
+  QLineEdit* referenceField(int rowId) const;
   BusyButton* payButton() const { return pay_; }
   // The line under the pay button while the sale is on its way.
   QLabel* sendingLine() const { return sending_; }

@@ -18,7 +18,6 @@ ScanGuard* ScanGuard::of(const QLineEdit* field) {
 bool ScanGuard::eventFilter(QObject* watched, QEvent* event) {
   if (watched != field_ || event->type() != QEvent::KeyPress) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
-  if (key->isAutoRepeat()) return false;
   // A key without a time stamp was sent by the program, not typed on a device: it is no burst.
   if (key->timestamp() == 0) {
     before_.reset();
@@ -29,7 +28,8 @@ bool ScanGuard::eventFilter(QObject* watched, QEvent* event) {
   const QString text = field_->text();
   const int cursor = field_->cursorPosition();
   const bool allSelected = !text.isEmpty() && field_->selectedText() == text;
-  const std::optional<QString> code = buffer_.add(key->text(), key->key(), keyMicros(key->timestamp()));
+  const std::optional<QString> code =
+      buffer_.add(key->text(), key->key(), keyMicros(key->timestamp()), key->isAutoRepeat());
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
   if (!enter) {
     if (buffer_.held().isEmpty()) {

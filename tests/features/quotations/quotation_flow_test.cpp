@@ -216,6 +216,34 @@ TEST(QuotationSell, TheQuotationsCustomerIsFoundByPhoneOrLeftToTheTill) {
   EXPECT_EQ(q.till().cart.lines.size(), 2);
 }
 
+TEST(QuotationSell, AQuotationLandingWhileTheBillIsPaidLeavesThatBillOnTheTill) {
+  test::QuotationRig q;
+  // The customer search is still out when the cashier goes to payment.
+  FakeAnswer slow = FakeAnswer::json(Json::array());
+  slow.delay = std::chrono::milliseconds(300);
+  q.rig.service.on("GET", "/api/v1/app/pos/customers", slow);
+  q.tillController().add(test::itemOf(QStringLiteral("v-9"), QStringLiteral("80.00")));
+  const api::QuotationDto named = test::quotation({{"customerId", "c-1"}, {"customerName", "Nasrin"}});
+  QCoro::Task<bool> landing = putQuotationOnBill(q.container(), named);
+  q.tillController().goPay();
+  ASSERT_EQ(q.till().panel, TillPanel::pay);
+  EXPECT_FALSE(test::run(std::move(landing)));
+  EXPECT_EQ(q.till().panel, TillPanel::pay);
+  ASSERT_EQ(q.till().cart.lines.size(), 1);
+  EXPECT_EQ(q.till().cart.lines[0].variantId, QStringLiteral("v-9"));
+  EXPECT_FALSE(q.till().cart.quotation.has_value());
+
+  // Asked while paying it does not even search; back on the bill it holds that bill first.
+  const std::size_t searched = q.requests("GET", "/api/v1/app/pos/customers").size();
+  EXPECT_FALSE(test::run(putQuotationOnBill(q.container(), named)));
+  EXPECT_EQ(q.requests("GET", "/api/v1/app/pos/customers").size(), searched);
+  q.tillController().backToBill();
+  ASSERT_TRUE(test::run(putQuotationOnBill(q.container(), named)));
+  ASSERT_TRUE(q.till().cart.quotation.has_value());
+  ASSERT_EQ(q.till().parked.size(), 1);
+  EXPECT_EQ(q.till().parked[0].cart.lines[0].variantId, QStringLiteral("v-9"));
+}
+
 TEST(QuotationPrint, AQuotationIsTitledWithItsValidityAndCustomerOnTheShopsDesign) {
   invoice::InvoiceAssets assets;
   assets.settings = plainInvoiceSettings(QStringLiteral("Rupa Fashion House"), QStringLiteral("01711-000000"));

@@ -44,7 +44,7 @@ struct SentSearch {
 
 struct SearchRig {
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-  std::optional<ProductSearch::Till> till = ProductSearch::Till{QStringLiteral("reg-1"), true};
+  std::optional<ProductSearch::Till> till = ProductSearch::Till{QStringLiteral("reg-1"), true, {}};
   std::vector<std::shared_ptr<SentSearch>> sent;
   QList<api::CounterItemDto> catalogue;
   int markedOffline = 0;

@@ -461,11 +461,12 @@ TEST(ScanAdd, AnAnswerForAnotherShopRegisterOrPanelChangesNothing) {
   struct Case {
     const char* name;
     std::function<void(TillState&)> change;
+    QStringList events;  // a scan the bill being paid missed is said, never lost unseen
   };
   const Case cases[] = {
-      {"the shop was switched", [](TillState& t) { t.tenantId = QStringLiteral("t2"); }},
-      {"the register was switched", [](TillState& t) { t.registerId = QStringLiteral("reg-2"); }},
-      {"the till went to payment", [](TillState& t) { t.panel = TillPanel::pay; }},
+      {"the shop was switched", [](TillState& t) { t.tenantId = QStringLiteral("t2"); }, {}},
+      {"the register was switched", [](TillState& t) { t.registerId = QStringLiteral("reg-2"); }, {}},
+      {"the till went to payment", [](TillState& t) { t.panel = TillPanel::pay; }, {QStringLiteral("bad")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -476,7 +477,8 @@ TEST(ScanAdd, AnAnswerForAnotherShopRegisterOrPanelChangesNothing) {
     QCoro::Task<bool> scan = rig.scan->scan(QStringLiteral("111"));
     c.change(rig.state);
     EXPECT_FALSE(run(std::move(scan)));
-    EXPECT_TRUE(rig.events.isEmpty()) << rig.events.join(u' ').toStdString();
+    EXPECT_EQ(rig.events, c.events);
+    EXPECT_EQ(rig.toasts.size(), c.events.size());
     EXPECT_TRUE(rig.state.cart.lines.isEmpty());
   }
 }

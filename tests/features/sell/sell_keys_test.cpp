@@ -14,11 +14,17 @@ struct KeyAt {
   QString text;
   int key;
   std::uint64_t micros;
+  bool repeat = false;  // marked as auto-repeat by the platform
 };
 
 KeyAt ch(char c, std::uint64_t micros) {
   const int key = c >= '0' && c <= '9' ? Qt::Key_0 + (c - '0') : (c >= 'A' && c <= 'Z' ? Qt::Key_A + (c - 'A') : 0);
   return {QString(QChar(c)), key, micros};
+}
+KeyAt repeated(char c, std::uint64_t micros) {
+  KeyAt k = ch(c, micros);
+  k.repeat = true;
+  return k;
 }
 KeyAt enter(std::uint64_t micros) { return {QStringLiteral("\r"), Qt::Key_Return, micros}; }
 KeyAt named(int key, std::uint64_t micros, QString text = {}) { return {std::move(text), key, micros}; }
@@ -26,7 +32,7 @@ KeyAt named(int key, std::uint64_t micros, QString text = {}) { return {std::mov
 // Every key's result in turn: the code an Enter gave, or "" for none.
 std::vector<std::optional<QString>> feed(ScanBuffer& buffer, const std::vector<KeyAt>& keys) {
   std::vector<std::optional<QString>> out;
-  for (const KeyAt& k : keys) out.push_back(buffer.add(k.text, k.key, k.micros));
+  for (const KeyAt& k : keys) out.push_back(buffer.add(k.text, k.key, k.micros, k.repeat));
   return out;
 }
 
@@ -108,6 +114,22 @@ TEST(ScanBufferTest, BurstsPausesAndKeysThatEmptyIt) {
       {"a '?' inside a burst is part of the code",
        {ch('A', t0), ch('B', t0 + 5'000), ch('?', t0 + 10'000), ch('1', t0 + 15'000), enter(t0 + 20'000)},
        QStringLiteral("AB?1"),
+       {}},
+      // A scanner's "00" typed back to back: the platform marks the second press as a repeat.
+      {"repeats inside a burst are characters of the code",
+       {ch('2', t0), ch('9', t0 + 1'000), ch('0', t0 + 2'000), repeated('0', t0 + 2'000), repeated('0', t0 + 3'000),
+        ch('5', t0 + 4'000), ch('6', t0 + 5'000), repeated('6', t0 + 5'000), enter(t0 + 6'000)},
+       QStringLiteral("29000566"),
+       {}},
+      {"a held key's repeats after its pause start nothing",
+       {ch('1', t0), repeated('1', t0 + 500'000), repeated('1', t0 + 530'000), repeated('1', t0 + 560'000),
+        repeated('1', t0 + 590'000), enter(t0 + 600'000)},
+       std::nullopt,
+       {}},
+      {"a repeat after a pause does not join the next burst",
+       {ch('7', t0), repeated('7', t0 + 500'000), ch('1', t0 + 510'000), ch('2', t0 + 511'000), ch('3', t0 + 512'000),
+        ch('4', t0 + 513'000), enter(t0 + 514'000)},
+       QStringLiteral("1234"),
        {}},
       {"a stamp going back reads as a pause",
        {ch('1', t0), ch('2', t0 + 5'000), ch('3', t0 - 5'000), ch('4', t0)},
@@ -203,13 +225,19 @@ TEST(TillKeysTest, DecisionTable) {
        },
        {},
        A::pass},
-      {"a repeat is not looked at",
+      {"a held function key acts once",
        [](auto&, auto& p) {
          p = keyPress(Qt::Key_F2);
          p.autoRepeat = true;
        },
        {},
        A::pass},
+      {"a repeat that ends a burst completes the scan",
+       [](auto&, auto& p) {
+         p = keyPress(Qt::Key_Return, "\r");
+         p.autoRepeat = true;
+       },
+       code, A::scan},
       {"not the topmost route",
        [](auto& f, auto& p) {
          f.isCurrent = false;
@@ -338,7 +366,7 @@ TEST(TillKeysTest, TheScannerListensOnTheBillOrPayPanelWithAnOpenShiftAndTheFocu
       {"selling", [](auto&) {}, true},
       {"editing", [](auto& f) { f.editing = true; }, false},
       {"pay panel: a scanner's Enter must not complete the sale", [](auto& f) { f.till.panel = TillPanel::pay; }, true},
-      {"done panel", [](auto& f) { f.till.panel = TillPanel::done; }, false},
+      {"done panel: a scan starts the next sale", [](auto& f) { f.till.panel = TillPanel::done; }, true},
       {"no open shift", [](auto& f) { f.till.openShift = false; }, false},
       {"covered", [](auto& f) { f.isCurrent = false; }, false},
       {"no context", [](auto& f) { f.till.hasContext = false; }, false},
@@ -353,6 +381,10 @@ TEST(TillKeysTest, TheScannerListensOnTheBillOrPayPanelWithAnOpenShiftAndTheFocu
   TillKeyPress release = keyPress(Qt::Key_1, "1");
   release.press = false;
   EXPECT_FALSE(scannerListens(sellingFacts(), release));
+  // The buffer decides whether a repeat belongs to a burst.
+  TillKeyPress repeat = keyPress(Qt::Key_0, "0");
+  repeat.autoRepeat = true;
+  EXPECT_TRUE(scannerListens(sellingFacts(), repeat));
 }
 
 TEST(TillKeysTest, FactsComeFromTheRegisterTheTillNames) {

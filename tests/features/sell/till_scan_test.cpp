@@ -20,6 +20,7 @@
 #include "features/till/model/bill_math.h"
 #include "features/till/model/cart.h"
 #include "features/till/model/pay_panel_model.h"
+#include "features/till/ui/bill_panel.h"
 #include "features/till/ui/done_panel.h"
 #include "features/till/ui/line_editor_dialog.h"
 #include "features/till/ui/pay_panel.h"
@@ -168,6 +169,258 @@ TEST(TillScan, TwoScansInsideOneHeldLookupEachGoOnTheBillOnceInTheOrderRead) {
   EXPECT_TRUE(rig.screen->searchField()->text().isEmpty()) << rig.screen->searchField()->text().toStdString();
   spinUntil([] { return false; }, std::chrono::milliseconds(100));
   EXPECT_EQ(rig.world.state().cart.lines.size(), 2) << "each exactly once";
+}
+
+TEST(TillScan, ACodeWithDoubledCharactersMarkedAsRepeatsIsLookedUpWhole) {
+  SellingRig rig;
+  struct Case {
+    const char* name;
+    std::function<void()> focus;
+  };
+  auto* customer = rig.screen->findChild<QPushButton*>(QStringLiteral("tillCustomer"));
+  ASSERT_NE(customer, nullptr);
+  const Case cases[] = {
+      {"into the search field", [&] { rig.screen->searchField()->setFocus(); }},
+      {"over a focused button", [&] { customer->setFocus(); }},
+  };
+  ulong at = 70'000;
+  int lines = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.focus();
+    ASSERT_TRUE(spinUntil([&] { return rig.window.focusWidget() != nullptr; }));
+    // Back to back and 1 ms apart: the second of each "00" comes marked as a repeat.
+    for (const ulong gap : {0UL, 1UL}) {
+      at = rig.scanInto(QStringLiteral("8901001"), at + 500, gap, /*markRepeats=*/true);
+      ++lines;
+      ASSERT_TRUE(spinUntil([&] {
+        return !rig.world.state().cart.lines.isEmpty() && rig.world.state().cart.lines[0].quantity == lines;
+      })) << "gap "
+          << gap << ": " << rig.toast().toStdString();
+    }
+  }
+  EXPECT_EQ(rig.billVariants(), QStringList{QStringLiteral("v1")});
+  for (const FakeRequest& r : rig.shop.service.requests()) {
+    if (r.path == kLookupPath) {
+      EXPECT_NE(r.query.find("code=8901001"), std::string::npos) << r.query;
+    }
+  }
+
+  // In the pay panel's cash field too the burst is the whole code.
+  PayPanel* panel = rig.pay();
+  ASSERT_NE(panel, nullptr);
+  rig.scanInto(QStringLiteral("8901001"), at + 500, 0, /*markRepeats=*/true);
+  ASSERT_TRUE(spinUntil([&] { return !rig.toast().isEmpty(); }));
+  EXPECT_EQ(rig.toast(), QStringLiteral("Go back to the bill (Esc) to add 8901001."));
+}
+
+TEST(TillScan, ThePayKeyWaitsForAScanStillLookedUpAndPaysTheBillWithIt) {
+  struct Case {
+    const char* name;
+    std::function<void(SellingRig&, ulong at)> pay;
+  };
+  const Case cases[] = {
+      {"Enter on the empty search field",
+       [](SellingRig& rig, ulong at) { scanKey(rig.window.windowHandle(), Qt::Key_Return, QStringLiteral("\r"), at); }},
+      {"F4", [](SellingRig& rig, ulong at) { scanKey(rig.window.windowHandle(), Qt::Key_F4, {}, at); }},
+      {"the bill's pay button",
+       [](SellingRig& rig, ulong) {
+         auto* bill = qobject_cast<BillPanel*>(rig.screen->rightPanel());
+         ASSERT_NE(bill, nullptr);
+         bill->payButton()->click();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SellingRig rig;
+    {
+      std::lock_guard lock(rig.shop.delaysMutex);
+      rig.shop.lookupDelays["8901002"] = std::chrono::milliseconds(400);
+    }
+    rig.screen->grid()->tapGroup(0);
+    ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() == rig.screen->searchField(); }));
+    const ulong after = rig.scanInto(QStringLiteral("8901002"), 80'000);
+    spinUntil([] { return false; }, std::chrono::milliseconds(150));
+    ASSERT_EQ(rig.billVariants(), QStringList{QStringLiteral("v1")}) << "the lookup is still out";
+    c.pay(rig, after + 150);
+    auto* bill = qobject_cast<BillPanel*>(rig.screen->rightPanel());
+    ASSERT_NE(bill, nullptr) << "the pay panel waits for the scan";
+    EXPECT_FALSE(bill->payButton()->isEnabled()) << "busy while it waits";
+    ASSERT_TRUE(spinUntil([&] { return rig.world.state().panel == TillPanel::pay; }));
+    EXPECT_EQ(rig.billVariants(), (QStringList{QStringLiteral("v2"), QStringLiteral("v1")}));
+    EXPECT_EQ(rig.toast(), QString()) << "nothing refused";
+  }
+}
+
+TEST(TillScan, AScanTooLateForThePayKeyIsRefusedAloudAndLeavesTheBillAsPaid) {
+  SellingRig rig;
+  {
+    std::lock_guard lock(rig.shop.delaysMutex);
+    rig.shop.lookupDelays["8901002"] = std::chrono::milliseconds(4000);
+  }
+  rig.screen->grid()->tapGroup(0);
+  ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() == rig.screen->searchField(); }));
+  const ulong after = rig.scanInto(QStringLiteral("8901002"), 90'000);
+  scanKey(rig.window.windowHandle(), Qt::Key_F4, {}, after + 150);
+  // Past the pay key's bound: no pay panel for a bill that may lack an item, and why.
+  ASSERT_TRUE(spinUntil([&] { return !rig.toast().isEmpty(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(rig.toast(),
+            QStringLiteral("A scanned code is still being looked up. Press pay again once it is on the bill."));
+  EXPECT_EQ(rig.world.state().panel, TillPanel::bill);
+  ASSERT_TRUE(spinUntil([&] { return rig.billVariants().size() == 2; }, std::chrono::seconds(10)));
+  rig.world.till().goPay();
+  ASSERT_EQ(rig.world.state().panel, TillPanel::pay);
+}
+
+TEST(TillScan, AScannerBurstIntoAWalletsReferenceIsAScanAndItsEnterPaysNothing) {
+  SellingRig rig;
+  rig.screen->grid()->tapGroup(0);
+  PayPanel* panel = rig.pay();
+  ASSERT_NE(panel, nullptr);
+  for (QPushButton* tile : panel->findChildren<QPushButton*>())
+    if (tile->property("tender").toString() == QStringLiteral("BKASH")) tile->click();
+  QLineEdit* reference = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    for (const TenderRow& row : panel->state().rows)
+      if (row.tender == QStringLiteral("BKASH")) reference = panel->referenceField(row.id);
+    return reference && reference->isVisible();
+  }));
+  QTest::mouseClick(reference, Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return reference->hasFocus(); }));
+  rig.scanInto(QStringLiteral("8901002"), 100'000);
+  ASSERT_TRUE(spinUntil([&] { return !rig.toast().isEmpty(); }));
+  EXPECT_EQ(rig.toast(), QStringLiteral("Go back to the bill (Esc) to add 8901002."));
+  EXPECT_TRUE(reference->text().isEmpty()) << reference->text().toStdString();
+  for (const TenderRow& row : panel->state().rows) EXPECT_TRUE(row.reference.isEmpty()) << row.tender.toStdString();
+  spinUntil([] { return false; }, std::chrono::milliseconds(150));
+  EXPECT_EQ(scanPosts(rig.shop.service, kSalesPath), 0) << "the burst's Enter paid nothing";
+  EXPECT_EQ(rig.world.state().panel, TillPanel::pay);
+
+  // Typed by hand the reference is the cashier's.
+  QTest::mouseClick(reference, Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return reference->hasFocus(); }));
+  ulong at = 110'000;
+  for (const QChar c : QStringLiteral("TX42")) {
+    scanKey(rig.window.windowHandle(), c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.unicode() - 'A'),
+            QString(c), at);
+    at += 200;
+  }
+  EXPECT_EQ(reference->text(), QStringLiteral("TX42"));
+}
+
+TEST(TillScan, TheLineEditorsApplyKeepsAScanOfItsProductMadeWhileItWasOpen) {
+  SellingRig rig(/*editOnAdd=*/true);
+  const auto openEditor = [&]() -> LineEditorDialog* {
+    rig.screen->grid()->tapGroup(0);
+    LineEditorDialog* editor = nullptr;
+    const bool open = spinUntil([&] {
+      editor = rig.window.findChild<LineEditorDialog*>();
+      return editor && editor->isVisible() && editor->quantityField()->hasFocus();
+    });
+    return open ? editor : nullptr;
+  };
+  const auto quantity = [&] {
+    return rig.world.state().cart.lines.isEmpty() ? 0 : rig.world.state().cart.lines[0].quantity;
+  };
+  ulong at = 120'000;
+  const auto scanClayCup = [&](LineEditorDialog* editor, int want) {
+    for (const QChar c : QStringLiteral("8901001")) {
+      scanKey(editor->windowHandle(), Qt::Key_0 + c.digitValue(), QString(c), at);
+      at += 3;
+    }
+    scanKey(editor->windowHandle(), Qt::Key_Return, QStringLiteral("\r"), at);
+    at += 500;
+    return spinUntil([&] { return quantity() == want; });
+  };
+
+  // Adding a line not yet on the bill: the scan puts one on, Apply its own.
+  LineEditorDialog* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(scanClayCup(editor, 1));
+  editor->applyButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return rig.window.findChild<LineEditorDialog*>() == nullptr; }));
+  EXPECT_EQ(quantity(), 2);
+
+  // On a line already there (2, the editor at 3): 2 -> 3 by the scan, Apply adds its unit.
+  editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->quantityField()->text(), QStringLiteral("3"));
+  ASSERT_TRUE(scanClayCup(editor, 3));
+  editor->applyButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return rig.window.findChild<LineEditorDialog*>() == nullptr; }));
+  EXPECT_EQ(quantity(), 4);
+
+  // A quantity typed here while a scan changed it on the bill: neither wins unseen.
+  editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->quantityField()->setText(QStringLiteral("9"));
+  Q_EMIT editor->quantityField()->textEdited(QStringLiteral("9"));
+  ASSERT_TRUE(scanClayCup(editor, 5));
+  editor->applyButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return SnackBar::current(editor) != nullptr; }));
+  EXPECT_EQ(SnackBar::current(editor)->content().message,
+            QStringLiteral("This line changed on the bill while it was open here. Close it and open it again."));
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(quantity(), 5);
+}
+
+TEST(TillScan, AScanOnTheDonePanelStartsTheNextSaleWithThatItem) {
+  SellingRig rig;
+  struct Case {
+    const char* name;
+    bool fromSearch;
+  };
+  const Case cases[] = {{"over the focused New sale button", false}, {"into the search field", true}};
+  ulong at = 130'000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoneInfo done;
+    done.orderId = QStringLiteral("o-1");
+    done.orderNumber = QStringLiteral("S-0001");
+    done.total = QStringLiteral("120");
+    done.change = QStringLiteral("0");
+    done.due = QStringLiteral("0");
+    rig.world.till().add(rig.shop.items[0]);
+    rig.world.till().goPay();
+    rig.world.till().completed(done);
+    DonePanel* donePanel = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      donePanel = qobject_cast<DonePanel*>(rig.screen->rightPanel());
+      return donePanel && donePanel->newSaleButton()->hasFocus();
+    }));
+    if (c.fromSearch) {
+      rig.screen->searchField()->setFocus();
+      ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() == rig.screen->searchField(); }));
+    }
+    at = rig.scanInto(QStringLiteral("8901002"), at + 500);
+    ASSERT_TRUE(spinUntil([&] { return rig.billVariants() == QStringList{QStringLiteral("v2")}; }))
+        << rig.toast().toStdString();
+    EXPECT_EQ(rig.world.state().panel, TillPanel::bill);
+    EXPECT_FALSE(rig.world.state().done.has_value());
+    rig.world.till().clearBill();
+  }
+}
+
+TEST(TillScan, TheOldShopsProductsAreNotTappableAfterAShopSwitch) {
+  SellingRig rig;
+  ASSERT_EQ(rig.gridVariants().size(), 3);
+  // The new shop's list is slow to come.
+  FakeAnswer slow = FakeAnswer::json(screenItems({namedItem("u1", "Clay pot", "300", "7700001")}));
+  slow.delay = std::chrono::milliseconds(2000);
+  rig.shop.service.on("GET", kProductsPath, slow);
+  PosContext other = screenShopContext(true);
+  other.tenantId = QStringLiteral("shop-u");
+  rig.world.switchTo(other);
+  ASSERT_TRUE(spinUntil([&] { return rig.world.state().tenantId == QStringLiteral("shop-u"); }));
+  ASSERT_TRUE(spinUntil([&] { return rig.world.state().restored; }));
+  rig.screen->grid()->tapGroup(0);
+  drainEvents();
+  EXPECT_TRUE(rig.world.state().cart.lines.isEmpty()) << rig.billVariants().join(u' ').toStdString();
+  EXPECT_FALSE(rig.screen->grid()->isVisible()) << "the old shop's list is gone while the new one loads";
+  ASSERT_TRUE(
+      spinUntil([&] { return rig.gridVariants() == QStringList{QStringLiteral("u1")}; }, std::chrono::seconds(10)));
+  rig.screen->grid()->tapGroup(0);
+  EXPECT_TRUE(spinUntil([&] { return rig.billVariants() == QStringList{QStringLiteral("u1")}; }));
 }
 
 TEST(TillScan, AnUnknownCodeIsNeverSilentAndLeavesTheFieldReady) {

@@ -152,12 +152,16 @@ struct ScreenRig {
     window.activateWindow();
   }
   // The keys of `text` as a scanner types them into the window: `gapMs` apart from `startMs`,
-  // then Enter. Returns the time stamp after the Enter.
-  ulong scanInto(const QString& text, ulong startMs, ulong gapMs = 3) {
+  // then Enter. Returns the time stamp after the Enter. With `markRepeats` a character equal to
+  // the one before it comes marked as auto-repeat, as X11 marks a scanner's fast "00".
+  ulong scanInto(const QString& text, ulong startMs, ulong gapMs = 3, bool markRepeats = false) {
     ulong at = startMs;
+    QString previous;
     const auto send = [&](int key, const QString& typed) {
+      const bool repeat = markRepeats && typed == previous;
+      previous = typed;
       for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, key, Qt::NoModifier, typed);
+        QKeyEvent event(type, key, Qt::NoModifier, typed, repeat);
         event.setTimestamp(at);
         QCoreApplication::sendEvent(window.windowHandle(), &event);
       }

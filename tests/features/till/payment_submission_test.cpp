@@ -207,6 +207,17 @@ TEST_F(PaymentSubmissionTest, ExchangeBodiesAndTheRefundTender) {
   const PaymentOutcome even = pay(opening(), PayMath(Decimal(80), Decimal(80), {}), QStringLiteral("DUE"));
   ASSERT_TRUE(even.done);
   EXPECT_FALSE(Json::parse(postsTo(service, "/api/v1/app/pos/exchanges").at(0).body).contains("refundTender"));
+  EXPECT_FALSE(even.cash);
+
+  // The 50 given back in cash comes out of the drawer: it opens.
+  till().completed(*even.done);
+  till().newSale();
+  till().add(itemOf("v1", "30"));
+  ASSERT_TRUE(till().startExchange(draft));
+  const PaymentOutcome inCash = pay(opening(), PayMath(Decimal(30), Decimal(80), {}), QStringLiteral("CASH"));
+  ASSERT_TRUE(inCash.done);
+  EXPECT_EQ(inCash.done->refund, "50");
+  EXPECT_TRUE(inCash.cash);
 }
 
 TEST_F(PaymentSubmissionTest, AnAdditionSendsNoCustomerNoTimeNoDate) {
@@ -340,8 +351,8 @@ TEST_F(PaymentSubmissionTest, ARestoredBillKeepsItsKeyOrShowsItsSaleAsQueued) {
   auto panel = std::make_shared<PaymentSubmission>(*world->container, key, strings);
   const TillState before = state();
   run(till().queue().enqueue(saleRequest(before.cart, tenders(cashPay("100", "100")), QStringLiteral("reg-1"),
-                                 QDateTime::currentDateTimeUtc()),
-                     key, QStringLiteral("1 item"), Decimal(100)));
+                                         QDateTime::currentDateTimeUtc()),
+                             key, QStringLiteral("1 item"), Decimal(100)));
   openWorld(5000ms);
   EXPECT_TRUE(state().cart.lines.isEmpty());
   EXPECT_EQ(state().panel, TillPanel::done);

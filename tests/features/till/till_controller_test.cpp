@@ -106,7 +106,9 @@ TEST_F(TillControllerTest, PanelTransitions) {
       {"completed from bill", withLine, [](TillController& t) { t.completed(saleDone()); }, TillPanel::done},
       {"newSale from done", onDone, [](TillController& t) { t.newSale(); }, TillPanel::bill},
       {"newSale from pay", onPay, [](TillController& t) { t.newSale(); }, TillPanel::bill},
-      {"sellQuotation from pay", onPay, [](TillController& t) { t.sellQuotation(api::QuotationDto{}, std::nullopt); },
+      {"sellQuotation from pay is refused: the bill being paid stays", onPay,
+       [](TillController& t) { t.sellQuotation(api::QuotationDto{}, std::nullopt); }, TillPanel::pay},
+      {"sellQuotation from done", onDone, [](TillController& t) { t.sellQuotation(api::QuotationDto{}, std::nullopt); },
        TillPanel::bill},
       {"startAddTo from done", onDone, [](TillController& t) { t.startAddTo(addToDraft()); }, TillPanel::bill},
   };
@@ -618,12 +620,12 @@ TEST_F(TillControllerTest, OpenAddToFetchesTheSaleAndAppliesTheRule) {
   };
   service.on("GET", "/api/v1/app/pos/sales/o-5", FakeAnswer::json(saleJson("REFUNDED", "0")));
   till().add(itemOf("v1", "10"));
-  EXPECT_FALSE(run(till().openAddTo(QStringLiteral("o-5"))));
+  EXPECT_EQ(run(till().openAddTo(QStringLiteral("o-5"))), TillController::AddToOutcome::notAllowed);
   EXPECT_FALSE(state().addTo);
   EXPECT_EQ(state().cart.lines.size(), 1) << "a refusal leaves the till as it was";
 
   service.on("GET", "/api/v1/app/pos/sales/o-5", FakeAnswer::json(saleJson("DELIVERED", "0")));
-  EXPECT_TRUE(run(till().openAddTo(QStringLiteral("o-5"))));
+  EXPECT_EQ(run(till().openAddTo(QStringLiteral("o-5"))), TillController::AddToOutcome::started);
   ASSERT_TRUE(state().addTo);
   EXPECT_EQ(state().addTo->orderNumber, "S-5");
   EXPECT_EQ(state().addTo->customerName, "0191");
@@ -674,6 +676,256 @@ TEST_F(TillControllerTest, SellQuotationCustomer) {
   EXPECT_EQ(state().cart.newCustomer->name, "Karim");
   EXPECT_EQ(state().cart.newCustomer->phone, "0181");
   EXPECT_FALSE(state().cart.customer);
+}
+
+// A cashier under a 10 % cap: a quotation's discounts as quoted may be paid, every edit of them
+// since is under the cap.
+TEST_F(TillControllerTest, TheDiscountCapHoldsOnEveryEditOfAQuotedBill) {
+  PosContext cashier = contextFor(kShopA);
+  cashier.permissions << QStringLiteral("pos.discount");
+  cashier.settings.cashierDiscountCap = api::JsonNumber(10);
+  world.reset();
+  world = open(cashier);
+  api::QuotationDto q;
+  q.id = QStringLiteral("q-cap");
+  q.number = QStringLiteral("Q-7");
+  q.status = api::QuotationStatus::open;
+  api::QuotationLineDto line;
+  line.variantId = QStringLiteral("qv");
+  line.name = QStringLiteral("Quoted");
+  line.quantity = api::JsonNumber(2);
+  line.listPrice = QStringLiteral("100");
+  // 100 off 200: half the line, far over the cashier's cap, as the manager quoted it.
+  api::SaleDiscountInputDto lineOff;
+  lineOff.type = api::SaleDiscountInputDtoType::amount;
+  lineOff.value = api::DecimalNumber(QStringLiteral("100"));
+  line.discount = lineOff;
+  q.lines = {line};
+  // And 80 off the 100 left.
+  api::SaleDiscountInputDto billOff;
+  billOff.type = api::SaleDiscountInputDtoType::amount;
+  billOff.value = api::DecimalNumber(QStringLiteral("80"));
+  q.discount = billOff;
+
+  const CartDiscount tenPercent{DiscountType::percent, Decimal(10)};
+  const CartDiscount halfOff{DiscountType::percent, Decimal(50)};
+  struct Case {
+    const char* name;
+    std::function<void(TillController&)> edit;
+    bool pays;
+  };
+  const Case cases[] = {
+      {"as quoted", [](TillController&) {}, true},
+      {"the - stepper on the quoted line", [](TillController& t) { t.setQuantity(QStringLiteral("qv"), 1); }, false},
+      {"the + stepper on the quoted line", [](TillController& t) { t.setQuantity(QStringLiteral("qv"), 3); }, false},
+      {"a bill discount of 100 %",
+       [](TillController& t) {
+         t.setBillDiscount(CartDiscount{DiscountType::percent, Decimal(100)});
+       },
+       false},
+      {"the quoted bill discount for one within the cap, lines as quoted",
+       [&](TillController& t) { t.setBillDiscount(tenPercent); }, true},
+      {"an item added: the quoted bill discount now counts (80 of 600)",
+       [](TillController& t) { t.add(itemOf("v-new", "500")); }, false},
+      {"an item added and taken off again",
+       [](TillController& t) {
+         t.add(itemOf("v-new", "500"));
+         t.removeLine(QStringLiteral("v-new"));
+       },
+       true},
+      {"an added line half off",
+       [&](TillController& t) {
+         t.setBillDiscount(std::nullopt);
+         t.add(itemOf("v-new", "500"));
+         const CartLine added = state().cart.lines[0];
+         t.putLine(added.copyWith(1, CartLine::Changes{.discount = halfOff}));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    till().clearBill();
+    ASSERT_TRUE(till().sellQuotation(q, std::nullopt));
+    c.edit(till());
+    till().goPay();
+    EXPECT_EQ(state().panel == TillPanel::pay, c.pays);
+    till().backToBill();
+  }
+
+  // The quoted terms outlast a restart: the bill as quoted still pays, an edit still does not.
+  till().clearBill();
+  ASSERT_TRUE(till().sellQuotation(q, std::nullopt));
+  restart(cashier);
+  ASSERT_TRUE(state().cart.quotation);
+  till().goPay();
+  EXPECT_EQ(state().panel, TillPanel::pay);
+  till().backToBill();
+  till().setQuantity(QStringLiteral("qv"), 1);
+  till().goPay();
+  EXPECT_EQ(state().panel, TillPanel::bill);
+}
+
+// A quotation or an addition never takes the place of a bill being paid; a bill with lines is
+// held, never thrown away.
+TEST_F(TillControllerTest, SellingAQuotationOrAddingToASaleKeepsTheBillThatWasOnTheTill) {
+  api::QuotationDto q;
+  q.id = QStringLiteral("q-1");
+  q.number = QStringLiteral("Q-1");
+  q.status = api::QuotationStatus::open;
+  api::QuotationLineDto line;
+  line.variantId = QStringLiteral("qv");
+  line.name = QStringLiteral("Quoted");
+  line.quantity = api::JsonNumber(1);
+  line.listPrice = QStringLiteral("10");
+  q.lines = {line};
+  service.on(
+      "GET", "/api/v1/app/pos/sales/o-5",
+      FakeAnswer::json(Json{{"id", "o-5"},
+                            {"orderNumber", "S-5"},
+                            {"placedAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
+                            {"status", "DELIVERED"},
+                            {"paymentStatus", "PAID"},
+                            {"grandTotal", "250"},
+                            {"totalPaid", "250"},
+                            {"totalRefunded", "0"},
+                            {"duePaid", "0"},
+                            {"currency", "BDT"},
+                            {"itemCount", 1},
+                            {"tenders", Json::array()},
+                            {"subtotal", "250"},
+                            {"discountTotal", "0"},
+                            {"taxTotal", "0"},
+                            {"items", Json::array()},
+                            {"refunds", Json::array()}}));
+  enum class Moment { paying, postOut, unknownOutcome, onTheBill };
+  struct Case {
+    const char* name;
+    Moment moment;
+    std::function<bool(TillController&)> command;
+  };
+  const auto sell = [&q](TillController& t) { return t.sellQuotation(q, std::nullopt); };
+  const auto addTo = [](TillController& t) { return t.startAddTo(addToDraft()); };
+  const auto openAddTo = [](TillController& t) {
+    return run(t.openAddTo(QStringLiteral("o-5"))) == TillController::AddToOutcome::started;
+  };
+  const Case cases[] = {
+      {"Sell at the till while paying", Moment::paying, sell},
+      {"Sell at the till while the post is out", Moment::postOut, sell},
+      {"Sell at the till while the outcome is unknown", Moment::unknownOutcome, sell},
+      {"Sell at the till over a bill", Moment::onTheBill, sell},
+      {"Add items while paying", Moment::paying, openAddTo},
+      {"Add items while the post is out", Moment::postOut, openAddTo},
+      {"Add items while the outcome is unknown", Moment::unknownOutcome, addTo},
+      {"Add items over a bill", Moment::onTheBill, openAddTo},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    till().newSale();
+    till().clearBill();
+    const QList<ParkedCart> earlier = state().parked;
+    for (const ParkedCart& p : earlier) till().dropParked(p);
+    till().add(itemOf("v1", "50"));
+    const QString key = QStringLiteral("key-%1").arg(++n);
+    if (c.moment != Moment::onTheBill) till().goPay();
+    if (c.moment == Moment::postOut || c.moment == Moment::unknownOutcome) run(till().beginPayment(key));
+    if (c.moment == Moment::unknownOutcome) till().backToBill();
+
+    const bool took = c.command(till());
+    if (c.moment == Moment::onTheBill) {
+      EXPECT_TRUE(took);
+      ASSERT_EQ(state().parked.size(), 1) << "the bill that was on the till is held";
+      ASSERT_EQ(state().parked[0].cart.lines.size(), 1);
+      EXPECT_EQ(state().parked[0].cart.lines[0].variantId, "v1");
+      EXPECT_FALSE(state().parked[0].payKey);
+      continue;
+    }
+    EXPECT_FALSE(took);
+    ASSERT_EQ(state().cart.lines.size(), 1) << "the bill being paid stays";
+    EXPECT_EQ(state().cart.lines[0].variantId, "v1");
+    EXPECT_FALSE(state().cart.quotation);
+    EXPECT_FALSE(state().addTo);
+    EXPECT_EQ(state().panel, c.moment == Moment::unknownOutcome ? TillPanel::bill : TillPanel::pay);
+    if (c.moment != Moment::paying) {
+      EXPECT_EQ(state().payKey, key);
+      till().paymentRefused(key);
+    }
+    till().backToBill();
+  }
+}
+
+TEST_F(TillControllerTest, AnAdditionsLateAnswerAfterNewSaleStartsNothing) {
+  Json sale{{"id", "o-9"},
+            {"orderNumber", "S-9"},
+            {"placedAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
+            {"status", "DELIVERED"},
+            {"paymentStatus", "PAID"},
+            {"grandTotal", "100"},
+            {"totalPaid", "100"},
+            {"totalRefunded", "0"},
+            {"duePaid", "0"},
+            {"currency", "BDT"},
+            {"itemCount", 1},
+            {"tenders", Json::array()},
+            {"subtotal", "100"},
+            {"discountTotal", "0"},
+            {"taxTotal", "0"},
+            {"items", Json::array()},
+            {"refunds", Json::array()}};
+  FakeAnswer slow = FakeAnswer::json(sale);
+  slow.delay = 400ms;
+  service.on("GET", "/api/v1/app/pos/sales/o-9", slow);
+  till().add(itemOf("v1", "100"));
+  till().goPay();
+  till().completed(saleDone());
+  ASSERT_EQ(state().panel, TillPanel::done);
+
+  // Asked from the done panel; New sale and the next customer's bill before the answer.
+  QCoro::Task<TillController::AddToOutcome> asked = till().openAddTo(QStringLiteral("o-9"));
+  till().newSale();
+  till().add(itemOf("v2", "100"));
+  till().add(itemOf("v3", "200"));
+  EXPECT_EQ(run(std::move(asked)), TillController::AddToOutcome::movedOn);
+  EXPECT_FALSE(state().addTo);
+  EXPECT_EQ(state().cart.lines.size(), 2) << "the next customer's bill stands";
+  EXPECT_TRUE(state().parked.isEmpty());
+
+  // Asked and left alone, it opens.
+  till().goPay();
+  till().completed(saleDone());
+  EXPECT_EQ(run(till().openAddTo(QStringLiteral("o-9"))), TillController::AddToOutcome::started);
+  ASSERT_TRUE(state().addTo);
+  EXPECT_EQ(state().addTo->orderNumber, "S-9");
+}
+
+TEST_F(TillControllerTest, ResumeIsRefusedWhileAnExchangeOrAnAdditionIsOpen) {
+  till().add(itemOf("held", "70"));
+  ASSERT_TRUE(till().park(held));
+  const ParkedCart waiting = state().parked[0];
+  struct Case {
+    const char* name;
+    std::function<void(TillController&)> open;
+  };
+  const Case cases[] = {
+      {"an exchange", [](TillController& t) { t.startExchange(exchangeDraft()); }},
+      {"an addition", [](TillController& t) { t.startAddTo(addToDraft()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open(till());
+    till().add(itemOf("draft-line", "30"));
+    EXPECT_FALSE(till().resume(waiting, QStringLiteral("swapped")));
+    ASSERT_EQ(state().cart.lines.size(), 1);
+    EXPECT_EQ(state().cart.lines[0].variantId, "draft-line");
+    EXPECT_EQ(state().exchange.has_value() || state().addTo.has_value(), true) << "the draft stays open";
+    ASSERT_EQ(state().parked.size(), 1);
+    EXPECT_EQ(state().parked[0].id, waiting.id);
+    till().cancelExchange();
+    till().cancelAddTo();
+    till().clearBill();
+  }
+  EXPECT_TRUE(till().resume(waiting, QStringLiteral("swapped")));
+  EXPECT_EQ(state().cart.lines[0].variantId, "held");
 }
 
 }  // namespace
