@@ -80,7 +80,9 @@ class FakeService {
   QString baseUrl() const;
   int port() const { return port_; }
 
-  // Unscripted routes answer 404 with a JSON body.
+  // Unscripted routes answer 404 with a JSON body. A write (POST, PUT, PATCH, DELETE) whose
+  // idempotency key already has a 2xx answer is not routed: the same request gets that answer
+  // again, another one 422 "IDEMPOTENCY_KEY_REUSED" naming the stored answer's id.
   void on(const std::string& method, const std::string& path, FakeAnswer answer);
   void on(const std::string& method, const std::string& path, FakeHandler handler);
   // Answers in turn; the last one repeats.
@@ -104,6 +106,7 @@ class FakeService {
   struct Impl;
 
   FakeAnswer answerFor(const FakeRequest& request);
+  FakeAnswer routeAnswer(const FakeRequest& request);
   Channel& channel(const std::string& path);  // with mutex_ held
   // Waits up to `d` or until stop(); true when stopped.
   bool waitOrStop(std::chrono::milliseconds d);
@@ -119,6 +122,8 @@ class FakeService {
   std::map<std::string, size_t> served_;
   std::map<std::string, std::unique_ptr<Channel>> channels_;
   std::vector<FakeRequest> log_;
+  // The stored 2xx answer of each idempotency key, with the request it answered.
+  std::map<std::string, std::pair<std::string, FakeAnswer>> keyed_;
   // Connections seen, to close at stop: (socket, peer port).
   std::vector<std::pair<int, int>> connections_;
 
