@@ -124,7 +124,7 @@ QCoro::Task<std::optional<Json>> FormDialog::runWrite(QPointer<FormDialog> self,
   const KeyedRequest request = self->key_.take(std::move(made));
   const QString key = self->key_.value();
   self->sentKey_ = key;
-  self->writing_ = true;
+  self->setWriting(true);
   WriteOutcome outcome = co_await write.send(request, key);
   if (!self) co_return std::nullopt;
   if (outcome.done() && outcome.answer && write.readable && !write.readable(*outcome.answer)) {
@@ -146,16 +146,24 @@ QCoro::Task<std::optional<Json>> FormDialog::runWrite(QPointer<FormDialog> self,
       if (!self) co_return std::nullopt;
     }
   }
-  self->writing_ = false;
+  self->setWriting(false);
   self->key_.settle(outcome);
   self->showWriteOutcome(outcome);
   co_return record;
+}
+
+void FormDialog::setWriting(bool writing) {
+  writing_ = writing;
+  // The dialog cannot be closed while its request runs, and says so.
+  if (tail_) tail_->cancelButton()->setEnabled(!writing);
 }
 
 void FormDialog::showWriteOutcome(const WriteOutcome& outcome) {
   setFrozen(outcome.unknown());
   if (!tail_) return;
   tail_->setProblem(outcome.unknown() || outcome.refused() ? outcome.problem : std::nullopt);
+  // The problem line takes room the dialog did not have.
+  if (isVisible()) adjustSize();
 }
 
 void FormDialog::setFrozen(bool frozen) {

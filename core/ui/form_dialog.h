@@ -82,6 +82,7 @@ class FormDialog : public Live<QDialog> {
   static QCoro::Task<> askThenClose(QPointer<FormDialog> self, bool unknown);
   static QCoro::Task<std::optional<Json>> runWrite(QPointer<FormDialog> self, KeyedWrite write, KeyedRequest made);
   void showWriteOutcome(const WriteOutcome& outcome);
+  void setWriting(bool writing);
   void setFrozen(bool frozen);
 
   QPointer<FormDraft> draft_;
