@@ -57,23 +57,6 @@ QLineEdit* textField(QWidget* parent, const QString& objectName) {
   return field;
 }
 
-QPushButton* footButton(const QString& text, UiRole role, const QString& objectName, QWidget* parent) {
-  auto* button = new QPushButton(buttonLabel(text), parent);
-  button->setObjectName(objectName);
-  button->setAutoDefault(false);
-  setUiRole(button, role);
-  return button;
-}
-
-QHBoxLayout* footRow(QPushButton* no, QPushButton* yes) {
-  auto* row = new QHBoxLayout;
-  row->setSpacing(8);
-  row->addStretch(1);
-  row->addWidget(no);
-  row->addWidget(yes);
-  return row;
-}
-
 std::optional<QString> trimmedOrNone(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return std::nullopt;
@@ -230,20 +213,36 @@ QCoro::Task<> AmountDialog::trySave() {
   accept();
 }
 
-NoteDialog::NoteDialog(QWidget* parent, const QString& body, const QString& title) : QDialog(parent) {
+NoteDialog::NoteDialog(QWidget* parent, const QString& body, const QString& title,
+                       std::function<KeyedRequest(const QString& note)> request, KeyedWrite write)
+    : FormDialog(parent), request_(std::move(request)), write_(std::move(write)) {
   setObjectName(QStringLiteral("noteDialog"));
   const MobileStrings m = l10n(parent);
   QVBoxLayout* column = dialogColumn(this, title, 400);
   column->addWidget(plainLabel(body, this));
   note_ = textField(this, QStringLiteral("noteField"));
   column->addWidget(note_);
-  QPushButton* cancel = footButton(m.cancel(), UiRole::textButton, QStringLiteral("noteCancel"), this);
-  QPushButton* ok = footButton(m.save(), UiRole::filledButton, QStringLiteral("noteSave"), this);
-  column->addLayout(footRow(cancel, ok));
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(note_, &QLineEdit::returnPressed, this, &QDialog::accept);
+  tail_ = new DialogTail(this, QStringLiteral("noteCancel"), QStringLiteral("noteSave"));
+  tail_->setLabels(m.cancel(), m.save());
+  column->addWidget(tail_);
+  guardClose(nullptr, tail_);
+  tail_->setAction([this] { return trySave(); });
+  tail_->triggerOnEnter(note_);
   note_->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<> NoteDialog::trySave() {
+  QPointer<NoteDialog> self(this);
+  if (!request_) {
+    accept();
+    co_return;
+  }
+  const KeyedRequest made = request_(note_->text().trimmed());
+  const KeyedWrite write = write_;
+  std::optional<Json> record = co_await attemptWrite(write, made);
+  if (!self || !record) co_return;
+  record_ = std::move(record);
+  accept();
 }
 
 QCoro::Task<std::optional<QString>> confirmCancel(QWidget* screen, CancelRequest request) {
@@ -281,6 +280,21 @@ QCoro::Task<std::optional<AmountEntry>> askAmount(QWidget* screen, AmountRequest
   co_await qCoro(answer.get(), &DialogAnswer::answered);
   if (!out->has_value()) co_return std::nullopt;
   co_return std::optional<AmountEntry>(**out);
+}
+
+QCoro::Task<std::optional<Json>> askNoteAndWrite(QWidget* screen, QString body, QString title,
+                                                 std::function<KeyedRequest(const QString& note)> request,
+                                                 KeyedWrite write) {
+  if (screen == nullptr) co_return std::nullopt;
+  auto answer = std::make_unique<DialogAnswer>();
+  auto out = std::make_shared<std::optional<std::optional<Json>>>();
+  auto* dialog = new NoteDialog(screen->window(), body, title, std::move(request), std::move(write));
+  wireAnswer<std::optional<Json>>(dialog, answer.get(), out, [](NoteDialog* d) { return d->record(); },
+                                  {dialog->noteField()});
+  dialog->open();
+  co_await qCoro(answer.get(), &DialogAnswer::answered);
+  if (!out->has_value()) co_return std::nullopt;
+  co_return std::optional<Json>(**out);
 }
 
 QCoro::Task<std::optional<QString>> askNote(QWidget* screen, QString body, QString title) {

@@ -61,6 +61,11 @@ struct AmountRequest {
 QCoro::Task<std::optional<AmountEntry>> askAmount(QWidget* screen, AmountRequest request);
 // The trimmed note (possibly empty) when confirmed.
 QCoro::Task<std::optional<QString>> askNote(QWidget* screen, QString body, QString title);
+// The note dialog that sends its write itself, from the trimmed note, and stays open until the
+// write is known to be stored: the stored record then, none when dismissed.
+QCoro::Task<std::optional<Json>> askNoteAndWrite(QWidget* screen, QString body, QString title,
+                                                 std::function<KeyedRequest(const QString& note)> request,
+                                                 KeyedWrite write);
 
 class CancelOrderDialog : public FormDialog {
   Q_OBJECT
@@ -106,15 +111,24 @@ class AmountDialog : public FormDialog {
   std::optional<Json> record_;
 };
 
-class NoteDialog : public QDialog {
+class NoteDialog : public FormDialog {
   Q_OBJECT
 
  public:
-  NoteDialog(QWidget* parent, const QString& body, const QString& title);
+  // Without a request the dialog only asks.
+  NoteDialog(QWidget* parent, const QString& body, const QString& title,
+             std::function<KeyedRequest(const QString& note)> request = {}, KeyedWrite write = {});
   QLineEdit* noteField() const { return note_; }
+  DialogTail* tail() const { return tail_; }
+  const std::optional<Json>& record() const { return record_; }
 
  private:
+  QCoro::Task<> trySave();
+  std::function<KeyedRequest(const QString& note)> request_;
+  KeyedWrite write_;
   QLineEdit* note_;
+  DialogTail* tail_;
+  std::optional<Json> record_;
 };
 
 }  // namespace ivrelt

@@ -19,6 +19,8 @@
 #include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/form_dialog.h"
+#include "features/shipping/public/parcel_actions.h"
+#include "features/shipping/public/shipping_hooks.h"
 #include "net/net_test_support.h"
 #include "order_pane_rig.h"
 #include "support/coro.h"
@@ -278,6 +280,135 @@ TEST(OrderWriteDialogs, ADialogCannotBeClosedWhileItsRequestRunsAndAsksOnceFroze
     ASSERT_TRUE(spinUntil([&] { return (question = dialog->findChild<ConfirmDialog*>()) != nullptr; }));
     question->accept();
     ASSERT_TRUE(spinUntil([&] { return w.finished; }));
+  }
+}
+
+// A collect-back and an exchange book a new pickup: their note dialog keeps its key and bytes too.
+struct ParcelWriteCase {
+  const char* name;
+  BusyButton* (ParcelActions::*button)() const;
+  std::string path;
+};
+
+const ParcelWriteCase kParcelWrites[] = {
+    {"collect back", &ParcelActions::collectBackButton, "/api/v1/app/shipments/sh-1/reverse-pickup"},
+    {"exchange", &ParcelActions::exchangeButton, "/api/v1/app/shipments/sh-1/exchange"},
+};
+
+Json parcelJson(const std::string& id) {
+  return Json{{"id", id},
+              {"orderId", "o-1"},
+              {"orderNumber", "1042"},
+              {"provider", "STEADFAST"},
+              {"status", "PENDING"},
+              {"kind", "REVERSE"},
+              {"currency", "BDT"},
+              {"events", Json::array()},
+              {"createdAt", "2026-12-15T08:00:00.000Z"}};
+}
+
+struct ParcelRig {
+  ParcelRig() {
+    ShippingHooks hooks;
+    hooks.writeNote = askNoteAndWrite;
+    setShippingHooks(std::move(hooks));
+    auto http = net::testing::makeClient(p.rig.service.baseUrl(), net::HttpTimeouts{5s, 5s, 1s});
+    http->addInterceptor(std::make_unique<api::IdempotencyInterceptor>());
+    ParcelActionsDeps deps;
+    deps.client = std::make_shared<api::AppClient>(http);
+    deps.onChanged = [this](const api::ShipmentDto& parcel) { changed.push_back(parcel.id); };
+    actions = new ParcelActions(std::move(deps), &p.window);
+    actions->show(Parcel{.id = "sh-1", .status = "DELIVERED", .forward = true}, true);
+    p.window.show();
+  }
+  ~ParcelRig() { setShippingHooks({}); }
+
+  FormDialog* press(const ParcelWriteCase& c) {
+    (actions->*c.button)()->click();
+    FormDialog* found = nullptr;
+    spinUntil([&] { return (found = p.window.findChild<FormDialog*>()) != nullptr && found->isVisible(); });
+    return found;
+  }
+  std::vector<FakeRequest> writes(const std::string& path) const {
+    std::vector<FakeRequest> out;
+    for (const FakeRequest& r : p.rig.service.requests())
+      if (r.method == "POST" && r.path == path) out.push_back(r);
+    return out;
+  }
+
+  test::PaneRig p;
+  ParcelActions* actions = nullptr;
+  std::vector<QString> changed;
+};
+
+TEST(OrderWriteDialogs, AParcelsNewPickupIsBookedOnceThroughLostAnswersAndAReusedKeyReadsTheParcel) {
+  for (const ParcelWriteCase& c : kParcelWrites) {
+    SCOPED_TRACE(c.name);
+    {
+      SCOPED_TRACE("502, time-out, then stored");
+      ParcelRig r;
+      FakeIdempotentWrites service([](const FakeIdempotentWrites::Commit&, size_t) { return parcelJson("sh-2"); },
+                                   1500ms);
+      auto seen = std::make_shared<int>(0);
+      service.setFaults([seen](const FakeRequest&) {
+        const int n = ++*seen;
+        return n == 1 ? FakeFault::status502 : n == 2 ? FakeFault::timeoutBeforeCommit : FakeFault::none;
+      });
+      r.p.rig.service.on("POST", c.path, service.handler());
+      FormDialog* dialog = r.press(c);
+      ASSERT_NE(dialog, nullptr);
+      type(dialog, {{"noteField", "Fragile"}});
+      for (int lost = 0; lost < 2; ++lost) {
+        press(dialog);
+        ASSERT_TRUE(dialog->frozen());
+        expectTyped(dialog, {{"noteField", "Fragile"}}, true);
+      }
+      press(dialog);
+      ASSERT_TRUE(spinUntil([&] { return r.changed.size() == 1u; }));
+      EXPECT_EQ(r.changed[0], QStringLiteral("sh-2"));
+      const std::vector<FakeRequest> sent = r.writes(c.path);
+      ASSERT_EQ(sent.size(), 3u);
+      for (const FakeRequest& q : sent) {
+        EXPECT_EQ(q.body, sent[0].body);
+        EXPECT_EQ(q.header("idempotency-key"), sent[0].header("idempotency-key"));
+      }
+      EXPECT_EQ(Json::parse(sent[0].body), (Json{{"note", "Fragile"}}));
+      EXPECT_EQ(service.commits().size(), 1u);
+    }
+    {
+      SCOPED_TRACE("a refusal, then another note");
+      ParcelRig r;
+      r.p.rig.service.onSequence("POST", c.path,
+                                 {FakeAnswer::json(Json{{"message", "The courier refused the pickup"}}, 422),
+                                  FakeAnswer::json(parcelJson("sh-2"))});
+      FormDialog* dialog = r.press(c);
+      ASSERT_NE(dialog, nullptr);
+      type(dialog, {{"noteField", "Fragile"}});
+      press(dialog);
+      ASSERT_FALSE(dialog->frozen());
+      EXPECT_EQ(tailOf(dialog)->problemText(), QStringLiteral("The courier refused the pickup"));
+      type(dialog, {{"noteField", "Call first"}});
+      press(dialog);
+      ASSERT_TRUE(spinUntil([&] { return r.changed.size() == 1u; }));
+      const std::vector<FakeRequest> sent = r.writes(c.path);
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_NE(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+      EXPECT_EQ(Json::parse(sent[1].body), (Json{{"note", "Call first"}}));
+    }
+    {
+      SCOPED_TRACE("a reused key");
+      ParcelRig r;
+      r.p.rig.service.on(
+          "POST", c.path,
+          FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"}, {"details", {{"id", "sh-2"}}}}, 422));
+      r.p.rig.service.on("POST", "/api/v1/app/shipments/sh-2/sync", FakeAnswer::json(parcelJson("sh-2")));
+      FormDialog* dialog = r.press(c);
+      ASSERT_NE(dialog, nullptr);
+      press(dialog);
+      ASSERT_TRUE(spinUntil([&] { return r.changed.size() == 1u; }));
+      EXPECT_EQ(r.changed[0], QStringLiteral("sh-2")) << "the parcel the key made, fetched";
+      EXPECT_EQ(r.writes(c.path).size(), 1u);
+    }
   }
 }
 
