@@ -335,12 +335,22 @@ FakeAnswer reusedKey(const FakeAnswer& stored) {
 
 }  // namespace
 
+void FakeService::keepWritesByKey(bool on) {
+  std::lock_guard lock(mutex_);
+  keepByKey_ = on;
+}
+
 FakeAnswer FakeService::answerFor(const FakeRequest& request) {
   // Every write is kept by its idempotency key as a careful service keeps it: the same key with
   // the same request gets the first stored answer again, with another request a reused-key
   // refusal. Only a 2xx is stored, so a retry after a failure reaches the route again.
+  bool keep = false;
+  {
+    std::lock_guard lock(mutex_);
+    keep = keepByKey_;
+  }
   const std::optional<std::string> idempotency =
-      isWrite(request.method) ? request.header("idempotency-key") : std::nullopt;
+      keep && isWrite(request.method) ? request.header("idempotency-key") : std::nullopt;
   const std::string sent = request.method + ' ' + request.path + '\n' + request.body;
   if (idempotency && !idempotency->empty()) {
     std::lock_guard lock(mutex_);

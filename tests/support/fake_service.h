@@ -80,9 +80,13 @@ class FakeService {
   QString baseUrl() const;
   int port() const { return port_; }
 
-  // Unscripted routes answer 404 with a JSON body. A write (POST, PUT, PATCH, DELETE) whose
-  // idempotency key already has a 2xx answer is not routed: the same request gets that answer
-  // again, another one 422 "IDEMPOTENCY_KEY_REUSED" naming the stored answer's id.
+  // Every write (POST, PUT, PATCH, DELETE) kept by its idempotency key, as a careful service
+  // keeps it: a key that already has a 2xx answer is not routed again; the same request gets
+  // that answer, another one 422 "IDEMPOTENCY_KEY_REUSED" naming the stored answer's id. Off
+  // unless asked for: endpoint tables script several answers under one fixed key.
+  void keepWritesByKey(bool on = true);
+
+  // Unscripted routes answer 404 with a JSON body.
   void on(const std::string& method, const std::string& path, FakeAnswer answer);
   void on(const std::string& method, const std::string& path, FakeHandler handler);
   // Answers in turn; the last one repeats.
@@ -124,6 +128,7 @@ class FakeService {
   std::vector<FakeRequest> log_;
   // The stored 2xx answer of each idempotency key, with the request it answered.
   std::map<std::string, std::pair<std::string, FakeAnswer>> keyed_;
+  bool keepByKey_ = false;
   // Connections seen, to close at stop: (socket, peer port).
   std::vector<std::pair<int, int>> connections_;
 
