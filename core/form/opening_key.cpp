@@ -2,7 +2,62 @@
 
 #include <QUuid>
 
+#include <utility>
+
+#include "core/api/endpoint_support.h"
+#include "core/async/async.h"
+#include "core/net/http_client.h"
+
 namespace ivrelt {
+
+namespace {
+
+bool writeAccepted(int status) { return status >= 200 && status < 300; }
+
+std::optional<QString> keyedTextAt(const Json& json, const char* name) {
+  if (!json.is_object()) return std::nullopt;
+  const auto it = json.find(name);
+  if (it == json.end() || !it->is_string() || it->get<std::string>().empty()) return std::nullopt;
+  return QString::fromStdString(it->get<std::string>());
+}
+
+WriteOutcome keyedProblem(const ApiProblem& problem) {
+  WriteOutcome out;
+  out.result = writeResultOf(problem);
+  out.problem = problem;
+  return out;
+}
+
+WriteOutcome unreadableWrite() {
+  // The service took it, but what it made cannot be shown: asked again under the same key, it
+  // gives the same answer.
+  WriteOutcome out;
+  out.result = WriteOutcome::Result::unknown;
+  out.problem = ApiProblem(ApiProblemKind::unknown, ApiProblemFields{});
+  return out;
+}
+
+}  // namespace
+
+std::optional<QString> WriteOutcome::recordId() const {
+  if (problem) {
+    for (const char* name : {"id", "orderId", "recordId"})
+      if (std::optional<QString> id = keyedTextAt(problem->details(), name)) return id;
+  }
+  if (answer) return keyedTextAt(*answer, "id");
+  return std::nullopt;
+}
+
+WriteOutcome::Result writeResultOf(const ApiProblem& problem) {
+  if (problem.kind() == ApiProblemKind::network || problem.kind() == ApiProblemKind::timeout ||
+      problem.kind() == ApiProblemKind::cancelled)
+    return WriteOutcome::Result::unknown;
+  const int status = problem.status().value_or(0);
+  if ((status == 409 || status == 422) && problem.code() == QStringLiteral("IDEMPOTENCY_KEY_REUSED"))
+    return WriteOutcome::Result::recorded;
+  if (status == 0 || status == 408 || status == 429 || status >= 500) return WriteOutcome::Result::unknown;
+  return WriteOutcome::Result::refused;
+}
 
 OpeningKey::OpeningKey() : value_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
@@ -11,5 +66,52 @@ net::RequestExtras OpeningKey::extras() const {
   extras.idempotencyKey = value_;
   return extras;
 }
+
+KeyedRequest OpeningKey::take(KeyedRequest made) {
+  if (!held_) held_ = std::move(made);
+  return *held_;
+}
+
+void OpeningKey::settle(const WriteOutcome& outcome) {
+  if (outcome.unknown()) return;
+  held_.reset();
+  value_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, KeyedRequest request, QString key) {
+  net::RequestExtras extras;
+  extras.idempotencyKey = key;
+  net::RequestOptions options = api::detail::requestOptions(request.method.constData(), request.path, extras);
+  options.body = net::RawBody{request.body, QStringLiteral("application/json")};
+  WriteOutcome out;
+  try {
+    const net::HttpResponse response = co_await http->fetch(std::move(options));
+    const Json* json = std::get_if<Json>(&response.data);
+    if (json && (json->is_object() || json->is_array())) {
+      out.answer = *json;
+    } else if (response.status != 204) {
+      out = unreadableWrite();
+    }
+  } catch (const net::HttpFailure& failure) {
+    if (failure.response() && writeAccepted(failure.response()->status)) {
+      out = unreadableWrite();
+    } else {
+      out = keyedProblem(ApiProblem::fromHttpError(failure));
+    }
+  } catch (const ApiProblem& problem) {
+    out = keyedProblem(problem);
+  } catch (...) {
+    // The client gives every failure of the exchange as an HttpFailure: anything else came while
+    // reading a 2xx answer.
+    out = unreadableWrite();
+  }
+  co_return out;
+}
+
+KeyedSend keyedSender(std::shared_ptr<net::HttpClient> http) {
+  return [http](KeyedRequest request, QString key) { return sendKeyed(http, std::move(request), std::move(key)); };
+}
+
+QByteArray writeBody(const Json& body) { return QByteArray::fromStdString(body.dump()); }
 
 }  // namespace ivrelt

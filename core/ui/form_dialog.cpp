@@ -1,8 +1,14 @@
 #include "core/ui/form_dialog.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -37,6 +43,38 @@ ConfirmRequest discardRequest(const PosStrings& s) {
   return request;
 }
 
+ConfirmRequest unknownRequest(const PosStrings& s) {
+  ConfirmRequest request;
+  request.confirmLabel = s("form.closeUnknown");
+  request.title = s("form.unknownTitle");
+  request.body = s("form.unknownBody");
+  request.danger = true;
+  return request;
+}
+
+// An input the user types or picks in; buttons that only act (not checkable) are not.
+bool isInput(QWidget* w) {
+  if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+      qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w))
+    return true;
+  auto* button = qobject_cast<QAbstractButton*>(w);
+  return button != nullptr && button->isCheckable();
+}
+
+void freezeInput(QWidget* w, bool frozen) {
+  if (auto* line = qobject_cast<QLineEdit*>(w)) {
+    line->setReadOnly(frozen);
+  } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
+    text->setReadOnly(frozen);
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+    plain->setReadOnly(frozen);
+  } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+    spin->setReadOnly(frozen);
+  } else {
+    w->setEnabled(!frozen);
+  }
+}
+
 }  // namespace
 
 QCoro::Task<bool> askDiscardEdits(QWidget* context) {
@@ -52,23 +90,101 @@ void FormDialog::guardClose(FormDraft* draft, DialogTail* tail) {
 }
 
 void FormDialog::reject() {
-  if (asking_) return;
-  if (!draft_ || !draft_->dirty() || (tail_ && tail_->busy())) {
+  // While a request runs its answer decides what the dialog shows: it cannot be closed.
+  if (asking_ || writing_ || (tail_ && tail_->busy())) return;
+  if (key_.pending()) {
+    runDetached(askThenClose(QPointer<FormDialog>(this), true));
+    return;
+  }
+  if (!draft_ || !draft_->dirty()) {
     Live<QDialog>::reject();
     return;
   }
-  runDetached(askThenClose(QPointer<FormDialog>(this)));
+  runDetached(askThenClose(QPointer<FormDialog>(this), false));
 }
 
-QCoro::Task<> FormDialog::askThenClose(QPointer<FormDialog> self) {
+QCoro::Task<> FormDialog::askThenClose(QPointer<FormDialog> self, bool unknown) {
   self->asking_ = true;
-  const bool discard = co_await askDiscardEdits(self);
+  const ConfirmRequest request = unknownRequest(t(self));
+  const bool close = unknown ? co_await confirm(self, request) : co_await askDiscardEdits(self);
   if (!self) co_return;
   self->asking_ = false;
-  if (!discard) co_return;
+  if (!close) co_return;
   // Dropped once: the close goes through without a second question.
   if (self->draft_) self->draft_->discard();
   self->Live<QDialog>::reject();
+}
+
+QCoro::Task<std::optional<Json>> FormDialog::attemptWrite(KeyedWrite write, KeyedRequest made) {
+  return runWrite(QPointer<FormDialog>(this), std::move(write), std::move(made));
+}
+
+QCoro::Task<std::optional<Json>> FormDialog::runWrite(QPointer<FormDialog> self, KeyedWrite write, KeyedRequest made) {
+  if (!self || self->writing_) co_return std::nullopt;
+  const KeyedRequest request = self->key_.take(std::move(made));
+  const QString key = self->key_.value();
+  self->sentKey_ = key;
+  self->setWriting(true);
+  WriteOutcome outcome = co_await write.send(request, key);
+  if (!self) co_return std::nullopt;
+  if (outcome.done() && outcome.answer && write.readable && !write.readable(*outcome.answer)) {
+    outcome.result = WriteOutcome::Result::unknown;
+    outcome.problem = ApiProblem(ApiProblemKind::unknown, ApiProblemFields{});
+  }
+  std::optional<Json> record;
+  if (outcome.done()) {
+    record = outcome.answer.value_or(Json::object());
+  } else if (outcome.recorded()) {
+    record = Json::object();
+    if (write.fetch) {
+      const std::optional<QString> id = outcome.recordId();
+      try {
+        record = co_await write.fetch(id);
+      } catch (const ApiProblem&) {
+        // Stored all the same: shown as done, without the record's figures.
+      }
+      if (!self) co_return std::nullopt;
+    }
+  }
+  self->setWriting(false);
+  self->key_.settle(outcome);
+  self->showWriteOutcome(outcome);
+  co_return record;
+}
+
+void FormDialog::setWriting(bool writing) {
+  writing_ = writing;
+  // The dialog cannot be closed while its request runs, and says so.
+  if (tail_) tail_->cancelButton()->setEnabled(!writing);
+}
+
+void FormDialog::showWriteOutcome(const WriteOutcome& outcome) {
+  setFrozen(outcome.unknown());
+  if (!tail_) return;
+  tail_->setProblem(outcome.unknown() || outcome.refused() ? outcome.problem : std::nullopt);
+  // The problem line takes room the dialog did not have.
+  if (isVisible()) adjustSize();
+}
+
+void FormDialog::setFrozen(bool frozen) {
+  if (frozen && frozenInputs_.isEmpty()) {
+    for (QWidget* w : findChildren<QWidget*>()) {
+      if (!isInput(w) || (tail_ && tail_->isAncestorOf(w))) continue;
+      if (qobject_cast<QLineEdit*>(w) ? qobject_cast<QLineEdit*>(w)->isReadOnly() : !w->isEnabled()) continue;
+      freezeInput(w, true);
+      frozenInputs_.append(w);
+    }
+    if (tail_) {
+      actionLabel_ = tail_->actionButton()->label();
+      tail_->actionButton()->setLabel(t(this)("form.tryAgain"));
+    }
+  } else if (!frozen) {
+    for (const QPointer<QWidget>& w : std::as_const(frozenInputs_))
+      if (w) freezeInput(w, false);
+    frozenInputs_.clear();
+    if (tail_ && actionLabel_) tail_->actionButton()->setLabel(*actionLabel_);
+    actionLabel_.reset();
+  }
 }
 
 DialogHeader::DialogHeader(QDialog* dialog) : Live<QWidget>(dialog), dialog_(dialog) {

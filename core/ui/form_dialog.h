@@ -2,19 +2,25 @@
 // The parts every dialog that writes shares, made once here:
 //
 //   FormDialog   a modal dialog whose close (Escape, Cancel, the window's close) asks once before
-//                the unsaved edits of its draft are dropped; "Discard" closes at once
+//                the unsaved edits of its draft are dropped; "Discard" closes at once. It holds
+//                the key of its write: while a request runs it cannot be closed, and while the
+//                outcome of one is unknown its inputs are frozen, its button says "Try again"
+//                and a retry sends the same bytes under the same key
 //   DialogHeader the title (also the window's) and the line under it
 //   DialogTail   the problem line above cancel and the busy action button; Enter in a field and
 //                Ctrl+S press the button, and neither sends anything while a save runs
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 #include "core/api/api_problem.h"
+#include "core/form/opening_key.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/live.h"
 
@@ -28,6 +34,15 @@ class BusyActionRow;
 class DialogTail;
 class FormDraft;
 
+// How a dialog's write goes out and how its outcome is read.
+struct KeyedWrite {
+  KeyedSend send;
+  // The record a reused-key refusal points at, by the id it names (when it names one).
+  std::function<QCoro::Task<Json>(std::optional<QString> id)> fetch = {};
+  // An answer this refuses could not be read: the outcome stays unknown.
+  std::function<bool(const Json& answer)> readable = {};
+};
+
 // The one question before edits are dropped: "Discard your changes?" with "Discard" and
 // "Cancel". True for "Discard".
 QCoro::Task<bool> askDiscardEdits(QWidget* context);
@@ -38,8 +53,23 @@ class FormDialog : public Live<QDialog> {
  public:
   explicit FormDialog(QWidget* parent = nullptr);
 
-  // Closing asks first while `draft` holds unsaved edits, except while the tail's save runs: the
-  // edits are on their way, and a close then only stops the answer from being shown.
+  // The key of the dialog's write, made with the dialog.
+  const OpeningKey& openingKey() const { return key_; }
+  // One attempt of the dialog's write, run from the tail's action: sends `made`, or the held
+  // request while an earlier attempt's outcome is unknown. Gives the record when it is known to
+  // be stored (the answer, or the record fetched after a reused-key refusal; an empty object
+  // when that cannot be read); none otherwise, the failure then shown in the tail. An unknown
+  // outcome freezes the inputs; a refusal frees them for a new write under a new key.
+  QCoro::Task<std::optional<Json>> attemptWrite(KeyedWrite write, KeyedRequest made);
+  // The key the last attempt went out under.
+  const QString& sentKey() const { return sentKey_; }
+  // A request of the write runs.
+  bool writing() const { return writing_; }
+  // An attempt's outcome is unknown: inputs frozen until a retry's answer.
+  bool frozen() const { return key_.pending(); }
+
+  // Closing asks first while `draft` holds unsaved edits, and is refused while the tail's action
+  // runs: what was typed is on its way and its answer must be seen.
   void guardClose(FormDraft* draft, DialogTail* tail = nullptr);
   // The question is open.
   bool asking() const { return asking_; }
@@ -49,11 +79,21 @@ class FormDialog : public Live<QDialog> {
   void render() override {}
 
  private:
-  static QCoro::Task<> askThenClose(QPointer<FormDialog> self);
+  static QCoro::Task<> askThenClose(QPointer<FormDialog> self, bool unknown);
+  static QCoro::Task<std::optional<Json>> runWrite(QPointer<FormDialog> self, KeyedWrite write, KeyedRequest made);
+  void showWriteOutcome(const WriteOutcome& outcome);
+  void setWriting(bool writing);
+  void setFrozen(bool frozen);
 
   QPointer<FormDraft> draft_;
   QPointer<DialogTail> tail_;
   bool asking_ = false;
+  OpeningKey key_;
+  bool writing_ = false;
+  QString sentKey_;
+  // The inputs frozen while an outcome is unknown, and the button's label before "Try again".
+  QList<QPointer<QWidget>> frozenInputs_;
+  std::optional<QString> actionLabel_;
 };
 
 class DialogHeader : public Live<QWidget> {

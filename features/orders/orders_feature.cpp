@@ -102,7 +102,10 @@ void parcelOrderChanged(ProviderContainer& container, const QString& orderId) {
 
 void registerOrders(FeatureRegistry& registry) {
   setOrderDetailFactory(orderDetailPane);
-  setShippingHooks({.askCancel = askParcelCancel, .askNote = askNote, .orderChanged = parcelOrderChanged});
+  setShippingHooks({.askCancel = askParcelCancel,
+                    .askNote = askNote,
+                    .writeNote = askNoteAndWrite,
+                    .orderChanged = parcelOrderChanged});
   // The list is the frame of its child: moving between orders keeps the list, its selection
   // and its search, and only the detail pane is made anew.
   registry.addFrame(

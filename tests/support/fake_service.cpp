@@ -316,7 +316,59 @@ void FakeService::onSequence(const std::string& method, const std::string& path,
   served_[key] = 0;
 }
 
+namespace {
+
+bool isWrite(const std::string& method) {
+  return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
+}
+
+FakeAnswer reusedKey(const FakeAnswer& stored) {
+  Json details = Json::object();
+  const Json answer = Json::parse(stored.body, nullptr, false);
+  for (const char* name : {"id", "orderId"})
+    if (answer.is_object() && answer.contains(name)) details[name] = answer[name];
+  return FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"},
+                               {"message", "This idempotency key was used with another request."},
+                               {"details", details}},
+                          422);
+}
+
+}  // namespace
+
+void FakeService::keepWritesByKey(bool on) {
+  std::lock_guard lock(mutex_);
+  keepByKey_ = on;
+}
+
 FakeAnswer FakeService::answerFor(const FakeRequest& request) {
+  // Every write is kept by its idempotency key as a careful service keeps it: the same key with
+  // the same request gets the first stored answer again, with another request a reused-key
+  // refusal. Only a 2xx is stored, so a retry after a failure reaches the route again.
+  bool keep = false;
+  {
+    std::lock_guard lock(mutex_);
+    keep = keepByKey_;
+  }
+  const std::optional<std::string> idempotency =
+      keep && isWrite(request.method) ? request.header("idempotency-key") : std::nullopt;
+  const std::string sent = request.method + ' ' + request.path + '\n' + request.body;
+  if (idempotency && !idempotency->empty()) {
+    std::lock_guard lock(mutex_);
+    if (auto it = keyed_.find(*idempotency); it != keyed_.end()) {
+      if (it->second.first == sent) return it->second.second;
+      return reusedKey(it->second.second);
+    }
+  }
+  FakeAnswer answer = routeAnswer(request);
+  if (idempotency && !idempotency->empty() && answer.mode == FakeAnswer::Mode::reply && answer.status >= 200 &&
+      answer.status < 300 && !answer.dropAfter) {
+    std::lock_guard lock(mutex_);
+    keyed_.emplace(*idempotency, std::make_pair(sent, answer));
+  }
+  return answer;
+}
+
+FakeAnswer FakeService::routeAnswer(const FakeRequest& request) {
   FakeHandler handler;
   {
     std::lock_guard lock(mutex_);

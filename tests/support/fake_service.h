@@ -80,6 +80,12 @@ class FakeService {
   QString baseUrl() const;
   int port() const { return port_; }
 
+  // Every write (POST, PUT, PATCH, DELETE) kept by its idempotency key, as a careful service
+  // keeps it: a key that already has a 2xx answer is not routed again; the same request gets
+  // that answer, another one 422 "IDEMPOTENCY_KEY_REUSED" naming the stored answer's id. Off
+  // unless asked for: endpoint tables script several answers under one fixed key.
+  void keepWritesByKey(bool on = true);
+
   // Unscripted routes answer 404 with a JSON body.
   void on(const std::string& method, const std::string& path, FakeAnswer answer);
   void on(const std::string& method, const std::string& path, FakeHandler handler);
@@ -104,6 +110,7 @@ class FakeService {
   struct Impl;
 
   FakeAnswer answerFor(const FakeRequest& request);
+  FakeAnswer routeAnswer(const FakeRequest& request);
   Channel& channel(const std::string& path);  // with mutex_ held
   // Waits up to `d` or until stop(); true when stopped.
   bool waitOrStop(std::chrono::milliseconds d);
@@ -119,6 +126,9 @@ class FakeService {
   std::map<std::string, size_t> served_;
   std::map<std::string, std::unique_ptr<Channel>> channels_;
   std::vector<FakeRequest> log_;
+  // The stored 2xx answer of each idempotency key, with the request it answered.
+  std::map<std::string, std::pair<std::string, FakeAnswer>> keyed_;
+  bool keepByKey_ = false;
   // Connections seen, to close at stop: (socket, peer port).
   std::vector<std::pair<int, int>> connections_;
 

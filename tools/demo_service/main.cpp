@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   }
   try {
     ivrelt::test::FakeService& service = *listening;
+    // Every write is kept by its key, so the demo shows what a retry under one key does.
+    service.keepWritesByKey();
     ivrelt::demo::scriptDemo(service);
     std::printf("Demo service on %s — sign in with %s / %s\n", service.baseUrl().toStdString().c_str(),
                 ivrelt::demo::kDemoIdentifier, ivrelt::demo::kDemoPassword);

@@ -36,11 +36,6 @@ QString savedText(const PosStrings& s, const CategoryForm& form) {
   return s(form.creating() ? "desk.categories.added" : "desk.categories.saved", {{"name", form.name.trimmed()}});
 }
 
-QCoro::Task<> createOne(std::shared_ptr<api::AppClient> client, api::CreateCategoryDto body,
-                        net::RequestExtras extras) {
-  co_await client->appCatalogAdminCreateCategory(body, extras);
-}
-
 }  // namespace
 
 QStringList parseKeywords(const QString& text) {
@@ -149,7 +144,15 @@ QCoro::Task<bool> CategoryCommands::save(CategoryForm form) {
   try {
     const std::shared_ptr<api::AppClient> client = deps_.client();
     if (form.creating()) {
-      co_await apiCall(createOne(client, createBody(form), createKey_.extras()));
+      // While an earlier create's outcome is unknown, the retry sends what went out under its
+      // key; a known refusal frees the next attempt for a new key and the edited form.
+      const KeyedRequest made{"POST", QStringLiteral("/api/v1/app/categories"), writeBody(createBody(form).toJson())};
+      const KeyedRequest request = createKey_.take(made);
+      const QString key = createKey_.value();
+      const WriteOutcome outcome = co_await sendKeyed(client->httpClient(), request, key);
+      if (!self) co_return outcome.done() || outcome.recorded();
+      createKey_.settle(outcome);
+      if (outcome.problem && !outcome.recorded()) throw *outcome.problem;
     } else {
       co_await postCategoryChanges(client, form.category->id, updateBody(form));
     }

@@ -95,6 +95,8 @@ class CategoryCommands : public QObject {
   QCoro::Task<bool> reset(api::CategoryTreeDto category);
 
   const std::optional<ApiProblem>& failure() const { return failure_; }
+  // A create went out and its outcome is not known: its retry sends the same bytes.
+  bool createPending() const { return createKey_.pending(); }
 
  signals:
   void failureChanged();

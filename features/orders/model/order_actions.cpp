@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "core/api/endpoint_support.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/models/orders_actions.h"
 #include "core/api/generated/models/orders_detail.h"
@@ -121,6 +122,50 @@ QCoro::Task<> OrderActions::fraudFeedback(QString orderId, bool isFraud) const {
   const OrderActionsDeps deps = deps_;
   co_await apiCall(deps.client->appOrdersFraudFeedback(orderId, feedbackBody(isFraud)));
   OrderActions(deps).refreshAll(orderId);
+}
+
+namespace {
+
+QString orderPath(const QString& orderId, const char* action) {
+  return QStringLiteral("/api/v1/app/orders/") + api::detail::pathSegment(orderId) + QLatin1Char('/') +
+         QLatin1String(action);
+}
+
+}  // namespace
+
+KeyedRequest OrderActions::cancelRequest(const QString& orderId, const std::optional<QString>& reason) {
+  return KeyedRequest{"POST", orderPath(orderId, "cancel"), writeBody(cancelBody(reason).toJson())};
+}
+
+KeyedRequest OrderActions::refundRequest(const QString& orderId, const AmountEntry& entry) {
+  return KeyedRequest{"POST", orderPath(orderId, "refunds"), writeBody(refundBody(entry).toJson())};
+}
+
+KeyedRequest OrderActions::paymentRequest(const QString& orderId, const AmountEntry& entry) {
+  return KeyedRequest{"POST", orderPath(orderId, "payments"), writeBody(paymentBody(entry).toJson())};
+}
+
+KeyedSend OrderActions::sender() const { return keyedSender(deps_.client->httpClient()); }
+
+QCoro::Task<Json> OrderActions::fetchOrder(QString orderId) const {
+  const OrderActionsDeps deps = deps_;
+  const api::AppOrderDetailDto order = co_await apiCall(deps.client->appOrdersDetail(orderId));
+  co_return order.toJson();
+}
+
+QCoro::Task<> OrderActions::settled(QString orderId, Json record) const {
+  const OrderActionsDeps deps = deps_;
+  std::optional<api::AppOrderDetailDto> order;
+  try {
+    order = api::AppOrderDetailDto::fromJson(record);
+  } catch (...) {
+    // Stored, but not readable here: loaded again from the service.
+  }
+  if (!order) {
+    OrderActions(deps).refreshAll(orderId);
+    co_return;
+  }
+  co_await after(deps, std::move(*order));
 }
 
 void OrderActions::refreshAll(const std::optional<QString>& orderId) const {

@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "core/api/generated/models/orders_detail_decl.h"
+#include "core/api/json.h"
+#include "core/form/opening_key.h"
 #include "core/money/decimal.h"
 
 namespace ivrelt {
@@ -42,6 +44,8 @@ struct AmountEntry {
   Decimal amount;
   QString key;
   std::optional<QString> note;  // absent rather than empty
+  // The order as stored, when the dialog made the write itself.
+  std::optional<Json> record = std::nullopt;
 };
 
 namespace orders {
@@ -72,6 +76,16 @@ class OrderActions {
   // An empty text clears the note.
   QCoro::Task<api::AppOrderDetailDto> note(QString orderId, QString text) const;
   QCoro::Task<> fraudFeedback(QString orderId, bool isFraud) const;
+  // The writes a dialog sends itself, byte for byte on every retry of one opening.
+  static KeyedRequest cancelRequest(const QString& orderId, const std::optional<QString>& reason);
+  static KeyedRequest refundRequest(const QString& orderId, const AmountEntry& entry);
+  static KeyedRequest paymentRequest(const QString& orderId, const AmountEntry& entry);
+  KeyedSend sender() const;
+  // The order as the service has it now, for a write found already recorded.
+  QCoro::Task<Json> fetchOrder(QString orderId) const;
+  // The steps after a dialog's write: the stored order through `after`, or (when it could not
+  // be read) the order and the lists loaded again.
+  QCoro::Task<> settled(QString orderId, Json record) const;
   // After a change whose answer is not an order: the order (when given), every list, the
   // counts and the dashboard load again; nothing is cached.
   void refreshAll(const std::optional<QString>& orderId) const;

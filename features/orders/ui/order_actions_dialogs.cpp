@@ -15,6 +15,7 @@
 #include "core/money/money.h"
 #include "core/orders/order_labels.h"
 #include "core/ui/feedback.h"
+#include "core/ui/form_dialog.h"
 #include "core/ui/theme.h"
 #include "features/orders/model/order_money.h"
 #include "l10n/mobile_strings.h"
@@ -56,23 +57,6 @@ QLineEdit* textField(QWidget* parent, const QString& objectName) {
   return field;
 }
 
-QPushButton* footButton(const QString& text, UiRole role, const QString& objectName, QWidget* parent) {
-  auto* button = new QPushButton(buttonLabel(text), parent);
-  button->setObjectName(objectName);
-  button->setAutoDefault(false);
-  setUiRole(button, role);
-  return button;
-}
-
-QHBoxLayout* footRow(QPushButton* no, QPushButton* yes) {
-  auto* row = new QHBoxLayout;
-  row->setSpacing(8);
-  row->addStretch(1);
-  row->addWidget(no);
-  row->addWidget(yes);
-  return row;
-}
-
 std::optional<QString> trimmedOrNone(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return std::nullopt;
@@ -103,14 +87,14 @@ QCoro::Task<> runAction(QWidget* screen, QCoro::Task<> action) {
   }
 }
 
-CancelOrderDialog::CancelOrderDialog(QWidget* parent, const CancelRequest& request)
-    : QDialog(parent), requireReason_(request.requireReason) {
+CancelOrderDialog::CancelOrderDialog(QWidget* parent, CancelRequest request)
+    : FormDialog(parent), request_(std::move(request)) {
   setObjectName(QStringLiteral("cancelOrderDialog"));
   const MobileStrings m = l10n(parent);
-  const QString title = request.title.value_or(m.actCancel());
+  const QString title = request_.title.value_or(m.actCancel());
   QVBoxLayout* column = dialogColumn(this, title, 420);
-  column->addWidget(plainLabel(request.body.value_or(m.cancelConfirmBody()), this));
-  column->addWidget(plainLabel(request.reasonLabel.value_or(m.cancelReasonLabel()), this));
+  column->addWidget(plainLabel(request_.body.value_or(m.cancelConfirmBody()), this));
+  column->addWidget(plainLabel(request_.reasonLabel.value_or(m.cancelReasonLabel()), this));
   reason_ = textField(this, QStringLiteral("cancelReason"));
   column->addWidget(reason_);
   problem_ = plainLabel(m.fieldRequired(), this);
@@ -118,29 +102,42 @@ CancelOrderDialog::CancelOrderDialog(QWidget* parent, const CancelRequest& reque
   setInk(problem_, &AppColors::bad);
   problem_->hide();
   column->addWidget(problem_);
-  keep_ = footButton(request.keepLabel.value_or(m.keepOrder()), UiRole::textButton, QStringLiteral("cancelKeep"), this);
-  confirm_ = footButton(title, UiRole::filledButton, QStringLiteral("cancelConfirm"), this);
-  setDanger(confirm_, true);
-  column->addLayout(footRow(keep_, confirm_));
-  connect(keep_, &QPushButton::clicked, this, &QDialog::reject);
-  connect(confirm_, &QPushButton::clicked, this, [this] { tryConfirm(); });
-  connect(reason_, &QLineEdit::returnPressed, this, [this] { tryConfirm(); });
+  tail_ = new DialogTail(this, QStringLiteral("cancelKeep"), QStringLiteral("cancelConfirm"));
+  tail_->setLabels(request_.keepLabel.value_or(m.keepOrder()), title);
+  setDanger(tail_->actionButton(), true);
+  column->addWidget(tail_);
+  guardClose(nullptr, tail_);
+  tail_->setAction([this] { return tryConfirm(); });
+  tail_->triggerOnEnter(reason_);
   reason_->setFocus(Qt::OtherFocusReason);
-  auto out = std::make_shared<std::optional<QString>>();
-  (void)out;
 }
+
+QPushButton* CancelOrderDialog::confirmButton() const { return tail_->actionButton(); }
+
+QPushButton* CancelOrderDialog::keepButton() const { return tail_->cancelButton(); }
 
 QString CancelOrderDialog::reason() const { return reason_->text().trimmed(); }
 
-void CancelOrderDialog::tryConfirm() {
-  const bool invalid = requireReason_ && reason().isEmpty();
+QCoro::Task<> CancelOrderDialog::tryConfirm() {
+  QPointer<CancelOrderDialog> self(this);
+  // A retry of a write whose outcome is unknown sends what went out: the field is not read.
+  const bool invalid = !frozen() && request_.requireReason && reason().isEmpty();
   problem_->setVisible(invalid);
   setInputError(reason_, invalid);
-  if (!invalid) accept();
+  if (invalid) co_return;
+  if (!request_.request) {
+    accept();
+    co_return;
+  }
+  const KeyedRequest made = request_.request(reason());
+  const KeyedWrite write = request_.write;
+  std::optional<Json> record = co_await attemptWrite(write, made);
+  if (!self || !record) co_return;
+  if (request_.stored) request_.stored(*record);
+  accept();
 }
 
-AmountDialog::AmountDialog(QWidget* parent, AmountRequest request)
-    : QDialog(parent), request_(std::move(request)), key_(orders::newIdempotencyKey()) {
+AmountDialog::AmountDialog(QWidget* parent, AmountRequest request) : FormDialog(parent), request_(std::move(request)) {
   setObjectName(QStringLiteral("amountDialog"));
   const MobileStrings m = l10n(parent);
   QVBoxLayout* column = dialogColumn(this, request_.title, 400);
@@ -172,53 +169,87 @@ AmountDialog::AmountDialog(QWidget* parent, AmountRequest request)
   column->addWidget(plainLabel(request_.noteLabel.value_or(m.noteLabel()), this));
   note_ = textField(this, QStringLiteral("amountNote"));
   column->addWidget(note_);
-  QPushButton* cancel = footButton(m.cancel(), UiRole::textButton, QStringLiteral("amountCancel"), this);
-  save_ = footButton(m.save(), UiRole::filledButton, QStringLiteral("amountSave"), this);
-  column->addLayout(footRow(cancel, save_));
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(save_, &QPushButton::clicked, this, [this] { trySave(); });
-  connect(amount_, &QLineEdit::returnPressed, this, [this] { trySave(); });
-  connect(note_, &QLineEdit::returnPressed, this, [this] { trySave(); });
+  tail_ = new DialogTail(this, QStringLiteral("amountCancel"), QStringLiteral("amountSave"));
+  tail_->setLabels(m.cancel(), m.save());
+  column->addWidget(tail_);
+  guardClose(nullptr, tail_);
+  tail_->setAction([this] { return trySave(); });
+  tail_->triggerOnEnter(amount_);
+  tail_->triggerOnEnter(note_);
   amount_->setFocus(Qt::OtherFocusReason);
 }
+
+QPushButton* AmountDialog::saveButton() const { return tail_->actionButton(); }
+
+QString AmountDialog::key() const { return sentKey().isEmpty() ? openingKey().value() : sentKey(); }
 
 std::optional<AmountEntry> AmountDialog::entry() const {
   const std::optional<Decimal> amount = orders::parseAmount(amount_->text());
   if (!amount) return std::nullopt;
-  return AmountEntry{*amount, key_, trimmedOrNone(note_->text())};
+  return AmountEntry{*amount, key(), trimmedOrNone(note_->text()), record_};
 }
 
-void AmountDialog::trySave() {
-  const std::optional<orders::AmountProblem> problem = orders::checkAmount(amount_->text(), request_.largest);
-  if (problem) {
-    problem_->setText(*problem == orders::AmountProblem::tooMuch ? request_.tooMuch : l10n(this).amountInvalid());
+QCoro::Task<> AmountDialog::trySave() {
+  QPointer<AmountDialog> self(this);
+  if (!frozen()) {
+    const std::optional<orders::AmountProblem> problem = orders::checkAmount(amount_->text(), request_.largest);
+    if (problem) {
+      problem_->setText(*problem == orders::AmountProblem::tooMuch ? request_.tooMuch : l10n(this).amountInvalid());
+    }
+    problem_->setVisible(problem.has_value());
+    setInputError(amount_, problem.has_value());
+    if (problem) co_return;
   }
-  problem_->setVisible(problem.has_value());
-  setInputError(amount_, problem.has_value());
-  if (!problem) accept();
+  const std::optional<AmountEntry> typed = entry();
+  if (!request_.request || !typed) {
+    accept();
+    co_return;
+  }
+  const KeyedRequest made = request_.request(*typed);
+  const KeyedWrite write = request_.write;
+  std::optional<Json> record = co_await attemptWrite(write, made);
+  if (!self || !record) co_return;
+  record_ = std::move(record);
+  accept();
 }
 
-NoteDialog::NoteDialog(QWidget* parent, const QString& body, const QString& title) : QDialog(parent) {
+NoteDialog::NoteDialog(QWidget* parent, const QString& body, const QString& title,
+                       std::function<KeyedRequest(const QString& note)> request, KeyedWrite write)
+    : FormDialog(parent), request_(std::move(request)), write_(std::move(write)) {
   setObjectName(QStringLiteral("noteDialog"));
   const MobileStrings m = l10n(parent);
   QVBoxLayout* column = dialogColumn(this, title, 400);
   column->addWidget(plainLabel(body, this));
   note_ = textField(this, QStringLiteral("noteField"));
   column->addWidget(note_);
-  QPushButton* cancel = footButton(m.cancel(), UiRole::textButton, QStringLiteral("noteCancel"), this);
-  QPushButton* ok = footButton(m.save(), UiRole::filledButton, QStringLiteral("noteSave"), this);
-  column->addLayout(footRow(cancel, ok));
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(note_, &QLineEdit::returnPressed, this, &QDialog::accept);
+  tail_ = new DialogTail(this, QStringLiteral("noteCancel"), QStringLiteral("noteSave"));
+  tail_->setLabels(m.cancel(), m.save());
+  column->addWidget(tail_);
+  guardClose(nullptr, tail_);
+  tail_->setAction([this] { return trySave(); });
+  tail_->triggerOnEnter(note_);
   note_->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<> NoteDialog::trySave() {
+  QPointer<NoteDialog> self(this);
+  if (!request_) {
+    accept();
+    co_return;
+  }
+  const KeyedRequest made = request_(note_->text().trimmed());
+  const KeyedWrite write = write_;
+  std::optional<Json> record = co_await attemptWrite(write, made);
+  if (!self || !record) co_return;
+  record_ = std::move(record);
+  accept();
 }
 
 QCoro::Task<std::optional<QString>> confirmCancel(QWidget* screen, CancelRequest request) {
   if (screen == nullptr) co_return std::nullopt;
   auto answer = std::make_unique<DialogAnswer>();
   auto out = std::make_shared<std::optional<QString>>();
-  auto* dialog = new CancelOrderDialog(screen->window(), request);
+  auto* dialog = new CancelOrderDialog(screen->window(), std::move(request));
   wireAnswer<QString>(dialog, answer.get(), out, [](CancelOrderDialog* d) { return d->reason(); },
                       {dialog->reasonField()});
   dialog->open();
@@ -249,6 +280,21 @@ QCoro::Task<std::optional<AmountEntry>> askAmount(QWidget* screen, AmountRequest
   co_await qCoro(answer.get(), &DialogAnswer::answered);
   if (!out->has_value()) co_return std::nullopt;
   co_return std::optional<AmountEntry>(**out);
+}
+
+QCoro::Task<std::optional<Json>> askNoteAndWrite(QWidget* screen, QString body, QString title,
+                                                 std::function<KeyedRequest(const QString& note)> request,
+                                                 KeyedWrite write) {
+  if (screen == nullptr) co_return std::nullopt;
+  auto answer = std::make_unique<DialogAnswer>();
+  auto out = std::make_shared<std::optional<std::optional<Json>>>();
+  auto* dialog = new NoteDialog(screen->window(), body, title, std::move(request), std::move(write));
+  wireAnswer<std::optional<Json>>(dialog, answer.get(), out, [](NoteDialog* d) { return d->record(); },
+                                  {dialog->noteField()});
+  dialog->open();
+  co_await qCoro(answer.get(), &DialogAnswer::answered);
+  if (!out->has_value()) co_return std::nullopt;
+  co_return std::optional<Json>(**out);
 }
 
 QCoro::Task<std::optional<QString>> askNote(QWidget* screen, QString body, QString title) {

@@ -6,9 +6,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 #include "core/money/decimal.h"
+#include "core/ui/form_dialog.h"
 #include "features/orders/model/order_actions.h"
 
 class QLabel;
@@ -29,8 +31,14 @@ struct CancelRequest {
   std::optional<QString> reasonLabel = std::nullopt;
   std::optional<QString> keepLabel = std::nullopt;
   bool requireReason = false;
+  // The write the confirm button makes, from the trimmed reason; none: the dialog only asks.
+  std::function<KeyedRequest(const QString& reason)> request = {};
+  KeyedWrite write = {};
+  // Given the stored record before the dialog closes.
+  std::function<void(const Json& record)> stored = {};
 };
-// The trimmed reason (possibly empty) when confirmed; none when kept or dismissed.
+// The trimmed reason (possibly empty) when confirmed (and, with a write, stored); none when kept
+// or dismissed.
 QCoro::Task<std::optional<QString>> confirmCancel(QWidget* screen, CancelRequest request = {});
 // True only when confirmed.
 QCoro::Task<bool> confirmMove(QWidget* screen, QString number, QString status);
@@ -43,34 +51,43 @@ struct AmountRequest {
   std::optional<QString> hint = std::nullopt;
   std::optional<QString> initial = std::nullopt;
   std::optional<QString> noteLabel = std::nullopt;
+  // The write Save makes from the entry; none: the dialog gives the entry and closes.
+  std::function<KeyedRequest(const AmountEntry&)> request = {};
+  KeyedWrite write = {};
 };
 // A new key is made as the dialog opens, so each opening records at most once however often
-// its request is repeated.
+// its request is repeated. With a write the dialog sends it itself and stays open until it is
+// known to be stored; the entry then carries the stored record.
 QCoro::Task<std::optional<AmountEntry>> askAmount(QWidget* screen, AmountRequest request);
 // The trimmed note (possibly empty) when confirmed.
 QCoro::Task<std::optional<QString>> askNote(QWidget* screen, QString body, QString title);
+// The note dialog that sends its write itself, from the trimmed note, and stays open until the
+// write is known to be stored: the stored record then, none when dismissed.
+QCoro::Task<std::optional<Json>> askNoteAndWrite(QWidget* screen, QString body, QString title,
+                                                 std::function<KeyedRequest(const QString& note)> request,
+                                                 KeyedWrite write);
 
-class CancelOrderDialog : public QDialog {
+class CancelOrderDialog : public FormDialog {
   Q_OBJECT
 
  public:
-  CancelOrderDialog(QWidget* parent, const CancelRequest& request);
+  CancelOrderDialog(QWidget* parent, CancelRequest request);
   QLineEdit* reasonField() const { return reason_; }
   QLabel* problemLine() const { return problem_; }
-  QPushButton* confirmButton() const { return confirm_; }
-  QPushButton* keepButton() const { return keep_; }
+  QPushButton* confirmButton() const;
+  QPushButton* keepButton() const;
+  DialogTail* tail() const { return tail_; }
   QString reason() const;
 
  private:
-  void tryConfirm();
-  bool requireReason_;
+  QCoro::Task<> tryConfirm();
+  CancelRequest request_;
   QLineEdit* reason_;
   QLabel* problem_;
-  QPushButton* confirm_;
-  QPushButton* keep_;
+  DialogTail* tail_;
 };
 
-class AmountDialog : public QDialog {
+class AmountDialog : public FormDialog {
   Q_OBJECT
 
  public:
@@ -78,29 +95,40 @@ class AmountDialog : public QDialog {
   QLineEdit* amountField() const { return amount_; }
   QLineEdit* noteField() const { return note_; }
   QLabel* problemLine() const { return problem_; }
-  QPushButton* saveButton() const { return save_; }
-  const QString& key() const { return key_; }
+  QPushButton* saveButton() const;
+  DialogTail* tail() const { return tail_; }
+  // The key of this opening's write (the one its last attempt went out under, once sent).
+  QString key() const;
   std::optional<AmountEntry> entry() const;
 
  private:
-  void trySave();
+  QCoro::Task<> trySave();
   AmountRequest request_;
-  QString key_;
   QLineEdit* amount_;
   QLineEdit* note_;
   QLabel* problem_;
-  QPushButton* save_;
+  DialogTail* tail_;
+  std::optional<Json> record_;
 };
 
-class NoteDialog : public QDialog {
+class NoteDialog : public FormDialog {
   Q_OBJECT
 
  public:
-  NoteDialog(QWidget* parent, const QString& body, const QString& title);
+  // Without a request the dialog only asks.
+  NoteDialog(QWidget* parent, const QString& body, const QString& title,
+             std::function<KeyedRequest(const QString& note)> request = {}, KeyedWrite write = {});
   QLineEdit* noteField() const { return note_; }
+  DialogTail* tail() const { return tail_; }
+  const std::optional<Json>& record() const { return record_; }
 
  private:
+  QCoro::Task<> trySave();
+  std::function<KeyedRequest(const QString& note)> request_;
+  KeyedWrite write_;
   QLineEdit* note_;
+  DialogTail* tail_;
+  std::optional<Json> record_;
 };
 
 }  // namespace ivrelt

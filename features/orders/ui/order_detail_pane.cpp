@@ -89,6 +89,23 @@ QIcon pathIcon(const char* path, const QColor& color) {
       paintedPixmap(20, 2.0, [path, color](QPainter& p, const QRectF& box) { paintGlyphPath(p, path, box, color); }));
 }
 
+// An order write as the pane's dialogs send it: the stored order is read as an order, and a
+// reused key's order is fetched.
+KeyedWrite orderWrite(const OrderActions& act, const QString& orderId) {
+  KeyedWrite write;
+  write.send = act.sender();
+  write.fetch = [act, orderId](std::optional<QString>) { return act.fetchOrder(orderId); };
+  write.readable = [](const Json& answer) {
+    try {
+      (void)api::AppOrderDetailDto::fromJson(answer);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  };
+  return write;
+}
+
 QCoro::Task<> nothing() { co_return; }
 
 }  // namespace
@@ -525,8 +542,21 @@ QCoro::Task<> OrderDetailPane::cancelFlow() {
   if (shown == nullptr) co_return;
   QPointer<OrderDetailPane> self(this);
   const QString id = shown->id;
-  const std::optional<QString> reason = co_await deps_.dialogs.confirmCancel(this, CancelRequest());
+  const OrderActions act = actions();
+  CancelRequest request;
+  // The dialog sends the cancel itself and stays open until its outcome is known.
+  request.request = [id](const QString& reason) { return OrderActions::cancelRequest(id, reason); };
+  request.write = orderWrite(act, id);
+  auto stored = std::make_shared<std::optional<Json>>();
+  request.stored = [stored](const Json& record) { *stored = record; };
+  const std::optional<QString> reason = co_await deps_.dialogs.confirmCancel(this, request);
   if (!self || !reason) co_return;
+  if (*stored) {
+    const Json record = **stored;
+    co_await runAction(this, act.settled(id, record));
+    co_return;
+  }
+  // A dialog that only asked leaves the cancel to be sent here.
   co_await runAction(this, doCancel(id, reason->isEmpty() ? std::nullopt : reason));
 }
 
@@ -547,8 +577,16 @@ QCoro::Task<> OrderDetailPane::paymentFlow() {
   request.tooMuch = m.paymentTooMuch();
   request.title = m.recordPayment();
   request.initial = view_->balanceDue.toStringFixed(2);
+  const OrderActions act = actions();
+  request.request = [id](const AmountEntry& typed) { return OrderActions::paymentRequest(id, typed); };
+  request.write = orderWrite(act, id);
   const std::optional<AmountEntry> entry = co_await deps_.dialogs.askAmount(this, request);
   if (!self || !entry) co_return;
+  if (entry->record) {
+    const Json record = *entry->record;
+    co_await runAction(this, act.settled(id, record));
+    co_return;
+  }
   co_await runAction(this, doPayment(id, *entry));
 }
 
@@ -570,8 +608,16 @@ QCoro::Task<> OrderDetailPane::refundFlow() {
   request.title = m.recordRefund();
   request.noteLabel = m.reasonLabel();
   request.hint = t(this)("desk.orders.recordRefundHint");
+  const OrderActions act = actions();
+  request.request = [id](const AmountEntry& typed) { return OrderActions::refundRequest(id, typed); };
+  request.write = orderWrite(act, id);
   const std::optional<AmountEntry> entry = co_await deps_.dialogs.askAmount(this, request);
   if (!self || !entry) co_return;
+  if (entry->record) {
+    const Json record = *entry->record;
+    co_await runAction(this, act.settled(id, record));
+    co_return;
+  }
   co_await runAction(this, doRefund(id, *entry));
 }
 

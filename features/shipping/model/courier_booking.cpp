@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/api/endpoint_support.h"
 #include "core/money/money.h"
 #include "features/shipping/public/parcel.h"
 #include "l10n/strings.h"
@@ -95,6 +96,12 @@ void CourierBooking::chooseFirstIfNone(const std::vector<api::AppCourierDto>& co
 #include "core/async/async.h"
 
 namespace ivrelt {
+
+KeyedRequest courierBookingRequest(const QString& orderId, const api::BookShipmentDto& body) {
+  return KeyedRequest{
+      "POST", QStringLiteral("/api/v1/app/orders/") + api::detail::pathSegment(orderId) + QStringLiteral("/courier"),
+      writeBody(body.toJson())};
+}
 
 QCoro::Task<api::AppQuoteDto> quoteCourier(std::shared_ptr<api::AppClient> client, QString orderId,
                                            api::BookShipmentDto body) {

@@ -76,6 +76,9 @@ namespace api {
 class AppClient;
 }
 
+// The booking as the dialog sends it, byte for byte on every retry of one opening.
+KeyedRequest courierBookingRequest(const QString& orderId, const api::BookShipmentDto& body);
+
 // The estimate goes out with the client's fresh key; the booking with the dialog's own.
 QCoro::Task<api::AppQuoteDto> quoteCourier(std::shared_ptr<api::AppClient> client, QString orderId,
                                            api::BookShipmentDto body);

@@ -1,5 +1,6 @@
 #include "features/shipping/model/parcel_act.h"
 
+#include "core/api/endpoint_support.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/async/async.h"
 #include "core/screen/feedback.h"
@@ -41,6 +42,38 @@ QCoro::Task<api::ShipmentDto> collectParcelBack(std::shared_ptr<api::AppClient> 
 
 QCoro::Task<api::ShipmentDto> exchangeParcel(std::shared_ptr<api::AppClient> client, QString id, QString note) {
   co_return co_await client->appCouriersExchangeShipment(id, noteBody<api::ExchangeShipmentDto>(note));
+}
+
+namespace {
+
+QString shipmentPath(const QString& id, const char* action) {
+  return QStringLiteral("/api/v1/app/shipments/") + api::detail::pathSegment(id) + QLatin1Char('/') +
+         QLatin1String(action);
+}
+
+}  // namespace
+
+KeyedRequest collectBackRequest(const QString& id, const QString& note) {
+  return KeyedRequest{"POST", shipmentPath(id, "reverse-pickup"),
+                      writeBody(noteBody<api::ReversePickupDto>(note).toJson())};
+}
+
+KeyedRequest exchangeRequest(const QString& id, const QString& note) {
+  return KeyedRequest{"POST", shipmentPath(id, "exchange"),
+                      writeBody(noteBody<api::ExchangeShipmentDto>(note).toJson())};
+}
+
+QCoro::Task<Json> fetchParcel(std::shared_ptr<api::AppClient> client, QString id) {
+  const api::ShipmentDto parcel = co_await apiCall(client->appCouriersSyncShipment(id));
+  co_return parcel.toJson();
+}
+
+std::optional<api::ShipmentDto> parcelOf(const Json& record) {
+  try {
+    return api::ShipmentDto::fromJson(record);
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
 QCoro::Task<> parcelAct(QCoro::Task<api::ShipmentDto> call, ParcelChanged onChanged, std::shared_ptr<Feedback> feedback,

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/api/generated/models/shipping.h"
+#include "core/form/opening_key.h"
 
 namespace ivrelt {
 
@@ -28,6 +29,15 @@ QCoro::Task<api::ShipmentDto> cancelParcel(std::shared_ptr<api::AppClient> clien
 QCoro::Task<api::ShipmentDto> markParcelCod(std::shared_ptr<api::AppClient> client, QString id);
 QCoro::Task<api::ShipmentDto> collectParcelBack(std::shared_ptr<api::AppClient> client, QString id, QString note);
 QCoro::Task<api::ShipmentDto> exchangeParcel(std::shared_ptr<api::AppClient> client, QString id, QString note);
+
+// A collect-back and an exchange book a new pickup with the courier: their note dialog sends them
+// itself, byte for byte on every retry of one opening.
+KeyedRequest collectBackRequest(const QString& id, const QString& note);
+KeyedRequest exchangeRequest(const QString& id, const QString& note);
+// The parcel `id` as the service has it now (synced), for a write found already recorded.
+QCoro::Task<Json> fetchParcel(std::shared_ptr<api::AppClient> client, QString id);
+// The parcel a stored write answered; none when it cannot be read.
+std::optional<api::ShipmentDto> parcelOf(const Json& record);
 
 // `shown` answers whether the row still stands when the answer comes.
 QCoro::Task<> parcelAct(QCoro::Task<api::ShipmentDto> call, ParcelChanged onChanged, std::shared_ptr<Feedback> feedback,

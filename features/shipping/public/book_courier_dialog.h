@@ -2,7 +2,6 @@
 // The courier booking dialog of one order: the connection, the cash to collect, the note and the
 // location switch, an estimate of the charge, and the booking under the key of this opening.
 // While a booking runs the dialog cannot be closed, so its answer is never lost.
-#include <QDialog>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -13,6 +12,7 @@
 #include "core/api/generated/models/orders_detail.h"
 #include "core/api/generated/models/shipping.h"
 #include "core/state/async_value.h"
+#include "core/ui/form_dialog.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -40,7 +40,9 @@ class Watch;
 // True when a parcel was booked.
 QCoro::Task<bool> showBookCourierDialog(QWidget* screen, ProviderContainer& container, api::AppOrderDetailDto order);
 
-class BookCourierDialog : public QDialog {
+// Its booking goes out once per opening: while the outcome is unknown the dialog stays, frozen, and
+// its retry sends the same bytes under the same key.
+class BookCourierDialog : public FormDialog {
   Q_OBJECT
 
  public:
@@ -56,6 +58,7 @@ class BookCourierDialog : public QDialog {
   QLabel* estimateLine() const { return estimateLine_; }
   QLabel* codProblem() const { return codProblem_; }
   BusyActionRow* actions() const { return actions_; }
+  DialogTail* tail() const { return tail_; }
   const std::vector<QRadioButton*>& connectionButtons() const { return radios_; }
 
   void reject() override;
@@ -64,7 +67,7 @@ class BookCourierDialog : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void render();
+  void render() override;
   void renderCouriers(const std::vector<api::AppCourierDto>& couriers);
   QCoro::Task<> runEstimate();
   QCoro::Task<> runBooking();
@@ -74,7 +77,6 @@ class BookCourierDialog : public QDialog {
   api::AppOrderDetailDto order_;
   std::unique_ptr<CourierBooking> booking_;
   Watch* watch_;
-  bool booking_running_ = false;
   bool quoting_ = false;
   bool booked_ = false;
   ScrollDialogFrame* frame_;
@@ -96,6 +98,7 @@ class BookCourierDialog : public QDialog {
   QLineEdit* note_;
   QPushButton* estimate_;
   QLabel* estimateLine_;
+  DialogTail* tail_;
   BusyActionRow* actions_;
 };
 

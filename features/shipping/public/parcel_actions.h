@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/api/generated/models/shipping.h"
+#include "core/ui/form_dialog.h"
 #include "features/shipping/public/parcel.h"
 
 class QLabel;
@@ -59,6 +60,8 @@ class ParcelActions : public QWidget {
   QCoro::Task<> markCod();
   QCoro::Task<> collectBack();
   QCoro::Task<> exchange();
+  KeyedWrite parcelWrite() const;
+  void settled(const Json& record);
   std::function<bool()> shownCheck();
 
   ParcelActionsDeps deps_;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/ui/form_dialog.h"
+
 class QWidget;
 
 namespace ivrelt {
@@ -28,8 +30,14 @@ struct ShippingHooks {
   std::function<QCoro::Task<std::optional<QString>>(QWidget* screen, ParcelCancelQuestion question)> askCancel;
   // The trimmed note (possibly empty) when confirmed.
   std::function<QCoro::Task<std::optional<QString>>(QWidget* screen, QString body, QString title)> askNote;
+  // The note dialog that sends the write made from its note itself and stays open until it is
+  // known to be stored: the stored record, none when dismissed.
+  std::function<QCoro::Task<std::optional<Json>>(QWidget* screen, QString body, QString title,
+                                                 std::function<KeyedRequest(const QString& note)> request,
+                                                 KeyedWrite write)>
+      writeNote = {};
   // Marks the order's detail, parcels, lists and counts stale.
-  std::function<void(ProviderContainer& container, const QString& orderId)> orderChanged;
+  std::function<void(ProviderContainer& container, const QString& orderId)> orderChanged = {};
 };
 
 void setShippingHooks(ShippingHooks hooks);

@@ -50,7 +50,7 @@ QLabel* mutedLine(QWidget* parent, const char* name) {
 }  // namespace
 
 BookCourierDialog::BookCourierDialog(QWidget* parent, ProviderContainer& container, const api::AppOrderDetailDto& order)
-    : QDialog(parent), container_(container), order_(order), booking_(std::make_unique<CourierBooking>(order)) {
+    : FormDialog(parent), container_(container), order_(order), booking_(std::make_unique<CourierBooking>(order)) {
   setObjectName(QStringLiteral("bookCourierDialog"));
   setModal(true);
   const PosStrings s = t(this);
@@ -148,9 +148,11 @@ BookCourierDialog::BookCourierDialog(QWidget* parent, ProviderContainer& contain
   form->addLayout(estimateRow);
   column->addWidget(form_);
 
-  actions_ = new BusyActionRow(this, QStringLiteral("bookCourierCancel"), QStringLiteral("bookCourierBook"));
+  tail_ = new DialogTail(this, QStringLiteral("bookCourierCancel"), QStringLiteral("bookCourierBook"));
+  actions_ = tail_->actions();
   actions_->setLabels(s("m.cancel"), s("m.bookCourier"));
-  frame_->addFoot(actions_);
+  frame_->addFoot(tail_);
+  guardClose(nullptr, tail_);
 
   watch_ = new Watch(this, container_);
   watch_->on(couriersProvider, [this](const auto&) { render(); });
@@ -165,16 +167,15 @@ const std::vector<api::AppCourierDto>* BookCourierDialog::couriers() const {
 
 void BookCourierDialog::reject() {
   // The booking's answer must reach the order: no closing until it came.
-  if (booking_running_) return;
-  QDialog::reject();
+  FormDialog::reject();
 }
 
 void BookCourierDialog::closeEvent(QCloseEvent* event) {
-  if (booking_running_) {
+  if (writing()) {
     event->ignore();
     return;
   }
-  QDialog::closeEvent(event);
+  FormDialog::closeEvent(event);
 }
 
 void BookCourierDialog::render() {
@@ -195,7 +196,7 @@ void BookCourierDialog::render() {
     actions_->setAction({});
   }
   actions_->actionButton()->setVisible(ready);
-  actions_->cancelButton()->setEnabled(!booking_running_);
+  actions_->cancelButton()->setEnabled(!writing());
   estimate_->setEnabled(!quoting_);
   setPlainText(estimateLine_, booking_->estimate()
                                   ? s("m.quoteEstimated", {{QStringLiteral("amount"), *booking_->estimate()}})
@@ -268,28 +269,32 @@ QCoro::Task<> BookCourierDialog::runBooking() {
   const std::vector<api::AppCourierDto>* list = couriers();
   if (list == nullptr || list->empty()) co_return;
   const std::vector<api::AppCourierDto> copy = *list;
-  booking_->chooseFirstIfNone(copy);
-  if (booking_->codInvalid()) {
-    setPlainText(codProblem_, t(this)("m.amountInvalid"));
-    codProblem_->show();
-    co_return;
+  // A retry of a booking whose outcome is unknown sends what went out: nothing typed is read.
+  if (!frozen()) {
+    booking_->chooseFirstIfNone(copy);
+    if (booking_->codInvalid()) {
+      setPlainText(codProblem_, t(this)("m.amountInvalid"));
+      codProblem_->show();
+      co_return;
+    }
   }
-  const api::BookShipmentDto body = booking_->body(copy);
   const std::optional<api::AppCourierDto> chosen = booking_->selected(copy);
   const QString courier = chosen ? chosen->label : QString();
-  booking_running_ = true;
-  render();
-  try {
-    co_await bookCourier(container_.read(apiProvider), order_.id, body, booking_->key().value());
-  } catch (...) {
-    if (!self) co_return;
-    booking_running_ = false;
-    render();
-    showProblem(this, std::current_exception());
-    co_return;
-  }
+  const KeyedRequest made = courierBookingRequest(order_.id, booking_->body(copy));
+  KeyedWrite write;
+  write.send = keyedSender(container_.read(apiProvider)->httpClient());
+  write.readable = [](const Json& answer) {
+    try {
+      (void)api::AppBookedShipmentDto::fromJson(answer);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  };
+  const std::optional<Json> stored = co_await attemptWrite(write, made);
   if (!self) co_return;
-  booking_running_ = false;
+  render();
+  if (!stored) co_return;
   booked_ = true;
   showToast(parentWidget(), t(this)("m.parcelBooked", {{QStringLiteral("courier"), courier}}), ToastTone::good);
   accept();

@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "core/api/generated/clients/app_client.h"
 #include "core/async/async.h"
 #include "core/format/web_link.h"
 #include "core/ui/app_colors.h"
@@ -92,6 +93,22 @@ std::function<bool()> ParcelActions::shownCheck() {
   return [self] { return !self.isNull(); };
 }
 
+KeyedWrite ParcelActions::parcelWrite() const {
+  KeyedWrite write;
+  write.send = keyedSender(deps_.client->httpClient());
+  write.readable = [](const Json& answer) { return parcelOf(answer).has_value(); };
+  // A reused key names the parcel it made, else the parcel itself is read again.
+  write.fetch = [client = deps_.client, id = parcel_.id](std::optional<QString> named) {
+    return fetchParcel(client, named.value_or(id));
+  };
+  return write;
+}
+
+void ParcelActions::settled(const Json& record) {
+  const std::optional<api::ShipmentDto> parcel = parcelOf(record);
+  if (parcel && deps_.onChanged) deps_.onChanged(*parcel);
+}
+
 QCoro::Task<> ParcelActions::sync() {
   const QString done = t(this)("desk.shipments.synced");
   co_await parcelAct(syncParcel(deps_.client, parcel_.id), deps_.onChanged, feedback_, shownCheck(), done);
@@ -125,6 +142,18 @@ QCoro::Task<> ParcelActions::markCod() {
 QCoro::Task<> ParcelActions::collectBack() {
   QPointer<ParcelActions> self(this);
   const PosStrings s = t(this);
+  if (shippingHooks().writeNote) {
+    const QString id = parcel_.id;
+    const std::function<KeyedRequest(const QString&)> request = [id](const QString& note) {
+      return collectBackRequest(id, note);
+    };
+    const KeyedWrite write = parcelWrite();
+    const std::optional<Json> record =
+        co_await shippingHooks().writeNote(this, s("m.collectBackBody"), s("m.collectBack"), request, write);
+    if (!self || !record) co_return;
+    settled(*record);
+    co_return;
+  }
   if (!shippingHooks().askNote) co_return;
   const std::optional<QString> note =
       co_await shippingHooks().askNote(this, s("m.collectBackBody"), s("m.collectBack"));
@@ -136,6 +165,18 @@ QCoro::Task<> ParcelActions::collectBack() {
 QCoro::Task<> ParcelActions::exchange() {
   QPointer<ParcelActions> self(this);
   const PosStrings s = t(this);
+  if (shippingHooks().writeNote) {
+    const QString id = parcel_.id;
+    const std::function<KeyedRequest(const QString&)> request = [id](const QString& note) {
+      return exchangeRequest(id, note);
+    };
+    const KeyedWrite write = parcelWrite();
+    const std::optional<Json> record =
+        co_await shippingHooks().writeNote(this, s("m.exchangeBody"), s("m.exchangeParcel"), request, write);
+    if (!self || !record) co_return;
+    settled(*record);
+    co_return;
+  }
   if (!shippingHooks().askNote) co_return;
   const std::optional<QString> note =
       co_await shippingHooks().askNote(this, s("m.exchangeBody"), s("m.exchangeParcel"));

@@ -280,6 +280,30 @@ Json storedCategoryJson() {
               {"isRetiredCentrally", false}};
 }
 
+TEST(CategoryForm, ACreateWhoseAnswerWasLostIsSentAgainAsItWentOutUnderItsKey) {
+  CategoriesRig rig;
+  rig.service.onSequence("POST", "/api/v1/app/categories",
+                         {FakeAnswer::text("Bad gateway", 502), FakeAnswer::json(storedCategoryJson())});
+  auto* commands = new CategoryCommands({rig.clientFn(), rig.invalidator, rig.feedback}, &rig.owner);
+  CategoryForm form = categoryForm(std::nullopt, std::nullopt);
+  form.name = QStringLiteral("Tops");
+  EXPECT_FALSE(test::run(commands->save(form)));
+  EXPECT_TRUE(commands->createPending());
+  form.name = QStringLiteral("Tops and tees");
+  EXPECT_TRUE(test::run(commands->save(form)));
+  EXPECT_FALSE(commands->createPending());
+  const std::vector<test::FakeRequest> sent = rig.service.requests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].body, sent[0].body) << "an edit made while the outcome was unknown is not sent";
+  EXPECT_EQ(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+
+  // The service has a category under the next key already: read as added.
+  rig.service.on("POST", "/api/v1/app/categories",
+                 FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"}, {"message", "Key used"}}, 422));
+  EXPECT_TRUE(test::run(commands->save(form)));
+  EXPECT_FALSE(commands->failure());
+}
+
 TEST(CategoryForm, SavesWithOneKeyPerOpeningAndKeepsARefusal) {
   CategoriesRig rig;
   rig.service.onSequence("POST", "/api/v1/app/categories",
@@ -297,7 +321,8 @@ TEST(CategoryForm, SavesWithOneKeyPerOpeningAndKeepsARefusal) {
   const std::vector<test::FakeRequest> sent = rig.service.requests();
   ASSERT_EQ(sent.size(), 2u);
   ASSERT_TRUE(sent[0].header("idempotency-key"));
-  EXPECT_EQ(sent[0].header("idempotency-key"), sent[1].header("idempotency-key"));
+  EXPECT_NE(sent[0].header("idempotency-key"), sent[1].header("idempotency-key"))
+      << "a refusal with a reason frees the next attempt for a new key";
   EXPECT_EQ(rig.bodyOf(1)["name"], "Tops");
   ASSERT_EQ(rig.feedback.toasts.size(), 1u);
   EXPECT_EQ(rig.feedback.toasts[0].message, t(commands)("desk.categories.added", {{"name", "Tops"}}));

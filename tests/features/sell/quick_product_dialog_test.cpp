@@ -254,7 +254,7 @@ TEST(QuickProductDialog, TheFinderChoiceNamesTheProductAndGoesInTheRequest) {
   }
 }
 
-TEST(QuickProductDialog, ClosedWhileSavingAddsNothingToTheBill) {
+TEST(QuickProductDialog, ACloseWhileSavingWaitsForTheAnswer) {
   QuickRig q;
   FakeIdempotentWrites writes([](const FakeIdempotentWrites::Commit&, size_t) { return test::quickItemJson(); },
                               std::chrono::milliseconds(600), std::chrono::milliseconds(300));
@@ -266,10 +266,11 @@ TEST(QuickProductDialog, ClosedWhileSavingAddsNothingToTheBill) {
   dialog->saveButton()->click();
   ASSERT_TRUE(spinUntil([&] { return writes.requests() == 1; }));
   dialog->reject();
-  EXPECT_FALSE(test::run(std::move(task)).has_value());
+  EXPECT_TRUE(dialog->isVisible()) << "a writing dialog waits for its answer";
+  EXPECT_TRUE(test::run(std::move(task)).has_value());
   EXPECT_TRUE(writes.waitIdle(std::chrono::seconds(3)));
   test::drainEvents();
-  EXPECT_EQ(writes.commits().size(), 1u) << "made on the service all the same";
+  EXPECT_EQ(writes.commits().size(), 1u);
 }
 
 TEST(GadgetFinderPanel, TheSourceLinkOpensOnlyWebAddresses) {

@@ -182,7 +182,7 @@ TEST(ShiftDialogs, EveryOpeningOfADialogHasItsOwnKey) {
   EXPECT_EQ(writes.commits().size(), 2u);
 }
 
-TEST(ShiftDialogs, ADialogClosedWhileItsRequestRunsAppliesNothing) {
+TEST(ShiftDialogs, AWritingDialogWaitsForItsAnswerAndOneClosedWhileLoadingAppliesNothing) {
   DialogRig d;
   // The answer comes well after the dialog is gone.
   d.rig.service.on("POST", "/api/v1/app/pos/registers/r1/open",
@@ -193,7 +193,7 @@ TEST(ShiftDialogs, ADialogClosedWhileItsRequestRunsAppliesNothing) {
                    FakeAnswer::json(test::detailJson({{"status", "OPEN"}})).withDelay(std::chrono::milliseconds(300)));
 
   {
-    SCOPED_TRACE("open shift, closed mid-request");
+    SCOPED_TRACE("open shift, a close refused mid-request");
     QCoro::Task<std::optional<api::SessionDetailDto>> task =
         showOpenShift(&d.window, *d.rig.container, test::registerDto("r1", true, false), "BDT");
     auto* dialog = d.dialog<OpenShiftDialog>();
@@ -201,12 +201,10 @@ TEST(ShiftDialogs, ADialogClosedWhileItsRequestRunsAppliesNothing) {
     dialog->actionButton()->click();
     ASSERT_TRUE(spinUntil([&] { return d.rig.requestsTo("/api/v1/app/pos/registers/r1/open") == 1; }));
     dialog->reject();
-    EXPECT_EQ(test::run(std::move(task)), std::nullopt);
+    EXPECT_TRUE(dialog->isVisible()) << "a writing dialog waits for its answer";
+    EXPECT_TRUE(test::run(std::move(task)).has_value());
     test::drainEvents();
     EXPECT_EQ(d.window.findChild<OpenShiftDialog*>(), nullptr);
-    // The late answer arrives with nothing left to apply it to.
-    test::spinUntil([] { return false; }, std::chrono::milliseconds(600));
-    EXPECT_EQ(SnackBar::current(&d.window), nullptr);
   }
   {
     SCOPED_TRACE("close shift, closed while it loads");

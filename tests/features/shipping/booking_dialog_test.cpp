@@ -1,5 +1,5 @@
-// The courier booking dialog over the fake service: what it sends, the one key of its opening,
-// and that it cannot be closed while its booking runs.
+// The courier booking dialog over the fake service: what it sends, the key and bytes of its
+// opening kept while an outcome is unknown, and that it cannot be closed while its booking runs.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -10,9 +10,13 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "core/api/interceptors/idempotency_interceptor.h"
+#include "core/providers.h"
 #include "core/ui/dialog_frames.h"
+#include "core/ui/form_dialog.h"
 #include "features/shipping/model/courier_booking.h"
 #include "features/shipping/public/book_courier_dialog.h"
+#include "net/net_test_support.h"
 #include "shipping_rig.h"
 
 namespace ivrelt {
@@ -30,11 +34,19 @@ Json couriersJson() {
 }
 
 struct BookingRig {
-  BookingRig() {
+  // `shortTimeout`: a client whose time-out is a second, so a silent service reads as one.
+  explicit BookingRig(bool shortTimeout = false) {
     r.rig.service.on("GET", "/api/v1/app/couriers", FakeAnswer::json(couriersJson()));
     r.rig.service.on("POST", kQuotePath,
                      FakeAnswer::json({{"amount", "70.00"}, {"currency", "BDT"}, {"estimated", true}}));
-    r.start();
+    std::vector<Override> extra;
+    if (shortTimeout) {
+      using namespace std::chrono_literals;
+      auto http = net::testing::makeClient(r.rig.service.baseUrl(), net::HttpTimeouts{5s, 5s, 1s});
+      http->addInterceptor(std::make_unique<api::IdempotencyInterceptor>());
+      extra.push_back(override(apiProvider, std::make_shared<api::AppClient>(http)));
+    }
+    r.start(std::move(extra));
     r.window.show();
   }
   // Opens the dialog the way the order pane does and waits for its connections.
@@ -86,12 +98,12 @@ TEST(BookCourierDialog, EstimateAndBookingSendTheFormUnderOneKey) {
     ASSERT_TRUE(spinUntil([&] { return b.r.requests("POST", kCourierPath).size() == static_cast<size_t>(attempt); }));
     ASSERT_TRUE(spinUntil([&] {
       if (attempt == 2) return b.task->isReady();
-      SnackBar* bar = SnackBar::current(&dialog);
-      return bar != nullptr && bar->content().message == QStringLiteral("Courier is down");
+      return dialog.tail()->problemText() == QStringLiteral("Courier is down");
     }));
     if (attempt == 1) {
       EXPECT_TRUE(dialog.isVisible()) << "a failure keeps everything typed";
       EXPECT_EQ(dialog.noteField()->text(), QStringLiteral("Call first"));
+      EXPECT_FALSE(dialog.frozen()) << "a refusal with a reason frees the form";
     }
   }
   const std::vector<test::FakeRequest> posts = b.r.requests("POST", kCourierPath);
@@ -101,11 +113,67 @@ TEST(BookCourierDialog, EstimateAndBookingSendTheFormUnderOneKey) {
                                               {"autoDetectLocation", true}}))
       << "the switch, now hidden, is still sent";
   ASSERT_TRUE(posts[0].header("idempotency-key").has_value());
-  EXPECT_EQ(posts[0].header("idempotency-key"), posts[1].header("idempotency-key"));
+  EXPECT_NE(posts[0].header("idempotency-key"), posts[1].header("idempotency-key"))
+      << "after a refusal the next attempt is a new write";
   EXPECT_NE(b.r.requests("POST", kQuotePath).at(0).header("idempotency-key"), posts[0].header("idempotency-key"))
       << "the estimate gets the client's own key";
   EXPECT_TRUE(test::run(std::move(*b.task)));
   EXPECT_EQ(b.r.shownMessage(), QStringLiteral("Parcel booked with Steadfast."));
+}
+
+TEST(BookCourierDialog, ALostBookingStaysFrozenAndItsRetrySendsTheSameBytesUnderTheSameKey) {
+  using namespace std::chrono_literals;
+  BookingRig b(true);
+  test::FakeIdempotentWrites service(
+      [](const test::FakeIdempotentWrites::Commit&, size_t) {
+        return Json{{"id", "sh-7"}, {"status", "BOOKED"}};
+      },
+      1500ms);
+  auto seen = std::make_shared<int>(0);
+  service.setFaults([seen](const test::FakeRequest&) {
+    const int n = ++*seen;
+    return n == 1 ? test::FakeFault::status502 : n == 2 ? test::FakeFault::timeoutBeforeCommit : test::FakeFault::none;
+  });
+  b.r.rig.service.on("POST", kCourierPath, service.handler());
+  BookCourierDialog& dialog = b.open();
+  dialog.codField()->selectAll();
+  QTest::keyClicks(dialog.codField(), QStringLiteral("800"));
+  QTest::keyClicks(dialog.noteField(), QStringLiteral("Call first"));
+  for (size_t attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    dialog.actions()->actionButton()->click();
+    ASSERT_TRUE(spinUntil([&] {
+      return attempt == 3 ? b.task->isReady()
+                          : b.r.requests("POST", kCourierPath).size() == attempt && !dialog.tail()->busy();
+    }));
+    if (attempt < 3) {
+      EXPECT_TRUE(dialog.frozen());
+      EXPECT_TRUE(dialog.codField()->isReadOnly());
+      EXPECT_FALSE(dialog.connectionButtons()[1]->isEnabled()) << "the connection cannot change either";
+      EXPECT_EQ(dialog.codField()->text(), QStringLiteral("800"));
+      EXPECT_FALSE(dialog.tail()->problemText().isEmpty());
+    }
+  }
+  const std::vector<test::FakeRequest> posts = b.r.requests("POST", kCourierPath);
+  ASSERT_EQ(posts.size(), 3u);
+  for (const test::FakeRequest& p : posts) {
+    EXPECT_EQ(p.body, posts[0].body);
+    EXPECT_EQ(p.header("idempotency-key"), posts[0].header("idempotency-key"));
+  }
+  EXPECT_EQ(Json::parse(posts[0].body).value("codAmount", ""), "800.00");
+  EXPECT_EQ(service.commits().size(), 1u);
+  EXPECT_TRUE(test::run(std::move(*b.task)));
+}
+
+TEST(BookCourierDialog, AReusedKeyReadsAsBooked) {
+  BookingRig b;
+  b.r.rig.service.on("POST", kCourierPath,
+                     FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"}, {"message", "Key used"}}, 422));
+  BookCourierDialog& dialog = b.open();
+  dialog.actions()->actionButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return b.task->isReady(); }));
+  EXPECT_TRUE(test::run(std::move(*b.task))) << "the order is refreshed as booked";
+  EXPECT_EQ(b.r.requests("POST", kCourierPath).size(), 1u);
 }
 
 TEST(BookCourierDialog, CannotBeClosedWhileTheBookingRuns) {

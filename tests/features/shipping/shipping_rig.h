@@ -60,12 +60,14 @@ struct ShippingRig {
   }
   ~ShippingRig() { setShippingHooks({}); }
 
-  ProviderContainer& start() {
-    return rig.startSignedIn(
-        {"s-1"}, {override(screenSchedulerProvider, std::static_pointer_cast<Scheduler>(screenClock)),
-                  overrideWith(shopTodayProvider,
-                               [](Ref&) -> std::function<QDate()> { return [] { return QDate(2026, 12, 15); }; }),
-                  override(platformServicesProvider, &services)});
+  ProviderContainer& start(std::vector<Override> extra = {}) {
+    std::vector<Override> overrides{
+        override(screenSchedulerProvider, std::static_pointer_cast<Scheduler>(screenClock)),
+        overrideWith(shopTodayProvider,
+                     [](Ref&) -> std::function<QDate()> { return [] { return QDate(2026, 12, 15); }; }),
+        override(platformServicesProvider, &services)};
+    for (auto& o : extra) overrides.push_back(std::move(o));
+    return rig.startSignedIn({"s-1"}, std::move(overrides));
   }
   void settleAccess() {
     EXPECT_TRUE(spinUntil([&] {

@@ -1,0 +1,103 @@
+// A write under one key against a service that keeps writes by key: how each answer leaves the
+// outcome, the bytes a pending key holds, and the reused-key refusal of other bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/api/interceptors/idempotency_interceptor.h"
+#include "core/form/opening_key.h"
+#include "core/net/net_test_support.h"
+#include "support/coro.h"
+#include "support/fake_service.h"
+
+namespace ivrelt {
+namespace {
+
+using test::FakeAnswer;
+using test::FakeService;
+
+struct KeyedRig {
+  KeyedRig() {
+    http = net::testing::makeClient(service.baseUrl());
+    http->addInterceptor(std::make_unique<api::IdempotencyInterceptor>());
+  }
+  WriteOutcome send(const std::string& body, const QString& key) {
+    return test::run(sendKeyed(http, KeyedRequest{"POST", "/w", QByteArray::fromStdString(body)}, key));
+  }
+  FakeService service;
+  std::shared_ptr<net::QtHttpClient> http;
+};
+
+TEST(KeyedWrite, EachAnswerLeavesItsOutcome) {
+  struct Case {
+    const char* name;
+    FakeAnswer answer;
+    WriteOutcome::Result result;
+  };
+  const Case cases[] = {
+      {"stored", FakeAnswer::json(Json{{"id", "r-1"}}, 201), WriteOutcome::Result::done},
+      {"no content", FakeAnswer::empty(), WriteOutcome::Result::done},
+      {"a 502", FakeAnswer::text("Bad gateway", 502), WriteOutcome::Result::unknown},
+      {"a 429", FakeAnswer::json(Json::object(), 429), WriteOutcome::Result::unknown},
+      {"dropped", FakeAnswer::dropped(), WriteOutcome::Result::unknown},
+      {"a 2xx that cannot be read", FakeAnswer::text("{\"id\":", 200, "application/json"),
+       WriteOutcome::Result::unknown},
+      {"a refusal with a reason", FakeAnswer::json(Json{{"message", "Name taken"}}, 409),
+       WriteOutcome::Result::refused},
+      {"a reused key", FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"}, {"details", {{"id", "r-1"}}}}, 422),
+       WriteOutcome::Result::recorded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyedRig rig;
+    rig.service.on("POST", "/w", c.answer);
+    const WriteOutcome outcome = rig.send("{}", QStringLiteral("k-1"));
+    EXPECT_EQ(outcome.result, c.result);
+    if (outcome.recorded()) {
+      EXPECT_EQ(outcome.recordId(), QStringLiteral("r-1"));
+    }
+    // The network layer may send a dropped request once more on its own: under the same key.
+    ASSERT_FALSE(rig.service.requests().empty());
+    for (const test::FakeRequest& r : rig.service.requests()) EXPECT_EQ(r.header("idempotency-key"), "k-1");
+  }
+}
+
+TEST(KeyedWrite, APendingKeyHoldsItsBytesAndAKnownOutcomeMakesANewKey) {
+  OpeningKey key;
+  const QString first = key.value();
+  const KeyedRequest made{"POST", QStringLiteral("/w"), "{\"a\":1}"};
+  EXPECT_EQ(key.take(made), made);
+  WriteOutcome lost;
+  lost.result = WriteOutcome::Result::unknown;
+  key.settle(lost);
+  EXPECT_TRUE(key.pending());
+  EXPECT_EQ(key.take(KeyedRequest{"POST", QStringLiteral("/w"), "{\"a\":2}"}), made) << "the retry sends what went out";
+  EXPECT_EQ(key.value(), first);
+  WriteOutcome refused;
+  refused.result = WriteOutcome::Result::refused;
+  key.settle(refused);
+  EXPECT_FALSE(key.pending());
+  EXPECT_NE(key.value(), first);
+}
+
+TEST(KeyedWrite, AServiceKeepingWritesByKeyReplaysTheSameRequestAndRefusesOtherBytes) {
+  KeyedRig rig;
+  rig.service.keepWritesByKey();
+  int made = 0;
+  rig.service.on("POST", "/w", [&made](const test::FakeRequest&) {
+    return FakeAnswer::json(Json{{"id", "r-" + std::to_string(++made)}}, 201);
+  });
+  const WriteOutcome first = rig.send("{\"a\":1}", QStringLiteral("k-1"));
+  const WriteOutcome again = rig.send("{\"a\":1}", QStringLiteral("k-1"));
+  const WriteOutcome other = rig.send("{\"a\":2}", QStringLiteral("k-1"));
+  ASSERT_TRUE(first.done());
+  ASSERT_TRUE(again.done());
+  EXPECT_EQ(again.answer, first.answer);
+  EXPECT_TRUE(other.recorded());
+  EXPECT_EQ(other.recordId(), QStringLiteral("r-1"));
+  EXPECT_EQ(made, 1) << "one record under one key";
+}
+
+}  // namespace
+}  // namespace ivrelt
