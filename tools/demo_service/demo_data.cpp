@@ -68,7 +68,7 @@ Json ownerPermissions() {
        "pos.drawer",        "products.read",     "products.create",   "products.update",  "products.delete",
        "categories.manage", "inventory.read",    "shipments.read",    "shipments.manage", "payments.read",
        "payments.refund",   "payments.settings", "shipping.settings", "customers.read",   "discounts.read",
-       "accounts.read",     "team.manage",       "media.upload"});
+       "accounts.read",     "team.manage",       "media.upload",      "inventory.adjust"});
 }
 
 std::string text(const Json& body, const char* key) {

@@ -128,6 +128,7 @@ IncompleteDialog::IncompleteDialog(ProviderContainer& container, QWidget* parent
     mayDiscard_ = may;
     fillRows();
   });
+  render();
   follow();
   search_->setFocus();
 }

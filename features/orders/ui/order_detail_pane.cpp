@@ -525,9 +525,13 @@ QCoro::Task<> OrderDetailPane::cancelFlow() {
   if (shown == nullptr) co_return;
   QPointer<OrderDetailPane> self(this);
   const QString id = shown->id;
-  const std::optional<QString> reason = co_await deps_.dialogs.confirmCancel(this, CancelRequest());
+  const CancelRequest request;
+  const std::optional<QString> reason = co_await deps_.dialogs.confirmCancel(this, request);
   if (!self || !reason) co_return;
-  co_await runAction(this, doCancel(id, reason->isEmpty() ? std::nullopt : reason));
+  // Named first: g++ 12 freed a conditional's copy made inside the co_await twice.
+  std::optional<QString> sent;
+  if (!reason->isEmpty()) sent = *reason;
+  co_await runAction(this, doCancel(id, sent));
 }
 
 QCoro::Task<> OrderDetailPane::doCancel(QString id, std::optional<QString> reason) {
