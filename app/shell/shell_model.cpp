@@ -74,7 +74,9 @@ QCoro::Task<> ShellCommands::toggleFullscreen() {
   const bool on = !window->isFullScreen();
   window->setFullScreen(on);
   auto db = container_.read(databaseProvider);
-  co_await db->setPref(QStringLiteral("fullscreen"), on ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+  std::optional<QString> stored;
+  if (on) stored = QStringLiteral("1");
+  co_await db->setPref(QStringLiteral("fullscreen"), stored);
 }
 
 QCoro::Task<> ShellCommands::toggleTheme() {

@@ -3,7 +3,8 @@
 // problem, and the question before a risky action. The UI kit's WidgetFeedback shows them over a
 // screen; a test records them.
 //
-//   const bool sure = co_await feedback_.confirm({.confirmLabel = s("sales.releaseDue"), .title = title});
+//   const ConfirmRequest question = releaseQuestion(s, amount);  // never braced inside the co_await
+//   const bool sure = co_await feedback_.confirm(question);
 //   if (!sure || generation != generation_) co_return;
 #include <QString>
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -127,6 +128,16 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   }
   painter->setPen(colors.divider);
   painter->drawLine(box.bottomLeft(), box.bottomRight());
+  // The keyboard's row: a brand line round it while the table has the focus.
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+      view != nullptr && view->hasFocus() && view->currentIndex().row() == index.row()) {
+    painter->setPen(QPen(colors.brand, 2));
+    const QRectF edge = QRectF(box).adjusted(1, 1, -1, -1);
+    painter->drawLine(edge.topLeft(), edge.topRight());
+    painter->drawLine(edge.bottomLeft(), edge.bottomRight());
+    if (index.column() == 0) painter->drawLine(edge.topLeft(), edge.bottomLeft());
+    if (index.column() == index.model()->columnCount() - 1) painter->drawLine(edge.topRight(), edge.bottomRight());
+  }
 
   QRect inner = box.adjusted(kInset, 0, -kInset, 0);
   if (index.column() == 0 && ticks_ != nullptr) {
@@ -524,6 +535,18 @@ void DataTable::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QTableView::keyPressEvent(event);
+}
+
+void DataTable::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  const bool keyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+  if (keyboard && !currentIndex().isValid() && model()->rowCount() > 0) setCurrentIndex(model()->index(0, 0));
+  viewport()->update();
+}
+
+void DataTable::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  viewport()->update();
 }
 
 void DataTable::mouseReleaseEvent(QMouseEvent* event) {

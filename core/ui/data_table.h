@@ -128,6 +128,10 @@ class DataTable : public QTableView {
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                    const QList<int>& roles = QList<int>()) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Tab into the rows makes the first one current; the current row is marked while they have the
+  // focus, so the keyboard's place shows.
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

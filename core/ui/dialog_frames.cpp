@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -400,14 +401,37 @@ void ListDialogFrame::render() {
 namespace {
 QPointer<DialogFit> g_dialogFit;
 constexpr int kDialogMargin = 16;
+// Where the dialog's middle stood after its last placement, to grow around it.
+constexpr char kCentreProperty[] = "ivreltDialogCentre";
 
+QPoint lastCentre(const QWidget* dialog, const QRect& frame) {
+  const QVariant kept = dialog->property(kCentreProperty);
+  return kept.isValid() ? kept.toPoint() : frame.center();
+}
+
+// The window the dialog stands over, as much of it as its screen shows; the screen without one.
 QRect hostArea(const QWidget* dialog) {
   if (const QWidget* parent = dialog->parentWidget(); parent != nullptr && parent->window()->isVisible()) {
     const QWidget* host = parent->window();
-    return QRect(host->mapToGlobal(QPoint(0, 0)), host->size());
+    const QRect window(host->mapToGlobal(QPoint(0, 0)), host->size());
+    const QScreen* screen = host->screen();
+    if (screen == nullptr) return window;
+    const QRect shown = screen->availableGeometry();
+    // A window larger than its screen (an offscreen one) is taken as it is.
+    if (window.width() > shown.width() || window.height() > shown.height()) return window;
+    const QRect both = window.intersected(shown);
+    return both.isEmpty() ? shown : both;
   }
   if (const QScreen* screen = dialog->screen()) return screen->availableGeometry();
   return {};
+}
+
+// Where the frame goes: centred on `centre`, then moved inside the area, its top first.
+QPoint placedFrame(const QRect& area, const QSize& frame, const QPoint& centre) {
+  QPoint at(centre.x() - frame.width() / 2, centre.y() - frame.height() / 2);
+  at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - frame.width())));
+  at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - frame.height())));
+  return at;
 }
 }  // namespace
 
@@ -423,11 +447,31 @@ int DialogFit::roomFor(const QWidget* dialog) {
 }
 
 bool DialogFit::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::Show) return false;
+  const QEvent::Type type = event->type();
+  if (type != QEvent::Show && type != QEvent::Resize) return false;
   auto* dialog = qobject_cast<QDialog*>(watched);
   if (dialog == nullptr || !dialog->isWindow()) return false;
+  // A dialog that grows once shown (its content arrived, a line wrapped) is placed again.
+  if (type == QEvent::Resize && (!dialog->isVisible() || placing_ == dialog)) return false;
   const QRect area = hostArea(dialog);
   if (area.isEmpty()) return false;
+  const QPointer<QDialog> guard(dialog);
+  placing_ = dialog;
+  place(dialog, area, type == QEvent::Show);
+  if (guard) placing_ = nullptr;
+  return false;
+}
+
+void DialogFit::place(QDialog* dialog, const QRect& area, bool opening) {
+  // A window without its own title would show the program's name: the dialog's heading is its title.
+  if (opening && dialog->windowTitle().isEmpty()) {
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+      if (label->property("textStyle").toString() == u"titleLarge" && !label->text().isEmpty()) {
+        dialog->setWindowTitle(label->text());
+        break;
+      }
+    }
+  }
   const int room = roomFor(dialog);
   // As wide as its own parts ask once styled (the buttons' padding of the style sheet); a dialog
   // laid out before it, the system's print dialog among them, would cut its buttons.
@@ -438,15 +482,13 @@ bool DialogFit::eventFilter(QObject* watched, QEvent* event) {
   }
   if (dialog->maximumHeight() > room) dialog->setMaximumHeight(room);
   if (dialog->height() > room) dialog->resize(dialog->width(), room);
-  // Over the middle of the area, never above its top nor past its sides.
+  // Opening: over the middle of its window. Growing: around where it stands (the person may have
+  // moved it). Either way inside the area, its title and buttons on the screen.
   const QRect frame = dialog->frameGeometry();
-  QPoint to = frame.topLeft();
-  if (frame.top() < area.top() || frame.bottom() > area.bottom())
-    to.setY(area.top() + std::max(0, (area.height() - frame.height()) / 2));
-  if (frame.left() < area.left() || frame.right() > area.right())
-    to.setX(area.left() + std::max(0, (area.width() - frame.width()) / 2));
+  const QPoint centre = opening ? area.center() : lastCentre(dialog, frame);
+  const QPoint to = placedFrame(area, frame.size(), centre);
   if (to != frame.topLeft()) dialog->move(dialog->pos() + (to - frame.topLeft()));
-  return false;
+  dialog->setProperty(kCentreProperty, dialog->frameGeometry().center());
 }
 
 // ---- cancel and the busy action ----------------------------------------------------------------------

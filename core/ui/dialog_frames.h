@@ -217,10 +217,11 @@ class ListDialogFrame : public Live<QWidget> {
   QPushButton* close_;
 };
 
-// Keeps every dialog inside the window it stands over (or the screen): one taller than that is
-// cut to its height, and one whose top would sit above it is moved down, so that its title and
-// buttons show. A dialog whose content scrolls (ScrollDialogFrame) then scrolls inside; applyTheme
-// installs it on the application.
+// Keeps every dialog inside the window it stands over (or the screen), as far as the screen shows
+// it: a dialog opens centred over that window once its size is known, one that grows afterwards
+// is placed again around where it stood, and one taller than the room is cut to it, so that its
+// title and buttons show. A dialog whose content scrolls (ScrollDialogFrame) then scrolls inside;
+// applyTheme installs it on the application.
 class DialogFit : public QObject {
   Q_OBJECT
 
@@ -234,6 +235,8 @@ class DialogFit : public QObject {
 
  private:
   using QObject::QObject;
+  void place(QDialog* dialog, const QRect& area, bool opening);
+  QDialog* placing_ = nullptr;  // its own moves and resizes are not placed again
 };
 
 // Cancel rejects the dialog, busy or not (Escape too): the action then finds its dialog gone and

@@ -50,7 +50,8 @@ SnackBar::SnackBar(QWidget* window, SnackBarContent content) : QFrame(window), c
   row->addWidget(message, 1);
 
   if (content_.reference) {
-    auto* id = new QPushButton(QStringLiteral("ID"), this);
+    // Says what it copies: a bare "ID" told nobody what the button does.
+    auto* id = new QPushButton(t(window)("m.copyErrorId"), this);
     id->setObjectName(QStringLiteral("snackBarId"));
     setUiRole(id, UiRole::textButton);
     const QString reference = *content_.reference;

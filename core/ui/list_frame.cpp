@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -178,6 +179,13 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
     emit table_->ticksChanged();
   });
   selection->addWidget(clearSelection_);
+  // Its place is kept while nothing is ticked: a bar that pushed the rows down would move the next
+  // row under the pointer, and the next click would untick the row just ticked.
+  if (!setup_.bulk.empty()) {
+    QSizePolicy kept = selectionBar_->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    selectionBar_->setSizePolicy(kept);
+  }
   selectionBar_->hide();
   column->addWidget(selectionBar_);
 
@@ -244,7 +252,20 @@ SfSearch* ListFrame::addSearch(std::shared_ptr<Scheduler> scheduler, std::functi
     }
   });
   filters_->addWidget(search);
+  search_ = search;
+  table_->installEventFilter(this);
   return search;
+}
+
+bool ListFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_ && event->type() == QEvent::KeyPress && search_ != nullptr) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+      search_->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    }
+  }
+  return Live<QWidget>::eventFilter(watched, event);
 }
 
 SfRangePicker* ListFrame::addRange(DayRange value, std::function<void(const DayRange&)> onChanged,

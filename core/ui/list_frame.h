@@ -5,7 +5,8 @@
 // more" under them. The screen makes it once from a setup, adds its filters, and on each change
 // hands it a plain view (ListFrameView) computed by its view model.
 //
-// Keys: Up/Down and Enter in the rows (the search field's Down enters them), F5 refreshes.
+// Keys: Up/Down and Enter in the rows (the search field's Down enters them, Escape goes back to
+// it), F5 refreshes; the current row is marked while the rows have the focus.
 #include <QIcon>
 #include <QWidget>
 
@@ -111,6 +112,8 @@ class ListFrame : public Live<QWidget> {
 
  protected:
   void render() override;
+  // Escape in the rows goes back to the search.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void renderSelection();
@@ -138,6 +141,7 @@ class ListFrame : public Live<QWidget> {
   QLabel* footer_ = nullptr;
   QPushButton* loadMore_ = nullptr;
   QScrollArea* scroll_ = nullptr;
+  QWidget* search_ = nullptr;
   bool focusedOnce_ = false;
 };
 

@@ -31,6 +31,13 @@ void WheelGuard::install() {
 }
 
 bool WheelGuard::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Polish && takesWheelWhenFocused(watched)) {
+    // With the wheel-focus policy the application gives such a widget the focus from the very wheel
+    // event it then hands it, before this filter sees it: the focus check below would always pass.
+    auto* polished = static_cast<QWidget*>(watched);
+    if ((polished->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) polished->setFocusPolicy(Qt::StrongFocus);
+    return false;
+  }
   if (event->type() != QEvent::Wheel || !takesWheelWhenFocused(watched)) return false;
   const auto* widget = static_cast<const QWidget*>(watched);
   // A scroll bar is a slider, but turning the wheel over it is what it is for.

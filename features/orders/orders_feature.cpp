@@ -11,11 +11,14 @@
 #include "app/registry/unsaved_edits_guard.h"
 #include "app/router/router_provider.h"
 #include "core/access/shop_access.h"
+#include "core/form/unsaved_edits.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
+#include "core/ui/form_dialog.h"
 #include "features/home/public/home_data.h"
 #include "features/orders/model/order_invoice_print.h"
 #include "features/orders/model/orders_list.h"
+#include "features/orders/ui/order_cards.h"
 #include "features/orders/ui/order_detail_pane.h"
 #include "features/orders/ui/order_serials_card.h"
 #include "features/orders/ui/orders_screen.h"
@@ -47,6 +50,12 @@ class ContainerOrderRefresh final : public OrderRefresh {
   ProviderContainer& container_;
 };
 
+QCoro::Task<bool> askToDropNote(QPointer<QWidget> pane) {
+  if (!pane) co_return true;
+  const bool drop = co_await askDiscardEdits(pane);
+  co_return drop;
+}
+
 QWidget* orderDetailPane(ProviderContainer& c, const QString& orderId, QWidget* parent) {
   ProviderContainer* container = &c;
   OrderDetailDeps deps;
@@ -69,6 +78,10 @@ QWidget* orderDetailPane(ProviderContainer& c, const QString& orderId, QWidget* 
     return showBookCourierDialog(screen, *container, std::move(order));
   };
   auto* pane = new OrderDetailPane(std::move(deps), orderId, parent);
+  // A note being typed is the pane's draft: picking another order asks before it is dropped.
+  c.read(unsavedEditsProvider)->add(pane->notesCard()->draft(), [shown = QPointer<QWidget>(pane)] {
+    return askToDropNote(shown);
+  });
   // The member's rights decide what the pane offers, as they load and whenever they change.
   auto* watch = new Watch(pane, c);
   const QPointer<OrderDetailPane> shown(pane);
@@ -126,6 +139,7 @@ void registerOrders(FeatureRegistry& registry) {
   registry.addPage(QStringLiteral("/orders/:id"), [](ProviderContainer& c, const RouteMatch& match) -> QWidget* {
     return makeOrderDetail(c, match.param(QStringLiteral("id")), nullptr);
   });
+  registry.addExitGuard(QStringLiteral("/orders/:id"), unsavedEditsGuard());
 }
 
 }  // namespace ivrelt

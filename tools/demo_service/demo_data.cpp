@@ -71,7 +71,7 @@ Json ownerPermissions() {
        "categories.manage", "inventory.read",    "shipments.read",    "shipments.manage", "payments.read",
        "payments.refund",   "payments.settings", "shipping.settings", "customers.read",   "discounts.read",
        "accounts.read",     "team.manage",       "media.upload",     "purchases.manage",
-       "accounts.manage"});
+       "accounts.manage",   "inventory.adjust"});
 }
 
 std::string text(const Json& body, const char* key) {

@@ -65,7 +65,8 @@ std::string paymentStatusOf(const Json& order) {
   const Paisa refunded = paisaOf(order, "totalRefunded");
   if (refunded > 0) return refunded >= paid ? "REFUNDED" : "PARTIALLY_REFUNDED";
   if (paid <= 0) return "UNPAID";
-  return paid < paisaOf(order, "grandTotal") ? "PARTIALLY_PAID" : "PAID";
+  // An order's payment statuses have no "partly paid": money still owed is pending.
+  return paid < paisaOf(order, "grandTotal") ? "PENDING" : "PAID";
 }
 
 Json fraudOf(const DemoOrder& o, std::size_t h) {

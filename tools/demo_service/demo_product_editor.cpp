@@ -108,8 +108,13 @@ void seed(Records& records, const DemoCatalogue& catalogue) {
 }
 
 // Every combination of the options' values is a variant; a combination already there keeps its
-// own fields.
+// own fields. The first option turns the single variant into the first combination, which keeps
+// its id, SKU, cost and stock; the other combinations start with its cost.
 void rebuildVariants(Json& p) {
+  std::optional<Json> single;
+  if (p["variants"].size() == 1 && p["variants"][0].value("optionValues", Json::array()).empty() &&
+      !p["options"].empty())
+    single = p["variants"][0];
   std::vector<std::vector<std::string>> combos{{}};
   for (const Json& option : p["options"]) {
     std::vector<std::vector<std::string>> next;
@@ -133,10 +138,20 @@ void rebuildVariants(Json& p) {
     }
     std::string label;
     for (const std::string& part : combo) label += (label.empty() ? "" : " / ") + part;
+    const std::optional<std::string> name = label.empty() ? std::nullopt : std::optional<std::string>(label);
+    if (single && variants.empty()) {
+      Json kept = *single;
+      kept["optionValues"] = key;
+      kept["isDefault"] = false;
+      if (name) kept["name"] = *name;
+      variants.push_back(kept);
+      continue;
+    }
     const std::string id = p["id"].get<std::string>() + "-v" + std::to_string(++n) + "-" + slugOf(label);
-    variants.push_back(variantOf(id, slugOf(p["name"].get<std::string>()) + "-" + slugOf(label),
-                                 p["basePrice"].get<std::string>(), key,
-                                 label.empty() ? std::nullopt : std::optional<std::string>(label)));
+    Json made = variantOf(id, slugOf(p["name"].get<std::string>()) + "-" + slugOf(label),
+                          p["basePrice"].get<std::string>(), key, name);
+    if (single && single->contains("costPrice")) made["costPrice"] = (*single)["costPrice"];
+    variants.push_back(made);
   }
   p["variants"] = variants;
 }

@@ -101,8 +101,10 @@ QString categoriesSummary(const PosStrings& s, const std::vector<api::CategoryTr
 
 QString removeBody(const PosStrings& s, const api::CategoryTreeDto& category) {
   const int products = category.productCount.toInt();
-  QString body =
-      products > 0 ? s("desk.categories.removeProducts", {{"count", products}}) : s("desk.categories.removeEmpty");
+  // A category with sub-categories is not empty, whatever its own product count says.
+  QString body = !category.children.empty() ? s("desk.categories.removeHasChildren")
+                 : products > 0             ? s("desk.categories.removeProducts", {{"count", products}})
+                                            : s("desk.categories.removeEmpty");
   if (category.source == api::CategoryTreeDtoSource::central) body += u' ' + s("desk.categories.removeShared");
   return body;
 }

@@ -128,7 +128,8 @@ QString seoHint(const PosStrings& s, const CategoryForm& form) {
 
 QCoro::Task<api::MediaDto> uploadCategoryPicture(std::shared_ptr<media::MediaUploader> uploader,
                                                  std::shared_ptr<media::PendingUpload> upload) {
-  co_return co_await uploader->upload(std::move(upload), QStringLiteral("categories"));
+  const QString folder = QStringLiteral("categories");
+  co_return co_await uploader->upload(std::move(upload), folder);
 }
 
 CategoryCommands::CategoryCommands(Deps deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {}

@@ -153,7 +153,8 @@ QString pickLineSubtitle(const api::AppVariantPickDto& pick) {
 }
 
 ItemsFigures itemsFigures(const PosStrings& strings, const std::vector<OrderLine>& lines,
-                          const std::optional<api::AppPhoneQuoteResultDto>& quote, bool zoneMissing) {
+                          const std::optional<api::AppPhoneQuoteResultDto>& quote, bool zoneMissing,
+                          bool quoteCurrent) {
   ItemsFigures out;
   if (lines.empty()) return out;
   const QString currency = linesCurrency(lines);
@@ -164,6 +165,7 @@ ItemsFigures itemsFigures(const PosStrings& strings, const std::vector<OrderLine
     const Decimal fee = parseMoney(quote->codFee);
     if (fee > Decimal(0)) out.rows.push_back({strings("m.codFees"), shown(fee)});
     out.rows.push_back({strings("m.total"), shown(parseMoney(quote->total)), true});
+    out.notCurrent = !quoteCurrent;
   }
   out.zoneMissing = zoneMissing;
   return out;

@@ -90,8 +90,10 @@ struct ItemsFigure {
 struct ItemsFigures {
   std::vector<ItemsFigure> rows;  // empty without lines
   bool zoneMissing = false;       // the warning under the figures
+  bool notCurrent = false;        // the quote's figures are of an earlier state: its re-quote failed
 };
 ItemsFigures itemsFigures(const PosStrings& strings, const std::vector<OrderLine>& lines,
-                          const std::optional<api::AppPhoneQuoteResultDto>& quote, bool zoneMissing);
+                          const std::optional<api::AppPhoneQuoteResultDto>& quote, bool zoneMissing,
+                          bool quoteCurrent = true);
 
 }  // namespace ivrelt

@@ -5,7 +5,7 @@
 #include "core/api/generated/clients/app_client.h"
 #include "core/async/async.h"
 #include "core/format/dates.h"
-#include "features/till/public/bill_math.h"
+#include "core/format/serials.h"
 #include "l10n/mobile_strings.h"
 
 namespace ivrelt {

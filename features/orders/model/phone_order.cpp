@@ -261,29 +261,40 @@ void PhoneOrderModel::requote() {
   if (quoteTimer_ != 0) deps_.scheduler->stop(quoteTimer_);
   quoteTimer_ = 0;
   if (lines_.empty()) {
+    // An answer still on its way belongs to lines that are gone.
+    quotes_.drop();
     quote_.reset();
+    quoteCurrent_ = true;
     return;
   }
   quoteTimer_ = deps_.scheduler->start(kQuotePause, [this] {
     quoteTimer_ = 0;
     const api::AppPhoneQuoteDto body =
         quoteBody(lines_.lines(), zone_, draft_.text(phone_field::city), draft_.text(phone_field::area));
-    runDetached(sendQuote(QPointer<PhoneOrderModel>(this), deps_.client(), body));
+    const QPointer<PhoneOrderModel> self(this);
+    const LatestOnly::Ticket ticket = quotes_.next();
+    runDetached(sendQuote(self, deps_.client(), body, ticket));
   });
 }
 
 QCoro::Task<> PhoneOrderModel::sendQuote(QPointer<PhoneOrderModel> self, std::shared_ptr<api::AppClient> client,
-                                         api::AppPhoneQuoteDto body) {
+                                         api::AppPhoneQuoteDto body, LatestOnly::Ticket ticket) {
   std::optional<api::AppPhoneQuoteResultDto> answer;
   try {
     api::AppPhoneQuoteResultDto got = co_await apiCall(client->appOrdersPhoneQuote(body));
     answer = std::move(got);
   } catch (const ApiProblem&) {
-    // The figures of the last good quote stay on show.
-    co_return;
+    answer.reset();
   }
-  if (!self || self->lines_.empty()) co_return;
-  self->quote_ = std::move(answer);
+  // An older quote answering last would show the total of lines no longer on screen.
+  if (!self || !ticket.current() || self->lines_.empty()) co_return;
+  if (answer) {
+    self->quote_ = std::move(answer);
+    self->quoteCurrent_ = true;
+  } else {
+    // The last good figures stay, marked as not those of what is on screen.
+    self->quoteCurrent_ = !self->quote_.has_value();
+  }
   emit self->changed();
 }
 

@@ -19,6 +19,7 @@
 #include "core/api/generated/models/threads.h"
 #include "core/form/form_draft.h"
 #include "core/form/opening_key.h"
+#include "core/list/latest_only.h"
 #include "core/sse/scheduler.h"
 #include "features/orders/model/order_items.h"
 
@@ -102,6 +103,8 @@ class PhoneOrderModel : public QObject {
   const std::vector<OrderLine>& lines() const { return lines_.lines(); }
   const QString& searchText() const { return searchText_; }
   const std::optional<api::AppPhoneQuoteResultDto>& quote() const { return quote_; }
+  // False once the newest quote failed: the figures on show belong to earlier lines or address.
+  bool quoteCurrent() const { return quoteCurrent_; }
   bool zoneMissing() const;
   const std::optional<DeliveryZone>& zone() const { return zone_; }
   // Choosing the chosen zone again leaves none.
@@ -152,7 +155,7 @@ class PhoneOrderModel : public QObject {
   void followQuote();
   void requote();
   static QCoro::Task<> sendQuote(QPointer<PhoneOrderModel> self, std::shared_ptr<api::AppClient> client,
-                                 api::AppPhoneQuoteDto body);
+                                 api::AppPhoneQuoteDto body, LatestOnly::Ticket ticket);
   void syncLeave();
   void put(const char* field, const std::optional<QString>& value);
 
@@ -166,6 +169,8 @@ class PhoneOrderModel : public QObject {
   std::optional<DeliveryZone> zone_;
   std::optional<api::AppPhoneQuoteResultDto> quote_;
   std::optional<QString> quoteKey_;
+  LatestOnly quotes_;
+  bool quoteCurrent_ = true;
   Scheduler::TimerId quoteTimer_ = 0;
   QString lastPhone_;
   std::optional<api::AppPhoneHistoryDto> phoneRecord_;

@@ -128,6 +128,7 @@ IncompleteDialog::IncompleteDialog(ProviderContainer& container, QWidget* parent
     mayDiscard_ = may;
     fillRows();
   });
+  render();
   follow();
   search_->setFocus();
 }
@@ -240,7 +241,7 @@ void IncompleteDialog::fillRows() {
     auto* sub = plainTextLabel(row);
     sub->setObjectName(QStringLiteral("incompleteSub"));
     sub->setText(checkoutItemsText(c) + u'\n' + shortDateTime(c.lastSeenAt));
-    sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
+    // No height cap reckoned from the font before its style: it cut the second line.
     setTextStyle(sub, &TextTheme::bodySmall);
     setInk(sub, &AppColors::inkMuted);
     texts->addWidget(title);

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/form/form_draft.h"
 #include "core/orders/order_labels.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
@@ -23,6 +24,8 @@
 namespace ivrelt {
 
 namespace {
+
+const QString kNoteField = QStringLiteral("internalNote");
 
 QLabel* cardLabel(QWidget* parent, bool selectable = false) {
   auto* label = new QLabel(parent);
@@ -446,6 +449,18 @@ OrderNotesCard::OrderNotesCard(std::function<QCoro::Task<bool>(QString)> save, Q
   field_->setMinimumHeight(line * 2 + 16);
   field_->setMaximumHeight(line * 6 + 16);
   column_->addWidget(field_);
+  draft_ = new FormDraft(this);
+  draft_->addField(kNoteField, Json(""));
+  connect(draft_, &FormDraft::changed, this, [this] {
+    // Discarded (the guard's answer): the stored note shows again.
+    if (!unsaved_ || draft_->dirty()) return;
+    unsaved_ = false;
+    save_->setVisible(false);
+    if (field_->toPlainText() == draft_->text(kNoteField)) return;
+    filling_ = true;
+    field_->setPlainText(draft_->text(kNoteField));
+    filling_ = false;
+  });
   connect(field_, &QPlainTextEdit::textChanged, this, [this] {
     if (filling_) return;
     // The service keeps at most 2000 characters; a paste beyond them is cut here.
@@ -457,6 +472,7 @@ OrderNotesCard::OrderNotesCard(std::function<QCoro::Task<bool>(QString)> save, Q
     }
     unsaved_ = true;
     save_->setVisible(true);
+    draft_->setText(kNoteField, field_->toPlainText());
   });
 }
 
@@ -479,6 +495,11 @@ void OrderNotesCard::show(const api::AppOrderDetailDto& order, bool canUpdate) {
     field_->setPlainText(text);
     filling_ = false;
   }
+  // What is stored is what a discard goes back to; a note being typed stays the draft's.
+  const QString stored = order.internalNote.value_or(QString());
+  if (!unsaved_) {
+    draft_->load(Json{{kNoteField.toStdString(), stored.toStdString()}}, FormDraft::Load::always);
+  }
 }
 
 QCoro::Task<> OrderNotesCard::saveNote() {
@@ -488,6 +509,7 @@ QCoro::Task<> OrderNotesCard::saveNote() {
   if (!self || !saved) co_return;
   unsaved_ = false;
   save_->setVisible(false);
+  self->draft_->markSaved();
   showToast(this, l10n(this).noteSaved(), ToastTone::good);
 }
 

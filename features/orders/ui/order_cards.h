@@ -25,6 +25,8 @@ class QVBoxLayout;
 
 namespace ivrelt {
 
+class FormDraft;
+
 class BusyButton;
 class ImageLoader;
 class InfoRow;
@@ -187,6 +189,9 @@ class OrderNotesCard : public OrderCard {
   // A newer copy of the same order; an unsaved text is kept.
   void show(const api::AppOrderDetailDto& order, bool canUpdate);
   bool unsaved() const { return unsaved_; }
+  // The typed note as a draft of the pane: the route's exit guard asks before it is dropped, and
+  // discarding it shows the stored note again.
+  FormDraft* draft() const { return draft_; }
   QPlainTextEdit* field() const { return field_; }
   BusyButton* saveButton() const { return save_; }
 
@@ -197,6 +202,7 @@ class OrderNotesCard : public OrderCard {
   std::optional<std::optional<QString>> shownNote_;
   bool unsaved_ = false;
   bool filling_ = false;
+  FormDraft* draft_;
   BusyButton* save_;
   QLabel* customerHeading_;
   QLabel* customerNote_;

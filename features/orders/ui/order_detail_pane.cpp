@@ -557,7 +557,10 @@ QCoro::Task<> OrderDetailPane::cancelFlow() {
     co_return;
   }
   // A dialog that only asked leaves the cancel to be sent here.
-  co_await runAction(this, doCancel(id, reason->isEmpty() ? std::nullopt : reason));
+  // Named first: g++ 12 freed a conditional's copy made inside the co_await twice.
+  std::optional<QString> sent;
+  if (!reason->isEmpty()) sent = *reason;
+  co_await runAction(this, doCancel(id, sent));
 }
 
 QCoro::Task<> OrderDetailPane::doCancel(QString id, std::optional<QString> reason) {

@@ -262,6 +262,10 @@ OrderItemsPanel::OrderItemsPanel(ProviderContainer& container, PhoneOrderModel* 
   total_ = new InfoRow(QString(), QString(), true, body);
   total_->setObjectName(QStringLiteral("itemsTotal"));
   column->addWidget(total_);
+  quoteNotCurrent_ = plainTextLabel(body);
+  quoteNotCurrent_->setObjectName(QStringLiteral("quoteNotCurrent"));
+  quoteNotCurrent_->setWordWrap(true);
+  column->addWidget(quoteNotCurrent_);
   zoneWarning_ = plainTextLabel(body);
   zoneWarning_->setObjectName(QStringLiteral("zoneWarning"));
   zoneWarning_->setWordWrap(true);
@@ -367,7 +371,8 @@ void OrderItemsPanel::refresh() {
       lineKeys, [this](const QString&) { return new OrderLineRow(pictures_, model_, lines_); },
       [&](OrderLineRow* row, qsizetype i) { row->setLine(strings, lines[static_cast<std::size_t>(i)]); });
 
-  const ItemsFigures figures = itemsFigures(strings, lines, model_->quote(), model_->zoneMissing());
+  const ItemsFigures figures =
+      itemsFigures(strings, lines, model_->quote(), model_->zoneMissing(), model_->quoteCurrent());
   divider_->setVisible(!figures.rows.empty());
   // The total has its own emphasised row; the others fill plain rows made as they are needed.
   std::vector<ItemsFigure> plain;
@@ -394,6 +399,9 @@ void OrderItemsPanel::refresh() {
     total_->setLabel(total->label);
     total_->setValue(total->value);
   }
+  quoteNotCurrent_->setVisible(figures.notCurrent);
+  quoteNotCurrent_->setText(strings("desk.orders.quoteNotCurrent"));
+  quoteNotCurrent_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.warn.name()));
   zoneWarning_->setVisible(figures.zoneMissing);
   zoneWarning_->setText(strings("m.pickDeliveryZone"));
   zoneWarning_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.warn.name()));

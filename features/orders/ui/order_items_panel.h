@@ -61,6 +61,7 @@ class OrderItemsPanel : public Live<QWidget> {
   QLabel* resultNote() const { return resultNote_; }
   QLabel* emptyNote() const { return empty_; }
   QLabel* zoneWarning() const { return zoneWarning_; }
+  QLabel* quoteNotCurrent() const { return quoteNotCurrent_; }
   // The figures as shown: label and value per row.
   std::vector<std::pair<QString, QString>> shownFigures() const;
 
@@ -92,6 +93,7 @@ class OrderItemsPanel : public Live<QWidget> {
   QVBoxLayout* figures_;
   InfoRow* total_;
   QLabel* zoneWarning_;
+  QLabel* quoteNotCurrent_;
   Watch* watch_;
 };
 

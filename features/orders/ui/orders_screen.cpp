@@ -487,7 +487,9 @@ QCoro::Task<> OrdersScreen::exportCsv() {
   platform::FileDialogs* dialogs = services ? services->get<platform::FileDialogs>() : nullptr;
   if (dialogs == nullptr) co_return;
   std::function<QCoro::Task<QString>()> fetch = ordersExportFetch(container_.read(apiProvider), query_);
-  co_await saveCsv(QPointer<QWidget>(this), *dialogs, std::move(fetch), ordersExportName());
+  const QPointer<QWidget> screen(this);
+  const QString name = ordersExportName();
+  co_await saveCsv(screen, *dialogs, std::move(fetch), name);
 }
 
 QList<QPushButton*> OrdersScreen::chipButtons() const {

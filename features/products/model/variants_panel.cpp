@@ -343,7 +343,9 @@ QCoro::Task<> VariantsPanelModel::saveRows() {
     self->deps_.feedback.problem(failure);
     co_return;
   }
-  self->deps_.feedback.toast(t(self)("desk.products.variantsSaved", {{QStringLiteral("count"), QString::number(done)}}),
+  // English says "1 variant", the other counts "variants"; each table words its own.
+  self->deps_.feedback.toast(t(self)(done == 1 ? "desk.products.variantSaved" : "desk.products.variantsSaved",
+                                     {{QStringLiteral("count"), QString::number(done)}}),
                              ToastTone::good);
 }
 

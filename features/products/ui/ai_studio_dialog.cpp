@@ -225,7 +225,8 @@ void AiStudioDialog::render() {
   pages_->setCurrentIndex(step >= 0 ? 1 : 0);
   sparkle_->setPixmap(glyphOf(kSparkle, 56, colors.brand));
   for (int i = 0; i < 3; ++i) {
-    steps_[std::size_t(i)]->setText(strings(kStepKeys[i]));
+    // A link is read, not looked at as photos.
+    steps_[std::size_t(i)]->setText(strings(i == 0 && !photo ? "m.aiStepReadingLink" : kStepKeys[i]));
     const char* mark = i < step ? "O 12 12 9 M 8 12 L 11 15 L 16 9" : i == step ? "A 12 12 8 90 270" : "O 12 12 8";
     marks_[std::size_t(i)]->setPixmap(glyphOf(mark, 20, i <= step ? colors.brand : colors.inkMuted));
     marks_[std::size_t(i)]->setProperty("step", i < step ? "done" : i == step ? "current" : "next");

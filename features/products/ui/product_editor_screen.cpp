@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -355,6 +356,12 @@ void ProductEditorForm::build() {
   if (editor_->creating() && draft->text(ef::name).isEmpty()) name->input()->setFocus();
 }
 
+QWidget* ProductEditorForm::openingFocus() const {
+  FormRow* name = row(ef::name);
+  if (!editor_->creating() || name == nullptr || !editor_->form().text(ef::name).isEmpty()) return nullptr;
+  return name->input();
+}
+
 FormRow* ProductEditorForm::row(const QString& key) const {
   for (FormRow* r : rows_)
     if (r->key() == key) return r;
@@ -562,6 +569,12 @@ void ProductEditorScreen::showForm(ProductEditor* editor) {
   form_ = new ProductEditorForm(container_, editor, *feedback_, *invalidator_, this);
   stack_->addWidget(form_);
   stack_->setCurrentWidget(form_);
+}
+
+void ProductEditorScreen::focusInEvent(QFocusEvent* event) {
+  Live<QWidget>::focusInEvent(event);
+  if (form_ == nullptr || stack_->currentWidget() != form_) return;
+  if (QWidget* first = form_->openingFocus()) first->setFocus(event->reason());
 }
 
 void ProductEditorScreen::render() {

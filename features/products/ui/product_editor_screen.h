@@ -69,6 +69,8 @@ class ProductEditorForm : public Live<QWidget> {
   EditorAccess access() const { return access_; }
   // The product's menu entries as shown.
   QStringList menuEntries() const;
+  // Where typing goes when the page opens: a new product's empty name; else none.
+  QWidget* openingFocus() const;
 
  protected:
   void render() override;
@@ -129,6 +131,8 @@ class ProductEditorScreen : public Live<QWidget> {
 
  protected:
   void render() override;
+  // The router focuses the page it opened: a new product hands that on to its name.
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void showForm(ProductEditor* editor);

@@ -234,7 +234,10 @@ QCoro::Task<> ProductsScreen::exportCsv() {
   platform::FileDialogs* dialogs = services ? services->get<platform::FileDialogs>() : nullptr;
   if (dialogs == nullptr) co_return;
   // The filters as they are when the button is pressed.
-  co_await saveCsv(QPointer<QWidget>(this), *dialogs, commands_->exportFetch(query_), QStringLiteral("products.csv"));
+  const QPointer<QWidget> screen(this);
+  std::function<QCoro::Task<QString>()> fetch = commands_->exportFetch(query_);
+  const QString name = QStringLiteral("products.csv");
+  co_await saveCsv(screen, *dialogs, std::move(fetch), name);
 }
 
 void ProductsScreen::render() {

@@ -511,7 +511,8 @@ void VariantsPanel::rebuildOptions() {
       connect(add, &QToolButton::clicked, this, [self, optionId, addTitle] {
         if (!self) return;
         runDetached([](QPointer<VariantsPanel> panel, QString o, QString title) -> QCoro::Task<> {
-          const std::optional<QString> answer = co_await promptText(panel, title, QString());
+          const QString empty;
+          const std::optional<QString> answer = co_await promptText(panel, title, empty);
           if (panel) co_await panel->model_->addValue(o, answer);
         }(self, optionId, addTitle));
       });
@@ -565,7 +566,8 @@ void VariantsPanel::render() {
   bulk_->setVisible(canEdit && selected > 0);
   discard_->setText(buttonLabel(strings("m.discard")));
   discard_->setVisible(canEdit && dirty > 0);
-  save_->setLabel(strings("desk.products.saveVariants", {{QStringLiteral("count"), QString::number(dirty)}}));
+  save_->setLabel(strings(dirty == 1 ? "desk.products.saveVariant" : "desk.products.saveVariants",
+                          {{QStringLiteral("count"), QString::number(dirty)}}));
   save_->setVisible(canEdit && dirty > 0);
   table_->setColumnHidden(VariantsTableModel::select, !canEdit);
   const int rows = rows_->rowCount();

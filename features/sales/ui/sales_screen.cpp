@@ -107,7 +107,9 @@ QCoro::Task<> SalesScreen::exportCsv() {
   if (dialogs == nullptr) co_return;
   // The window of the range as it is now; the page of the list is not part of an export.
   std::function<QCoro::Task<QString>()> fetch = salesExport(container_.read(posApiProvider), filter_);
-  co_await saveCsv(QPointer<QWidget>(this), *dialogs, std::move(fetch), QStringLiteral("counter-sales.csv"));
+  const QPointer<QWidget> screen(this);
+  const QString name = QStringLiteral("counter-sales.csv");
+  co_await saveCsv(screen, *dialogs, std::move(fetch), name);
 }
 
 void SalesScreen::render() {

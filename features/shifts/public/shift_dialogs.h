@@ -65,6 +65,8 @@ class ShiftDialog : public FormDialog {
  protected:
   ShiftDialog(QWidget* parent, ProviderContainer& container, int width, DialogAnswer* answer);
   void setError(const std::optional<QString>& text);
+  // The heading, and the window's title with it.
+  void showTitle(const QString& text);
   // A money field with the currency symbol before it, added to the fields.
   QLineEdit* addAmountField(const QString& objectName, QLabel** caption, QLabel** prefix);
   QLineEdit* addTextField(const QString& objectName, QLabel** caption, int maxLength);

@@ -79,6 +79,11 @@ ShiftDialog::ShiftDialog(QWidget* parent, ProviderContainer& container, int widt
 
 ShiftDialog::~ShiftDialog() { finish(false); }
 
+void ShiftDialog::showTitle(const QString& text) {
+  title_->setText(text);
+  setWindowTitle(text);
+}
+
 QString ShiftDialog::errorText() const { return tail_->problemText(); }
 
 void ShiftDialog::setError(const std::optional<QString>& text) { tail_->setProblemText(text.value_or(QString())); }
@@ -153,7 +158,7 @@ OpenShiftDialog::OpenShiftDialog(QWidget* parent, ProviderContainer& container, 
 
 void OpenShiftDialog::render() {
   const PosStrings s = t(this);
-  title_->setText(s("shift.openTitle", {{QStringLiteral("name"), register_.name}}));
+  showTitle(s("shift.openTitle", {{QStringLiteral("name"), register_.name}}));
   body_->setText(s("shift.openBody"));
   amountCaption_->setText(s("shift.float"));
   amountPrefix_->setText(currencySymbol(currency_) + QStringLiteral(" "));
@@ -256,7 +261,7 @@ void CashMovementDialog::choose(api::CashMovementInputDtoType kind) {
 
 void CashMovementDialog::render() {
   const PosStrings s = t(this);
-  title_->setText(s("shift.cashTitle"));
+  showTitle(s("shift.cashTitle"));
   body_->setText(s("shift.cashBody"));
   what_->setText(s("shift.what"));
   const char* labels[] = {"shift.payOut", "shift.drop", "shift.payIn"};
@@ -381,7 +386,7 @@ QCoro::Task<> CloseShiftDialog::load() {
 
 void CloseShiftDialog::render() {
   const PosStrings s = t(this);
-  title_->setText(s("shift.closeTitle"));
+  showTitle(s("shift.closeTitle"));
   body_->setText(s("shift.closeBody"));
   countedCaption_->setText(s("shift.counted"));
   countedPrefix_->setText(currencySymbol(currency_) + QStringLiteral(" "));
@@ -472,7 +477,7 @@ NoSaleDialog::NoSaleDialog(QWidget* parent, ProviderContainer& container, bool o
 
 void NoSaleDialog::render() {
   const PosStrings s = t(this);
-  title_->setText(s("noSale.title"));
+  showTitle(s("noSale.title"));
   body_->setText(s("noSale.body"));
   reasonCaption_->setText(s("noSale.reason"));
   reason_->setPlaceholderText(s("noSale.placeholder"));
@@ -559,8 +564,8 @@ void RegisterDialog::fillLocations() {
 
 void RegisterDialog::render() {
   const PosStrings s = t(this);
-  title_->setText(form_.editing() ? s("sf.reg.editTitle", {{QStringLiteral("name"), form_.editing()->name}})
-                                  : s("sf.reg.addTitle"));
+  showTitle(form_.editing() ? s("sf.reg.editTitle", {{QStringLiteral("name"), form_.editing()->name}})
+                            : s("sf.reg.addTitle"));
   nameCaption_->setText(s("sf.reg.name"));
   locationCaption_->setText(s("sf.reg.location"));
   cancel_->setText(buttonLabel(s("desk.cancel")));

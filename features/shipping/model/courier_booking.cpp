@@ -58,16 +58,19 @@ bool CourierBooking::offersAutoDetect(const std::vector<api::AppCourierDto>& cou
 void CourierBooking::choose(const QString& connectionId) {
   chosen_ = connectionId;
   estimate_.reset();
+  estimates_.drop();
 }
 
 void CourierBooking::setCod(const QString& text) {
   cod_ = text;
   estimate_.reset();
+  estimates_.drop();
 }
 
 void CourierBooking::setAutoDetect(bool on) {
   autoDetect_ = on;
   estimate_.reset();
+  estimates_.drop();
 }
 
 void CourierBooking::setEstimate(const api::AppQuoteDto& quote) {

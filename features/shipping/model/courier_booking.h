@@ -13,6 +13,7 @@
 #include "core/api/generated/models/orders_detail.h"
 #include "core/api/generated/models/shipping.h"
 #include "core/form/opening_key.h"
+#include "core/list/latest_only.h"
 #include "core/money/decimal.h"
 
 namespace ivrelt {
@@ -46,6 +47,8 @@ class CourierBooking {
   const std::optional<QString>& estimate() const { return estimate_; }
   // The quote's amount in its currency, whole without decimals.
   void setEstimate(const api::AppQuoteDto& quote);
+  // One estimate request: its answer counts only while nothing that changes the charge changed.
+  LatestOnly::Ticket estimateTicket() { return estimates_.next(); }
 
   // A COD text that is not empty and does not read as an amount.
   bool codInvalid() const;
@@ -62,6 +65,7 @@ class CourierBooking {
   QString note_;
   bool autoDetect_ = false;
   std::optional<QString> estimate_;
+  LatestOnly estimates_;
   OpeningKey key_;
 };
 

@@ -102,8 +102,10 @@ std::optional<double> overallDeliveryRate(const std::vector<api::ShippingProvide
 
 QString percentText(std::optional<double> rate) {
   if (!rate) return QStringLiteral("—");
-  // std::round takes halves away from zero.
-  return QString::number(static_cast<long long>(std::round(*rate * 100.0))) + u'%';
+  // Rounded as a decimal of twelve digits: 23/40 as a double is 57.4999…%, which must show 58%.
+  const std::optional<Decimal> percent = Decimal::parse(QString::number(*rate * 100.0, 'g', 12));
+  if (!percent) return QStringLiteral("—");
+  return percent->round(0, RoundingMode::halfAwayFromZero).toStringFixed(0) + u'%';
 }
 
 namespace {

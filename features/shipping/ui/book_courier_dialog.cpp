@@ -252,13 +252,15 @@ QCoro::Task<> BookCourierDialog::runEstimate() {
   quoting_ = true;
   render();
   const api::BookShipmentDto body = booking_->body(*list);
+  const LatestOnly::Ticket ticket = booking_->estimateTicket();
   try {
     const api::AppQuoteDto quote = co_await quoteCourier(container_.read(apiProvider), order_.id, body);
     if (!self) co_return;
-    booking_->setEstimate(quote);
+    // Asked for a courier or cash since changed: that charge is not this form's.
+    if (ticket.current()) booking_->setEstimate(quote);
   } catch (...) {
     if (!self) co_return;
-    showProblem(this, std::current_exception());
+    if (ticket.current()) showProblem(this, std::current_exception());
   }
   quoting_ = false;
   render();

@@ -132,9 +132,11 @@ QCoro::Task<> ParcelActions::cancelParcel() {
 QCoro::Task<> ParcelActions::markCod() {
   QPointer<ParcelActions> self(this);
   const PosStrings s = t(this);
-  const bool yes = co_await feedback_->confirm({.confirmLabel = s("m.codCollected"),
-                                                .title = s("m.codCollected"),
-                                                .body = s("desk.shipments.codCollectedBody")});
+  ConfirmRequest question;
+  question.confirmLabel = s("m.codCollected");
+  question.title = s("m.codCollected");
+  question.body = s("desk.shipments.codCollectedBody");
+  const bool yes = co_await feedback_->confirm(question);
   if (!self || !yes) co_return;
   co_await parcelAct(markParcelCod(deps_.client, parcel_.id), deps_.onChanged, feedback_, shownCheck(), std::nullopt);
 }

@@ -268,7 +268,8 @@ QCoro::Task<> ShipmentsScreen::exportCsv() {
   if (dialogs == nullptr) co_return;
   std::function<QCoro::Task<QString>()> fetch = shipmentsExportFetch(container_.read(apiProvider), query_);
   const QString name = shipmentsExportName(dhakaToday().date);
-  co_await saveCsv(QPointer<QWidget>(this), *dialogs, std::move(fetch), name);
+  const QPointer<QWidget> screen(this);
+  co_await saveCsv(screen, *dialogs, std::move(fetch), name);
 }
 
 QCoro::Task<> ShipmentsScreen::pickDays() {

@@ -1,7 +1,5 @@
 #include "features/till/model/bill_math.h"
 
-#include <QRegularExpression>
-
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -215,16 +213,6 @@ CartState cartFromQuotation(const api::QuotationDto& quotation, const CatalogueL
     cart.quotation->quotedDiscount = cart.discount;
   }
   return cart;
-}
-
-QStringList parseSerials(const QString& text) {
-  static const QRegularExpression separators(QStringLiteral("[\\r\\n,;]+"));
-  QStringList out;
-  for (const QString& piece : text.split(separators)) {
-    const QString serial = piece.trimmed();
-    if (!serial.isEmpty()) out.append(serial);
-  }
-  return out;
 }
 
 }  // namespace ivrelt

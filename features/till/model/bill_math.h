@@ -17,6 +17,7 @@
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/generated/models/pos_quotations.h"
 #include "core/api/generated/models/pos_sales.h"
+#include "core/format/serials.h"
 #include "core/money/decimal.h"
 #include "features/till/model/cart.h"
 
@@ -108,9 +109,5 @@ using CatalogueLookup = std::function<std::optional<api::CounterItemDto>(const Q
 // An open quotation keeps its prices, typed prices and discounts; any other is sold at the
 // catalogue's present prices. A quotation's picked customer is the caller's to fetch.
 CartState cartFromQuotation(const api::QuotationDto& quotation, const CatalogueLookup& lookup);
-
-// Split at runs of line breaks, commas and semicolons, trimmed, empties dropped; order and
-// repeats kept.
-QStringList parseSerials(const QString& text);
 
 }  // namespace ivrelt

@@ -23,7 +23,8 @@ class ReceiptA4Pages final : public BillPreviewPages {
     co_return std::vector<doc::ElementPtr>{view.build()};
   }
   QCoro::Task<> print(ProviderContainer& container, std::vector<doc::ElementPtr> pages) override {
-    for (doc::ElementPtr& page : pages) co_await printRendered(container, page, QStringLiteral("Preview"), 0);
+    const QString jobName = QStringLiteral("Preview");
+    for (doc::ElementPtr& page : pages) co_await printRendered(container, page, jobName, 0);
   }
 };
 

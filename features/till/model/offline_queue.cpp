@@ -143,8 +143,9 @@ QCoro::Task<SyncResult> OfflineQueue::replay() {
     }
     trace("replay:posting");
     // The payload is the request as its first attempt sent it, byte for byte.
-    const ExactPost post = co_await postExact(client->httpClient(), QStringLiteral("/api/v1/app/pos/sales"),
-                                              row.payload.toUtf8(), saleExtras(row.id, row.tenantId));
+    const QString path = QStringLiteral("/api/v1/app/pos/sales");
+    const ExactPost post =
+        co_await postExact(client->httpClient(), path, row.payload.toUtf8(), saleExtras(row.id, row.tenantId));
     trace("replay:answered");
     // A refusal of the key as used before says the service has this sale: it was sent.
     if (post.accepted || keyAlreadyUsed(*post.problem)) {
@@ -180,8 +181,8 @@ QCoro::Task<> OfflineQueue::enqueue(std::shared_ptr<AppDatabase> db, QString pay
 
 QCoro::Task<> OfflineQueue::enqueue(api::SaleInputDto sale, QString id, QString label, Decimal total) {
   auto self = shared_from_this();
-  co_await enqueue(parts_.db, QString::fromStdString(sale.toJson().dump()), sale.registerId, id, label, total,
-                   tenantId_, parts_.trace);
+  const QString payload = QString::fromStdString(sale.toJson().dump());
+  co_await enqueue(parts_.db, payload, sale.registerId, id, label, total, tenantId_, parts_.trace);
 }
 
 QCoro::Task<> OfflineQueue::discard(QString id) {

@@ -2,6 +2,7 @@
 // empty line, dividers and language, and the busy row's one request at a time.
 #include <gtest/gtest.h>
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -20,6 +22,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -453,6 +456,115 @@ TEST(DialogFit, DialogsStayInsideTheirWindowAndScrollInside) {
   QApplication::sendEvent(combo, &wheel);
   EXPECT_EQ(combo->currentIndex(), 0);
   EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+}
+
+// A wheel turned over a combo box the way the device sends it (spontaneous, so the application's
+// own focus rules run first): without the focus the choice stays and the form scrolls; once the
+// combo has the focus the wheel changes it.
+TEST(WheelGuard, AWheelOverAnUnfocusedComboScrollsTheFormAndLeavesTheChoice) {
+  applyTheme(buildTheme(Brightness::light, false));
+  QWidget window;
+  auto* outer = new QVBoxLayout(&window);
+  auto* scroll = new QScrollArea(&window);
+  scroll->setWidgetResizable(true);
+  outer->addWidget(scroll);
+  auto* form = new QWidget;
+  auto* column = new QVBoxLayout(form);
+  auto* first = new QLineEdit(form);
+  column->addWidget(first);
+  auto* paper = new QComboBox(form);
+  paper->addItems({QStringLiteral("80 mm"), QStringLiteral("58 mm"), QStringLiteral("A4"), QStringLiteral("A5")});
+  column->addWidget(paper);
+  for (int i = 0; i < 40; ++i) column->addWidget(new QLabel(QStringLiteral("Line %1").arg(i), form));
+  scroll->setWidget(form);
+  window.resize(400, 300);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  first->setFocus();
+  drainEvents();
+  EXPECT_EQ(paper->focusPolicy(), Qt::StrongFocus);
+
+  const auto turn = [&] {
+    const QPoint at(paper->width() / 2, paper->height() / 2);
+    QWheelEvent wheel(at, paper->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::sendEvent(paper, &wheel);
+  };
+  for (int notch = 0; notch < 6; ++notch) turn();
+  EXPECT_EQ(paper->currentIndex(), 0) << "six notches over it left the paper as it was";
+  EXPECT_FALSE(paper->hasFocus()) << "the wheel gave it no focus";
+  EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the form scrolled instead";
+
+  paper->setFocus();
+  drainEvents();
+  ASSERT_TRUE(paper->hasFocus());
+  turn();
+  EXPECT_EQ(paper->currentIndex(), 1) << "with the focus the wheel is the combo's";
+}
+
+// Dialogs on a laptop's 1366x768 screen: each opens centred over its window once its size is
+// known, one that grows afterwards stays on the screen with its buttons in reach and scrolls
+// inside, and one over a window dragged partly off the screen opens on the screen.
+TEST(DialogPlacement, DialogsOpenCentredOverTheirWindowAndStayOnTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  if (screen.size() != QSize(1366, 768)) GTEST_SKIP() << "runs on the 1366x768 screen of its own test entry";
+  applyTheme(buildTheme(Brightness::light, false));
+  const auto inside = [&](const QRect& r) { return screen.contains(r); };
+
+  struct Case {
+    const char* name;
+    QRect window;
+  };
+  const Case cases[] = {
+      {"a window filling the screen", QRect(0, 0, 1366, 768)},
+      {"a smaller window off the middle", QRect(420, 150, 900, 560)},
+      {"a window dragged partly off the screen", QRect(800, 380, 1000, 640)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.setGeometry(c.window);
+    window.show();
+    drainEvents();
+    const QRect host(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QRect shown = host.intersected(screen);
+
+    // Its content comes after it opened (the couriers of a booking), and there is a lot of it.
+    QDialog dialog(&window);
+    ScrollDialogFrame frame(&dialog, {.width = 488, .spacing = 8, .maxBodyHeight = 5000});
+    frame.setTitle(QStringLiteral("Book courier"));
+    auto* book = new QPushButton(QStringLiteral("Book"), &dialog);
+    frame.addButton(book);
+    dialog.show();
+    ASSERT_TRUE(spinUntil([&] { return dialog.isVisible() && frame.body()->parentWidget()->height() > 0; }));
+    drainEvents();
+    const QRect opened = dialog.frameGeometry();
+    EXPECT_TRUE(inside(opened)) << "opened on the screen";
+    EXPECT_LE(std::abs(opened.center().x() - shown.center().x()), 2) << "centred over what shows of its window";
+    EXPECT_LE(std::abs(opened.center().y() - shown.center().y()), 2);
+
+    for (int i = 0; i < 50; ++i) frame.bodyColumn()->addWidget(new QLabel(QStringLiteral("Connection %1").arg(i)));
+    ASSERT_TRUE(spinUntil([&] { return dialog.frameGeometry().height() > opened.height() + 100; }));
+    spinUntil([] { return false; }, std::chrono::milliseconds(100));
+    const QRect grown = dialog.frameGeometry();
+    EXPECT_TRUE(inside(grown)) << "grew and stayed on the screen";
+    EXPECT_LE(grown.height(), shown.height());
+    EXPECT_LE(std::abs(grown.center().x() - opened.center().x()), 2) << "grew around where it stood";
+    EXPECT_TRUE(inside(QRect(book->mapToGlobal(QPoint(0, 0)), book->size()))) << "its button in reach";
+    auto* scroll = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the long body scrolls inside";
+  }
+
+  // Without a window to stand over: the middle of the screen.
+  QDialog alone;
+  alone.resize(500, 400);
+  alone.show();
+  drainEvents();
+  EXPECT_TRUE(inside(alone.frameGeometry()));
+  EXPECT_LE(std::abs(alone.frameGeometry().center().x() - screen.center().x()), 2);
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include <qcoro/qcorosignal.h>
 
 #include <cmath>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/ui/busy_button.h"
@@ -94,7 +94,7 @@ TEST_F(ElementsTest, ServerProblemShowsEveryMessageAndCopiesItsRequestId) {
   EXPECT_EQ(bar()->content().duration, std::nullopt);
   auto* id = bar()->findChild<QPushButton*>(QStringLiteral("snackBarId"));
   ASSERT_NE(id, nullptr);
-  EXPECT_EQ(id->text(), utf8("ID"));
+  EXPECT_EQ(id->text(), utf8("Copy error ID")) << "says what it copies";
   QGuiApplication::clipboard()->clear();
   id->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), utf8("req-42"));

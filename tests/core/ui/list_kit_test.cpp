@@ -24,6 +24,7 @@
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
 #include "support/coro.h"
+#include "support/list_keys.h"
 
 namespace ivrelt {
 namespace {
@@ -395,6 +396,56 @@ TEST_F(KitWidgetTest, TheListFrameShowsItsViewAndRefreshesOnF5) {
   frame->setView(view);
   EXPECT_EQ(frame->states()->state(), PageState::empty);
   EXPECT_TRUE(frame->refreshStrip()->parentWidget()->isHidden());
+}
+
+// Every list of the kit is worked from the keyboard the same way, ticks or not, and shows where
+// the keyboard is: the current row is painted with the brand's line while the rows have the focus.
+TEST_F(KitWidgetTest, TheListFrameIsWorkedFromTheKeyboard) {
+  QApplication::setActiveWindow(window_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  for (const bool tickable : {false, true}) {
+    SCOPED_TRACE(tickable ? "with ticks and a bulk action" : "plain");
+    std::vector<QString> opened;
+    int refreshes = 0;
+    auto* model = twoColumns();
+    ListFrameSetup setup{.table = {.onOpen = [&](const QString& id) { opened.push_back(id); }, .tickable = tickable},
+                         .onRefresh = [&] { ++refreshes; }};
+    if (tickable) setup.bulk = {{.labelKey = "m.archive", .run = [](QStringList) {}}};
+    auto* frame = new ListFrame(model, setup, window_.get());
+    auto clock = std::make_shared<test::FakeScheduler>();
+    SfSearch* search = frame->addSearch(clock, {});
+    frame->resize(1000, 700);
+    frame->show();
+    model->setRows(kitRows({"a", "b", "c"}));
+    ListFrameView view;
+    view.state = PageState::content;
+    frame->setView(view);
+    test::drainEvents();
+    test::expectListKeys({.search = search,
+                          .table = frame->table(),
+                          .opened = [&] { return opened; },
+                          .refreshes = [&] { return refreshes; }});
+    if (tickable) {
+      // Ticking a row brings the bulk bar; the rows stay where they are under the pointer.
+      const int before = frame->table()->mapTo(frame, QPoint(0, 0)).y();
+      frame->table()->setFocus();
+      QTest::keyClick(frame->table(), Qt::Key_Space);
+      test::drainEvents();
+      ASSERT_TRUE(frame->selectionBar()->isVisible());
+      EXPECT_EQ(frame->table()->mapTo(frame, QPoint(0, 0)).y(), before);
+    }
+
+    frame->table()->setFocus();
+    frame->table()->setCurrentIndex(model->index(1, 0));
+    const QImage focused = frame->table()->viewport()->grab().toImage();
+    search->setFocus();
+    const QImage unfocused = frame->table()->viewport()->grab().toImage();
+    const QColor brand = themeColorsOrLight().brand;
+    const int y = frame->table()->rowViewportPosition(1) + 1;
+    EXPECT_EQ(QColor(focused.pixel(focused.width() / 2, y)).rgb(), brand.rgb()) << "the keyboard's row is marked";
+    EXPECT_NE(QColor(unfocused.pixel(unfocused.width() / 2, y)).rgb(), brand.rgb());
+    delete frame;
+  }
 }
 
 }  // namespace

@@ -123,6 +123,9 @@ TEST(CategoriesModel, SaysWhatARemovalDoes) {
   EXPECT_EQ(removeBody(en, central),
             en("desk.categories.removeProducts", {{"count", 12}}) + u' ' + en("desk.categories.removeShared"));
   EXPECT_EQ(removeBody(en, modelCat("l")), en("desk.categories.removeEmpty"));
+  EXPECT_EQ(removeBody(en, modelCat("p", {modelCat("p1"), modelCat("p2")})),
+            QStringLiteral("It has sub-categories: move or remove them first."))
+      << "never \"nothing is in it\"";
   const std::vector<api::CategoryTreeDto> tree{modelCat("a", {modelCat("a1", {}, true, Source::central)}),
                                                modelCat("b")};
   EXPECT_EQ(categoriesSummary(en, tree), en("desk.categories.summary", {{"count", 3}, {"central", 1}}));

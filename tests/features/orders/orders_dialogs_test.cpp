@@ -183,6 +183,10 @@ TEST(IncompleteDialog, AsksForThirtyThenMoreAndStartsOverOnASearch) {
   IncompleteRig r;
   IncompleteDialog& dialog = r.open();
   ASSERT_TRUE(spinUntil([&] { return dialog.rows().size() == 2; }));
+  // Its texts are there from the start, the window's title its own.
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Incomplete checkouts"));
+  EXPECT_EQ(dialog.searchField()->placeholderText(), QStringLiteral("Name or phone"));
+  EXPECT_FALSE(dialog.closeButton()->text().isEmpty());
   ASSERT_EQ(r.asked().size(), 1u);
   EXPECT_EQ(test::queryList(r.asked()[0]), (std::vector<std::string>{"page=1", "limit=30", "sortOrder=desc"}));
   ASSERT_TRUE(dialog.showMoreButton()->isVisible());

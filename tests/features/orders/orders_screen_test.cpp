@@ -3,10 +3,12 @@
 // the keys, the address it follows and the CSV export.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/ui/busy_button.h"
@@ -17,6 +19,7 @@
 #include "core/ui/table_model.h"
 #include "features/orders/model/orders_list.h"
 #include "orders_screen_rig.h"
+#include "support/list_keys.h"
 
 namespace ivrelt {
 namespace {
@@ -58,6 +61,17 @@ TEST(OrdersScreen, TabsShowTheirCountsAndOpenTheirAddress) {
   // Held and a status at once is no tab.
   screen.routeUpdated(test::matchOf(QStringLiteral("/orders?view=held&status=PENDING")));
   for (QPushButton* b : screen.tabs()->buttons()) EXPECT_FALSE(b->isChecked()) << b->text().toStdString();
+}
+
+TEST(OrdersScreen, TheListIsWorkedFromTheKeyboard) {
+  test::OrdersScreenRig r;
+  OrdersScreen& screen = r.open();
+  QApplication::setActiveWindow(&r.window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&r.window));
+  test::expectListKeys({.search = screen.searchField(),
+                        .table = screen.frame()->table(),
+                        .opened = [&r] { return r.opened; },
+                        .refreshes = [&r] { return static_cast<int>(r.requests("GET", kListPath).size()); }});
 }
 
 TEST(OrdersScreen, ASearchWaitsForAPauseInTyping) {

@@ -4,6 +4,7 @@
 // and the permission gates.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -35,6 +36,7 @@
 #include "features/products/ui/add_product_button.h"
 #include "features/products/ui/products_screen.h"
 #include "session_rig.h"
+#include "support/list_keys.h"
 
 namespace ivrelt {
 namespace {
@@ -290,6 +292,16 @@ TEST_F(ProductsScreenTest, TheSearchWaitsFor350Milliseconds) {
   clock_->advance(std::chrono::milliseconds(1));
   settle(2);
   EXPECT_EQ(lastPage().front(), "q=pan");
+}
+
+TEST_F(ProductsScreenTest, TheListIsWorkedFromTheKeyboard) {
+  start();
+  QApplication::setActiveWindow(&window_);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  test::expectListKeys({.search = screen_->searchField(),
+                        .table = screen_->table(),
+                        .opened = [this] { return opened_; },
+                        .refreshes = [this] { return static_cast<int>(pages().size()); }});
 }
 
 TEST_F(ProductsScreenTest, SelectionSpansPagesUntilTheQueryChangesAndBulkSendsItInOrder) {

@@ -88,6 +88,11 @@ TEST_F(StudioDialogTest, ALinkIsReadAndItsDraftOpensTheNewProductPage) {
   ASSERT_TRUE(spinUntil([&] { return dialog->studio()->running(); }));
   EXPECT_FALSE(dialog->actionButton()->isVisibleTo(dialog));
   EXPECT_EQ(dialog->stepMarks().at(0)->property("step").toString(), QStringLiteral("current"));
+  QStringList firstStep;
+  for (const QLabel* label : dialog->stepMarks().at(0)->parentWidget()->findChildren<QLabel*>()) {
+    if (label != dialog->stepMarks().at(0)) firstStep.push_back(label->text());
+  }
+  EXPECT_EQ(firstStep, QStringList{QStringLiteral("Reading the page at your link…")}) << "a link is no photo";
   clock_->advance(std::chrono::seconds(4));
   EXPECT_EQ(dialog->stepMarks().at(0)->property("step").toString(), QStringLiteral("done"));
   EXPECT_EQ(dialog->stepMarks().at(1)->property("step").toString(), QStringLiteral("current"));

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -144,6 +145,11 @@ TEST(ShiftDialogs, ARetriedPressSendsTheSameKeyAndRecordsOnce) {
     QCoro::Task<bool> task = c.open(d);
     ShiftDialog* dialog = c.find(d);
     ASSERT_NE(dialog, nullptr);
+    // Its own window title, never the program's name.
+    auto* heading = dialog->findChild<QLabel*>(QStringLiteral("shiftDialogTitle"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_FALSE(dialog->windowTitle().isEmpty());
+    EXPECT_EQ(dialog->windowTitle(), heading->text());
     QPointer<ShiftDialog> alive(dialog);
     ASSERT_TRUE(dialog->actionButton()->isEnabled());
     dialog->actionButton()->click();

@@ -176,6 +176,23 @@ TEST(BookCourierDialog, AReusedKeyReadsAsBooked) {
   EXPECT_EQ(b.r.requests("POST", kCourierPath).size(), 1u);
 }
 
+TEST(BookCourierDialog, AnEstimateAnsweringAfterTheCashChangedShowsNothing) {
+  BookingRig b;
+  b.r.rig.service.on("POST", kQuotePath,
+                     FakeAnswer::json({{"amount", "70.00"}, {"currency", "BDT"}, {"estimated", true}})
+                         .withDelay(std::chrono::milliseconds(200)));
+  BookCourierDialog& dialog = b.open();
+  dialog.estimateButton()->click();
+  ASSERT_FALSE(dialog.estimateButton()->isEnabled());
+  dialog.codField()->selectAll();
+  QTest::keyClicks(dialog.codField(), QStringLiteral("500"));
+  ASSERT_TRUE(spinUntil([&] { return dialog.estimateButton()->isEnabled(); }));
+  EXPECT_FALSE(dialog.estimateLine()->isVisibleTo(&dialog)) << "the charge of 1000.00 is not that of 500";
+  dialog.estimateButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return dialog.estimateLine()->isVisibleTo(&dialog); }));
+  EXPECT_EQ(Json::parse(b.r.requests("POST", kQuotePath).back().body)["codAmount"], "500.00");
+}
+
 TEST(BookCourierDialog, CannotBeClosedWhileTheBookingRuns) {
   BookingRig b;
   FakeAnswer slow = FakeAnswer::json(Json{{"id", "sh-7"}, {"status", "BOOKED"}});

@@ -96,8 +96,10 @@ TEST(CourierBooking, EstimateClearedByWhatChangesTheChargeOnly) {
     CourierBooking booking(test::bookingOrder());
     booking.setEstimate(quote);
     EXPECT_EQ(booking.estimate(), QStringLiteral("৳70")) << "a whole charge without decimals";
+    const LatestOnly::Ticket asked = booking.estimateTicket();
     c.change(booking);
     EXPECT_EQ(booking.estimate().has_value(), c.kept);
+    EXPECT_EQ(asked.current(), c.kept) << "an estimate on its way counts only for the charge it was asked for";
   }
   CourierBooking booking(test::bookingOrder());
   booking.setEstimate(api::AppQuoteDto::fromJson(Json{{"amount", "72.50"}, {"currency", "BDT"}, {"estimated", true}}));

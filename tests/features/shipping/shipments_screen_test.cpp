@@ -2,6 +2,7 @@
 // changed parcel handed on even after its row is gone, and what the page fetches again.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -18,11 +19,13 @@
 #include "core/ui/list_frame.h"
 #include "core/ui/page_states.h"
 #include "core/ui/screen_elements.h"
+#include "core/ui/shop_floor.h"
 #include "core/ui/table_model.h"
 #include "features/shipping/public/parcel_actions.h"
 #include "features/shipping/ui/shipment_detail_pane.h"
 #include "features/shipping/ui/shipments_screen.h"
 #include "shipping_rig.h"
+#include "support/list_keys.h"
 
 namespace ivrelt {
 namespace {
@@ -231,6 +234,23 @@ TEST(ShipmentsScreen, AParcelActionFetchesTheListFiguresParcelAndOrderAgain) {
   }));
   EXPECT_EQ(s.r.changedOrders, std::vector<QString>{QStringLiteral("o-2")});
   ASSERT_TRUE(spinUntil([&] { return pane->actions()->codDoneBadge()->isVisible(); }));
+}
+
+TEST(ShipmentsScreen, TheListIsWorkedFromTheKeyboard) {
+  ScreenRig s;
+  QApplication::setActiveWindow(&s.r.window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&s.r.window));
+  // Enter here selects the parcel beside the list.
+  std::vector<QString> chosen;
+  test::expectListKeys({.search = s.screen->searchField(),
+                        .table = s.screen->frame()->table(),
+                        .opened =
+                            [&] {
+                              if (s.screen->selected() && (chosen.empty() || chosen.back() != *s.screen->selected()))
+                                chosen.push_back(*s.screen->selected());
+                              return chosen;
+                            },
+                        .refreshes = [&] { return static_cast<int>(s.gets("/api/v1/app/shipments")); }});
 }
 
 TEST(ShipmentsScreen, F5FromTheListFetchesTheListAndTheFiguresAgain) {

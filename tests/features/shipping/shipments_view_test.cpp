@@ -64,6 +64,8 @@ TEST(ShippingFigures, DeliveryRateAndPercentTexts) {
     const char* want;
   };
   const Case cases[] = {{"an eighth rounds up", 0.125, "13%"},
+                        {"23 of 40, a half that a double keeps below", 23.0 / 40.0, "58%"},
+                        {"29 of 40 likewise", 29.0 / 40.0, "73%"},
                         {"a half", 0.005, "1%"},
                         {"all", 1.0, "100%"},
                         {"none", std::nullopt, "—"},

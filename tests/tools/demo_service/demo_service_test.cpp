@@ -427,7 +427,9 @@ TEST(DemoService, TheOwnerHasTheOwnersRightsAndTheLiveStreamStaysOpen) {
   const api::AppAccessDto access = run(apiCall(rig.app().appMeAccess()));
   EXPECT_EQ(access.role, QStringLiteral("OWNER"));
   const std::set<QString> rights(access.permissions.begin(), access.permissions.end());
-  for (const char* right : {"store.update", "store.read", "shop.manage", "pos.sell", "pos.refund", "team.manage"}) {
+  // The counter stock screen offers its counts only with "inventory.adjust".
+  for (const char* right :
+       {"store.update", "store.read", "shop.manage", "pos.sell", "pos.refund", "team.manage", "inventory.adjust"}) {
     EXPECT_TRUE(rights.count(QString::fromLatin1(right))) << right;
   }
 

@@ -131,13 +131,13 @@ TEST_F(OrderDemo, AnActionKeepsItsKeyOnceAndTheListFollowsTheDetail) {
   const api::AppOrderDetailDto again = test::run(act.payment(id, entry));
   EXPECT_EQ(again.totalPaid, QStringLiteral("100.00"));
   EXPECT_EQ(again.payments->size(), before.payments ? before.payments->size() + 1 : 1u);
-  EXPECT_EQ(again.paymentStatus, QStringLiteral("PARTIALLY_PAID"));
+  EXPECT_EQ(again.paymentStatus, QStringLiteral("PENDING")) << "statuses only of the enumeration";
 
   EXPECT_THROW(test::run(act.move(id, QStringLiteral("DELIVERED"))), ApiProblem);
   EXPECT_EQ(test::run(act.move(id, QStringLiteral("CONFIRMED"))).status, QStringLiteral("CONFIRMED"));
   const api::AppOrderRowDto row = rowOf(id);
   EXPECT_EQ(row.status, QStringLiteral("CONFIRMED"));
-  EXPECT_EQ(row.paymentStatus, QStringLiteral("PARTIALLY_PAID"));
+  EXPECT_EQ(row.paymentStatus, QStringLiteral("PENDING"));
 }
 
 TEST_F(OrderDemo, ABulkConfirmFromTheListShowsInTheDetailsTimeline) {

@@ -13,6 +13,7 @@
 
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
+#include "features/orders/ui/order_serials_card.h"
 #include "order_pane_rig.h"
 
 namespace ivrelt {

@@ -3,7 +3,10 @@
 // and the serials card's failed load and save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QBuffer>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -12,11 +15,16 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include "app/registry/feature_registry.h"
+#include "app/router/routes.h"
+#include "core/async/async.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "core/ui/row_list.h"
+#include "features/orders/orders_feature.h"
 #include "features/orders/ui/order_cards.h"
 #include "features/orders/ui/order_serials_card.h"
+#include "features/orders/ui/orders_screen.h"
 #include "order_pane_rig.h"
 
 namespace ivrelt {
@@ -135,6 +143,85 @@ TEST(OrderPane, ACancelWithAnEmptyReasonSendsNoneAndAKeptOrderSendsNothing) {
   test::run(pane.cancelFlow());
   ASSERT_EQ(posts(p.rig).size(), 1u);
   EXPECT_EQ(Json::parse(posts(p.rig)[0].body), Json::object());
+}
+
+// The menu's own path, with a reason: the reason's copy into the sending coroutine once freed
+// it twice and took the program down.
+TEST(OrderPane, CancellingFromTheMenuWithAReasonSendsItAndPublishesTheCancelledOrder) {
+  test::PaneRig p;
+  p.rig.service.on("GET", test::kOrderPath, FakeAnswer::json(test::orderJson()));
+  p.rig.service.on("POST", "/api/v1/app/orders/o-1/cancel",
+                   FakeAnswer::json(test::orderJson({{"status", "CANCELLED"}, {"cancelReason", "Customer asked"}})));
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+  QAction* cancel = menuEntry(pane, QStringLiteral("menu-CANCELLED"));
+  ASSERT_NE(cancel, nullptr);
+  p.cancelAnswer = QStringLiteral("Customer asked");
+  cancel->trigger();
+  const auto published = [&] {
+    return std::ranges::find(p.refresh->steps, std::string("row CANCELLED")) != p.refresh->steps.end();
+  };
+  ASSERT_TRUE(spinUntil(published));
+  EXPECT_EQ(p.asked, std::vector<std::string>{"cancel"});
+  ASSERT_EQ(posts(p.rig).size(), 1u);
+  EXPECT_EQ(Json::parse(posts(p.rig)[0].body), Json::parse(R"({"reason":"Customer asked"})"));
+  EXPECT_EQ(SnackBar::current(&pane), nullptr);
+}
+
+// The internal note being typed is a draft of the pane: the order route's exit guard asks before
+// another order replaces it, keeping it on "Keep editing" and showing the stored note on discard.
+TEST(OrderPane, PickingAnotherOrderAsksBeforeATypedNoteIsDropped) {
+  test::PaneRig p;
+  p.rig.service.on("GET", test::kOrderPath, FakeAnswer::json(test::orderJson({{"internalNote", "Fragile"}})));
+  FeatureRegistry registry;
+  registerOrders(registry);
+  RouteScreens screens;
+  registry.addScreens(screens, *p.rig.container);
+  const ExitGuard guard = screens.exitGuards.value(QStringLiteral("/orders/:id"));
+  ASSERT_TRUE(guard) << "the order's route has the unsaved-edits guard";
+  p.window.resize(1200, 900);
+  p.window.show();
+  auto* pane = qobject_cast<OrderDetailPane*>(makeOrderDetail(*p.rig.container, QStringLiteral("o-1"), &p.window));
+  ASSERT_NE(pane, nullptr);
+  pane->resize(p.window.size());
+  pane->show();
+  ASSERT_TRUE(spinUntil([&] { return pane->view().has_value() && !pane->state().loading; }));
+  QPlainTextEdit* note = pane->notesCard()->field();
+  ASSERT_EQ(note->toPlainText(), QStringLiteral("Fragile"));
+  const RouteMatch leaving;
+  EXPECT_TRUE(test::run(guard(leaving))) << "nothing typed: no question";
+
+  note->setPlainText(QStringLiteral("Fragile, call before"));
+  struct Case {
+    const char* name;
+    const char* button;
+    bool leaves;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"keep editing", "confirmCancel", false, "Fragile, call before"},
+      {"discard", "confirmOk", true, "Fragile"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<bool> answer;
+    runDetached([](ExitGuard g, RouteMatch m, std::optional<bool>* out) -> QCoro::Task<> {
+      const bool leave = co_await g(m);
+      *out = leave;
+    }(guard, leaving, &answer));
+    QPushButton* button = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      auto* asked = p.window.findChild<QDialog*>(QStringLiteral("confirmDialog"));
+      button = asked ? asked->findChild<QPushButton*>(QString::fromLatin1(c.button)) : nullptr;
+      return button != nullptr && asked->isVisible();
+    }));
+    button->click();
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, c.leaves);
+    EXPECT_EQ(note->toPlainText(), QString::fromUtf8(c.shown));
+    test::drainEvents();
+  }
+  delete pane;
 }
 
 TEST(OrderPane, ThePaymentDialogStartsAtTheBalanceAndTheRefundDialogEmpty) {

@@ -2,6 +2,10 @@
 // and the quote that follows the lines, the zone, the city and the area after a pause.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "features/orders/model/order_items.h"
 #include "phone_fixtures.h"
 
@@ -218,6 +222,59 @@ TEST(PhoneOrderItems, AFailedQuoteKeepsTheLastOne) {
   m.chooseZone(DeliveryZone::outsideDhaka);
   EXPECT_FALSE(m.zone().has_value());
   EXPECT_TRUE(m.zoneMissing());
+}
+
+// Quotes answered out of order: the quote of one line answers after that of two, and must not
+// put its total back; a failed re-quote then marks the figures as not current until one succeeds.
+TEST(PhoneOrderItems, OnlyTheNewestQuoteCountsAndAFailedOneMarksTheFiguresOld) {
+  test::PhoneOrderRig r;
+  std::atomic<bool> release{false};
+  std::atomic<bool> oldAnswered{false};
+  r.rig.service.on("POST", "/api/v1/app/orders/phone-quote", [&](const FakeRequest& req) {
+    const Json body = Json::parse(req.body);
+    if (body.contains("city") && body["city"] == "Dhaka") {
+      // Late enough that the older answer is in first.
+      return FakeAnswer::json(Json{{"message", "down"}}, 503).withDelay(std::chrono::milliseconds(100));
+    }
+    if (body["subtotal"] == "100.00") {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!release && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      oldAnswered = true;
+      return FakeAnswer::json(test::quoteJson(false, "60.00", "0.00", "160.00"));
+    }
+    return FakeAnswer::json(test::quoteJson(false, "60.00", "0.00", "260.00"));
+  });
+  const auto quotes = [&] { return r.requests("POST", "/api/v1/app/orders/phone-quote").size(); };
+  PhoneOrderModel& m = r.open();
+  m.add(pick("v1", "100.00"));
+  r.clock->advance(kQuotePause);
+  ASSERT_TRUE(test::spinUntil([&] { return quotes() == 1u; }));
+  m.add(pick("v2", "100.00"));
+  r.clock->advance(kQuotePause);
+  ASSERT_TRUE(test::spinUntil([&] { return m.quote().has_value(); }));
+  EXPECT_EQ(m.quote()->total, QStringLiteral("260.00"));
+
+  release = true;
+  ASSERT_TRUE(test::spinUntil([&] { return oldAnswered.load(); }));
+  m.draft().setText(phone_field::city, QStringLiteral("Dhaka"));
+  r.clock->advance(kQuotePause);
+  ASSERT_TRUE(test::spinUntil([&] { return !m.quoteCurrent(); }));
+  EXPECT_EQ(m.quote()->total, QStringLiteral("260.00")) << "the one-line quote came last and changes nothing";
+  EXPECT_TRUE(r.feedback->problems.empty());
+  const PosStrings en(QStringLiteral("en"));
+  EXPECT_TRUE(itemsFigures(en, m.lines(), m.quote(), false, m.quoteCurrent()).notCurrent);
+
+  m.draft().setText(phone_field::city, QStringLiteral("Khulna"));
+  r.clock->advance(kQuotePause);
+  ASSERT_TRUE(test::spinUntil([&] { return m.quoteCurrent(); }));
+  EXPECT_FALSE(itemsFigures(en, m.lines(), m.quote(), false, m.quoteCurrent()).notCurrent);
+  // The lines gone, a quote still on its way has nothing to apply to.
+  m.setQuantity(pick("v1", "100.00"), 0);
+  m.setQuantity(pick("v2", "100.00"), 0);
+  EXPECT_FALSE(m.quote().has_value());
+  EXPECT_TRUE(m.quoteCurrent());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "core/api/generated/clients/app_client.h"
 #include "core/form/unsaved_edits.h"
+#include "core/money/decimal.h"
+#include "core/providers.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/detail_frame.h"
 #include "core/ui/feedback.h"
@@ -103,6 +107,76 @@ TEST(ProductEditorScreen, TwoColumnsFrom980AndRightsGateTheForm) {
   EXPECT_FALSE(fresh->form()->menuButton()->isVisible());
 }
 
+// The router focuses the page it opened; a new product's page hands that to the empty name so
+// typing lands in it, a stored product's page keeps it.
+TEST(ProductEditorScreen, ANewProductOpensWithItsNameFocused) {
+  EditorScreenRig rig;
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  window.resize(1200, 860);
+  window.show();
+  for (const bool creating : {true, false}) {
+    SCOPED_TRACE(creating ? "new" : "stored");
+    ProductEditorScreen* screen =
+        rig.open(&window, creating ? std::nullopt : std::optional(QString::fromStdString(rig.simpleId)));
+    // The router's focus arriving on the page (whether or not this window is the active one).
+    screen->setFocus(Qt::OtherFocusReason);
+    QFocusEvent arrived(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(screen, &arrived);
+    QLineEdit* name = screen->form()->row(ef::name)->input();
+    EXPECT_EQ(window.focusWidget() == name, creating);
+    delete screen;
+  }
+}
+
+// A new single-variant product saved with its SKU, cost and opening stock: the editor sends all
+// three, and the demo's first option keeps them on the variant it turns into its first
+// combination (the others start with the cost).
+TEST(ProductEditorScreen, ANewProductsSkuCostAndStockSurviveItsFirstOption) {
+  EditorScreenRig rig;
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  window.resize(1200, 860);
+  window.show();
+  ProductEditorScreen* screen = rig.open(&window, std::nullopt);
+  ProductEditorForm* form = screen->form();
+  Draft<ProductProblem>& draft = form->editor()->form();
+  draft.setText(ef::name, QStringLiteral("Linen tee"));
+  draft.setText(ef::price, QStringLiteral("900"));
+  draft.setText(ef::sku, QStringLiteral("TEE-NEW"));
+  draft.setText(ef::cost, QStringLiteral("400"));
+  draft.setText(ef::openingStock, QStringLiteral("5"));
+  form->saveButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return form->editor()->createdId().has_value() && !form->editor()->saving(); }));
+  const QString id = *form->editor()->createdId();
+  Json variantBody;
+  Json stockBody;
+  for (const FakeRequest& r : rig.rig.service.requests()) {
+    if (r.method != "POST") continue;
+    if (r.path.find("/variants/") != std::string::npos) variantBody = Json::parse(r.body);
+    if (r.path == "/api/v1/app/inventory/adjust") stockBody = Json::parse(r.body);
+  }
+  EXPECT_EQ(variantBody.value("sku", ""), "TEE-NEW");
+  ASSERT_TRUE(variantBody.contains("costPrice"));
+  const Json& cost = variantBody["costPrice"];
+  EXPECT_EQ(Decimal::parse(cost.is_string() ? cost.get<std::string>() : cost.dump()), Decimal(400));
+  EXPECT_EQ(stockBody.value("quantity", 0), 5);
+
+  api::AddProductOptionDto option;
+  option.name = QStringLiteral("Size");
+  option.values = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
+  const api::ProductDto product = test::run(rig.rig.container->read(apiProvider)->appProductsAddOption(id, option));
+  ASSERT_EQ(product.variants.size(), 3u);
+  EXPECT_EQ(product.variants[0].sku, QStringLiteral("TEE-NEW"));
+  EXPECT_EQ(product.variants[0].availableQuantity.value_or(api::JsonNumber()).toInt64(), 5);
+  for (const api::VariantDto& v : product.variants) {
+    SCOPED_TRACE(v.sku.toStdString());
+    ASSERT_TRUE(v.costPrice.has_value());
+    EXPECT_EQ(Decimal::parse(*v.costPrice).value_or(Decimal(0)), Decimal(400));
+  }
+  delete screen;
+}
+
 TEST(ProductEditorScreen, UnsavedEditsReachTheExitGuardAndCtrlSSaves) {
   EditorScreenRig rig;
   QWidget window;
@@ -155,7 +229,9 @@ TEST(ProductEditorScreen, VariantRowsAreEditedInPlace) {
   EXPECT_FALSE(panel->saveButton()->isVisible());
   rows->setData(rows->index(0, VariantsTableModel::price), QStringLiteral("999"), Qt::EditRole);
   EXPECT_TRUE(panel->saveButton()->isVisible());
-  EXPECT_EQ(panel->saveButton()->label(), u"Save 1 changes");
+  EXPECT_EQ(panel->saveButton()->label(), u"Save 1 change");
+  rows->setData(rows->index(1, VariantsTableModel::price), QStringLiteral("998"), Qt::EditRole);
+  EXPECT_EQ(panel->saveButton()->label(), u"Save 2 changes");
   ASSERT_TRUE(spinUntil([&] { return screen->form()->editor()->variantsDirty(); }));
   EXPECT_TRUE(rig.rig.container->read(unsavedEditsProvider)->any());
   panel->saveButton()->click();

@@ -165,6 +165,14 @@ TEST(VariantsPanel, SavesRowsOneByOneAndStopsAtARefusedRow) {
   ASSERT_EQ(all.feedback.toasts.size(), 1u);
   EXPECT_EQ(all.feedback.toasts[0].message, u"2 variants saved");
   EXPECT_EQ(saved->dirtyCount(), 0);
+
+  PanelRig one;
+  one.service.on("POST", rowPath("v-1"), FakeAnswer::json(threeVariants()));
+  VariantsPanelModel* single = one.panel();
+  single->setText(QStringLiteral("v-1"), VariantColumn::price, QStringLiteral("120"));
+  test::run(single->saveRows());
+  ASSERT_EQ(one.feedback.toasts.size(), 1u);
+  EXPECT_EQ(one.feedback.toasts[0].message, u"1 variant saved") << "English's singular";
 }
 
 TEST(VariantsPanel, ChecksStopEverySaveBeforeAnythingIsSent) {
