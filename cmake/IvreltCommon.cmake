@@ -14,9 +14,17 @@ if(IVRELT_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
       ${IVRELT_CCACHE})
 endif()
 
+# The sanitizers every target is built with (a -fsanitize= list; the ci and asan presets run
+# the tests under address,undefined). Frame pointers keep their stack traces whole and cheap.
+set(IVRELT_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize=), e.g. address,undefined")
+if(IVRELT_SANITIZE)
+  add_compile_options(-fsanitize=${IVRELT_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${IVRELT_SANITIZE})
+endif()
+
 # lld links the test programs over the static layers several times faster than the default linker.
 find_program(IVRELT_LLD ld.lld)
-if(IVRELT_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_LINKER_TYPE)
+if(IVRELT_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT CMAKE_LINKER_TYPE)
   add_link_options(-fuse-ld=lld)
 endif()
 
@@ -41,8 +49,8 @@ set(CMAKE_JOB_POOL_COMPILE ivrelt_compile)
 add_library(ivrelt_common INTERFACE)
 target_compile_features(ivrelt_common INTERFACE cxx_std_20)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_compile_options(ivrelt_common INTERFACE -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor
-    $<$<CXX_COMPILER_ID:GNU>:-fcoroutines>)
+  target_compile_options(ivrelt_common INTERFACE -Wall -Wextra -Wnon-virtual-dtor
+    $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local -fcoroutines> $<$<CXX_COMPILER_ID:Clang>:-Wshadow>)
   if(IVRELT_WERROR)
     target_compile_options(ivrelt_common INTERFACE -Werror)
   endif()

@@ -78,11 +78,11 @@ bool SecondFactorController::emailForm() const {
 
 void SecondFactorController::problem(const ApiProblem& problem) {
   const PosStrings strings = strings_();
-  const QString code = problem.code().value_or(QString());
-  this->code.clear();
-  if (code == u"TWO_FACTOR_INVALID") {
+  const QString refusal = problem.code().value_or(QString());
+  code.clear();
+  if (refusal == u"TWO_FACTOR_INVALID") {
     error_ = strings(u"desk.2fa.wrong");
-  } else if (code == u"TWO_FACTOR_CHALLENGE_EXPIRED" || code == u"TWO_FACTOR_ATTEMPTS_EXCEEDED") {
+  } else if (refusal == u"TWO_FACTOR_CHALLENGE_EXPIRED" || refusal == u"TWO_FACTOR_ATTEMPTS_EXCEEDED") {
     error_ = strings(u"desk.2fa.expired");
   } else {
     error_ = describeProblem(strings, problem);

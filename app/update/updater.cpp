@@ -97,7 +97,6 @@ QCoro::Task<QString> downloadVerified(UpdateOffer offer, net::CancelToken cancel
   net::RequestOptions request;
   request.path = offer.url;
   request.cancelToken = cancel;
-  // A lambda: named apart from the co_await (core/async/async.h, rule 1).
   net::ProgressCallback onProgress = [progress](qint64 done, qint64 total) {
     if (progress) progress(total >= 1 ? static_cast<double>(done) / static_cast<double>(total) : 0.0);
   };

@@ -1,32 +1,32 @@
 #pragma once
 // Asynchronous work and its error boundaries: server calls, detached work and slots.
 //
-// Lifetime rules, for every coroutine of the program:
+// Lifetime rules, for every coroutine of the program. They are C++'s and QCoro's own, whatever
+// the compiler:
 //
-// 1. g++ 12 destroys a lambda with owning captures twice when it is made inside a co_await
-//    expression (`co_await f([client] { ... })` frees `client` once too often). Never make a
-//    lambda there: start the task first and hand it over, `co_await apiCall(client->appMeShops())`,
-//    or name the lambda in its own statement and await it in the next. Other temporaries in a
-//    co_await expression (a started task, a shared_ptr, a request body) are fine.
-// 2. g++ 12 also mis-compiles braced initialisation of aggregates inside a coroutine: build such
-//    values in a plain function and call it.
-// 2a. Nor may a co_await sit inside a larger expression that uses `this` after it (the condition
-//    of ?:, `member_ = (co_await x) ? a : b`): g++ 12 resumes it with a stale `this`. Await into
-//    a named local, then use it.
-// 2b. `co_return x;` moves from `x` whenever `x` is a non-const lvalue, a member or `*pointer`
-//    included (QCoro's return_value takes it as a forwarding reference and moves): a member or a
-//    shared value returned that way is empty afterwards. Return a copy: `co_return T(member_);`.
-// 3. A task starts at once and runs until its first suspension. The generated endpoints read
-//    their arguments before that, so a temporary body may be passed; any other coroutine that
-//    keeps a reference or `this` needs its owner alive until it ends (keep a shared_ptr in the
-//    awaiting frame, or take it by value).
-// 4. A lambda coroutine keeps its captures in the closure, not in the frame: a closure that dies
+// 1. A task starts at once and runs until its first suspension. Its arguments are copied into its
+//    frame only when taken by value: take by value what must outlive the first suspension; a
+//    reference, or `this`, needs its owner alive until the task ends (keep a shared_ptr in the
+//    awaiting frame, or take it by value). The generated endpoints read their arguments before
+//    they suspend, so a temporary body may be passed to them.
+// 2. A lambda coroutine keeps its captures in the closure, not in the frame: a closure that dies
 //    before the task ends leaves the task with dangling captures. Pass what it needs as
 //    parameters, or keep the closure alive (a named local awaited in the same frame).
-// 5. After every co_await in a screen or controller, check that the object still stands
+// 3. After every co_await in a screen or controller, check that the object still stands
 //    (QPointer or a generation number) before touching its state.
-// 6. Work nobody awaits goes through runDetached, and a slot whose handler may throw is wrapped
+// 4. `co_return x;` moves from `x` whenever `x` is a non-const lvalue, a member or `*pointer`
+//    included (QCoro's return_value takes it as a forwarding reference and moves): a member or a
+//    shared value returned that way is empty afterwards. Return a copy: `co_return T(member_);`.
+// 5. Work nobody awaits goes through runDetached, and a slot whose handler may throw is wrapped
 //    in guarded: a failure reaches the error reporter and never Qt's event loop.
+//
+// The program is built with clang 16. g++ 12 mis-compiled four more shapes, which clang compiles
+// as written (tests/core/api/coroutine_lifetime_test.cpp runs each under the sanitizers): a
+// lambda with owning captures made inside a co_await expression, a braced aggregate inside a
+// coroutine, a temporary (a conditional or braced value) passed by value into a coroutine inside
+// a co_await expression, and a co_await inside a larger expression that uses `this` after it.
+// None needs care any more; the last is still kept as style, since a value awaited into a named
+// local leaves room for the check of rule 3 before the object is touched.
 #include <qcoro/qcorotask.h>
 
 #include <exception>

@@ -21,8 +21,6 @@ namespace ivrelt {
 
 namespace {
 
-// Built outside the coroutines (core/async/async.h, rule 2).
-
 SessionState unavailable(ApiProblem problem) { return SessionUnavailable{std::move(problem)}; }
 
 SignedIn signedIn(api::AuthenticatedUserDto user, std::vector<api::TenantSummaryDto> shops,

@@ -38,7 +38,6 @@ bool refusesSession(const net::HttpFailure& failure) {
   return status == 400 || status == 401 || status == 403;
 }
 
-// Built outside the coroutines (core/async/async.h, rule 2).
 StoredSession rotatedSession(const api::AppTokensDto& tokens) {
   return StoredSession{*tokens.refreshToken, tokens.refreshExpiresAt};
 }

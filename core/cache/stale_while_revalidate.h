@@ -49,7 +49,6 @@ Instant localNow();
 QDateTime toLocalDateTime(const Instant& instant);
 Instant fromRowTime(const QDateTime& savedAt);
 
-// Built outside the coroutine (core/async/async.h, rule 2).
 template <class T>
 Cached<T> makeCached(T value, Instant savedAt, bool fresh) {
   return Cached<T>{std::move(value), savedAt, fresh};

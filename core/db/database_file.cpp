@@ -88,7 +88,6 @@ QString resolveDatabaseFile(const DatabaseFolders& folders) {
 
 QCoro::Task<QString> databaseFilePath() {
   const DatabaseFolders folders = DatabaseFolders::standard();
-  // Named apart from its co_await (core/async/async.h, rule 1).
   auto resolving = QtConcurrent::run([folders] { return resolveDatabaseFile(folders); });
   co_return co_await resolving;
 }

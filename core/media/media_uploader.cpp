@@ -72,7 +72,6 @@ QByteArray decodedOrThrow(QByteArray shrunk) {
   return shrunk;
 }
 
-// Built outside the coroutine (core/async/async.h, rule 2).
 api::ConfirmUploadDto noConfirmDetails() { return api::ConfirmUploadDto{}; }
 
 QString storedName(const QString& name, bool png) {
@@ -186,7 +185,6 @@ QCoro::Task<std::vector<PickedFile>> MediaUploader::pick(platform::FileDialogs& 
 }
 
 QCoro::Task<QByteArray> MediaUploader::shrink(QByteArray bytes, bool keepPng) {
-  // Named apart from its co_await (core/async/async.h, rule 1).
   QFuture<QByteArray> shrinking = QtConcurrent::run([bytes, keepPng] { return shrinkNow(bytes, keepPng); });
   co_return decodedOrThrow(co_await shrinking);
 }

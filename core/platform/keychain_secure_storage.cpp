@@ -203,8 +203,6 @@ QCoro::Task<void> KeychainSecureStorage::decideBackend() {
   if (!keyring_ && open_) keyring_ = open_();
   bool available = false;
   if (keyring_) {
-    // Awaited in a statement of its own: g++ 12 resumes a co_await in the condition of ?: with a
-    // stale `this`, and the assignment then writes to the stack.
     const bool answered = co_await keyring_->available();
     available = answered;
   }

@@ -31,8 +31,7 @@ std::optional<QString> sessionBusAddress() {
   return std::nullopt;
 }
 
-// A call to the bus itself, with no argument or one text. Outside the coroutine: it builds an
-// initializer list (core/async/async.h, rule 2).
+// A call to the bus itself, with no argument or one text.
 QDBusPendingCall askBus(const QDBusConnection& bus, const QString& method,
                         const std::optional<QString>& argument = {}) {
   QDBusMessage call =

@@ -118,7 +118,6 @@ QCoro::Task<bool> QtPrinting::printDirect(PrinterEntry printer, PrintRequest req
   const QString queue = printer.id;
   const QString title = request.jobName;
   const std::optional<QSizeF> pagePoints = request.useOwnSettings ? std::nullopt : firstPagePoints(bytes);
-  // Named before the wait: g++ 12 destroys an owning lambda made inside a co_await twice.
   QFuture<JobResult> job = QtConcurrent::run(
       [queue, title, bytes, pagePoints] { return sendJob(queue, title, CUPS_FORMAT_PDF, bytes, 1, pagePoints); });
   const JobResult result = co_await job;

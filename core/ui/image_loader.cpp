@@ -200,7 +200,7 @@ QCoro::Task<> ImageLoader::load(QPointer<ImageLoader> self, QString source, int 
     const std::optional<QByteArray> bytes = co_await fetchImageBytes(source, timeout);
     if (!self) co_return;
     if (bytes) {
-      // Named apart from its co_await (core/async/async.h); the bytes are copied into the job.
+      // The bytes are copied into the job.
       QFuture<std::optional<QImage>> decoding =
           QtConcurrent::run([data = *bytes, width] { return decodeImage(data, width); });
       image = co_await decoding;

@@ -11,22 +11,22 @@
 namespace ivrelt {
 namespace {
 
-const PosStrings bn(QStringLiteral("bn"));
-const PosStrings en(QStringLiteral("en"));
+const PosStrings bnStrings(QStringLiteral("bn"));
+const PosStrings enStrings(QStringLiteral("en"));
 
 TEST(PosStringsLookup, ReadsTheTableOfItsLanguage) {
-  EXPECT_EQ(bn("shell.till"), u"বিক্রি");
-  EXPECT_EQ(en("shell.till"), u"Sell");
+  EXPECT_EQ(bnStrings("shell.till"), u"বিক্রি");
+  EXPECT_EQ(enStrings("shell.till"), u"Sell");
   // The switch names the other language.
-  EXPECT_EQ(bn("shell.language"), u"English");
-  EXPECT_EQ(en("shell.language"), u"বাংলা");
+  EXPECT_EQ(bnStrings("shell.language"), u"English");
+  EXPECT_EQ(enStrings("shell.language"), u"বাংলা");
   // Any other code reads English.
   EXPECT_EQ(PosStrings(QStringLiteral("fr"))("shell.till"), u"Sell");
   EXPECT_EQ(PosStrings(QStringLiteral("BN"))("shell.till"), u"Sell");
 }
 
 TEST(PosStringsLookup, KeyInNeitherTableComesBackUnchanged) {
-  for (const auto& s : {bn, en}) {
+  for (const auto& s : {bnStrings, enStrings}) {
     EXPECT_EQ(s("no.such.key"), u"no.such.key");
     EXPECT_EQ(s("no.such.{count}", {{"count", 3}}), u"no.such.{count}");
     EXPECT_EQ(s(u"ক.খ"), u"ক.খ");
@@ -36,14 +36,14 @@ TEST(PosStringsLookup, KeyInNeitherTableComesBackUnchanged) {
 }
 
 TEST(PosStringsLookup, AcceptsEveryStringKind) {
-  EXPECT_EQ(en(QStringLiteral("shell.till")), u"Sell");
-  EXPECT_EQ(en(u"shell.till"), u"Sell");
-  EXPECT_EQ(en(QLatin1StringView("shell.till")), u"Sell");
-  EXPECT_EQ(en(QByteArray("shell.till")), u"Sell");
+  EXPECT_EQ(enStrings(QStringLiteral("shell.till")), u"Sell");
+  EXPECT_EQ(enStrings(u"shell.till"), u"Sell");
+  EXPECT_EQ(enStrings(QLatin1StringView("shell.till")), u"Sell");
+  EXPECT_EQ(enStrings(QByteArray("shell.till")), u"Sell");
 }
 
 TEST(PosStringsLookup, IsBanglaOnlyForBn) {
-  EXPECT_TRUE(bn.isBangla());
+  EXPECT_TRUE(bnStrings.isBangla());
   for (const char* code : {"en", "BN", "bn-BD", ""}) {
     EXPECT_FALSE(PosStrings(QString::fromLatin1(code)).isBangla()) << code;
   }
@@ -101,13 +101,13 @@ TEST(Placeholders, AreFilledByName) {
 }
 
 TEST(Placeholders, ThroughTheTables) {
-  EXPECT_EQ(en("today.units"), u"{count} sold");
-  EXPECT_EQ(bn("today.units", {{"count", 3}}), u"3টি বিক্রি");
-  EXPECT_EQ(bn("age.days", {}), u"{count} দিন");
-  EXPECT_EQ(en("ret.split", {{"paid", "৳ 50.00"}, {"due", "৳ 20.00"}}),
+  EXPECT_EQ(enStrings("today.units"), u"{count} sold");
+  EXPECT_EQ(bnStrings("today.units", {{"count", 3}}), u"3টি বিক্রি");
+  EXPECT_EQ(bnStrings("age.days", {}), u"{count} দিন");
+  EXPECT_EQ(enStrings("ret.split", {{"paid", "৳ 50.00"}, {"due", "৳ 20.00"}}),
             u"Only ৳ 50.00 was paid on this sale. Give back ৳ 50.00; the other ৳ 20.00 comes off "
             u"the customer's due.");
-  EXPECT_EQ(en("ret.split", {{"paid", "{due}"}, {"due", "D"}}),
+  EXPECT_EQ(enStrings("ret.split", {{"paid", "{due}"}, {"due", "D"}}),
             u"Only {due} was paid on this sale. Give back {due}; the other D comes off the "
             u"customer's due.");
 }
@@ -133,34 +133,34 @@ TEST(Placeholders, ACountOfOneTakesTheSingularForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(en(c.key, c.args), QString::fromUtf16(c.want));
+    EXPECT_EQ(enStrings(c.key, c.args), QString::fromUtf16(c.want));
   }
-  EXPECT_EQ(bn("sales.sumReceipts", {{"count", 1}}), u"1টি রসিদ");
+  EXPECT_EQ(bnStrings("sales.sumReceipts", {{"count", 1}}), u"1টি রসিদ");
 }
 
 TEST(CodeLabels, ShowTheTextOrTheRawCode) {
-  EXPECT_EQ(bn.tender(u"CASH"), u"নগদ");
-  EXPECT_EQ(en.tender(u"CASH"), u"Cash");
-  EXPECT_EQ(bn.tender(u"DUE"), u"বাকি");
-  EXPECT_EQ(en.tender(u"DUE"), u"Due (baki)");
-  EXPECT_EQ(bn.tender(u"CARD"), u"Card");
-  EXPECT_EQ(en.tender(u"CARD"), u"Card");
-  EXPECT_EQ(bn.tender(u"CRYPTO"), u"CRYPTO");
-  EXPECT_EQ(en.tender(u""), u"");
+  EXPECT_EQ(bnStrings.tender(u"CASH"), u"নগদ");
+  EXPECT_EQ(enStrings.tender(u"CASH"), u"Cash");
+  EXPECT_EQ(bnStrings.tender(u"DUE"), u"বাকি");
+  EXPECT_EQ(enStrings.tender(u"DUE"), u"Due (baki)");
+  EXPECT_EQ(bnStrings.tender(u"CARD"), u"Card");
+  EXPECT_EQ(enStrings.tender(u"CARD"), u"Card");
+  EXPECT_EQ(bnStrings.tender(u"CRYPTO"), u"CRYPTO");
+  EXPECT_EQ(enStrings.tender(u""), u"");
 
-  EXPECT_EQ(bn.codeLabel(u"movement", u"PAY_IN"), u"ক্যাশ ঢোকানো");
-  EXPECT_EQ(en.codeLabel(u"dueEntry", u"SETOFF"), u"Set off");
-  EXPECT_EQ(en.codeLabel(u"desk.transactions.status", u"NEW_STATE"), u"NEW_STATE");
-  EXPECT_EQ(en.codeLabel(u"desk.shipments.source", u"webhook"), en("desk.shipments.source.webhook"));
+  EXPECT_EQ(bnStrings.codeLabel(u"movement", u"PAY_IN"), u"ক্যাশ ঢোকানো");
+  EXPECT_EQ(enStrings.codeLabel(u"dueEntry", u"SETOFF"), u"Set off");
+  EXPECT_EQ(enStrings.codeLabel(u"desk.transactions.status", u"NEW_STATE"), u"NEW_STATE");
+  EXPECT_EQ(enStrings.codeLabel(u"desk.shipments.source", u"webhook"), enStrings("desk.shipments.source.webhook"));
   // A gadget reason without a key shows nothing.
-  EXPECT_EQ(en.codeLabel(u"gadget.reason", u"SOMETHING_NEW", QString()), QString());
-  EXPECT_EQ(en.codeLabel(u"gadget.reason", u"NOT_FOUND", QString()), en("gadget.reason.NOT_FOUND"));
+  EXPECT_EQ(enStrings.codeLabel(u"gadget.reason", u"SOMETHING_NEW", QString()), QString());
+  EXPECT_EQ(enStrings.codeLabel(u"gadget.reason", u"NOT_FOUND", QString()), enStrings("gadget.reason.NOT_FOUND"));
 
   // Ledger kinds: the table only in Bengali, else the server's label.
-  EXPECT_EQ(bn.ledgerKind(u"SALE", QStringLiteral("Sale")), bn("lg.kind.SALE"));
-  EXPECT_NE(bn("lg.kind.SALE"), u"lg.kind.SALE");
-  EXPECT_EQ(en.ledgerKind(u"SALE", QStringLiteral("Sale (server)")), u"Sale (server)");
-  EXPECT_EQ(bn.ledgerKind(u"NEW_KIND", QStringLiteral("New kind")), u"New kind");
+  EXPECT_EQ(bnStrings.ledgerKind(u"SALE", QStringLiteral("Sale")), bnStrings("lg.kind.SALE"));
+  EXPECT_NE(bnStrings("lg.kind.SALE"), u"lg.kind.SALE");
+  EXPECT_EQ(enStrings.ledgerKind(u"SALE", QStringLiteral("Sale (server)")), u"Sale (server)");
+  EXPECT_EQ(bnStrings.ledgerKind(u"NEW_KIND", QStringLiteral("New kind")), u"New kind");
 }
 
 TEST(PosStringsScopeTest, ObjectsReadTheNearestScopeAndBengaliWithoutOne) {
@@ -170,7 +170,7 @@ TEST(PosStringsScopeTest, ObjectsReadTheNearestScopeAndBengaliWithoutOne) {
   EXPECT_TRUE(PosStringsScope::of(nullptr).isBangla());
 
   QObject root;
-  auto* scope = new PosStringsScope(&root, en);
+  auto* scope = new PosStringsScope(&root, enStrings);
   auto* child = new QObject(&root);
   auto* grandChild = new QObject(child);
   EXPECT_EQ(PosStringsScope::find(grandChild), scope);
@@ -186,22 +186,22 @@ TEST(PosStringsScopeTest, NotifiesOnlyWhenTheLanguageChanges) {
   QObject::connect(&scope, &PosStringsScope::languageChanged, [&](const PosStrings& s) { seen << s.locale(); });
   scope.setStrings(PosStrings(QStringLiteral("bn")));  // a theme change: same language
   EXPECT_TRUE(seen.isEmpty());
-  scope.setStrings(en);
+  scope.setStrings(enStrings);
   EXPECT_EQ(seen, QStringList{QStringLiteral("en")});
   EXPECT_EQ(scope.strings()("shell.language"), u"বাংলা");
   scope.setStrings(PosStrings(QStringLiteral("en")));
   EXPECT_EQ(seen.size(), 1);
-  scope.setStrings(bn);
+  scope.setStrings(bnStrings);
   EXPECT_EQ(seen, (QStringList{QStringLiteral("en"), QStringLiteral("bn")}));
 }
 
 TEST(PosStringsScopeTest, AScopeOnTheApplicationReachesTopLevelWindows) {
-  auto scope = std::make_unique<PosStringsScope>(QCoreApplication::instance(), en);
+  auto scope = std::make_unique<PosStringsScope>(QCoreApplication::instance(), enStrings);
   QObject window;
   auto* child = new QObject(&window);
   EXPECT_EQ(t(child)("shell.till"), u"Sell");
   // A nearer scope wins.
-  new PosStringsScope(&window, bn);
+  new PosStringsScope(&window, bnStrings);
   EXPECT_EQ(t(child)("shell.till"), u"বিক্রি");
 }
 

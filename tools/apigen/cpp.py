@@ -412,7 +412,15 @@ class Emitter:
         out.append("  return t.take();")
         out.append("}")
         out.append("")
-        out.append(f"bool {n}::operator==(const {n}& other) const = default;")
+        # Field by field rather than defaulted: clang 16 crashes on a defaulted comparison of a
+        # model that holds a list of its own type (a category tree).
+        if self.members(m):
+            terms = [f"{f.cpp} == other.{f.cpp}" for f in self.members(m)]
+            out.append(f"bool {n}::operator==(const {n}& other) const {{")
+            out.append(f"  return {terms[0]}" + "".join(f" &&\n         {t}" for t in terms[1:]) + ";")
+            out.append("}")
+        else:
+            out.append(f"bool {n}::operator==(const {n}& /*other*/) const {{ return true; }}")
         out.append("")
         if m.copy:
             arg = "changes" if self.members(m) else "/*changes*/"
@@ -625,6 +633,35 @@ class Emitter:
             out.append(f"template <>\nstruct std::hash<{q}> : {D}::QHashAdapter<{q}> {{}};")
         return "\n".join(out) + "\n"
 
+    @staticmethod
+    def defined_first(f: SchemaFile) -> List[Model]:
+        """The file's models in their order, each after the models of the file its fields hold:
+        clang instantiates a member's default value where it is declared, and a list of a model
+        that is only declared there does not compile."""
+        own = {m.name: m for m in f.models}
+        done: List[Model] = []
+        seen = set()
+
+        def names(ref: Optional[TypeRef]):
+            while ref is not None:
+                if ref.kind == "named":
+                    yield ref.name
+                ref = ref.elem
+
+        def visit(m: Model) -> None:
+            if m.name in seen:
+                return
+            seen.add(m.name)
+            for fld in m.fields:
+                for name in names(fld.type):
+                    if name in own and name != m.name:
+                        visit(own[name])
+            done.append(m)
+
+        for m in f.models:
+            visit(m)
+        return done
+
     def model_header_file(self, f: SchemaFile) -> str:
         out = self.banner(f.stem + ".api") + [
             "#pragma once",
@@ -633,7 +670,7 @@ class Emitter:
         ]
         out += [f'#include "{d.stem}.h"' for d in f.depends]
         out += ["", self.open_ns(), ""]
-        for m in f.models:
+        for m in self.defined_first(f):
             out += self.model_header(m) + [""]
         out += [self.close_ns(), ""]
         for t in [m.name for m in f.models]:

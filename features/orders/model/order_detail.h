@@ -21,7 +21,7 @@ namespace ivrelt {
 
 class AppDatabase;
 class MobileStrings;
-class ShopAccess;
+struct ShopAccess;
 
 namespace api {
 class AppClient;

@@ -101,7 +101,6 @@ QCoro::Task<PrintOutcome> printReceipt(ProviderContainer& container, PosContext 
     if (loaded) logo = *loaded;
   }
   const ReceiptView view = receiptViewFor(container, context, std::move(receipt), options, std::move(logo));
-  // Named before the await: g++ 12 may destroy temporaries of a co_await expression twice.
   doc::ElementPtr element = view.build();
   QString jobName = view.receipt.sale.orderNumber;
   QCoro::Task<PrintOutcome> print = printRendered(container, std::move(element), std::move(jobName), view.paper);

@@ -64,9 +64,9 @@ Decimal ReceiptFigures::valueBeforeVat(const api::SaleItemDto& item) const {
 
 QString ReceiptFigures::vatRate(const api::SaleItemDto& item) const {
   const Decimal base = valueBeforeVat(item);
-  const Decimal tax = parseMoney(item.taxTotal);
-  if (base <= Decimal() || tax <= Decimal()) return QStringLiteral("—");
-  return (tax * Decimal(100)).divide(base, 1).toStringFixed(1) + u'%';
+  const Decimal lineTax = parseMoney(item.taxTotal);
+  if (base <= Decimal() || lineTax <= Decimal()) return QStringLiteral("—");
+  return (lineTax * Decimal(100)).divide(base, 1).toStringFixed(1) + u'%';
 }
 
 }  // namespace ivrelt

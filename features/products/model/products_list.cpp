@@ -10,7 +10,7 @@ namespace {
 
 QString emDash() { return QString(QChar(0x2014)); }
 
-QString count(const api::JsonNumber& n) { return QString::number(n.toInt64()); }
+QString productsCount(const api::JsonNumber& n) { return QString::number(n.toInt64()); }
 
 }  // namespace
 
@@ -23,7 +23,7 @@ ProductStatusLabel productStatusLabel(const PosStrings& strings, const QString& 
 std::vector<ProductStatCard> productStatCards(const PosStrings& strings, const api::ProductStatsDto* stats,
                                               const QString& currency, const ProductsQuery& query) {
   const auto value = [&](const api::JsonNumber api::ProductStatsDto::*field) {
-    return stats != nullptr ? count(stats->*field) : emDash();
+    return stats != nullptr ? productsCount(stats->*field) : emDash();
   };
   std::vector<ProductStatCard> cards;
   cards.push_back({strings("desk.products.statTotal"), value(&api::ProductStatsDto::total), {}, ProductsQuery()});
@@ -46,8 +46,9 @@ std::vector<ProductStatCard> productStatCards(const PosStrings& strings, const a
   ProductStatCard worth{strings("m.stockValue"), emDash(), {}, std::nullopt};
   if (stats != nullptr && stats->stockValue) {
     worth.value = money(*stats->stockValue, currency);
-    worth.hint = strings("desk.products.valuedOf", {{QStringLiteral("valued"), count(stats->valuedVariants)},
-                                                    {QStringLiteral("tracked"), count(stats->trackedVariants)}});
+    worth.hint =
+        strings("desk.products.valuedOf", {{QStringLiteral("valued"), productsCount(stats->valuedVariants)},
+                                           {QStringLiteral("tracked"), productsCount(stats->trackedVariants)}});
   }
   cards.push_back(std::move(worth));
   return cards;
@@ -175,11 +176,12 @@ QString productPrice(const api::AppProductRowDto& row) {
 TableRow productTableRow(const PosStrings& strings, const api::AppProductRowDto& row) {
   TableCell product{.text = row.name, .picture = row.thumbUrl};
   if (row.unitsSold && row.unitsSold->toInt64() > 0) {
-    product.sub = strings("m.unitsSold", {{QStringLiteral("count"), count(*row.unitsSold)}});
+    product.sub = strings("m.unitsSold", {{QStringLiteral("count"), productsCount(*row.unitsSold)}});
   }
-  const QString variants = row.variantCount.toInt64() > 1
-                               ? strings("m.variantsCount", {{QStringLiteral("count"), count(row.variantCount)}})
-                               : emDash();
+  const QString variants =
+      row.variantCount.toInt64() > 1
+          ? strings("m.variantsCount", {{QStringLiteral("count"), productsCount(row.variantCount)}})
+          : emDash();
   TableCell stock;
   if (!row.stock) {
     // Not a state of the stock but its absence: small type, not a badge.
@@ -187,7 +189,8 @@ TableRow productTableRow(const PosStrings& strings, const api::AppProductRowDto&
   } else if (row.stock->toDouble() <= 0) {
     stock = {.text = strings("m.stockOut"), .tone = Tone::bad};
   } else {
-    stock = {.text = strings("m.inStock", {{QStringLiteral("count"), count(*row.stock)}}), .tone = Tone::neutral};
+    stock = {.text = strings("m.inStock", {{QStringLiteral("count"), productsCount(*row.stock)}}),
+             .tone = Tone::neutral};
   }
   const ProductStatusLabel status = productStatusLabel(strings, row.status);
   return {
@@ -201,7 +204,7 @@ QString productsFooter(const PosStrings& strings, const api::PaginationMetaDto& 
   const qint64 to = (page - 1) * kProductsPageSize + rows;
   return strings("desk.products.showing", {{QStringLiteral("from"), QString::number(from)},
                                            {QStringLiteral("to"), QString::number(to)},
-                                           {QStringLiteral("total"), count(meta.total)}});
+                                           {QStringLiteral("total"), productsCount(meta.total)}});
 }
 
 int productsPages(const api::PaginationMetaDto& meta) {

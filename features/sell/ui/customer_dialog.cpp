@@ -238,12 +238,12 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
   connect(email_, &QLineEdit::textChanged, this,
           guarded([this](const QString& text) { update(NewCustomer::Changes{.email = customerEmailInput(text)}); }));
   for (QLineEdit* field : {name_, phone_, email_}) {
-    connect(field, &QLineEdit::returnPressed, this, guarded([this] { done(); }));
+    connect(field, &QLineEdit::returnPressed, this, guarded([this] { acceptIfChecked(); }));
   }
-  connect(addToBill_, &QPushButton::clicked, this, guarded([this] { done(); }));
+  connect(addToBill_, &QPushButton::clicked, this, guarded([this] { acceptIfChecked(); }));
   connect(close_, &QPushButton::clicked, this, guarded([this] {
             if (container_.read(tillProvider).cart.newCustomer) {
-              done();
+              acceptIfChecked();
             } else {
               accept();
             }
@@ -363,7 +363,7 @@ CustomerChecks CustomerDialog::checks() const {
   return customerChecks(container_.read(tillProvider).cart.newCustomer, name_->text(), phone_->text(), email_->text());
 }
 
-void CustomerDialog::done() {
+void CustomerDialog::acceptIfChecked() {
   if (checks().ok()) {
     accept();
     return;

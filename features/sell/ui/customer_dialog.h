@@ -71,7 +71,7 @@ class CustomerDialog : public Live<QDialog> {
   void fill(const std::optional<NewCustomer>& customer);
   void update(const NewCustomer::Changes& change);
   void removeCustomer();
-  void done();
+  void acceptIfChecked();
   CustomerChecks checks() const;
   void finish();
 

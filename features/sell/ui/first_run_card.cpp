@@ -102,7 +102,7 @@ FirstRunCard::FirstRunCard(ProviderContainer& container, QWidget* parent)
   watch_->on(
       posContextProvider, [this](const AsyncValue<PosContext>&) { refresh(); }, false);
   watch_->on(
-      appConfigProvider, [this](const AsyncValue<std::optional<api::AppConfigDto>>&) {}, false);
+      appConfigProvider, [](const AsyncValue<std::optional<api::AppConfigDto>>&) {}, false);
   render();
 }
 

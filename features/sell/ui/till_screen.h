@@ -130,47 +130,47 @@ class TillScreen : public Live<QWidget> {
   class ScanCounter;
   std::unique_ptr<ScanCounter> scanCounter_;
   std::unique_ptr<ScanAdd> scanAdd_;
-  AfterPayment* afterPayment_;
-  TillKeyFilter* keys_;
+  AfterPayment* afterPayment_ = nullptr;
+  TillKeyFilter* keys_ = nullptr;
 
-  QStackedWidget* stack_;
-  QWidget* progress_;
-  EmptyState* forbidden_;
-  QWidget* noRegisterPage_;
-  EmptyState* noRegister_;
-  QPushButton* goToRegisters_;
-  QWidget* main_;
+  QStackedWidget* stack_ = nullptr;
+  QWidget* progress_ = nullptr;
+  EmptyState* forbidden_ = nullptr;
+  QWidget* noRegisterPage_ = nullptr;
+  EmptyState* noRegister_ = nullptr;
+  QPushButton* goToRegisters_ = nullptr;
+  QWidget* main_ = nullptr;
 
-  QComboBox* registerBox_;
-  QWidget* shiftBadge_;
-  QLabel* shiftDot_;
-  QLabel* shiftText_;
-  QPushButton* sync_;
-  QPushButton* customer_;
-  QPushButton* quotations_;
-  QPushButton* bills_;
-  QPushButton* newBill_;
-  MoreMenu* more_;
+  QComboBox* registerBox_ = nullptr;
+  QWidget* shiftBadge_ = nullptr;
+  QLabel* shiftDot_ = nullptr;
+  QLabel* shiftText_ = nullptr;
+  QPushButton* sync_ = nullptr;
+  QPushButton* customer_ = nullptr;
+  QPushButton* quotations_ = nullptr;
+  QPushButton* bills_ = nullptr;
+  QPushButton* newBill_ = nullptr;
+  MoreMenu* more_ = nullptr;
 
-  QStackedWidget* body_;
-  Panel* closedCard_;
-  EmptyState* closed_;
-  QPushButton* openShift_;
-  QWidget* selling_;
-  QWidget* firstRun_;  // the first-run card, for managers
-  QLineEdit* search_;
-  QAction* searchIcon_;
-  QToolButton* viewToggle_;
-  QWidget* productArea_;
-  CategoryTree* tree_;
-  CategoryRows* rows_;
-  QStackedWidget* listStack_;
-  QWidget* listProgress_;
-  Panel* emptyCard_;
-  EmptyState* empty_;
-  ProductGrid* grid_;
-  QFrame* rightCard_;
-  QVBoxLayout* rightColumn_;
+  QStackedWidget* body_ = nullptr;
+  Panel* closedCard_ = nullptr;
+  EmptyState* closed_ = nullptr;
+  QPushButton* openShift_ = nullptr;
+  QWidget* selling_ = nullptr;
+  QWidget* firstRun_ = nullptr;  // the first-run card, for managers
+  QLineEdit* search_ = nullptr;
+  QAction* searchIcon_ = nullptr;
+  QToolButton* viewToggle_ = nullptr;
+  QWidget* productArea_ = nullptr;
+  CategoryTree* tree_ = nullptr;
+  CategoryRows* rows_ = nullptr;
+  QStackedWidget* listStack_ = nullptr;
+  QWidget* listProgress_ = nullptr;
+  Panel* emptyCard_ = nullptr;
+  EmptyState* empty_ = nullptr;
+  ProductGrid* grid_ = nullptr;
+  QFrame* rightCard_ = nullptr;
+  QVBoxLayout* rightColumn_ = nullptr;
   QPointer<QWidget> panel_;
   // The shop and register whose items the grid shows.
   std::pair<QString, QString> gridFor_;
@@ -178,7 +178,7 @@ class TillScreen : public Live<QWidget> {
   QList<api::CounterItemDto> gridItems_;
   std::shared_ptr<void> syncListen_;
   std::weak_ptr<NotifierBase> syncSource_;  // the controller syncListen_ listens to
-  Watch* watch_;
+  Watch* watch_ = nullptr;
 };
 
 }  // namespace ivrelt

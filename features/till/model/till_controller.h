@@ -49,7 +49,7 @@ inline const QString productView = QStringLiteral("productView");
 inline const QString payment = QStringLiteral("payment");
 // A payment as it first went out, under its key: the exact request every later attempt sends.
 inline QString sent(const QString& key) { return QStringLiteral("sent:") + key; }
-inline QString catalogue(const QString& registerId) { return QStringLiteral("catalogue:") + registerId; }
+inline QString catalogue(const QString& id) { return QStringLiteral("catalogue:") + id; }
 }  // namespace till_keys
 
 inline constexpr int kMaxParked = 20;

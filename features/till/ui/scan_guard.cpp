@@ -16,7 +16,9 @@ ScanGuard* ScanGuard::of(const QLineEdit* field) {
 }
 
 bool ScanGuard::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != field_ || event->type() != QEvent::KeyPress) return false;
+  // The type first: the field's own events reach here while it is destroyed, when its QPointer
+  // may no longer be read as a line edit.
+  if (event->type() != QEvent::KeyPress || watched != field_) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   // A key without a time stamp was sent by the program, not typed on a device: it is no burst.
   if (key->timestamp() == 0) {

@@ -13,7 +13,6 @@ namespace ivrelt {
 
 namespace {
 
-// Outside the coroutine (braced aggregates inside one are mis-compiled by g++ 12).
 TodaySummary makeSummary(const std::optional<api::DuePageDto>& dues, api::SalesReportDto today,
                          std::optional<api::SalesReportDto> yesterday) {
   TodaySummary summary;

@@ -174,8 +174,9 @@ TEST(CurrencyProviderTest, IsBdtUntilTheRecordArrivesAndKeepsTheLastOneAfterAFai
 // The kept currency belongs to the shop it came from: a switch never carries it over, also not
 // when the new shop's record cannot be fetched.
 TEST(CurrencyProviderTest, AfterAShopSwitchIsTheNewShopsOwnOrBdt) {
-  SessionRig rig;
+  // Before the rig: its service may still answer, and read this, while the rig shuts down.
   std::atomic<bool> storeDown = false;
+  SessionRig rig;
   rig.service.on("GET", kStorePath, [&storeDown](const test::FakeRequest& r) {
     if (storeDown.load() || r.header("x-tenant-id") == "s-2") return FakeAnswer::json({{"message", "down"}}, 500);
     return FakeAnswer::json(test::storeRecordJson({{"currency", "USD"}}));

@@ -78,8 +78,7 @@ TEST(ApiCall, ReturnsTheResultOfTheStartedTask) {
   EXPECT_TRUE(ran);
 }
 
-// The shape g++ 12 gets right: a started task handed over inside a co_await expression releases
-// what it owns exactly once (a lambda made there would release it twice).
+// A started task handed over inside a co_await expression releases what it owns exactly once.
 TEST(ApiCall, AStartedTaskInsideACoAwaitReleasesWhatItOwnsOnce) {
   auto owned = std::make_shared<QString>(QStringLiteral("owned"));
   auto read = [](std::shared_ptr<QString> value) -> Task<QString> {

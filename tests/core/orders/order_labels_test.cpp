@@ -50,9 +50,9 @@ TEST_P(LabelTest, ReadsItsKeyInEachLanguageOrAFixedText) {
 
 const LabelFn orderStatus = orderStatusLabel;
 const LabelFn paymentStatus = paymentStatusLabel;
-const LabelFn provider = paymentProviderLabel;
+const LabelFn providerLabel = paymentProviderLabel;
 const LabelFn shipmentStatus = shipmentStatusLabel;
-const LabelFn source = sourceLabel;
+const LabelFn sourceOfOrderLabel = sourceLabel;
 const LabelFn fraudReason = fraudReasonLabel;
 const LabelFn courier = [](const MobileStrings&, const OptionalCode& c) { return courierName(c); };
 
@@ -82,16 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelCase{"paymentStatus", paymentStatus, code("REFUNDED"), "m.payREFUNDED", "Refunded"},
                       LabelCase{"paymentStatus", paymentStatus, code("FAILED"), "m.payFAILED", "Payment failed"},
                       LabelCase{"paymentStatus", paymentStatus, code("VOIDED"), nullptr, "VOIDED"},
-                      LabelCase{"provider", provider, code("COD"), "m.cashOnDeliveryShort", "Cash on delivery"},
-                      LabelCase{"provider", provider, code("MANUAL"), "m.manualPayment", "Recorded by hand"},
-                      LabelCase{"provider", provider, code("BKASH"), nullptr, "bKash"},
-                      LabelCase{"provider", provider, code("NAGAD"), nullptr, "Nagad"},
-                      LabelCase{"provider", provider, code("ROCKET"), nullptr, "Rocket"},
-                      LabelCase{"provider", provider, code("SSLCOMMERZ"), nullptr, "SSLCommerz"},
-                      LabelCase{"provider", provider, code("AAMARPAY"), nullptr, "aamarPay"},
-                      LabelCase{"provider", provider, code("STRIPE"), nullptr, "Card (Stripe)"},
-                      LabelCase{"provider", provider, code("PAYPAL"), nullptr, "PAYPAL"},
-                      LabelCase{"provider", provider, code("bkash"), nullptr, "bkash"}));
+                      LabelCase{"provider", providerLabel, code("COD"), "m.cashOnDeliveryShort", "Cash on delivery"},
+                      LabelCase{"provider", providerLabel, code("MANUAL"), "m.manualPayment", "Recorded by hand"},
+                      LabelCase{"provider", providerLabel, code("BKASH"), nullptr, "bKash"},
+                      LabelCase{"provider", providerLabel, code("NAGAD"), nullptr, "Nagad"},
+                      LabelCase{"provider", providerLabel, code("ROCKET"), nullptr, "Rocket"},
+                      LabelCase{"provider", providerLabel, code("SSLCOMMERZ"), nullptr, "SSLCommerz"},
+                      LabelCase{"provider", providerLabel, code("AAMARPAY"), nullptr, "aamarPay"},
+                      LabelCase{"provider", providerLabel, code("STRIPE"), nullptr, "Card (Stripe)"},
+                      LabelCase{"provider", providerLabel, code("PAYPAL"), nullptr, "PAYPAL"},
+                      LabelCase{"provider", providerLabel, code("bkash"), nullptr, "bkash"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Shipment, LabelTest,
@@ -118,20 +118,20 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelCase{"courier", courier, code("NEW_COURIER"), nullptr, "NEW_COURIER"},
                       LabelCase{"courier", courier, std::nullopt, nullptr, ""}));
 
-INSTANTIATE_TEST_SUITE_P(Source, LabelTest,
-                         ::testing::Values(LabelCase{"source", source, code("STOREFRONT"), "m.srcStorefront",
-                                                     "Online store"},
-                                           LabelCase{"source", source, code("PHONE"), "m.srcPhone", "Phone order"},
-                                           LabelCase{"source", source, code("MANUAL"), "m.srcManual", "Added by hand"},
-                                           LabelCase{"source", source, code("POS"), "m.srcPos", "Shop counter"},
-                                           LabelCase{"source", source, code("FACEBOOK"), nullptr, "Facebook"},
-                                           LabelCase{"source", source, code("MESSENGER"), nullptr, "Messenger"},
-                                           LabelCase{"source", source, code("INSTAGRAM"), nullptr, "Instagram"},
-                                           LabelCase{"source", source, code("API"), nullptr, "API"},
-                                           LabelCase{"source", source, code("GOOGLE_ADS"), nullptr, "google ads"},
-                                           LabelCase{"source", source, code("WHATS_APP"), nullptr, "whats app"},
-                                           LabelCase{"source", source, code("Phone"), nullptr, "phone"},
-                                           LabelCase{"source", source, std::nullopt, nullptr, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Source, LabelTest,
+    ::testing::Values(LabelCase{"source", sourceOfOrderLabel, code("STOREFRONT"), "m.srcStorefront", "Online store"},
+                      LabelCase{"source", sourceOfOrderLabel, code("PHONE"), "m.srcPhone", "Phone order"},
+                      LabelCase{"source", sourceOfOrderLabel, code("MANUAL"), "m.srcManual", "Added by hand"},
+                      LabelCase{"source", sourceOfOrderLabel, code("POS"), "m.srcPos", "Shop counter"},
+                      LabelCase{"source", sourceOfOrderLabel, code("FACEBOOK"), nullptr, "Facebook"},
+                      LabelCase{"source", sourceOfOrderLabel, code("MESSENGER"), nullptr, "Messenger"},
+                      LabelCase{"source", sourceOfOrderLabel, code("INSTAGRAM"), nullptr, "Instagram"},
+                      LabelCase{"source", sourceOfOrderLabel, code("API"), nullptr, "API"},
+                      LabelCase{"source", sourceOfOrderLabel, code("GOOGLE_ADS"), nullptr, "google ads"},
+                      LabelCase{"source", sourceOfOrderLabel, code("WHATS_APP"), nullptr, "whats app"},
+                      LabelCase{"source", sourceOfOrderLabel, code("Phone"), nullptr, "phone"},
+                      LabelCase{"source", sourceOfOrderLabel, std::nullopt, nullptr, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     FraudReason, LabelTest,

@@ -47,7 +47,9 @@ Json stockLevel(const char* variant, const char* sku, int quantity, int reserved
               {"currency", "BDT"}};
 }
 
-Json pageOf(Json levels) { return Json{{"data", std::move(levels)}}; }
+// A list whatever its length: a braced Json of one element is that element to clang, a list of
+// one to g++.
+Json pageOf(const std::vector<Json>& levels) { return Json{{"data", Json(levels)}}; }
 
 struct StockInvalidations final : Invalidator {
   void invalidate(const ProviderHandle& provider) override { names.push_back(provider.name()); }

@@ -10,7 +10,7 @@
 namespace ivrelt {
 namespace {
 
-const PosStrings en(QStringLiteral("en"));
+const PosStrings figuresEn(QStringLiteral("en"));
 const QString bdt = QStringLiteral("BDT");
 
 TEST(ShiftFigures, ADifferenceCarriesItsSignAndTone) {
@@ -47,7 +47,7 @@ TEST(ShiftFigures, TheEightDrawerLinesInOrderWithTheirSigns) {
                                                                      {"refunds", "400"},
                                                                      {"expenses", "120"},
                                                                      {"expected", "11330.5"}}}});
-  const std::vector<DrawerLine> lines = drawerLines(shift, en);
+  const std::vector<DrawerLine> lines = drawerLines(shift, figuresEn);
   struct Want {
     const char* label;
     const char* amount;
@@ -74,15 +74,15 @@ TEST(ShiftFigures, MovementsTendersAndReturnsAsShown) {
   QStringList labels;
   for (const api::CashMovementDto& m : shift.movements) {
     amounts << movementAmount(m, bdt);
-    labels << movementLabel(en, m.type);
+    labels << movementLabel(figuresEn, m.type);
   }
   EXPECT_EQ(amounts, (QStringList{QStringLiteral("+৳1,000.00"), QStringLiteral("\u2212৳350.00"),
                                   QStringLiteral("\u2212৳10,000.00"), QStringLiteral("+৳750.00"),
                                   QStringLiteral("\u2212৳400.00"), QStringLiteral("\u2212৳120.00")}));
   EXPECT_EQ(labels, (QStringList{"Cash in", "Cash out", "Cash drop", "Due collected", "Refund", "Expense"}));
   // A tender this build does not know shows its code.
-  EXPECT_EQ(tenderLabel(en, shift.tenders[0].tender), QStringLiteral("Cash"));
-  EXPECT_EQ(tenderLabel(en, shift.tenders[2].tender), QStringLiteral("GIFT_CARD"));
+  EXPECT_EQ(tenderLabel(figuresEn, shift.tenders[0].tender), QStringLiteral("Cash"));
+  EXPECT_EQ(tenderLabel(figuresEn, shift.tenders[2].tender), QStringLiteral("GIFT_CARD"));
 
   struct Case {
     const char* name;
@@ -92,7 +92,7 @@ TEST(ShiftFigures, MovementsTendersAndReturnsAsShown) {
   const Case cases[] = {{"none", 0, "0 returns"}, {"exactly one", 1, "1 return"}, {"two", 2, "2 returns"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(returnsText(en, c.count), QString::fromUtf8(c.want));
+    EXPECT_EQ(returnsText(figuresEn, c.count), QString::fromUtf8(c.want));
   }
 }
 
@@ -114,13 +114,13 @@ TEST(ShiftFigures, TheCountAgainstWhatShouldBeInTheDrawer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::optional<CountCheck> got =
-        countCheck(en, parseInput(QString::fromUtf8(c.counted)), QString::fromUtf8(c.expected), bdt);
+        countCheck(figuresEn, parseInput(QString::fromUtf8(c.counted)), QString::fromUtf8(c.expected), bdt);
     ASSERT_EQ(got.has_value(), c.text.has_value());
     if (!got) continue;
     EXPECT_EQ(got->text, QString::fromUtf8(*c.text));
     EXPECT_EQ(got->tone, c.tone);
   }
-  const std::vector<ReckoningLine> lines = reckoning(test::detailDto().cash, en, bdt);
+  const std::vector<ReckoningLine> lines = reckoning(test::detailDto().cash, figuresEn, bdt);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[2].amount, QStringLiteral("৳1,750.00"));   // put in and dues
   EXPECT_EQ(lines[3].amount, QStringLiteral("৳10,870.00"));  // out, drops, refunds, expenses
@@ -154,14 +154,16 @@ TEST(ShiftFigures, CardBadgesAndActionsPerPermissionAndShiftState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RegisterCardView view = registerCardView(test::registerDto("r1", c.active, c.open), c.rights, en);
+    const RegisterCardView view = registerCardView(test::registerDto("r1", c.active, c.open), c.rights, figuresEn);
     EXPECT_EQ(view.badge, QString::fromUtf8(c.badge));
     EXPECT_EQ(view.tone, c.tone);
     EXPECT_EQ(view.actions, c.actions);
     EXPECT_EQ(view.menu, c.rights.manage);
   }
-  EXPECT_EQ(registerCardView(test::registerDto("r1", true, false), all, en).switchLabel, QStringLiteral("Switch off"));
-  EXPECT_EQ(registerCardView(test::registerDto("r1", false, false), all, en).switchLabel, QStringLiteral("Switch on"));
+  EXPECT_EQ(registerCardView(test::registerDto("r1", true, false), all, figuresEn).switchLabel,
+            QStringLiteral("Switch off"));
+  EXPECT_EQ(registerCardView(test::registerDto("r1", false, false), all, figuresEn).switchLabel,
+            QStringLiteral("Switch on"));
 }
 
 TEST(ShiftForms, ButtonsFollowTheFields) {
