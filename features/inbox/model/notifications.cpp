@@ -15,6 +15,19 @@ size_t qHash(const NotificationsQuery& query, size_t seed) noexcept {
   return qHashMulti(seed, query.limit, query.unread);
 }
 
+NotificationLook notificationLook(const api::InboxSeverity& severity) {
+  switch (severity.member()) {
+    case api::InboxSeverity::critical:
+      return {Tone::bad, NotificationMark::error};
+    case api::InboxSeverity::warning:
+      return {Tone::warn, NotificationMark::warning};
+    case api::InboxSeverity::success:
+      return {Tone::good, NotificationMark::check};
+    default:
+      return {Tone::info, NotificationMark::bell};
+  }
+}
+
 namespace {
 
 QCoro::Task<NotificationList> fetchNotifications(Ref& ref, const NotificationsQuery& query) {

@@ -7,6 +7,7 @@
 
 #include "core/api/generated/models/inbox.h"
 #include "core/state/provider_container.h"
+#include "core/ui/tone.h"
 
 namespace ivrelt {
 
@@ -24,6 +25,15 @@ struct NotificationList {
   bool more = false;                     // a larger limit would show more
   friend bool operator==(const NotificationList&, const NotificationList&) = default;
 };
+
+enum class NotificationMark { error, warning, check, bell };
+struct NotificationLook {
+  Tone tone;
+  NotificationMark mark;
+  friend bool operator==(const NotificationLook&, const NotificationLook&) = default;
+};
+// By the severity's value: a severity this app does not know looks like info.
+NotificationLook notificationLook(const api::InboxSeverity& severity);
 
 // Fetched again on every live "notifications" event while watched, and for a new shop; dropped
 // when nothing watches it. Failures arrive as an ApiProblem.

@@ -28,7 +28,6 @@ constexpr char kItems[] = "/api/v1/app/notifications";
 constexpr char kSummary[] = "/api/v1/app/notifications/summary";
 constexpr char kPrefs[] = "/api/v1/app/notifications/preferences";
 constexpr char kAll[] = "/api/v1/app/notifications/read-all";
-constexpr char kOrder[] = "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9";
 
 Json topics(std::initializer_list<std::pair<const char*, bool>> list) {
   Json out = Json::array();

@@ -72,6 +72,21 @@ TEST(AppPathForLink, EveryRowOfTheTableAndTheLinksThatMustNotOpenWhatTheyName) {
   }
 }
 
+TEST(NotificationLook, EachSeverityHasItsToneAndMarkAndAnUnknownOneLooksLikeInfo) {
+  const struct {
+    const char* value;
+    NotificationLook look;
+  } cases[] = {
+      {"CRITICAL", {Tone::bad, NotificationMark::error}}, {"WARNING", {Tone::warn, NotificationMark::warning}},
+      {"SUCCESS", {Tone::good, NotificationMark::check}}, {"INFO", {Tone::info, NotificationMark::bell}},
+      {"URGENT", {Tone::info, NotificationMark::bell}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(notificationLook(api::InboxSeverity::fromJson(QString::fromLatin1(c.value))), c.look);
+  }
+}
+
 constexpr char kListAt[] = "/api/v1/app/notifications";
 constexpr char kSummaryAt[] = "/api/v1/app/notifications/summary";
 constexpr char kPreferencesAt[] = "/api/v1/app/notifications/preferences";
