@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/access/shop_access.h"
 #include "core/format/dates.h"
 #include "core/format/relative_time.h"
 #include "core/providers.h"
@@ -221,18 +222,51 @@ NotificationsScreen::NotificationsScreen(ProviderContainer& container, std::func
   columns_->addWidget(listColumn, 1);
   columns_->addWidget(preferences_, 0, Qt::AlignTop);
 
-  page_ = new PageFrame({}, body, {.actions = {markAll_, refresh_}, .scroll = true}, this);
+  outerStack_ = new QStackedWidget(this);
+  page_ = new PageFrame({}, body, {.actions = {markAll_, refresh_}, .scroll = true}, outerStack_);
+  forbidden_ = new EmptyState({}, QIcon(), {}, outerStack_);
+  forbidden_->setObjectName(QStringLiteral("notificationsForbidden"));
+  outerStack_->addWidget(page_);
+  outerStack_->addWidget(forbidden_);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(page_);
+  outer->addWidget(outerStack_);
 
   watch_ = new Watch(this, container_);
   listWatch_ = new Watch(this, container_);
+  pageWatch_ = new Watch(this, container_);
   watch_->on(
+      accessProvider, [this](const AsyncValue<std::optional<ShopAccess>>&) { followAccess(); }, false);
+  followAccess();
+}
+
+NotificationsScreen::~NotificationsScreen() = default;
+
+bool NotificationsScreen::showsForbidden() const { return outerStack_->currentWidget() == forbidden_; }
+
+void NotificationsScreen::followAccess() {
+  const std::optional<ShopAccess>* access = container_.read(accessProvider).valueOrPrevious();
+  const bool known = access != nullptr;
+  const bool may = known && access->has_value() && (*access)->can(QStringLiteral("inbox.read"));
+  if (may == allowed_) {
+    if (known && !may) outerStack_->setCurrentWidget(forbidden_);
+    render();
+    return;
+  }
+  allowed_ = may;
+  if (!may) {
+    pageWatch_->clear();
+    listWatch_->clear();
+    if (known) outerStack_->setCurrentWidget(forbidden_);
+    render();
+    return;
+  }
+  outerStack_->setCurrentWidget(page_);
+  pageWatch_->on(
       notificationSummaryProvider, [this](const AsyncValue<api::InboxSummaryDto>&) { render(); }, false);
-  watch_->on(
+  pageWatch_->on(
       unreadNotificationsProvider, [this](int) { render(); }, false);
-  watch_->on(
+  pageWatch_->on(
       notificationPreferencesProvider,
       [this](const AsyncValue<api::InboxPreferencesDto>& v) {
         muted_->seed(v);
@@ -243,11 +277,10 @@ NotificationsScreen::NotificationsScreen(ProviderContainer& container, std::func
   setQuery(query_);
 }
 
-NotificationsScreen::~NotificationsScreen() = default;
-
 void NotificationsScreen::setQuery(NotificationsQuery query) {
   query_ = query;
   listWatch_->clear();
+  if (!allowed_) return;
   listWatch_->on(
       notificationsProvider(query_), [this](const AsyncValue<NotificationList>&) { renderList(); }, false);
   render();
@@ -275,6 +308,9 @@ void NotificationsScreen::resizeEvent(QResizeEvent* event) {
 void NotificationsScreen::render() {
   const PosStrings strings = t(this);
   const AppColors& colors = themeColorsOrLight();
+  forbidden_->setTitle(strings("desk.error.forbidden"));
+  forbidden_->setIcon(glyphIcon(Glyph::lock, colors.brandInk, 28));
+  if (!allowed_) return;
   page_->setTitle(strings("desk.nav.notifications"));
   const int unread = container_.read(unreadNotificationsProvider);
   page_->setSubtitle(unread != 0 ? std::optional<QString>(strings("desk.inbox.unreadCount",

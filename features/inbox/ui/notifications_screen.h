@@ -66,12 +66,15 @@ class NotificationsScreen : public Live<QWidget> {
   ~NotificationsScreen() override;
 
   const NotificationsQuery& query() const { return query_; }
+  bool showsForbidden() const;
 
  protected:
   void render() override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Nothing is fetched until the member's rights allow the page.
+  void followAccess();
   void setQuery(NotificationsQuery query);
   void refresh();
   void renderList();
@@ -85,6 +88,10 @@ class NotificationsScreen : public Live<QWidget> {
   NotificationsQuery query_;
   Watch* watch_;
   Watch* listWatch_;
+  Watch* pageWatch_;
+  bool allowed_ = false;
+  QStackedWidget* outerStack_;
+  EmptyState* forbidden_;
 
   PageFrame* page_;
   QPushButton* markAll_;

@@ -8,7 +8,9 @@
 #include <QPushButton>
 
 #include <string>
+#include <vector>
 
+#include "core/access/shop_access.h"
 #include "session_rig.h"
 #include "support/screenshots.h"
 
@@ -57,9 +59,15 @@ class NotificationsScreenTest : public ::testing::Test {
             Json{{"topics", Json::array({Json{{"topic", "orders"}, {"label", "New orders"}, {"muted", false}},
                                          Json{{"topic", "stock"}, {"label", "Low stock <i>"}, {"muted", true}},
                                          Json{{"topic", "payments"}, {"label", "Payments"}, {"muted", false}}})}}));
+    answerAccess({"inbox.read"});
     rig.startSettled();
     test::run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
     ASSERT_EQ(rig.now(), "SignedIn(u-1 at s-1)");
+  }
+  void answerAccess(std::vector<std::string> permissions) {
+    rig.service.on(
+        "GET", "/api/v1/app/me/access",
+        FakeAnswer::json({{"tenantId", "s-1"}, {"role", "STAFF"}, {"posOnly", false}, {"permissions", permissions}}));
   }
   std::string lastListQuery() {
     std::string out;
@@ -90,6 +98,18 @@ TEST_F(NotificationsScreenTest, ShowMoreAsksForPageOneWithSixtyAndAChipGoesBackT
   button(screen, "notificationsUnread")->click();
   ASSERT_TRUE(spinUntil([&] { return lastListQuery() == "unread=true&page=1&limit=30&sortOrder=desc"; }));
   EXPECT_EQ(screen.query(), (NotificationsQuery{30, true}));
+}
+
+TEST_F(NotificationsScreenTest, WithoutTheRightToReadItShowsForbiddenAndAsksNothing) {
+  answerAccess({"orders.read"});
+  rig.container->invalidate(accessProvider);
+  rig.service.clearRequests();
+  NotificationsScreen screen(*rig.container, [](const QString&) {});
+  screen.show();
+  ASSERT_TRUE(spinUntil([&] { return screen.showsForbidden(); }));
+  test::drainEvents();
+  EXPECT_EQ(rig.requestsTo(kListUrl), 0u);
+  EXPECT_EQ(rig.requestsTo(kPrefsUrl), 0u);
 }
 
 TEST_F(NotificationsScreenTest, ScreenshotsWideAndNarrow) {
