@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/access/shop_access.h"
 #include "core/format/dates.h"
@@ -35,6 +36,7 @@ namespace {
 constexpr int kWideFrom = 1000;
 constexpr int kPanelWidth = 380;
 constexpr int kBadge = 36;
+int fadeMs = 200;
 
 Glyph glyphOf(NotificationMark mark) {
   switch (mark) {
@@ -97,7 +99,15 @@ NotificationTile::NotificationTile(std::function<void(const api::InboxItemDto&)>
   dot_ = new QLabel(this);
   dot_->setFixedSize(8, 8);
   row->addWidget(dot_, 0, Qt::AlignVCenter);
+  fade_ = new QVariantAnimation(this);
+  connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, value.value<QColor>());
+    setPalette(palette);
+  });
 }
+
+void NotificationTile::setFadeMilliseconds(int ms) { fadeMs = ms; }
 
 void NotificationTile::setItem(api::InboxItemDto item) {
   item_ = std::move(item);
@@ -130,9 +140,21 @@ void NotificationTile::render() {
   action_->setText(buttonLabel(item_.actionLabel.value_or(QString())));
   dot_->setVisible(unread);
   dot_->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(colors.brand.name()));
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, unread ? colors.brandSoft : colors.surface);
-  setPalette(palette);
+  const QColor background = unread ? colors.brandSoft : colors.surface;
+  // Only a row that turns read (or unread) fades; a new row or a new theme takes its colour at once.
+  const bool fades = shownUnread_.has_value() && *shownUnread_ != unread && fadeMs > 0 && isVisible();
+  shownUnread_ = unread;
+  fade_->stop();
+  if (fades) {
+    fade_->setDuration(fadeMs);
+    fade_->setStartValue(palette().color(QPalette::Window));
+    fade_->setEndValue(background);
+    fade_->start();
+  } else {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, background);
+    setPalette(palette);
+  }
 }
 
 NotificationsScreen::NotificationsScreen(ProviderContainer& container, std::function<void(const QString&)> go,

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/ui/live.h"
@@ -18,6 +19,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class QVariantAnimation;
 
 namespace ivrelt {
 
@@ -41,6 +43,8 @@ class NotificationTile : public Live<QFrame> {
   NotificationTile(std::function<void(const api::InboxItemDto&)> onOpen, QWidget* parent = nullptr);
   void setItem(api::InboxItemDto item);
   const api::InboxItemDto& item() const { return item_; }
+  // How long a row takes to change its background when read (tests set 0).
+  static void setFadeMilliseconds(int ms);
 
  protected:
   void render() override;
@@ -55,6 +59,8 @@ class NotificationTile : public Live<QFrame> {
   QLabel* time_;
   QPushButton* action_;
   QLabel* dot_;
+  QVariantAnimation* fade_;
+  std::optional<bool> shownUnread_;
 };
 
 class NotificationsScreen : public Live<QWidget> {

@@ -52,6 +52,7 @@ Json page(int count) {
 class NotificationsScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    NotificationTile::setFadeMilliseconds(0);
     rig.service.on("GET", "/api/v1/app/stream", FakeAnswer::eventStream());
     rig.service.on(
         "GET", kPrefsUrl,
