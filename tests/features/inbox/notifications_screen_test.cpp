@@ -101,6 +101,24 @@ TEST_F(NotificationsScreenTest, ShowMoreAsksForPageOneWithSixtyAndAChipGoesBackT
   EXPECT_EQ(screen.query(), (NotificationsQuery{30, true}));
 }
 
+TEST_F(NotificationsScreenTest, ShowMoreKeepsTheRowsAlreadyShownAndAddsOnlyTheNewOnes) {
+  rig.service.on("GET", kSummaryUrl, FakeAnswer::json(Json{{"unread", 1}, {"urgentUnread", 0}}));
+  rig.service.on("GET", kListUrl, [](const test::FakeRequest& r) {
+    return FakeAnswer::json(page(r.query.find("limit=30") != std::string::npos ? 30 : 60));
+  });
+  NotificationsScreen screen(*rig.container, [](const QString&) {});
+  screen.resize(1200, 800);
+  screen.show();
+  const auto tiles = [&] { return screen.findChildren<NotificationTile*>(); };
+  ASSERT_TRUE(spinUntil([&] { return tiles().size() == 30; }));
+  const QList<NotificationTile*> before = tiles();
+  button(screen, "notificationsShowMore")->click();
+  ASSERT_TRUE(spinUntil([&] { return tiles().size() == 60; }));
+  const QList<NotificationTile*> after = tiles();
+  EXPECT_EQ(after.mid(0, 30), before);
+  EXPECT_EQ(after[45]->item().id, QStringLiteral("n-45"));
+}
+
 TEST_F(NotificationsScreenTest, WithoutTheRightToReadItShowsForbiddenAndAsksNothing) {
   answerAccess({"orders.read"});
   rig.container->invalidate(accessProvider);
