@@ -110,6 +110,8 @@ NotificationTile::NotificationTile(std::function<void(const api::InboxItemDto&)>
 void NotificationTile::setFadeMilliseconds(int ms) { fadeMs = ms; }
 
 void NotificationTile::setItem(api::InboxItemDto item) {
+  // A longer list brings the rows already shown again: only a changed row is drawn anew.
+  if (shownUnread_ && item == item_) return;
   item_ = std::move(item);
   render();
 }
