@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -127,9 +128,15 @@ void NotificationTile::render() {
   const NotificationLook look = notificationLook(item_.severity);
   const ToneColors tone = toneColors(look.tone, colors);
   const bool unread = !item_.readAt;
-  badge_->setPixmap(glyphPixmap(glyphOf(look.mark), 18, tone.foreground, devicePixelRatioF()));
-  badge_->setStyleSheet(
-      QStringLiteral("background:%1;border-radius:%2px;").arg(tone.background.name()).arg(kBadge / 2));
+  // Painted rather than styled: a style sheet per row costs more than the row itself.
+  const Glyph glyph = glyphOf(look.mark);
+  badge_->setPixmap(paintedPixmap(kBadge, devicePixelRatioF(), [&](QPainter& painter, const QRectF& box) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tone.background);
+    painter.drawEllipse(box);
+    paintGlyph(painter, glyph, QRectF(box.center() - QPointF(9, 9), QSizeF(18, 18)), tone.foreground);
+  }));
   title_->setText(item_.title);
   QFont font = title_->font();
   font.setWeight(unread ? QFont::DemiBold : QFont::Normal);
@@ -141,7 +148,14 @@ void NotificationTile::render() {
   action_->setVisible(item_.actionLabel.has_value());
   action_->setText(buttonLabel(item_.actionLabel.value_or(QString())));
   dot_->setVisible(unread);
-  dot_->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(colors.brand.name()));
+  if (unread) {
+    dot_->setPixmap(paintedPixmap(8, devicePixelRatioF(), [&](QPainter& painter, const QRectF& box) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(colors.brand);
+      painter.drawEllipse(box);
+    }));
+  }
   const QColor background = unread ? colors.brandSoft : colors.surface;
   // Only a row that turns read (or unread) fades; a new row or a new theme takes its colour at once.
   const bool fades = shownUnread_.has_value() && *shownUnread_ != unread && fadeMs > 0 && isVisible();
