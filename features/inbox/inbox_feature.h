@@ -4,7 +4,7 @@ namespace ivrelt {
 
 class FeatureRegistry;
 
-// Adds the unread count of "/notifications" (the bell and the rail show it).
+// Adds the notifications page and its unread count (the bell and the rail show it).
 void registerInbox(FeatureRegistry& registry);
 
 }  // namespace ivrelt

@@ -2,6 +2,7 @@
 
 #include "demo_accounts.h"
 #include "demo_categories.h"
+#include "demo_notifications.h"
 
 #include "demo_order_actions.h"
 #include "demo_purchases.h"
@@ -126,8 +127,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   // The live events of a shop: the stream stays open and quiet, so that the program does not
   // keep asking for it again.
   service.on("GET", "/api/v1/app/stream", FakeAnswer::eventStream());
-  // So the bell shows a count.
-  service.on("GET", "/api/v1/app/notifications/summary", FakeAnswer::json({{"unread", 3}, {"urgentUnread", 0}}));
+  scriptNotifications(service);
   if (!shop) shop = std::make_shared<DemoShop>();
   scriptCounter(service, shop);
   scriptProducts(service, shop);
