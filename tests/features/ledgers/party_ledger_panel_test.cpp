@@ -239,25 +239,25 @@ TEST(PartyLedgerPanel, RemarkButtonFollowsTheMembersRight) {
 
 TEST(PartyLedgerPanel, FileButtonsExportThisStatementEachOnItsOwn) {
   PanelRig r;
-  constexpr char kSupplierStatement[] = "/api/v1/app/pos/suppliers/s%2F1/statement";
-  constexpr char kSupplierExport[] = "/api/v1/app/pos/suppliers/s%2F1/statement/export";
-  r.rig.service.on("GET", kSupplierStatement, FakeAnswer::json(ledgerPage("SUPPLIER", 1, 1, 100, Json::array())));
+  constexpr char kSlashedStatement[] = "/api/v1/app/pos/suppliers/s%2F1/statement";
+  constexpr char kSlashedExport[] = "/api/v1/app/pos/suppliers/s%2F1/statement/export";
+  r.rig.service.on("GET", kSlashedStatement, FakeAnswer::json(ledgerPage("SUPPLIER", 1, 1, 100, Json::array())));
   // The export never answers: its button stays busy while the others can still be pressed.
-  r.rig.service.on("GET", kSupplierExport, FakeAnswer::hanging());
+  r.rig.service.on("GET", kSlashedExport, FakeAnswer::hanging());
   QTemporaryDir dir;
   r.dialogs->answer = dir.filePath(QStringLiteral("never-written.pdf"));
   r.open(LedgerParty::supplier, "s/1");
   ASSERT_TRUE(r.shown());
   LedgerFileButtons* files = r.panel->fileButtons();
   files->pdfButton()->click();
-  ASSERT_TRUE(spinUntil([&] { return !r.requests("GET", kSupplierExport).empty(); }));
+  ASSERT_TRUE(spinUntil([&] { return !r.requests("GET", kSlashedExport).empty(); }));
   EXPECT_TRUE(files->pdfButton()->busy());
   EXPECT_FALSE(files->xlsxButton()->busy());
   EXPECT_TRUE(files->xlsxButton()->isEnabled());
   EXPECT_TRUE(files->printButton()->isEnabled());
   ASSERT_EQ(r.dialogs->asked.size(), 1u);
   EXPECT_EQ(r.dialogs->asked[0].suggestedName, QStringLiteral("Green---Co-ledger.pdf"));
-  const QUrlQuery sent = queryOf(r.requests("GET", kSupplierExport)[0]);
+  const QUrlQuery sent = queryOf(r.requests("GET", kSlashedExport)[0]);
   const LedgerQuery ninety = query(lastDays(90, kPanelToday));
   EXPECT_EQ(sent.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded), ninety.value(QStringLiteral("from")));
   EXPECT_EQ(sent.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded), ninety.value(QStringLiteral("to")));
