@@ -67,13 +67,13 @@ QStringList purchaseRowKeys(std::size_t count) {
 
 std::vector<SfColumn> sfColumnsOf(const std::vector<ColumnSpec>& specs) {
   std::vector<SfColumn> out;
-  for (const ColumnSpec& spec : specs) out.push_back({QString(), spec.layout.flex, spec.layout.numeric});
+  for (const ColumnSpec& column : specs) out.push_back({QString(), column.layout.flex, column.layout.numeric});
   return out;
 }
 
 QStringList headersOf(const PosStrings& strings, const std::vector<ColumnSpec>& specs) {
   QStringList out;
-  for (const ColumnSpec& spec : specs) out.push_back(strings(spec.headerKey));
+  for (const ColumnSpec& column : specs) out.push_back(strings(column.headerKey));
   return out;
 }
 
