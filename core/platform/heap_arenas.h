@@ -10,6 +10,8 @@
 // 20,000 items the till held 30 MB more after ten refreshes). Called first thing in main.
 #if defined(__GLIBC__)
 #include <malloc.h>
+
+#include <mutex>
 #endif
 
 namespace ivrelt::platform {
@@ -24,8 +26,15 @@ inline void limitHeapArenas() {
 // Hands the heap's free pages back to the system. A catalogue's items and texts are small blocks
 // spread through the heap: freed, their pages stay resident (6 MB over 20,000 items) until reused.
 // It walks every arena, so it belongs on a worker, never on the UI thread.
+//
+// One trim at a time: when nothing has used glibc's allocator yet (under AddressSanitizer, whose
+// allocator replaces it), the first trim sets that allocator up without a lock, and a second trim
+// on another pool thread meanwhile walked its bins half made (a null read in libc) or left two
+// threads on one arena, which glibc's check at a thread's exit then failed.
 inline void returnFreeHeapPages() {
 #if defined(__GLIBC__)
+  static std::mutex trimming;
+  std::lock_guard lock(trimming);
   malloc_trim(0);
 #endif
 }
