@@ -167,7 +167,11 @@ class TillWorld {
         override(apiProvider, app),
         override(tillSchedulerProvider, std::shared_ptr<Scheduler>(scheduler)),
         override(tillTraceProvider, std::move(trace)),
-        overrideWith(posContextProvider, [h = holder] { return std::make_shared<FixedContextController>(h); })};
+        overrideWith(posContextProvider, [h = holder] { return std::make_shared<FixedContextController>(h); }),
+        // No session here, so no shop is signed in to: the register reload after a sale stops at
+        // once, rather than building a session that needs the app's environment and logging
+        // that it could not.
+        override(activeShopIdProvider, std::optional<QString>())};
     if (deviceClock) {
       overrides.push_back(override(clockProvider, *deviceClock));
       overrides.push_back(override(bareApiProvider, app));
