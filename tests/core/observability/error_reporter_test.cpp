@@ -216,12 +216,16 @@ TEST_F(ErrorReporterTest, InstalledHandlerPassesCriticalMessagesOnAndReportsThem
 TEST_F(ErrorReporterTest, ATerminatedRunLeavesItsReportForTheNextStart) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("crash_report.txt"));
-  // Forked without a new start, so the child writes where this test looks.
-  GTEST_FLAG_SET(death_test_style, "fast");
+  // It dies in a new process, not a fork of this one, which could take along a lock that another
+  // of its threads held. The new process runs this test again up to here with a folder of its
+  // own, so it is told in the environment where this run looks.
+  const bool namesCrashFile = !qEnvironmentVariableIsSet("IVRELT_TEST_CRASH_FILE");
+  if (namesCrashFile) qputenv("IVRELT_TEST_CRASH_FILE", QFile::encodeName(file));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
         auto reporter = makeReporter();
-        reporter->setCrashFile(file);
+        reporter->setCrashFile(qEnvironmentVariable("IVRELT_TEST_CRASH_FILE"));
         reporter->install();
         try {
           throw std::runtime_error("the drawer jammed");
@@ -230,6 +234,7 @@ TEST_F(ErrorReporterTest, ATerminatedRunLeavesItsReportForTheNextStart) {
         }
       },
       "");
+  if (namesCrashFile) qunsetenv("IVRELT_TEST_CRASH_FILE");
   ASSERT_TRUE(QFileInfo::exists(file));
 
   auto reporter = makeReporter();
@@ -247,8 +252,12 @@ TEST_F(ErrorReporterTest, ATerminatedRunLeavesItsReportForTheNextStart) {
 // The route a report names is the location without its query or fragment.
 TEST_F(ErrorReporterTest, TheLastRouteKeepsThePathAlone) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/orders/42?tab=items#top", "/orders/42"}, {"/inbox#t", "/inbox"}, {"/pos/sell", "/pos/sell"},
-      {"/a#b?c", "/a"}, {"?q", ""}, {"", ""},
+      {"/orders/42?tab=items#top", "/orders/42"},
+      {"/inbox#t", "/inbox"},
+      {"/pos/sell", "/pos/sell"},
+      {"/a#b?c", "/a"},
+      {"?q", ""},
+      {"", ""},
   };
   auto reporter = makeReporter();
   for (const auto& [location, route] : cases) {

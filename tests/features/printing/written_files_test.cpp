@@ -148,15 +148,20 @@ TEST(WrittenFiles, EveryFolderIsTheUsersAloneAndEveryFileToo) {
   run(http->download(get, kept));
   EXPECT_EQ(QFile(kept).size(), 70'000);
 
-  // A run that ends in terminate leaves its report beside the database.
+  // A run that ends in terminate leaves its report beside the database. It dies in a new process:
+  // a fork of this one could take along a lock that one of its threads (pool, network, service)
+  // held, and the report's writing then hung on it. The new process runs this test again up to
+  // here in folders of its own, so it is told in the environment where this run's report goes.
   const QString crash = QDir(folders.applicationSupport).filePath(QStringLiteral("crash_report.txt"));
-  GTEST_FLAG_SET(death_test_style, "fast");
+  const bool namesCrashFile = !qEnvironmentVariableIsSet("IVRELT_TEST_CRASH_FILE");
+  if (namesCrashFile) qputenv("IVRELT_TEST_CRASH_FILE", QFile::encodeName(crash));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
         AppEnv env;
         env.version = QStringLiteral("1.0.0");
         auto reporter = ErrorReporter::create(env, [http] { return api::AppClient(http); });
-        reporter->setCrashFile(crash);
+        reporter->setCrashFile(qEnvironmentVariable("IVRELT_TEST_CRASH_FILE"));
         reporter->install();
         try {
           throw std::runtime_error("the drawer jammed");
@@ -165,6 +170,7 @@ TEST(WrittenFiles, EveryFolderIsTheUsersAloneAndEveryFileToo) {
         }
       },
       "");
+  if (namesCrashFile) qunsetenv("IVRELT_TEST_CRASH_FILE");
   ASSERT_TRUE(QFile::exists(crash));
   database->close();
 
