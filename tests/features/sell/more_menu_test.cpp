@@ -23,6 +23,8 @@
 #include "l10n/strings.h"
 #include "sell_rig.h"
 #include "shifts/shift_fixtures.h"
+#include "support/form_dialog_close.h"
+#include "support/screenshots.h"
 
 namespace ivrelt {
 namespace {
@@ -289,6 +291,33 @@ TEST_F(MoreMenuWidgetTest, CloseShiftWaitsForASaleStillOutAndCountsThisRegisters
   const std::optional<api::SessionDetailDto> closed = test::run(std::move(closing));
   ASSERT_TRUE(closed.has_value());
   EXPECT_EQ(closed->id, "shift-reg-1");
+}
+
+// The close dialog with two sales of this register queued and its Close refused while a sale is
+// out, in each language and theme.
+TEST_F(MoreMenuWidgetTest, CloseShiftWaitingScreenshots) {
+  const std::string detail = "/api/v1/app/pos/sessions/shift-reg-1";
+  sell_.service.on(
+      "GET", detail,
+      test::FakeAnswer::json(test::detailJson({{"id", "shift-reg-1"}, {"registerId", "reg-1"}, {"status", "OPEN"}})));
+  for (const char* id : {"q-1", "q-2"})
+    test::run(OfflineQueue::enqueue(sell_.world->db, QStringLiteral("{}"), QStringLiteral("reg-1"),
+                                    QString::fromLatin1(id), QString::fromLatin1(id), Decimal(50), shop_.tenantId));
+  const std::shared_ptr<void> out = sell_.container().read(paymentsInFlightProvider)->hold();
+  test::inEachLook(QSize(900, 760), [&](QWidget& window, const QString& tag) {
+    QCoro::Task<std::optional<api::SessionDetailDto>> closing =
+        showCloseShift(&window, sell_.container(), QStringLiteral("shift-reg-1"), QStringLiteral("BDT"));
+    CloseShiftDialog* dialog = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (dialog = window.findChild<CloseShiftDialog*>()) && dialog->loaded(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !dialog->queuedText().isEmpty(); }));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
+    QCoreApplication::sendEvent(dialog->countedField(), &key);
+    dialog->actionButton()->click();
+    ASSERT_TRUE(test::spinUntil([&] { return !dialog->errorText().isEmpty(); }));
+    test::saveScreenshot(*dialog, QStringLiteral("close_shift_waiting_") + tag);
+    test::closeDropping(dialog);
+    EXPECT_EQ(test::run(std::move(closing)), std::nullopt);
+  });
 }
 
 }  // namespace
