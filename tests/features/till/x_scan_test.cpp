@@ -1,5 +1,6 @@
-// Codes typed into the guarded search field through real X key events, back to back as a
-// keyboard-wedge scanner over a remote desktop sends them: the X back end marks a press that
+// Codes typed through real X key events into the guarded search field and into the till's key
+// filter (a button focused), back to back as a keyboard-wedge scanner over a remote desktop sends
+// them: the X back end marks a press that
 // follows a release of the same key at the same time stamp as an auto-repeat, and a code with two
 // equal neighbours ("00", "66") must still arrive whole. Skips without Xvfb, the X test client
 // library or the X platform plugin.
@@ -92,28 +93,31 @@ TEST(ScanOverX, CodesWithEqualNeighboursArriveWholeFromRealKeyEvents) {
   XKeys keys;
   if (!keys.open(x.display())) GTEST_SKIP() << "no X test extension client library on this machine";
   const std::string codes[] = {"2900000005266", "8901002", "1100660099", "5000000000000"};
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("DISPLAY"), x.display());
-  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QStringLiteral(X_SCAN_CHILD), {QString::number(std::size(codes))});
-  ASSERT_TRUE(child.waitForStarted(10000));
-  keys.pointAt(200, 60);
-  const QString ready = lineFrom(child, 15000);
-  if (ready != QStringLiteral("ready")) {
-    child.kill();
-    child.waitForFinished(3000);
-    GTEST_SKIP() << "the field never took the keyboard focus on this X server (no X platform plugin?)";
+  for (const char* target : {"field", "till"}) {
+    SCOPED_TRACE(target);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(X_SCAN_CHILD), {QString::fromLatin1(target), QString::number(std::size(codes))});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    keys.pointAt(200, 60);
+    const QString ready = lineFrom(child, 15000);
+    if (ready != QStringLiteral("ready")) {
+      child.kill();
+      child.waitForFinished(3000);
+      GTEST_SKIP() << "the window never took the keyboard focus on this X server (no X platform plugin?)";
+    }
+    for (const std::string& code : codes) {
+      SCOPED_TRACE(code);
+      ASSERT_TRUE(keys.typeBurst(code));
+      EXPECT_EQ(lineFrom(child, 10000).toStdString(), "scan " + code);
+    }
+    child.waitForFinished(10000);
   }
-  for (const std::string& code : codes) {
-    SCOPED_TRACE(code);
-    ASSERT_TRUE(keys.typeBurst(code));
-    EXPECT_EQ(lineFrom(child, 10000).toStdString(), "scan " + code);
-  }
-  child.waitForFinished(10000);
 }
 
 }  // namespace
