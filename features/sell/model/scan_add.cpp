@@ -252,6 +252,13 @@ QCoro::Task<> ScanAdd::submit(QString raw) {
     co_await pay();
     co_return;
   }
+  if (panel == TillPanel::pay) {
+    // A text that lists products would be dropped quietly below; the bill stands while it is
+    // paid, so the cashier hears why nothing was added. The text stays in the field.
+    emit scanBad();
+    emit toast(counter_.strings()("scan.whilePaying", {{QStringLiteral("code"), text}}), ToastTone::plain);
+    co_return;
+  }
   const ScanTurns::Ticket ticket(turns_);
   const QList<api::CounterItemDto> listed = counter_.listed();
   const std::weak_ptr<bool> alive = alive_;

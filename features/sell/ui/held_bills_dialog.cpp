@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "core/async/async.h"
 #include "core/format/dates.h"
 #include "core/money/money.h"
 #include "core/state/watch.h"
@@ -115,7 +118,28 @@ void HeldBillsDialog::resumeAt(int index) {
 
 void HeldBillsDialog::discardAt(int index) {
   if (index < 0 || index >= held_.size()) return;
+  if (held_[index].payKey) {
+    runDetached(discardUnconfirmed(held_[index]));
+    return;
+  }
   container_.notifier(tillProvider).dropParked(held_[index]);
+}
+
+QCoro::Task<> HeldBillsDialog::discardUnconfirmed(ParkedCart held) {
+  // The container outlives the dialog; nothing of the dialog is touched after the question.
+  ProviderContainer& container = container_;
+  const PosStrings s = t(this);
+  ConfirmRequest request{.confirmLabel = s("held.discard"),
+                         .title = s("held.discardUnconfirmedTitle"),
+                         .body = s("held.discardUnconfirmedBody"),
+                         .danger = true};
+  const bool yes = co_await confirm(this, std::move(request));
+  if (!yes) co_return;
+  // The till's own copy, if the bill is still held (it may have been resumed meanwhile).
+  const QList<ParkedCart>& parked = container.read(tillProvider).parked;
+  const bool still =
+      std::any_of(parked.begin(), parked.end(), [&held](const ParkedCart& p) { return p.id == held.id; });
+  if (still) container.notifier(tillProvider).dropParked(held);
 }
 
 void HeldBillsDialog::sync() {

@@ -35,6 +35,8 @@ class HeldBillsDialog : public Live<QDialog> {
 
  private:
   void sync();
+  // A bill whose payment is not confirmed goes only once the cashier knows what that drops.
+  QCoro::Task<> discardUnconfirmed(ParkedCart held);
 
   ProviderContainer& container_;
   QList<ParkedCart> held_;

@@ -5,6 +5,7 @@
 
 #include "app/router/router_provider.h"
 #include "core/async/async.h"
+#include "core/payments_in_flight.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/screen_elements.h"
@@ -189,6 +190,11 @@ void MoreMenu::run(MoreEntry entry) {
       if (shiftId) moreMenuNavigate(actions_, container_, Routes::session(*shiftId));
       break;
     case MoreEntry::close:
+      // The answer of a sale still out belongs to this shift: as a switch, no close meanwhile.
+      if (container_.read(paymentsInFlightProvider)->any()) {
+        showToast(window(), t(this)("shift.stillSending"), ToastTone::bad);
+        break;
+      }
       if (shiftId) runDetached(closeShift(*shiftId, currency));
       break;
   }

@@ -169,6 +169,8 @@ class CloseShiftDialog : public ShiftDialog {
   bool loaded() const { return shift_.has_value(); }
   // The line under the counted field as shown.
   QString checkText() const;
+  // The line that counts this register's sales still waiting on this device; empty when none.
+  QString queuedText() const;
 
  protected:
   void render() override;
@@ -184,6 +186,8 @@ class CloseShiftDialog : public ShiftDialog {
   CloseShiftForm form_;
   std::optional<api::SessionDetailDto> shift_;
   std::exception_ptr problem_;
+  // A close refused while a sale's request is out: its answer belongs to this shift.
+  std::optional<QString> refusal_;
   QWidget* spinner_;
   QWidget* loadedPart_;
   std::vector<std::pair<QLabel*, QLabel*>> reckoning_;
@@ -194,6 +198,8 @@ class CloseShiftDialog : public ShiftDialog {
   QLabel* noteCaption_;
   QLineEdit* note_;
   QLabel* explain_;
+  QLabel* queued_;
+  Watch* watch_;
 };
 
 class NoSaleDialog : public ShiftDialog {

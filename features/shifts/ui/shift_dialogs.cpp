@@ -15,6 +15,7 @@
 
 #include "core/async/async.h"
 #include "core/money/money.h"
+#include "core/payments_in_flight.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
@@ -29,6 +30,7 @@
 #include "features/shifts/model/shift_figures.h"
 #include "features/shifts/model/shift_providers.h"
 #include "features/shifts/ui/shift_widgets.h"
+#include "features/till/public/sale_queue.h"
 
 namespace ivrelt {
 
@@ -356,15 +358,24 @@ CloseShiftDialog::CloseShiftDialog(QWidget* parent, ProviderContainer& container
   explain_ = plainLabel(this, true);
   setTextStyle(explain_, &TextTheme::bodySmall);
   fields_->addWidget(explain_);
+  queued_ = plainLabel(this, true);
+  queued_->setObjectName(QStringLiteral("closeQueued"));
+  fields_->addWidget(queued_);
   setDanger(action_, true);
   bindText(counted_, QStringLiteral("counted"), [this](const QString& text) { form_.countedText = text; });
   bindText(note_, QStringLiteral("note"), [this](const QString& text) { form_.noteText = text; });
   connect(&draft_, &FormDraft::changed, this, [this] { refresh(); });
+  // The count follows the queue: a replay that sends them while the dialog is open lowers it.
+  watch_ = new Watch(this, container_);
+  watch_->on(
+      queuedSalesProvider, [this](const AsyncValue<std::vector<QueuedSale>>&) { refresh(); }, false);
   render();
   runDetached(load());
 }
 
 QString CloseShiftDialog::checkText() const { return check_->isHidden() ? QString() : check_->text(); }
+
+QString CloseShiftDialog::queuedText() const { return queued_->isHidden() ? QString() : queued_->text(); }
 
 QCoro::Task<> CloseShiftDialog::load() {
   QPointer<CloseShiftDialog> self(this);
@@ -423,9 +434,27 @@ void CloseShiftDialog::refresh() {
     check_->setText(check->text);
     setInk(check_, toneInk(check->tone));
   }
+  // Sales of this register made offline and not yet sent belong to this shift too: the cashier
+  // should know before closing that the figures above lack them.
+  int unsent = 0;
+  if (shift_) {
+    if (const std::vector<QueuedSale>* rows = container_.read(queuedSalesProvider).valueOrPrevious()) {
+      for (const QueuedSale& row : *rows)
+        if (row.registerId == shift_->registerId) ++unsent;
+    }
+  }
+  queued_->setVisible(unsent > 0);
+  if (unsent > 0) {
+    queued_->setText(s("shift.queued", {{QStringLiteral("count"), unsent}}));
+    setInk(queued_, toneInk(Tone::warn));
+  }
   const bool ready = shift_ && form_.canClose();
   action_->setAction(ready ? BusyButton::Action([this] { return close(); }) : BusyButton::Action());
-  setError(problem_ ? std::optional(describeProblem(s, problem_)) : std::nullopt);
+  if (problem_) {
+    setError(describeProblem(s, problem_));
+  } else {
+    setError(refusal_);
+  }
 }
 
 QCoro::Task<> CloseShiftDialog::close() {
@@ -433,7 +462,12 @@ QCoro::Task<> CloseShiftDialog::close() {
   const std::optional<api::CloseSessionDto> body = form_.body();
   if (!body || !shift_) co_return;
   problem_ = nullptr;
+  refusal_.reset();
+  // As a switch of shop or register: the close waits until no sale's request is out, whose
+  // answer would otherwise land on a closed shift.
+  if (container_.read(paymentsInFlightProvider)->any()) refusal_ = t(this)("shift.stillSending");
   refresh();
+  if (refusal_) co_return;
   ProviderContainer* container = &container_;
   const ShiftCommands commands(*container);
   try {

@@ -30,6 +30,9 @@ DoneView doneViewOf(const DoneInfo& done, bool online, bool sent) {
       break;
   }
   v.number = done.orderNumber.value_or(QString());
+  // A sale the service has under its key without naming it (a reused key refused without the
+  // sale's id, an answer that could not be read) has no number to show: the title goes without.
+  if (!queued && v.number.isEmpty()) v.titleKey += QStringLiteral("Bare");
   v.markTone = queued ? Tone::warn : Tone::good;
   if (change > Decimal()) {
     v.figure = DoneFigure{QStringLiteral("done.giveBack"), change, true};

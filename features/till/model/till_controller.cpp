@@ -32,6 +32,19 @@ QCoro::Task<> writeEntryQuietly(std::shared_ptr<AppDatabase> db, QString tenant,
   }
 }
 
+// A refused payment is forgotten entry first, then the request stored under its key: a crash in
+// between leaves a request that no payment names, never a payment whose request is gone (its
+// next attempt would send a new body under the refused key).
+QCoro::Task<> forgetRefusedQuietly(std::shared_ptr<AppDatabase> db, QString tenant, QString key, bool entry,
+                                   TillTrace trace) {
+  try {
+    if (entry) co_await db->tillWrite(tenant, till_keys::payment, std::nullopt);
+    if (trace) trace("refused:forgotten");
+    co_await db->tillWrite(tenant, till_keys::sent(key), std::nullopt);
+  } catch (...) {
+  }
+}
+
 QCoro::Task<> writeRenderedQuietly(std::shared_ptr<AppDatabase> db, QString tenant, QString key,
                                    std::function<std::optional<QString>()> render) {
   try {
@@ -543,7 +556,7 @@ void TillController::holdBeforeReplacing(TillState::Changes& more) {
   const QString label = heldLabelOf(cart, [&s](std::int64_t units) {
     return units == 1 ? s("bill.item") : s("bill.items", {{QStringLiteral("count"), QString::number(units)}});
   });
-  ParkedCart held = holdNow(cart, label, billPayKey());
+  ParkedCart held = holdNow(cart, billPayKey() ? s("held.unconfirmed") : label, billPayKey());
   // An exchange or an addition comes back as one when resumed.
   held.exchange = state().exchange;
   held.addTo = state().addTo;
@@ -557,7 +570,9 @@ void TillController::holdBeforeReplacing(TillState::Changes& more) {
 bool TillController::park(const std::function<QString(std::int64_t)>& label) {
   const CartState& cart = state().cart;
   if (cart.lines.isEmpty() || state().panel == TillPanel::pay) return false;
-  const QString text = heldLabelOf(cart, label);
+  // A bill whose payment went out without an answer is labelled so however it is set aside:
+  // the cashier must see it is not an ordinary held bill before paying or dropping it.
+  const QString text = billPayKey() ? ref().read(stringsProvider)("held.unconfirmed") : heldLabelOf(cart, label);
   QList<ParkedCart> parked = state().parked;
   // Held before the payment entry goes: a crash in between leaves the key in both places.
   parked.prepend(holdNow(cart, text, billPayKey()));
@@ -863,10 +878,12 @@ QCoro::Task<> TillController::beginPayment(QString key) {
 }
 
 void TillController::paymentRefused(const QString& key) {
-  write(till_keys::sent(key), std::nullopt);
-  if (state().payKey != key || state().panel == TillPanel::done) return;
+  const bool current = state().payKey == key && state().panel != TillPanel::done;
+  if (!state().tenantId.isEmpty())
+    runDetached(forgetRefusedQuietly(database(), state().tenantId, key, current, trace_));
+  if (!current) return;
   TillState::Changes c;
-  dropPayment(c);
+  c.payKey = api::null;
   setState(state().copyWith(c));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -10,7 +11,9 @@
 
 #include "core/api/api_problem.h"
 #include "core/async/async.h"
+#include "core/db/app_database.h"
 #include "core/money/money.h"
+#include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
@@ -89,6 +92,7 @@ DonePanel::DonePanel(ProviderContainer& container, PosContext context, DoneInfo 
   outer->setContentsMargins(16, 16, 16, 16);
   outer->setSpacing(12);
   title_ = plainLabel(this);
+  title_->setObjectName(QStringLiteral("doneTitle"));
   title_->setWordWrap(true);
   setTextStyle(title_, &TextTheme::titleLarge);
   outer->addWidget(title_);
@@ -137,7 +141,14 @@ DonePanel::DonePanel(ProviderContainer& container, PosContext context, DoneInfo 
   watch_->on(
       tillProvider, [this](const TillState&) { render(); }, false);
   watch_->on(
-      queuedSalesProvider, [this](const AsyncValue<std::vector<QueuedSale>>&) { render(); }, false);
+      queuedSalesProvider,
+      [this](const AsyncValue<std::vector<QueuedSale>>& value) {
+        // Lists that come after the panel's own read were read after it.
+        if (freshQueue_ && value.valueOrPrevious()) freshQueue_ = *value.valueOrPrevious();
+        render();
+      },
+      false);
+  if (done_.kind == DoneKind::queued) runDetached(readQueue());
   render();
   QTimer::singleShot(0, this, [this] {
     if (isVisible()) newSale_->setFocus(Qt::OtherFocusReason);
@@ -175,10 +186,24 @@ QCoro::Task<> DonePanel::addTo() {
   }
 }
 
+QCoro::Task<> DonePanel::readQueue() {
+  QPointer<DonePanel> self(this);
+  std::shared_ptr<AppDatabase> db = container_.read(databaseProvider);
+  const QString tenant = container_.read(tillProvider).tenantId;
+  std::vector<QueuedSale> rows;
+  try {
+    rows = co_await db->queued(tenant);
+  } catch (...) {
+    co_return;  // unread: the sale is still said to wait
+  }
+  if (!self) co_return;
+  freshQueue_ = std::move(rows);
+  render();
+}
+
 bool DonePanel::queuedSaleSent() const {
-  if (done_.kind != DoneKind::queued) return false;
-  const std::vector<QueuedSale>* queued = container_.read(queuedSalesProvider).valueOrPrevious();
-  if (queued == nullptr) return false;
+  if (done_.kind != DoneKind::queued || !freshQueue_) return false;
+  const std::vector<QueuedSale>* queued = &*freshQueue_;
   // A sale shown after a restart has no number of its own: then only an empty queue says so.
   if (!done_.localNumber) return queued->empty();
   return std::none_of(queued->begin(), queued->end(),

@@ -7,7 +7,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
+#include <qcoro/qcorotask.h>
+
+#include "core/db/records.h"
 #include "core/money/decimal.h"
 #include "core/state/provider_container.h"
 #include "core/ui/live.h"
@@ -78,6 +83,8 @@ class DonePanel : public Live<QWidget> {
  private:
   QCoro::Task<> addTo();
   bool queuedSaleSent() const;
+  // The queue as read after this sale's row was written, then as it changes.
+  QCoro::Task<> readQueue();
 
   ProviderContainer& container_;
   PosContext context_;
@@ -90,6 +97,9 @@ class DonePanel : public Live<QWidget> {
   BusyButton* print_;
   BusyButton* addTo_;
   QPushButton* newSale_;
+  // Only a list read after the row was written can tell that it left: the view's value may
+  // still be one read before. None until the panel's own read is in.
+  std::optional<std::vector<QueuedSale>> freshQueue_;
   Watch* watch_;
 };
 

@@ -420,7 +420,16 @@ TEST(ScanAdd, EnterInTheSearchField) {
       {"a code adds and empties the field", "111", 3, true, TillPanel::bill, {"ok", "add:v1", "focus", "clear"}, {}},
       {"no code, one result: it is added quietly", "cup", 1, false, TillPanel::bill, {"add:r0", "focus", "clear"}, {}},
       {"no code, several results: the text stays, silently", "cup", 2, false, TillPanel::bill, {}, {}},
-      {"no code, one result, not on the bill panel", "cup", 1, false, TillPanel::pay, {}, {}},
+      // The bill stands while it is paid: the text is refused aloud and looked up nowhere.
+      {"while paying, one result", "cup", 1, false, TillPanel::pay, {"bad"}, {"Go back to the bill (Esc) to add cup."}},
+      {"while paying, several results",
+       "cup",
+       2,
+       false,
+       TillPanel::pay,
+       {"bad"},
+       {"Go back to the bill (Esc) to add cup."}},
+      {"while paying, a code", "111", 0, true, TillPanel::pay, {"bad"}, {"Go back to the bill (Esc) to add 111."}},
       {"no code, no results: the unknown-code path",
        "cup",
        0,
@@ -439,6 +448,7 @@ TEST(ScanAdd, EnterInTheSearchField) {
     run(rig.scan->submit(QString::fromLatin1(c.text)));
     EXPECT_EQ(rig.events, c.events);
     EXPECT_EQ(rig.toasts, c.toasts);
+    if (c.panel == TillPanel::pay) EXPECT_TRUE(rig.lookedUp.isEmpty());
   }
 }
 

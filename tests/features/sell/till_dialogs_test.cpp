@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 
 #include "core/api/generated/models/pos_sales.h"
@@ -11,6 +12,7 @@
 #include "features/sell/ui/held_bills_dialog.h"
 #include "features/sell/ui/sync_dialog.h"
 #include "features/till/model/sale_queue.h"
+#include "features/till/model/till_controller.h"
 #include "sell_rig.h"
 
 namespace ivrelt {
@@ -129,6 +131,49 @@ TEST_F(TillDialogsTest, HeldBillsResumeSwapsTheCurrentBillAndDiscardKeepsTheDial
   HeldBillsDialog empty(window_.get(), sell_.container());
   EXPECT_TRUE(empty.showsNone());
   EXPECT_EQ(empty.rowCount(), 0);
+}
+
+// A bill whose payment went out without an answer, held with F8, is labelled as one, and its
+// Discard first says what it drops: "No" keeps the bill and the request it went out with, "Yes"
+// drops both.
+TEST_F(TillDialogsTest, AHeldBillWithAnUnconfirmedPaymentSaysSoAndItsDiscardAsksFirst) {
+  const QString key = QStringLiteral("7d1e6c1a-2b3c-4d5e-8f90-a1b2c3d4e5f6");
+  const QString tenant = QStringLiteral("shop-a");
+  bill(QStringLiteral("a"), 2);
+  run(sell_.world->db->tillWrite(tenant, till_keys::sent(key), QStringLiteral("{}")));
+  run(sell_.till().beginPayment(key));
+  ASSERT_TRUE(sell_.till().billFrozen());
+  holdCurrentBill(window_.get(), sell_.container());
+  ASSERT_EQ(sell_.state().parked.size(), 1);
+  EXPECT_EQ(sell_.state().parked[0].label, QStringLiteral("Payment not confirmed"));
+  EXPECT_EQ(sell_.state().parked[0].payKey, key);
+
+  auto* dialog = new HeldBillsDialog(window_.get(), sell_.container());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  ASSERT_EQ(dialog->rowCount(), 1);
+  EXPECT_TRUE(dialog->rowText(0).startsWith(QStringLiteral("Payment not confirmed\n")));
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    dialog->discardAt(0);
+    ConfirmDialog* ask = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<ConfirmDialog*>(w); d != nullptr && d->isVisible()) ask = d;
+      return ask != nullptr;
+    })) << "discarded without a word";
+    EXPECT_EQ(ask->windowTitle(), QStringLiteral("Discard a bill whose payment is not confirmed?"));
+    const QPointer<ConfirmDialog> asking(ask);
+    if (yes) {
+      ask->accept();
+    } else {
+      ask->reject();
+    }
+    ASSERT_TRUE(spinUntil([&] { return !asking || !asking->isVisible(); }));
+    test::drainEvents();
+    EXPECT_EQ(sell_.state().parked.isEmpty(), yes);
+    EXPECT_EQ(run(sell_.world->db->tillRead(tenant, till_keys::sent(key))).has_value(), !yes);
+  }
 }
 
 // The bill being paid stays: a resume from the held bills is refused and said, and the dialog

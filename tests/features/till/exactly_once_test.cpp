@@ -1,7 +1,7 @@
-// The till's sales reach the service exactly once, through crashes, a flaky network and shop
-// switches. Each trial runs the real till in a child process (real database file, real HTTP to
-// the fake service, which deduplicates by idempotency key as the real one does), kills it at
-// named points, starts it again, and lets the queue drain; then what the cashier saw as done or
+// The till's sales reach the service exactly once, through crashes, a flaky network, shop
+// switches, scans read just before paying and quotations sold at the till. Each trial runs the real till in a child
+// process (real database file, real HTTP to the fake service, which deduplicates by idempotency key as the real one
+// does), kills it at named points, starts it again, and lets the queue drain; then what the cashier saw as done or
 // queued must be exactly what the service committed.
 //
 // IVRELT_TRIALS=10000 IVRELT_WORKERS=6 exactly_once_tests --gtest_also_run_disabled_tests
@@ -58,6 +58,10 @@ struct Figures {
   long editsRefused = 0;     // tries to change such a bill
   long putRight = 0;         // bills that came back between a change and its undo, put right
   long midPostSwitches = 0;  // shop switches while a post was out
+  long midPostCommands = 0;  // quotation, addition and scan tried while a post was out
+  long quotationsSold = 0;   // sales rung up by selling their quotation at the till
+  long scansBeforePay = 0;   // scans read just before the pay key
+  long scansDropped = 0;     // such scans neither on the bill paid nor refused aloud
   long crashes = 0;
   long exitCrashes = 0;  // the child failed at its exit, after finishing its work
   std::map<std::string, long> pointsHit;
@@ -80,6 +84,10 @@ struct Figures {
     editsRefused += o.editsRefused;
     putRight += o.putRight;
     midPostSwitches += o.midPostSwitches;
+    midPostCommands += o.midPostCommands;
+    quotationsSold += o.quotationsSold;
+    scansBeforePay += o.scansBeforePay;
+    scansDropped += o.scansDropped;
     crashes += o.crashes;
     exitCrashes += o.exitCrashes;
     for (const auto& [k, v] : o.pointsHit) pointsHit[k] += v;
@@ -87,7 +95,7 @@ struct Figures {
   }
   bool clean() const {
     return lost == 0 && doubled == 0 && phantom == 0 && unfinished == 0 && pendingLeft == 0 && wrongTenant == 0 &&
-           overlaps == 0 && changed == 0 && reused == 0 && editedFrozen == 0;
+           overlaps == 0 && changed == 0 && reused == 0 && editedFrozen == 0 && scansDropped == 0;
   }
   void print() const {
     std::printf("trials: %ld\nsales made: %ld\ncommitted: %ld\nlost: %ld\ndoubled: %ld\n", trials, sales, committed,
@@ -98,14 +106,19 @@ struct Figures {
                 editedFrozen);
     std::printf("changes refused: %ld\nbills put right after a crash: %ld\nshop switches with a post out: %ld\n",
                 editsRefused, putRight, midPostSwitches);
+    std::printf("tries to change a bill mid-post: %ld\nquotations sold: %ld\nscans before paying: %ld\n",
+                midPostCommands, quotationsSold, scansBeforePay);
+    std::printf("scans dropped unseen: %ld\n", scansDropped);
     std::printf("crashes: %ld\ncrashes at exit after finishing: %ld\ncrash points hit:\n", crashes, exitCrashes);
     for (const auto& [k, v] : pointsHit) std::printf("  %s: %ld\n", k.c_str(), v);
     std::printf(
         "summary: %ld trials, %ld sales, %ld committed, %ld lost, %ld doubled, %ld unseen, %ld unfinished, %ld pending "
         "left, %ld wrong shop, %ld overlaps, %ld changed, %ld reused keys, %ld frozen bills changed, %ld changes "
-        "refused, %ld bills put right, %ld switches mid-post, %ld crashes, %ld exit crashes\n",
+        "refused, %ld bills put right, %ld switches mid-post, %ld crashes, %ld exit crashes, %ld quotations sold, %ld "
+        "scans before paying, %ld scans dropped, %ld changes tried mid-post\n",
         trials, sales, committed, lost, doubled, phantom, unfinished, pendingLeft, wrongTenant, overlaps, changed,
-        reused, editedFrozen, editsRefused, putRight, midPostSwitches, crashes, exitCrashes);
+        reused, editedFrozen, editsRefused, putRight, midPostSwitches, crashes, exitCrashes, quotationsSold,
+        scansBeforePay, scansDropped, midPostCommands);
     std::fflush(stdout);
   }
 };
@@ -117,8 +130,16 @@ std::string childPath() {
   return path && *path ? std::string(path) : std::string(TILL_CRASH_CHILD);
 }
 
+bool endsWithScan(const std::string& variant) { return variant.size() > 2 && variant.ends_with("-s"); }
+
+// The sale's own item; an item scanned just before paying is that item with "-s" after it, and
+// comes first (newest lines lead).
 std::string saleOfBody(const Json& body) {
   if (!body.is_object() || !body.contains("lines") || !body["lines"].is_array() || body["lines"].empty()) return "?";
+  for (const Json& line : body["lines"]) {
+    const std::string variant = line.value("variantId", std::string("?"));
+    if (!endsWithScan(variant)) return variant;
+  }
   return body["lines"][0].value("variantId", std::string("?"));
 }
 
@@ -272,14 +293,27 @@ Figures runTrial(std::uint64_t seed, const QString& root) {
       if (p[0] == "edit-refused") ++f.editsRefused;
       if (p[0] == "put-right") ++f.putRight;
       if (p[0] == "switch-mid-post") ++f.midPostSwitches;
+      if (p[0] == "commands-mid-post") ++f.midPostCommands;
+      if (p[0] == "quotation") ++f.quotationsSold;
+      if (p[0] == "scan-before-pay") ++f.scansBeforePay;
+      if (p[0] == "scan-dropped") ++f.scansDropped;
     }
     for (const auto& k : seenKeys) seenSales.insert(saleOfKey.count(k) ? saleOfKey[k] : "?");
   }
   std::map<std::string, std::set<std::string>> keysOfSale;
   for (const auto& c : writes.commits()) {
     keysOfSale[saleOfBody(c.body)].insert(c.key);
-    const bool asRungUp = c.body.is_object() && c.body["lines"].size() == 1 &&
-                          c.body["lines"][0].value("quantity", 0) == 1 && !c.body.contains("discount");
+    // One unit of the sale's item, and maybe one of the item scanned just before paying.
+    bool asRungUp = c.body.is_object() && !c.body.contains("discount") && c.body["lines"].is_array() &&
+                    (c.body["lines"].size() == 1 || c.body["lines"].size() == 2);
+    const std::string sale = saleOfBody(c.body);
+    if (asRungUp) {
+      for (const Json& line : c.body["lines"]) {
+        const std::string variant = line.value("variantId", std::string());
+        asRungUp = asRungUp && line.value("quantity", 0) == 1 && (variant == sale || variant == sale + "-s");
+      }
+      if (c.body["lines"].size() == 2) asRungUp = asRungUp && endsWithScan(c.body["lines"][0].value("variantId", ""));
+    }
     if (!asRungUp) ++f.changed;
   }
   f.reused = long(writes.reused());
@@ -305,7 +339,8 @@ Figures runTrial(std::uint64_t seed, const QString& root) {
                          std::to_string(f.unfinished) + ", pending " + std::to_string(f.pendingLeft) + ", wrong shop " +
                          std::to_string(f.wrongTenant) + ", overlaps " + std::to_string(f.overlaps) + ", changed " +
                          std::to_string(f.changed) + ", reused " + std::to_string(f.reused) + ", frozen changed " +
-                         std::to_string(f.editedFrozen) + "; see " + dir.toStdString());
+                         std::to_string(f.editedFrozen) + ", scans dropped " + std::to_string(f.scansDropped) +
+                         "; see " + dir.toStdString());
   }
   if (f.clean() && f.failures.empty()) QDir(dir).removeRecursively();
   return f;
@@ -361,6 +396,7 @@ TEST_P(ExactlyOnce, SeededTrials) {
   EXPECT_EQ(f.changed, 0);
   EXPECT_EQ(f.reused, 0);
   EXPECT_EQ(f.editedFrozen, 0);
+  EXPECT_EQ(f.scansDropped, 0);
   EXPECT_GT(f.crashes, 0);
 }
 

@@ -25,9 +25,13 @@
 #include "core/ui/feedback.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
+#include "features/printing/public/receipt_printing.h"
 #include "features/till/model/bill_preview_model.h"
 #include "features/till/model/desktop_motion.h"
+#include "features/till/model/offline_queue.h"
 #include "features/till/model/pay_panel_model.h"
+#include "features/till/model/payment_submission.h"
+#include "features/till/model/sale_queue.h"
 #include "features/till/ui/bill_date_dialog.h"
 #include "features/till/ui/bill_lines.h"
 #include "features/till/ui/bill_panel.h"
@@ -35,6 +39,7 @@
 #include "features/till/ui/done_panel.h"
 #include "features/till/ui/inline_discount.h"
 #include "features/till/ui/line_editor_dialog.h"
+#include "features/till/ui/till_widgets.h"
 #include "l10n/strings.h"
 #include "support/fake_service.h"
 #include "till_rig.h"
@@ -121,6 +126,76 @@ TEST_F(TillDialogsTest, DonePanelWithoutAnimationsShowsAllAtOnceAndEnterStartsAN
   QTest::keyClick(done->newSaleButton(), Qt::Key_Return);
   EXPECT_EQ(world->state().panel, TillPanel::bill);
   EXPECT_FALSE(world->state().done.has_value());
+}
+
+// What the done panel says of a sale it knows little of. A reused key refused without the sale's
+// id gives a sale without a number: its title has no gap. A queued sale is said to wait until a
+// list of the queue read after its row was written shows the row gone, even while the queue's
+// view still holds a list read before the write.
+TEST_F(TillDialogsTest, TheDonePanelSaysOnlyWhatItKnowsOfTheSale) {
+  const auto titleOf = [](DonePanel* panel) {
+    return panel->findChild<QLabel*>(QStringLiteral("doneTitle"))->text().toStdString();
+  };
+  const auto calloutsOf = [](DonePanel* panel) {
+    QStringList texts;
+    for (ToneBox* box : panel->findChildren<ToneBox*>())
+      if (box->isVisibleTo(panel)) texts << box->text();
+    return texts.join(QStringLiteral(" | ")).toStdString();
+  };
+  {
+    SCOPED_TRACE("a reused key without the sale's id");
+    const Json reused{{"code", "IDEMPOTENCY_KEY_REUSED"}, {"message", "This key was used with another request."}};
+    service.on("POST", kSalesPath, FakeAnswer::json(reused, 422));
+    world->till().add(itemOf(QStringLiteral("v1"), QStringLiteral("980")));
+    world->till().goPay();
+    auto payment = std::make_shared<PaymentSubmission>(*world->container, payKeyFor(world->state()),
+                                                       PosStrings(QStringLiteral("en")));
+    TenderRow cash{1, QStringLiteral("CASH"), QStringLiteral("980"), QString()};
+    const PaymentOutcome out = run(payment->submit(PayMath(Decimal(980), Decimal(), {cash}), QStringLiteral("reg-1")));
+    ASSERT_TRUE(out.done);
+    EXPECT_EQ(out.done->orderNumber, std::nullopt);
+    world->till().completed(*out.done);
+    auto* panel = new DonePanel(
+        *world->container, shop(), *out.done, []() -> QCoro::Task<> { co_return; }, window.get());
+    show(panel);
+    EXPECT_EQ(titleOf(panel), "Sale done");
+    delete panel;
+    world->till().newSale();
+  }
+  {
+    SCOPED_TRACE("a queued sale while the queue's view is older than its row");
+    const QString key = QStringLiteral("5f0c2a7e-3b1d-4c8e-9a6f-1d2e3f4a5b6c");
+    // The view's list, read while the queue was empty.
+    Subscription view =
+        world->container->listen(queuedSalesProvider, [](const AsyncValue<std::vector<QueuedSale>>&) {});
+    ASSERT_TRUE(spinUntil([&] { return world->container->read(queuedSalesProvider).hasValue(); }));
+    // The row is written by another handle on the file: the view hears nothing of it.
+    {
+      auto other = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("dialogs.sqlite")));
+      run(OfflineQueue::enqueue(other, QStringLiteral("{}"), QStringLiteral("reg-1"), key, QStringLiteral("1 item"),
+                                Decimal(980), shop().tenantId));
+      other->close();
+    }
+    ASSERT_TRUE(world->container->read(queuedSalesProvider).valueOrPrevious()->empty());
+    DoneInfo queued;
+    queued.kind = DoneKind::queued;
+    queued.total = QStringLiteral("980.00");
+    queued.change = QStringLiteral("0.00");
+    queued.due = QStringLiteral("0");
+    queued.localNumber = localNumberOf(key);
+    auto* panel = new DonePanel(
+        *world->container, shop(), queued, []() -> QCoro::Task<> { co_return; }, window.get());
+    show(panel);
+    const std::string waiting = "The connection is down, so this sale is kept on this device and sent when it is back.";
+    EXPECT_EQ(calloutsOf(panel), waiting);
+    drainEvents();
+    EXPECT_EQ(calloutsOf(panel), waiting) << "said to have left before it was ever read";
+    // Sent by the replay: the view's next list lacks it.
+    run(world->db->dequeue(key));
+    ASSERT_TRUE(spinUntil([&] { return calloutsOf(panel) != waiting; }));
+    EXPECT_EQ(calloutsOf(panel), "The connection is back; this sale is no longer waiting on this device.");
+    delete panel;
+  }
 }
 
 TEST_F(TillDialogsTest, BillLineTapsAndTheDiscountField) {

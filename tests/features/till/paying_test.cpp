@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <string_view>
 
 #include "core/api/json.h"
 #include "core/async/async.h"
@@ -298,6 +299,37 @@ TEST_F(PayingTest, ABillLeftHeldAndOnTheTillByACrashIsPaidOnce) {
   const auto sent = posts(service);
   ASSERT_GE(sent.size(), 2u);
   EXPECT_EQ(sent.back().body, sent.front().body);
+}
+
+// A refused payment frees its bill for a new key. A crash halfway through forgetting it leaves
+// the bill free: the payment entry goes first, so no restart finds the refused key on the bill
+// without the request it went out with, which would send a new body under that key.
+TEST_F(PayingTest, ACrashWhileARefusalIsForgottenLeavesTheBillFreeForANewKey) {
+  world.reset();
+  bool crashed = false;
+  TillTrace crashAt = [this, &crashed](const char* point) {
+    if (std::string_view(point) != "refused:forgotten" || crashed) return;
+    crashed = true;
+    // Nothing after this point reaches the file, as at a crash.
+    world->db->close();
+  };
+  world = std::make_unique<TillWorld>(service.baseUrl(), dir.filePath(file), 5000ms, crashAt);
+  ASSERT_TRUE(world->open(contextFor(kPayingShopA)));
+  const Json refusal{{"code", "INSUFFICIENT_STOCK"}, {"message", "Only 1 left."}};
+  service.on("POST", kSalesPath, FakeAnswer::json(refusal, 422));
+  till().add(itemOf("v1", "100"));
+  auto panel = opening();
+  const PaymentOutcome out = run(panel->submit(cashOf("100", "100"), QStringLiteral("reg-1")));
+  ASSERT_TRUE(out.problem);
+  ASSERT_TRUE(spinUntil([&] { return crashed; }));
+
+  world.reset();
+  world = std::make_unique<TillWorld>(service.baseUrl(), dir.filePath(file));
+  ASSERT_TRUE(world->open(contextFor(kPayingShopA)));
+  ASSERT_EQ(state().cart.lines.size(), 1);
+  EXPECT_EQ(state().payKey, std::nullopt) << "the refused key came back on the bill";
+  EXPECT_FALSE(till().billFrozen());
+  EXPECT_NE(payKeyFor(state()), panel->key());
 }
 
 // A careful service refuses a known key sent with another body: the key has its sale, which the

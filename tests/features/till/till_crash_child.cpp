@@ -1,7 +1,9 @@
 // One run of the till for the exactly-once check: rings up the sales it is given (those not yet
-// done), pays each (holding or clearing a bill between failed attempts and picking it up again,
-// trying to change a bill whose payment went out, switching shop while a post is out), and at
-// the end drains every shop's queue. It writes what the cashier saw to
+// done), some by selling their quotation and some with a scan read just before the pay key, pays
+// each (holding or clearing a bill between failed attempts and picking it up again, trying to
+// change a bill whose payment went out, selling a quotation, adding to an earlier sale or scanning
+// while its post is out, switching shop while a post is out), and at the end drains every shop's
+// queue. It writes what the cashier saw to
 // a journal and stops itself with SIGKILL at the named point it is told, as a crash would.
 //
 //   till_crash_child base=URL db=FILE journal=FILE sales=A-1,A-2,B-1 seed=N [kill=POINT:COUNT]
@@ -13,13 +15,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
 
+#include <qcoro/qcorotimer.h>
+
+#include "core/api/generated/models/pos_quotations.h"
 #include "core/net/qt_network.h"
+#include "features/sell/model/scan_add.h"
 #include "features/till/model/payment_submission.h"
 #include "till_rig.h"
 
@@ -74,6 +81,15 @@ class Journal {
 
 QString tenantOf(const QString& sale) { return sale.section(QLatin1Char('-'), 0, 0); }
 
+// The item scanned just before paying is the sale's item with "-s" after it; newest lines come
+// first, so the sale is the line that is not one.
+bool scannedLine(const CartLine& line) { return line.variantId.endsWith(QStringLiteral("-s")); }
+QString saleOfCart(const CartState& cart) {
+  for (const CartLine& line : cart.lines)
+    if (!scannedLine(line)) return line.variantId;
+  return cart.lines.front().variantId;
+}
+
 PayMath cashFor100() {
   TenderRow cash;
   cash.id = 1;
@@ -82,10 +98,65 @@ PayMath cashFor100() {
   return PayMath(Decimal(100), Decimal(), {cash});
 }
 
+// An open quotation of one unit of the sale's item at 100, as the service sends it.
+api::QuotationDto quotationOf(const QString& variant) {
+  const std::string v = variant.toStdString();
+  const Json line{{"variantId", v},        {"name", "Item " + v},   {"sku", "SKU-" + v},        {"quantity", 1},
+                  {"unitPrice", "100.00"}, {"listPrice", "100.00"}, {"discountAmount", "0.00"}, {"total", "100.00"}};
+  const Json quotation{{"id", "q-" + v},
+                       {"number", "Q-" + v},
+                       {"status", "OPEN"},
+                       {"lines", Json::array({line})},
+                       {"subtotal", "100.00"},
+                       {"discountTotal", "0.00"},
+                       {"taxTotal", "0.00"},
+                       {"taxInclusive", true},
+                       {"grandTotal", "100.00"},
+                       {"currency", "BDT"},
+                       {"validUntil", "2099-12-31T18:00:00.000Z"},
+                       {"createdBy", {{"id", "u-1"}, {"name", "Rahim"}}},
+                       {"createdAt", "2026-12-15T04:30:00.000Z"}};
+  return api::QuotationDto::fromJson(quotation);
+}
+
+// The scanner as the sell screen wires it to the till; each lookup answers after up to 400 ms.
+class ScanCounter final : public ScanAdd::Counter {
+ public:
+  ScanCounter(TillWorld& world, std::mt19937_64& rng) : world_(world), rng_(rng) {}
+  const PosContext* context() const override {
+    const AsyncValue<PosContext>& v = world_.container->read(posContextProvider);
+    return v.hasError() ? nullptr : v.valueOrPrevious();
+  }
+  const TillState& till() const override { return world_.state(); }
+  QCoro::Task<api::CounterItemDto> lookup(QString code, QString) override {
+    const std::chrono::milliseconds held(rng_() % 400);
+    co_await QCoro::sleepFor(held);
+    co_return itemOf(code, QStringLiteral("50"), std::nullopt);
+  }
+  QCoro::Task<std::optional<api::CounterItemDto>> quickProduct(QString, QString) override { co_return std::nullopt; }
+  QList<api::CounterItemDto> listed() const override { return {}; }
+  PosStrings strings() const override { return PosStrings(QStringLiteral("en")); }
+  bool add(const api::CounterItemDto& item) override { return world_.till().add(item); }
+  void markOffline() override { world_.till().markOffline(); }
+  void goPay() override { world_.till().goPay(); }
+
+ private:
+  TillWorld& world_;
+  std::mt19937_64& rng_;
+};
+
 class Cashier {
  public:
   Cashier(TillWorld& world, Journal& journal, std::mt19937_64& rng, TillTrace trace, const int& postsStarted)
-      : world_(world), journal_(journal), rng_(rng), trace_(std::move(trace)), postsStarted_(postsStarted) {}
+      : world_(world),
+        journal_(journal),
+        rng_(rng),
+        trace_(std::move(trace)),
+        postsStarted_(postsStarted),
+        counter_(world, rng),
+        scan_(counter_) {
+    QObject::connect(&scan_, &ScanAdd::scanBad, [this] { ++refusedAloud_; });
+  }
 
   bool open(const QString& tenant) {
     current_ = tenant;
@@ -112,7 +183,7 @@ class Cashier {
       if (world_.state().cart.lines.isEmpty() && !world_.state().parked.isEmpty())
         world_.till().resume(world_.state().parked.front(), QStringLiteral("Swapped out"));
       if (world_.state().cart.lines.isEmpty()) return true;
-      const QString sale = world_.state().cart.lines.front().variantId;
+      const QString sale = saleOfCart(world_.state().cart);
       putRight(sale);
       // A restored bill may be one whose post went out: the cashier may try to change it, or
       // hold or clear it first.
@@ -127,8 +198,58 @@ class Cashier {
     if (!switchTo(tenantOf(sale))) return false;
     if (journal_.saleSeen(sale)) return true;
     wander();
-    world_.till().add(itemOf(sale, QStringLiteral("100"), std::nullopt));
+    if (rng_() % 5 == 0) {
+      // Rung up by selling its quotation at the till.
+      journal_.line(QStringLiteral("quotation ") + sale);
+      world_.till().sellQuotation(quotationOf(sale), std::nullopt);
+    } else {
+      world_.till().add(itemOf(sale, QStringLiteral("100"), std::nullopt));
+    }
+    if (rng_() % 4 == 0) scanThenPay(sale);
     return pay(sale);
+  }
+
+  // A scan read just before the pay key (Enter on the empty search field): the pay key waits for
+  // it, so its item is on the bill that is paid, or it is refused aloud; never dropped unseen.
+  void scanThenPay(const QString& sale) {
+    const QString code = sale + QStringLiteral("-s");
+    const int before = refusedAloud_;
+    QCoro::Task<bool> scanning = scan_.scan(code);
+    const std::chrono::milliseconds gap(rng_() % 200);
+    spinUntil([] { return false; }, gap);
+    QCoro::Task<> paying = scan_.submit(QString());
+    run(std::move(paying));
+    run(std::move(scanning));
+    journal_.line(QStringLiteral("scan-before-pay"));
+    const QList<CartLine>& lines = world_.state().cart.lines;
+    const bool onBill =
+        std::any_of(lines.begin(), lines.end(), [&code](const CartLine& l) { return l.variantId == code; });
+    if (!onBill && refusedAloud_ == before) journal_.line(QStringLiteral("scan-dropped ") + sale);
+  }
+
+  // While the bill is being paid (its post out, or its outcome unknown) it stays the bill that
+  // went out: selling a quotation, adding to an earlier sale and a scan are each refused.
+  void refuseWhilePaid(const QString& sale) {
+    if (!world_.till().billFrozen()) return;
+    bool took = world_.till().sellQuotation(quotationOf(sale + QStringLiteral("-q")), std::nullopt);
+    AddToDraft earlier;
+    earlier.orderId = QStringLiteral("o-earlier");
+    earlier.orderNumber = QStringLiteral("S-earlier");
+    took = world_.till().startAddTo(earlier) || took;
+    QCoro::Task<bool> scanning = scan_.scan(sale + QStringLiteral("-x"));
+    took = run(std::move(scanning)) || took;
+    journal_.line(took ? QStringLiteral("edited-frozen ") + sale : QStringLiteral("edit-refused"));
+  }
+
+  // The post goes out; while it is out, the cashier tries what would replace or change the bill.
+  PaymentOutcome commandsWhilePosting(const QString& sale, const std::shared_ptr<PaymentSubmission>& panel) {
+    const int before = postsStarted_;
+    QCoro::Task<PaymentOutcome> paying = panel->submit(cashFor100(), QStringLiteral("reg-1"));
+    if (spinUntil([&] { return postsStarted_ > before; }, std::chrono::milliseconds(500))) {
+      journal_.line(QStringLiteral("commands-mid-post"));
+      refuseWhilePaid(sale);
+    }
+    return run(std::move(paying));
   }
 
   bool pay(const QString& sale) {
@@ -149,6 +270,8 @@ class Cashier {
           panel = openPanel(sale);
           continue;
         }
+      } else if (rng_() % 5 == 0) {
+        out = commandsWhilePosting(sale, panel);
       } else {
         out = run(panel->submit(cashFor100(), QStringLiteral("reg-1")));
       }
@@ -160,6 +283,7 @@ class Cashier {
       }
       wander();
       tryToEdit(sale);
+      if (rng_() % 3 == 0) refuseWhilePaid(sale);
       if (putAside(sale)) panel = openPanel(sale);
     }
     return false;
@@ -215,7 +339,14 @@ class Cashier {
   // change there is the fault the soak looks for.
   void putRight(const QString& sale) {
     const CartState& cart = world_.state().cart;
-    const bool asRungUp = cart.lines.size() == 1 && cart.lines.front().quantity == 1 && !cart.discount;
+    // One unit of the sale's item, and maybe one of the item scanned just before paying.
+    const bool linesAsRungUp =
+        std::all_of(cart.lines.begin(), cart.lines.end(),
+                    [&sale](const CartLine& l) {
+                      return l.quantity == 1 && (l.variantId == sale || l.variantId == sale + QStringLiteral("-s"));
+                    }) &&
+        (cart.lines.size() == 1 || (cart.lines.size() == 2 && scannedLine(cart.lines.front())));
+    const bool asRungUp = linesAsRungUp && !cart.discount;
     if (asRungUp || world_.till().billFrozen()) return;
     world_.till().setQuantity(sale, 1);
     world_.till().setBillDiscount(std::nullopt);
@@ -281,6 +412,9 @@ class Cashier {
   std::mt19937_64& rng_;
   TillTrace trace_;
   const int& postsStarted_;
+  ScanCounter counter_;
+  ScanAdd scan_;
+  int refusedAloud_ = 0;
   QString current_;
   bool switching_ = false;
 };
