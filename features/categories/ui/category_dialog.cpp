@@ -350,8 +350,7 @@ QCoro::Task<> CategoryDialog::cancel() {
   QPointer<CategoryDialog> self(this);
   if (changed_ || commands_->createPending()) {
     asking_ = true;
-    const ConfirmRequest question =
-        commands_->createPending() ? unknownQuestion(t(this)) : discardQuestion(t(this));
+    const ConfirmRequest question = commands_->createPending() ? unknownQuestion(t(this)) : discardQuestion(t(this));
     const bool sure = co_await feedback_->confirm(question);
     if (!self) co_return;
     asking_ = false;

@@ -61,9 +61,9 @@ ConfirmRequest leaveQuestion(const PosStrings& s) {
 }
 
 KeyedRequest placementRequest(const std::optional<QString>& threadId, const Json& body) {
-  const QString path = threadId ? QStringLiteral("/api/v1/app/threads/") + api::detail::pathSegment(*threadId) +
-                                      QStringLiteral("/order")
-                                : QStringLiteral("/api/v1/app/orders");
+  const QString path =
+      threadId ? QStringLiteral("/api/v1/app/threads/") + api::detail::pathSegment(*threadId) + QStringLiteral("/order")
+               : QStringLiteral("/api/v1/app/orders");
   return KeyedRequest{"POST", path, writeBody(body)};
 }
 

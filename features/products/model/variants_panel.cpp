@@ -390,10 +390,10 @@ std::optional<KeyedRequest> VariantsPanelModel::optionRequest(const QString& nam
   const QString trimmed = name.trimmed();
   const QStringList values = optionValuesOf(valuesText);
   if (trimmed.isEmpty() || values.isEmpty()) return std::nullopt;
-  return KeyedRequest{"POST",
-                      QStringLiteral("/api/v1/app/products/") + api::detail::pathSegment(product_.id) +
-                          QStringLiteral("/options"),
-                      writeBody(panelOptionBody(trimmed, values).toJson())};
+  return KeyedRequest{
+      "POST",
+      QStringLiteral("/api/v1/app/products/") + api::detail::pathSegment(product_.id) + QStringLiteral("/options"),
+      writeBody(panelOptionBody(trimmed, values).toJson())};
 }
 
 std::optional<KeyedRequest> VariantsPanelModel::valueRequest(const QString& optionId, const QString& value) const {

@@ -193,7 +193,8 @@ class VariantCreateDialog : public FormDialog {
       second_ = new QLineEdit(frame_->body());
       second_->setObjectName(name + QStringLiteral("Values"));
       hint_ = plainTextLabel(frame_->body());
-      for (QWidget* w : {static_cast<QWidget*>(secondLabel_), static_cast<QWidget*>(second_), static_cast<QWidget*>(hint_)})
+      for (QWidget* w :
+           {static_cast<QWidget*>(secondLabel_), static_cast<QWidget*>(second_), static_cast<QWidget*>(hint_)})
         frame_->bodyColumn()->addWidget(w);
     }
     tail_ = new DialogTail(this, name + QStringLiteral("Cancel"), name + QStringLiteral("Save"));
@@ -265,8 +266,8 @@ QCoro::Task<> awaitCreate(QWidget* window, VariantsPanelModel* model, const char
                           VariantCreateDialog::Made made,
                           std::function<VariantCreateDialog::Texts(const PosStrings&)> texts) {
   auto answer = std::make_unique<DialogAnswer>();
-  auto* dialog = new VariantCreateDialog(window, model, prefix, twoFields, std::move(made), std::move(texts),
-                                         answer.get());
+  auto* dialog =
+      new VariantCreateDialog(window, model, prefix, twoFields, std::move(made), std::move(texts), answer.get());
   dialog->open();
   co_await qCoro(answer.get(), &DialogAnswer::answered);
 }

@@ -191,24 +191,36 @@ struct ShiftWriteCase {
 
 std::vector<ShiftWriteCase> shiftWrites() {
   return {
-      {"open shift", "/api/v1/app/pos/registers/r1/open", test::detailJson({{"status", "OPEN"}}),
+      {"open shift",
+       "/api/v1/app/pos/registers/r1/open",
+       test::detailJson({{"status", "OPEN"}}),
        [](DialogRig& d) {
          return opened(showOpenShift(&d.window, *d.rig.container, test::registerDto("r1", true, false), "BDT"));
        },
        [](DialogRig& d) -> ShiftDialog* { return d.dialog<OpenShiftDialog>(); },
-       {{"openShiftAmount", "2000"}, {"openShiftNote", "Float from the safe"}}, "openShiftAmount", "1500"},
-      {"cash movement", "/api/v1/app/pos/sessions/s-1/cash", test::detailJson({{"status", "OPEN"}}),
+       {{"openShiftAmount", "2000"}, {"openShiftNote", "Float from the safe"}},
+       "openShiftAmount",
+       "1500"},
+      {"cash movement",
+       "/api/v1/app/pos/sessions/s-1/cash",
+       test::detailJson({{"status", "OPEN"}}),
        [](DialogRig& d) { return showCashMovement(&d.window, *d.rig.container, "s-1", "BDT"); },
        [](DialogRig& d) -> ShiftDialog* { return d.dialog<CashMovementDialog>(); },
-       {{"cashAmount", "350"}, {"cashReason", "Tea"}}, "cashAmount", "300"},
-      {"close shift", "/api/v1/app/pos/sessions/s-1/close", test::detailJson(),
+       {{"cashAmount", "350"}, {"cashReason", "Tea"}},
+       "cashAmount",
+       "300"},
+      {"close shift",
+       "/api/v1/app/pos/sessions/s-1/close",
+       test::detailJson(),
        [](DialogRig& d) { return opened(showCloseShift(&d.window, *d.rig.container, "s-1", "BDT")); },
        [](DialogRig& d) -> ShiftDialog* {
          auto* dialog = d.dialog<CloseShiftDialog>();
          EXPECT_TRUE(spinUntil([&] { return dialog->loaded(); }));
          return dialog;
        },
-       {{"closeCounted", "11180.5"}, {"closeNote", "Short by a coin"}}, "closeCounted", "11000"},
+       {{"closeCounted", "11180.5"}, {"closeNote", "Short by a coin"}},
+       "closeCounted",
+       "11000"},
   };
 }
 
@@ -288,9 +300,9 @@ TEST(ShiftDialogs, ARefusalFreesTheDialogForAnEditUnderANewKeyAndAReusedKeyReads
     {
       SCOPED_TRACE("a refusal, then an edit");
       ShiftWriteRun r(c);
-      r.d.rig.service.onSequence("POST", c.path,
-                                 {FakeAnswer::json(Json{{"message", "The drawer is being counted"}}, 422),
-                                  FakeAnswer::json(c.answer)});
+      r.d.rig.service.onSequence(
+          "POST", c.path,
+          {FakeAnswer::json(Json{{"message", "The drawer is being counted"}}, 422), FakeAnswer::json(c.answer)});
       ShiftDialog* dialog = r.open();
       ASSERT_NE(dialog, nullptr);
       ShiftWriteRun::press(dialog);

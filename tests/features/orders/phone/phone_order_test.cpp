@@ -9,8 +9,8 @@
 #include <atomic>
 #include <memory>
 
-#include "features/orders/model/phone_order.h"
 #include "../detail/order_detail_fixtures.h"
+#include "features/orders/model/phone_order.h"
 #include "phone_fixtures.h"
 
 namespace ivrelt {
@@ -193,9 +193,9 @@ TEST(PhoneOrderPlace, ALostPlacementGoesAgainAsItWentAndARefusalTakesANewKey) {
   {
     SCOPED_TRACE("a refusal, then an edit");
     test::PhoneOrderRig r;
-    r.rig.service.onSequence("POST", kPhonePlacePath,
-                             {FakeAnswer::json(Json{{"message", "The coupon has ended"}}, 422),
-                              FakeAnswer::json(placedJson())});
+    r.rig.service.onSequence(
+        "POST", kPhonePlacePath,
+        {FakeAnswer::json(Json{{"message", "The coupon has ended"}}, 422), FakeAnswer::json(placedJson())});
     PhoneOrderModel& m = fill(r);
     test::run(m.place());
     EXPECT_FALSE(m.frozen());

@@ -630,7 +630,8 @@ TEST(ProductEditorSave, ACreationFailingAtAnyStepIsNeverMadeTwice) {
     // A refused opening stock was not recorded: its next attempt is a new write under a new key.
     for (const FakeRequest& r : rig.sent("POST", kAdjustPath)) {
       EXPECT_FALSE(r.header("idempotency-key").value_or("").empty());
-      for (const FakeRequest& refused : refusedStock) EXPECT_NE(r.header("idempotency-key"), refused.header("idempotency-key"));
+      for (const FakeRequest& refused : refusedStock)
+        EXPECT_NE(r.header("idempotency-key"), refused.header("idempotency-key"));
     }
     EXPECT_EQ(rig.went, std::vector<QString>{QStringLiteral("/products/p-9")});
     EXPECT_FALSE(editor->unsaved());

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "editor_rig.h"
 #include "core/ui/form_dialog.h"
+#include "editor_rig.h"
 #include "features/products/model/variants_panel.h"
 #include "features/products/ui/variants_panel.h"
 #include "support/coro.h"
@@ -262,10 +262,14 @@ TEST(VariantsPanel, OptionAndValueRequestsSendOnlyRealChanges) {
   };
   const Case cases[] = {
       {"add an option with messy values",
-       [](VariantsPanelModel& p) { return sendCreate(p, p.optionRequest(QStringLiteral(" Colour "), QStringLiteral("S, M, , S,L"))); },
+       [](VariantsPanelModel& p) {
+         return sendCreate(p, p.optionRequest(QStringLiteral(" Colour "), QStringLiteral("S, M, , S,L")));
+       },
        "POST /api/v1/app/products/p-1/options", R"({"name":"Colour","values":["S","M","L"]})"},
       {"add an option without values",
-       [](VariantsPanelModel& p) { return sendCreate(p, p.optionRequest(QStringLiteral("Colour"), QStringLiteral(" , "))); },
+       [](VariantsPanelModel& p) {
+         return sendCreate(p, p.optionRequest(QStringLiteral("Colour"), QStringLiteral(" , ")));
+       },
        "", ""},
       {"rename an option to itself",
        [](VariantsPanelModel& p) { return p.renameOption(QStringLiteral("o-1"), QStringLiteral("Size")); }, "", ""},
@@ -343,15 +347,22 @@ struct CreateDialogCase {
 
 std::vector<CreateDialogCase> createDialogs() {
   return {
-      {"add option", [](VariantsPanel& p) { p.addOptionButton()->click(); }, "/api/v1/app/products/p-1/options",
-       {{"optionName", "Colour"}, {"optionValues", "Red, Blue"}}, "optionValues", "Red, Green"},
+      {"add option",
+       [](VariantsPanel& p) { p.addOptionButton()->click(); },
+       "/api/v1/app/products/p-1/options",
+       {{"optionName", "Colour"}, {"optionValues", "Red, Blue"}},
+       "optionValues",
+       "Red, Green"},
       {"add value",
        [](VariantsPanel& p) {
          auto* add = p.findChild<QToolButton*>(QStringLiteral("addValue"));
          ASSERT_NE(add, nullptr);
          add->click();
        },
-       "/api/v1/app/products/p-1/options/o-1/values", {{"valueText", "XL"}}, "valueText", "XXL"},
+       "/api/v1/app/products/p-1/options/o-1/values",
+       {{"valueText", "XL"}},
+       "valueText",
+       "XXL"},
   };
 }
 
@@ -388,7 +399,8 @@ TEST(VariantsPanel, ACreateDialogKeepsItsKeyAndBytesUntilItsOutcomeIsKnown) {
     {
       SCOPED_TRACE("502, an unreadable 200, then stored");
       CreateDialogRig rig;
-      test::FakeIdempotentWrites writes([](const test::FakeIdempotentWrites::Commit&, size_t) { return threeVariants(); });
+      test::FakeIdempotentWrites writes(
+          [](const test::FakeIdempotentWrites::Commit&, size_t) { return threeVariants(); });
       auto seen = std::make_shared<int>(0);
       rig.service.on("POST", c.path, [inner = writes.handler(), seen](const FakeRequest& request) {
         const int n = ++*seen;
@@ -427,9 +439,9 @@ TEST(VariantsPanel, ACreateDialogKeepsItsKeyAndBytesUntilItsOutcomeIsKnown) {
     {
       SCOPED_TRACE("a refusal, then an edit");
       CreateDialogRig rig;
-      rig.service.onSequence("POST", c.path,
-                             {FakeAnswer::json(Json{{"message", "That value is taken"}}, 422),
-                              FakeAnswer::json(threeVariants())});
+      rig.service.onSequence(
+          "POST", c.path,
+          {FakeAnswer::json(Json{{"message", "That value is taken"}}, 422), FakeAnswer::json(threeVariants())});
       FormDialog* dialog = rig.open(c);
       ASSERT_NE(dialog, nullptr);
       QPointer<FormDialog> shown(dialog);
