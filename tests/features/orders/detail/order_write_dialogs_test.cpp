@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -280,6 +282,72 @@ TEST(OrderWriteDialogs, ADialogCannotBeClosedWhileItsRequestRunsAndAsksOnceFroze
     ASSERT_TRUE(spinUntil([&] { return (question = dialog->findChild<ConfirmDialog*>()) != nullptr; }));
     question->accept();
     ASSERT_TRUE(spinUntil([&] { return w.finished; }));
+  }
+}
+
+// The note save and the status move: a lost answer holds the write, the note frozen, and the
+// next press sends the same bytes under the same key; a refusal frees it for a new key.
+struct PaneWriteCase {
+  const char* name;
+  std::string path;
+  // One press of the write, waited for; `text` is the note typed (a move ignores it).
+  std::function<void(WriteRig&, const char* text)> press;
+  // The note card is frozen while the outcome is unknown.
+  bool freezesNote;
+};
+
+std::vector<PaneWriteCase> paneWrites() {
+  return {
+      {"note save", "/api/v1/app/orders/o-1/note",
+       [](WriteRig& w, const char* text) {
+         OrderNotesCard* card = w.pane->notesCard();
+         if (!card->frozen()) card->field()->setPlainText(QString::fromUtf8(text));
+         card->saveButton()->click();
+         spinUntil([&] { return !card->saveButton()->busy(); });
+       },
+       true},
+      {"status move", "/api/v1/app/orders/o-1/status",
+       [](WriteRig& w, const char*) { test::run(w.pane->moveFlow(QStringLiteral("CONFIRMED"))); }, false},
+  };
+}
+
+TEST(OrderWriteDialogs, ANoteAndAMoveHoldTheirKeyAndBytesWhileTheirOutcomeIsUnknown) {
+  for (const PaneWriteCase& c : paneWrites()) {
+    SCOPED_TRACE(c.name);
+    {
+      SCOPED_TRACE("502, then stored");
+      WriteRig w;
+      w.p.rig.service.onSequence("POST", c.path,
+                                 {FakeAnswer::text("Bad gateway", 502), FakeAnswer::json(partlyPaid())});
+      c.press(w, "Call before noon");
+      if (c.freezesNote) {
+        EXPECT_TRUE(w.pane->notesCard()->frozen());
+        EXPECT_TRUE(w.pane->notesCard()->field()->isReadOnly());
+        EXPECT_EQ(w.pane->notesCard()->saveButton()->label(), QStringLiteral("Try again"));
+      }
+      c.press(w, "Typed meanwhile");
+      const std::vector<FakeRequest> sent = w.writes(c.path);
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_EQ(sent[1].body, sent[0].body);
+      EXPECT_EQ(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+      EXPECT_FALSE(sent[0].header("idempotency-key").value_or("").empty());
+      EXPECT_FALSE(w.pane->notesCard()->frozen());
+      EXPECT_EQ(w.p.refresh->steps.front(), "row PENDING");
+    }
+    {
+      SCOPED_TRACE("a refusal, then again");
+      WriteRig w;
+      w.p.rig.service.onSequence(
+          "POST", c.path,
+          {FakeAnswer::json(Json{{"message", "Not now: the order changed"}}, 422), FakeAnswer::json(partlyPaid())});
+      c.press(w, "Call before noon");
+      EXPECT_FALSE(w.pane->notesCard()->frozen());
+      c.press(w, "Call after noon");
+      const std::vector<FakeRequest> sent = w.writes(c.path);
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_NE(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+      if (c.freezesNote) EXPECT_EQ(Json::parse(sent[1].body)["internalNote"], "Call after noon");
+    }
   }
 }
 
