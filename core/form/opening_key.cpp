@@ -61,6 +61,8 @@ WriteOutcome::Result writeResultOf(const ApiProblem& problem) {
 
 OpeningKey::OpeningKey() : value_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
+OpeningKey::OpeningKey(QString fixed) : value_(std::move(fixed)), fixed_(true) {}
+
 net::RequestExtras OpeningKey::extras() const {
   net::RequestExtras extras;
   extras.idempotencyKey = value_;
@@ -75,7 +77,7 @@ KeyedRequest OpeningKey::take(KeyedRequest made) {
 void OpeningKey::settle(const WriteOutcome& outcome) {
   if (outcome.unknown()) return;
   held_.reset();
-  value_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  if (!fixed_) value_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, KeyedRequest request, QString key) {

@@ -59,6 +59,9 @@ class OpeningKey {
  public:
   // A fresh random key (UUID version 4, without braces).
   OpeningKey();
+  // A key the form's opening fixes: kept over every outcome, only the held bytes are dropped
+  // once an outcome is known.
+  explicit OpeningKey(QString fixed);
 
   const QString& value() const { return value_; }
   // Request extras that carry the key.
@@ -71,13 +74,14 @@ class OpeningKey {
   bool pending() const { return held_.has_value(); }
   const std::optional<KeyedRequest>& held() const { return held_; }
   // After an answer: unknown keeps key and bytes; any known outcome drops the bytes and makes a
-  // new key, for the form's next write.
+  // new key (a fixed one stays), for the form's next write.
   void settle(const WriteOutcome& outcome);
 
   friend bool operator==(const OpeningKey& a, const OpeningKey& b) { return a.value_ == b.value_; }
 
  private:
   QString value_;
+  bool fixed_ = false;
   std::optional<KeyedRequest> held_;
 };
 

@@ -68,6 +68,9 @@ class FormDialog : public Live<QDialog> {
 
  protected:
   void render() override {}
+  // The key of the write as the form's opening fixes it, in place of a fresh one; set before the
+  // first attempt.
+  void useKey(OpeningKey key) { key_ = std::move(key); }
 
  private:
   static QCoro::Task<> askThenClose(QPointer<FormDialog> self, bool unknown);
