@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "features/products/model/variants_panel.h"
 #include "features/products/ui/variants_panel.h"
 #include "support/coro.h"
+#include "support/screenshots.h"
 
 namespace ivrelt {
 namespace {
@@ -475,6 +477,32 @@ TEST(VariantsPanel, ACreateDialogKeepsItsKeyAndBytesUntilItsOutcomeIsKnown) {
       EXPECT_TRUE(rig.invalidator.has("productDetailProvider"));
     }
   }
+}
+
+// The add-option dialog as a member sees it while its create runs and once its answer was lost.
+TEST(VariantsPanel, ScreenshotsOfACreateDialogBusyAndFrozen) {
+  EditorRig rig;
+  rig.service.on("POST", "/api/v1/app/products/p-1/options",
+                 FakeAnswer::text("Bad gateway", 502).withDelay(std::chrono::milliseconds(300)));
+  test::inEachLook(QSize(1100, 800), [&](QWidget& window, const QString& tag) {
+    auto* model = new VariantsPanelModel({rig.client, rig.invalidator, rig.feedback},
+                                         api::ProductDto::fromJson(threeVariants()), &window);
+    model->setCanEdit(true);
+    auto* view = new VariantsPanel(model, &window);
+    view->resize(window.size());
+    view->addOptionButton()->click();
+    FormDialog* dialog = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (dialog = window.findChild<FormDialog*>()) && dialog->isVisible(); }));
+    dialog->findChild<QLineEdit*>(QStringLiteral("optionName"))->setText(QStringLiteral("Colour"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("optionValues"))->setText(QStringLiteral("Red, Blue"));
+    dialog->findChild<DialogTail*>()->actionButton()->click();
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->writing(); }));
+    test::saveScreenshot(*dialog, QStringLiteral("variants_create_busy_") + tag);
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->frozen() && !dialog->writing(); }));
+    test::saveScreenshot(*dialog, QStringLiteral("variants_create_frozen_") + tag);
+    dialog->done(QDialog::Rejected);
+    test::drainEvents();
+  });
 }
 
 }  // namespace
