@@ -389,6 +389,7 @@ void PhoneOrderScreen::refresh() {
   place_->setEnabled(model_->mayCreate() && !model_->placing());
   // A placement whose outcome is unknown is sent again as it went: nothing typed may change it.
   form_->setEnabled(!model_->frozen());
+  fill_->setEnabled(!model_->frozen());
   place_->setLabel(t(this)(model_->frozen() ? "form.tryAgain" : "m.placeOrder"));
 }
 
