@@ -22,6 +22,7 @@
 #include "core/ui/feedback.h"
 #include "core/ui/form_dialog.h"
 #include "features/orders/ui/order_cards.h"
+#include "l10n/mobile_strings.h"
 #include "features/shipping/public/parcel_actions.h"
 #include "features/shipping/public/shipping_hooks.h"
 #include "net/net_test_support.h"
