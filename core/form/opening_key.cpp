@@ -61,6 +61,8 @@ WriteOutcome::Result writeResultOf(const ApiProblem& problem) {
 
 OpeningKey::OpeningKey() : value_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
+OpeningKey::OpeningKey(QString fixed) : value_(std::move(fixed)), fixed_(true) {}
+
 net::RequestExtras OpeningKey::extras() const {
   net::RequestExtras extras;
   extras.idempotencyKey = value_;
@@ -75,7 +77,7 @@ KeyedRequest OpeningKey::take(KeyedRequest made) {
 void OpeningKey::settle(const WriteOutcome& outcome) {
   if (outcome.unknown()) return;
   held_.reset();
-  value_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  if (!fixed_) value_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, KeyedRequest request, QString key) {
@@ -110,6 +112,30 @@ QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, Keyed
 
 KeyedSend keyedSender(std::shared_ptr<net::HttpClient> http) {
   return [http](KeyedRequest request, QString key) { return sendKeyed(http, std::move(request), std::move(key)); };
+}
+
+QCoro::Task<KeyedAttempt> sendAttempt(KeyedWrite write, KeyedRequest request, QString key) {
+  KeyedAttempt out;
+  out.outcome = co_await write.send(std::move(request), std::move(key));
+  WriteOutcome& outcome = out.outcome;
+  if (outcome.done() && outcome.answer && write.readable && !write.readable(*outcome.answer)) {
+    outcome.result = WriteOutcome::Result::unknown;
+    outcome.problem = ApiProblem(ApiProblemKind::unknown, ApiProblemFields{});
+  }
+  if (outcome.done()) {
+    out.record = outcome.answer.value_or(Json::object());
+  } else if (outcome.recorded()) {
+    out.record = Json::object();
+    if (write.fetch) {
+      const std::optional<QString> id = outcome.recordId();
+      try {
+        out.record = co_await write.fetch(id);
+      } catch (const ApiProblem&) {
+        // Stored all the same: shown as done, without the record's figures.
+      }
+    }
+  }
+  co_return out;
 }
 
 QByteArray writeBody(const Json& body) { return QByteArray::fromStdString(body.dump()); }

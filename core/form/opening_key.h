@@ -59,6 +59,9 @@ class OpeningKey {
  public:
   // A fresh random key (UUID version 4, without braces).
   OpeningKey();
+  // A key the form's opening fixes: kept over every outcome, only the held bytes are dropped
+  // once an outcome is known.
+  explicit OpeningKey(QString fixed);
 
   const QString& value() const { return value_; }
   // Request extras that carry the key.
@@ -71,13 +74,14 @@ class OpeningKey {
   bool pending() const { return held_.has_value(); }
   const std::optional<KeyedRequest>& held() const { return held_; }
   // After an answer: unknown keeps key and bytes; any known outcome drops the bytes and makes a
-  // new key, for the form's next write.
+  // new key (a fixed one stays), for the form's next write.
   void settle(const WriteOutcome& outcome);
 
   friend bool operator==(const OpeningKey& a, const OpeningKey& b) { return a.value_ == b.value_; }
 
  private:
   QString value_;
+  bool fixed_ = false;
   std::optional<KeyedRequest> held_;
 };
 
@@ -85,6 +89,27 @@ class OpeningKey {
 using KeyedSend = std::function<QCoro::Task<WriteOutcome>(KeyedRequest request, QString key)>;
 QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, KeyedRequest request, QString key);
 KeyedSend keyedSender(std::shared_ptr<net::HttpClient> http);
+
+// How a form's write goes out and how its outcome is read.
+struct KeyedWrite {
+  KeyedSend send;
+  // The record a reused-key refusal points at, by the id it names (when it names one).
+  std::function<QCoro::Task<Json>(std::optional<QString> id)> fetch = {};
+  // An answer this refuses could not be read: the outcome stays unknown.
+  std::function<bool(const Json& answer)> readable = {};
+};
+
+// One attempt of a write and what came of it: the record when it is known to be stored (the
+// answer, or the record fetched after a reused-key refusal; an empty object when that cannot
+// be read).
+struct KeyedAttempt {
+  WriteOutcome outcome;
+  std::optional<Json> record;
+};
+// Sends `request` under `key` and reads the outcome as `write` says; never throws. The caller
+// takes the request from its OpeningKey before and settles the key with the outcome after, so
+// a screen that is not a dialog keeps the same rules as one.
+QCoro::Task<KeyedAttempt> sendAttempt(KeyedWrite write, KeyedRequest request, QString key);
 
 // The body of a write as sent: compact JSON.
 QByteArray writeBody(const Json& body);

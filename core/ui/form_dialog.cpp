@@ -125,27 +125,10 @@ QCoro::Task<std::optional<Json>> FormDialog::runWrite(QPointer<FormDialog> self,
   const QString key = self->key_.value();
   self->sentKey_ = key;
   self->setWriting(true);
-  WriteOutcome outcome = co_await write.send(request, key);
+  const KeyedAttempt attempt = co_await sendAttempt(write, request, key);
   if (!self) co_return std::nullopt;
-  if (outcome.done() && outcome.answer && write.readable && !write.readable(*outcome.answer)) {
-    outcome.result = WriteOutcome::Result::unknown;
-    outcome.problem = ApiProblem(ApiProblemKind::unknown, ApiProblemFields{});
-  }
-  std::optional<Json> record;
-  if (outcome.done()) {
-    record = outcome.answer.value_or(Json::object());
-  } else if (outcome.recorded()) {
-    record = Json::object();
-    if (write.fetch) {
-      const std::optional<QString> id = outcome.recordId();
-      try {
-        record = co_await write.fetch(id);
-      } catch (const ApiProblem&) {
-        // Stored all the same: shown as done, without the record's figures.
-      }
-      if (!self) co_return std::nullopt;
-    }
-  }
+  const WriteOutcome& outcome = attempt.outcome;
+  const std::optional<Json> record = attempt.record;
   self->setWriting(false);
   self->key_.settle(outcome);
   self->showWriteOutcome(outcome);

@@ -34,15 +34,6 @@ class BusyActionRow;
 class DialogTail;
 class FormDraft;
 
-// How a dialog's write goes out and how its outcome is read.
-struct KeyedWrite {
-  KeyedSend send;
-  // The record a reused-key refusal points at, by the id it names (when it names one).
-  std::function<QCoro::Task<Json>(std::optional<QString> id)> fetch = {};
-  // An answer this refuses could not be read: the outcome stays unknown.
-  std::function<bool(const Json& answer)> readable = {};
-};
-
 // The one question before edits are dropped: "Discard your changes?" with "Discard" and
 // "Cancel". True for "Discard".
 QCoro::Task<bool> askDiscardEdits(QWidget* context);
@@ -77,6 +68,9 @@ class FormDialog : public Live<QDialog> {
 
  protected:
   void render() override {}
+  // The key of the write as the form's opening fixes it, in place of a fresh one; set before the
+  // first attempt.
+  void useKey(OpeningKey key) { key_ = std::move(key); }
 
  private:
   static QCoro::Task<> askThenClose(QPointer<FormDialog> self, bool unknown);

@@ -100,6 +100,9 @@ QCoro::Task<std::optional<QString>> askParcelCancel(QWidget* screen, ParcelCance
   request.reasonLabel = question.reasonLabel;
   request.keepLabel = question.keepLabel;
   request.requireReason = question.requireReason;
+  request.request = question.request;
+  request.write = question.write;
+  request.stored = question.stored;
   co_return co_await confirmCancel(screen, request);
 }
 

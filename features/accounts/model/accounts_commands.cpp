@@ -96,15 +96,11 @@ AccountsDeps accountsDeps(ProviderContainer& container, Invalidator& invalidator
 
 AccountsCommands::AccountsCommands(AccountsDeps deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {}
 
-QCoro::Task<PayoutResult> AccountsCommands::recordPayout(api::CreateSettlementDto body, QString key) {
+QCoro::Task<PayoutResult> AccountsCommands::recordPayout(KeyedRequest request, QString key) {
   QPointer<AccountsCommands> self(this);
   const std::shared_ptr<api::AppClient> client = deps_.client;
-  std::optional<ApiProblem> problem;
-  try {
-    co_await apiCall(client->appAccountingSettle(body, key));
-  } catch (const ApiProblem& failure) {
-    problem = failure;
-  }
+  const WriteOutcome outcome = co_await sendKeyed(client->httpClient(), std::move(request), std::move(key));
+  const std::optional<ApiProblem> problem = outcome.problem;
   PayoutResult result;
   if (problem && !payoutKeyReused(*problem)) {
     result.outcome = payoutOutcomeUnknown(*problem) ? PayoutOutcome::unknown : PayoutOutcome::refused;

@@ -76,7 +76,8 @@ class AccountsCommands : public QObject {
   // Sends a payout under its dialog's key. Once recorded (also when the service already had it)
   // the courier cash and the overview are marked stale and the toast says so; a failure is handed
   // back for the dialog to show.
-  QCoro::Task<PayoutResult> recordPayout(api::CreateSettlementDto body, QString key);
+  // Sends the payout's held request under its key; a reused key counts as recorded.
+  QCoro::Task<PayoutResult> recordPayout(KeyedRequest request, QString key);
   // Asks first; true once reversed.
   QCoro::Task<bool> reverseTransfer(api::MoneyTransferDto transfer, QString fromName, QString toName, QString currency);
 

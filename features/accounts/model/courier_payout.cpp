@@ -19,21 +19,12 @@ std::vector<api::MoneyAccountDto> payoutAccounts(const std::vector<api::MoneyAcc
   return out;
 }
 
-bool payoutOutcomeUnknown(const ApiProblem& problem) {
-  switch (problem.kind()) {
-    case ApiProblemKind::network:
-    case ApiProblemKind::timeout:
-    case ApiProblemKind::server:
-    case ApiProblemKind::unknown:
-      return true;
-    default:
-      return problem.status().value_or(0) == 408;
-  }
-}
+bool payoutOutcomeUnknown(const ApiProblem& problem) { return writeResultOf(problem) == WriteOutcome::Result::unknown; }
 
-bool payoutKeyReused(const ApiProblem& problem) {
-  const int status = problem.status().value_or(0);
-  return (status == 409 || status == 422) && problem.code() == QStringLiteral("IDEMPOTENCY_KEY_REUSED");
+bool payoutKeyReused(const ApiProblem& problem) { return writeResultOf(problem) == WriteOutcome::Result::recorded; }
+
+KeyedRequest payoutRequest(const api::CreateSettlementDto& body) {
+  return KeyedRequest{"POST", QStringLiteral("/api/v1/app/accounting/courier-settlements"), writeBody(body.toJson())};
 }
 
 PayoutDraft::PayoutDraft(api::CourierCashDto courier) : courier_(std::move(courier)) {
@@ -74,9 +65,16 @@ std::optional<api::CreateSettlementDto> PayoutDraft::bodyFor(const QDate& today)
   return body;
 }
 
+void PayoutDraft::markSent(api::CreateSettlementDto body) {
+  key_.take(payoutRequest(body));
+  pending_ = std::move(body);
+}
+
 void PayoutDraft::release() {
   pending_.reset();
-  key_ = OpeningKey();
+  WriteOutcome refused;
+  refused.result = WriteOutcome::Result::refused;
+  key_.settle(refused);
 }
 
 }  // namespace ivrelt

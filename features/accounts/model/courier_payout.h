@@ -34,6 +34,8 @@ enum class PayoutOutcome {
 bool payoutOutcomeUnknown(const ApiProblem& problem);
 // A careful service refuses a known key sent with another body.
 bool payoutKeyReused(const ApiProblem& problem);
+// The payout as it goes over the wire, byte for byte on every retry of one opening.
+KeyedRequest payoutRequest(const api::CreateSettlementDto& body);
 
 class PayoutDraft {
  public:
@@ -69,7 +71,8 @@ class PayoutDraft {
   // A body went out and its outcome is unknown: the input is frozen and a retry sends it again.
   const std::optional<api::CreateSettlementDto>& pending() const { return pending_; }
   bool frozen() const { return pending_.has_value(); }
-  void markSent(api::CreateSettlementDto body) { pending_ = std::move(body); }
+  // Held by the key as the kit holds every write: its bytes go again until an outcome is known.
+  void markSent(api::CreateSettlementDto body);
   // A known refusal: the input is free and the next attempt is a new write.
   void release();
 

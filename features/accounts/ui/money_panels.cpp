@@ -390,10 +390,10 @@ QCoro::Task<> PayoutDialog::save() {
     draft_.markSent(std::move(*body));
     refresh();
   }
-  const api::CreateSettlementDto body = *draft_.pending();
+  const KeyedRequest request = *draft_.key().held();
   const QString key = draft_.key().value();
   QPointer<AccountsCommands> commands(commands_);
-  const PayoutResult result = co_await commands_->recordPayout(body, key);
+  const PayoutResult result = co_await commands_->recordPayout(request, key);
   if (!self) co_return;
   switch (result.outcome) {
     case PayoutOutcome::saved:

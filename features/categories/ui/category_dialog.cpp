@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <initializer_list>
 #include <utility>
 
 #include "core/api/generated/models/media.h"
@@ -79,6 +80,14 @@ ConfirmRequest discardQuestion(const PosStrings& s) {
   return {.confirmLabel = s("m.discard"),
           .title = s("m.unsavedChanges"),
           .body = s("desk.categories.discardBody"),
+          .danger = true};
+}
+
+// A create may have been stored: closing leaves that unknown.
+ConfirmRequest unknownQuestion(const PosStrings& s) {
+  return {.confirmLabel = s("form.closeUnknown"),
+          .title = s("form.unknownTitle"),
+          .body = s("form.unknownBody"),
           .danger = true};
 }
 
@@ -332,15 +341,17 @@ void CategoryDialog::touch() {
 }
 
 void CategoryDialog::reject() {
-  if (asking_) return;
+  // While a save runs its answer decides what the dialog shows: it cannot be closed.
+  if (asking_ || save_->busy()) return;
   runDetached(cancel());
 }
 
 QCoro::Task<> CategoryDialog::cancel() {
   QPointer<CategoryDialog> self(this);
-  if (changed_) {
+  if (changed_ || commands_->createPending()) {
     asking_ = true;
-    const bool sure = co_await feedback_->confirm(discardQuestion(t(this)));
+    const ConfirmRequest question = commands_->createPending() ? unknownQuestion(t(this)) : discardQuestion(t(this));
+    const bool sure = co_await feedback_->confirm(question);
     if (!self) co_return;
     asking_ = false;
     if (!sure) co_return;
@@ -473,7 +484,14 @@ void CategoryDialog::render() {
   reset_->setVisible(form_.shared());
   reset_->setText(buttonLabel(s("desk.categories.reset")));
   cancel_->setText(buttonLabel(s("desk.cancel")));
-  save_->setLabel(buttonLabel(s("desk.save")));
+  // A create whose outcome is unknown goes again as it went out: nothing may change it meanwhile.
+  const bool frozen = commands_->createPending();
+  for (QLineEdit* line : {name_, seoTitle_, keywords_}) line->setReadOnly(frozen);
+  for (QPlainTextEdit* text : {description_, seoDescription_}) text->setReadOnly(frozen);
+  for (QWidget* w : std::initializer_list<QWidget*>{shown_, parent_, useCentral_, removeImage_})
+    if (w != nullptr) w->setEnabled(!frozen);
+  choose_->setEnabled(upload_ == nullptr && !frozen);
+  save_->setLabel(buttonLabel(s(frozen ? "form.tryAgain" : "desk.save")));
   save_->setEnabled(upload_ == nullptr);
 }
 

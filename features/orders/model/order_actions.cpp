@@ -145,6 +145,14 @@ KeyedRequest OrderActions::paymentRequest(const QString& orderId, const AmountEn
   return KeyedRequest{"POST", orderPath(orderId, "payments"), writeBody(paymentBody(entry).toJson())};
 }
 
+KeyedRequest OrderActions::moveRequest(const QString& orderId, const QString& status) {
+  return KeyedRequest{"POST", orderPath(orderId, "status"), writeBody(statusBody(status).toJson())};
+}
+
+KeyedRequest OrderActions::noteRequest(const QString& orderId, const QString& text) {
+  return KeyedRequest{"POST", orderPath(orderId, "note"), writeBody(noteBody(text).toJson())};
+}
+
 KeyedSend OrderActions::sender() const { return keyedSender(deps_.client->httpClient()); }
 
 QCoro::Task<Json> OrderActions::fetchOrder(QString orderId) const {

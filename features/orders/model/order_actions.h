@@ -80,6 +80,9 @@ class OrderActions {
   static KeyedRequest cancelRequest(const QString& orderId, const std::optional<QString>& reason);
   static KeyedRequest refundRequest(const QString& orderId, const AmountEntry& entry);
   static KeyedRequest paymentRequest(const QString& orderId, const AmountEntry& entry);
+  static KeyedRequest moveRequest(const QString& orderId, const QString& status);
+  // An empty text clears the note.
+  static KeyedRequest noteRequest(const QString& orderId, const QString& text);
   KeyedSend sender() const;
   // The order as the service has it now, for a write found already recorded.
   QCoro::Task<Json> fetchOrder(QString orderId) const;

@@ -8,6 +8,7 @@
 
 #include "app/router/routes.h"
 #include "core/access/shop_access.h"
+#include "core/api/endpoint_support.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/async/async.h"
 #include "core/format/contact.h"
@@ -59,22 +60,36 @@ ConfirmRequest leaveQuestion(const PosStrings& s) {
   return request;
 }
 
-// The pieces a placement needs after its first suspension, copied out of the model.
-struct Placement {
-  std::shared_ptr<api::AppClient> client;
-  std::optional<QString> threadId;
-  QString key;
-  api::CreateManualOrderDto manual;
-  api::ChatOrderDto chat;
-};
+KeyedRequest placementRequest(const std::optional<QString>& threadId, const Json& body) {
+  const QString path =
+      threadId ? QStringLiteral("/api/v1/app/threads/") + api::detail::pathSegment(*threadId) + QStringLiteral("/order")
+               : QStringLiteral("/api/v1/app/orders");
+  return KeyedRequest{"POST", path, writeBody(body)};
+}
 
-QCoro::Task<api::ManualOrderResultDto> sendPlacement(Placement p) {
-  if (p.threadId) {
-    api::ManualOrderResultDto answer = co_await apiCall(p.client->appInboxCreateOrder(*p.threadId, p.chat, p.key));
-    co_return answer;
+std::optional<api::ManualOrderResultDto> placedOf(const Json& record) {
+  try {
+    return api::ManualOrderResultDto::fromJson(record);
+  } catch (...) {
+    return std::nullopt;
   }
-  api::ManualOrderResultDto answer = co_await apiCall(p.client->appOrdersCreateManual(p.manual, p.key));
-  co_return answer;
+}
+
+// A placement found already recorded: the order its key made, read as a placement's answer.
+QCoro::Task<Json> placedOrder(std::shared_ptr<api::AppClient> client, QString orderId) {
+  const api::AppOrderDetailDto order = co_await apiCall(client->appOrdersDetail(orderId));
+  co_return Json{{"orderId", order.id.toStdString()}, {"orderNumber", order.orderNumber.toStdString()}};
+}
+
+KeyedWrite placementWrite(std::shared_ptr<api::AppClient> client) {
+  KeyedWrite write;
+  write.send = keyedSender(client->httpClient());
+  write.readable = [](const Json& answer) { return placedOf(answer).has_value(); };
+  write.fetch = [client](std::optional<QString> id) -> QCoro::Task<Json> {
+    if (!id) throw ApiProblem(ApiProblemKind::unknown, ApiProblemFields{});
+    return placedOrder(client, *id);
+  };
+  return write;
 }
 
 }  // namespace
@@ -413,44 +428,41 @@ QCoro::Task<> PhoneOrderModel::place() {
     deps_.feedback->toast(strings("m.pickDeliveryZone"), ToastTone::bad);
     co_return;
   }
-  Placement placement;
-  placement.client = deps_.client();
-  placement.threadId = threadId_;
-  placement.key = key_.value();
-  if (threadId_)
-    placement.chat = chatOrderBody(draft_, lines_.lines(), zone_);
-  else
-    placement.manual = manualOrderBody(draft_, lines_.lines(), zone_);
+  // While an earlier attempt's outcome is unknown the held bytes go again, whatever the form
+  // shows now; the screen keeps it frozen meanwhile.
+  const std::optional<QString> threadId = threadId_;
+  const Json body = threadId ? chatOrderBody(draft_, lines_.lines(), zone_).toJson()
+                             : manualOrderBody(draft_, lines_.lines(), zone_).toJson();
+  const KeyedRequest request = key_.take(placementRequest(threadId, body));
+  const QString key = key_.value();
+  const KeyedWrite write = placementWrite(deps_.client());
   const std::shared_ptr<Invalidator> invalidator = deps_.invalidator;
   const std::shared_ptr<Feedback> feedback = deps_.feedback;
   QPointer<PhoneOrderModel> self(this);
   placing_ = true;
   emit changed();
-  std::optional<api::ManualOrderResultDto> result;
-  std::exception_ptr failure;
-  try {
-    api::ManualOrderResultDto got = co_await sendPlacement(std::move(placement));
-    result = std::move(got);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (result) {
+  const KeyedAttempt attempt = co_await sendAttempt(write, request, key);
+  if (attempt.record) {
     invalidator->invalidate(ordersListProvider);
     invalidator->invalidate(orderCountsProvider);
     invalidator->invalidate(homeProvider);
   }
   if (!self) co_return;
   self->placing_ = false;
-  if (!result) {
-    feedback->problem(failure);
+  self->key_.settle(attempt.outcome);
+  if (!attempt.record) {
+    if (attempt.outcome.problem) feedback->problem(std::make_exception_ptr(*attempt.outcome.problem));
     emit self->changed();
     co_return;
   }
   self->placed_ = true;
   self->leave_.discard();
-  feedback->toast(strings("m.orderPlaced", {{QStringLiteral("number"), result->orderNumber}}), ToastTone::good);
+  const std::optional<api::ManualOrderResultDto> result = placedOf(*attempt.record);
+  if (result) {
+    feedback->toast(strings("m.orderPlaced", {{QStringLiteral("number"), result->orderNumber}}), ToastTone::good);
+  }
   emit self->changed();
-  self->deps_.open(Routes::order(result->orderId));
+  self->deps_.open(result ? Routes::order(result->orderId) : QStringLiteral("/orders"));
 }
 
 QString PhoneOrderModel::leaveTarget() const {

@@ -133,6 +133,9 @@ class PhoneOrderModel : public QObject {
   bool mayCreate() const;
   bool placing() const { return placing_; }
   bool placed() const { return placed_; }
+  // An attempt's outcome is unknown: the form stays as it went out, and the next press sends it
+  // again under the same key.
+  bool frozen() const { return key_.pending(); }
   QCoro::Task<> place();
   // Where leaving goes: the orders list, or the chat thread the order came from.
   QString leaveTarget() const;

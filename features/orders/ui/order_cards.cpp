@@ -479,14 +479,14 @@ OrderNotesCard::OrderNotesCard(std::function<QCoro::Task<bool>(QString)> save, Q
 void OrderNotesCard::show(const api::AppOrderDetailDto& order, bool canUpdate) {
   const MobileStrings m = l10n(this);
   setTitle(m.internalNote());
-  save_->setLabel(m.save());
   save_->setVisible(unsaved_);
   const bool hasCustomerNote = order.customerNote && !order.customerNote->isEmpty();
   setLine(customerHeading_, hasCustomerNote ? std::optional<QString>(m.customerNote()) : std::nullopt);
   setTextStyle(customerHeading_, &TextTheme::labelMedium);
   setLine(customerNote_, hasCustomerNote ? order.customerNote : std::nullopt);
   field_->setPlaceholderText(m.internalNoteHint());
-  field_->setReadOnly(!canUpdate);
+  canUpdate_ = canUpdate;
+  showLocks();
   const QString text = shownNote_ ? noteAfterRefresh(field_->toPlainText(), unsaved_, *shownNote_, order.internalNote)
                                   : order.internalNote.value_or(QString());
   shownNote_ = order.internalNote;
@@ -500,6 +500,16 @@ void OrderNotesCard::show(const api::AppOrderDetailDto& order, bool canUpdate) {
   if (!unsaved_) {
     draft_->load(Json{{kNoteField.toStdString(), stored.toStdString()}}, FormDraft::Load::always);
   }
+}
+
+void OrderNotesCard::setFrozen(bool frozen) {
+  frozen_ = frozen;
+  showLocks();
+}
+
+void OrderNotesCard::showLocks() {
+  field_->setReadOnly(!canUpdate_ || frozen_);
+  save_->setLabel(frozen_ ? t(this)("form.tryAgain") : l10n(this).save());
 }
 
 QCoro::Task<> OrderNotesCard::saveNote() {

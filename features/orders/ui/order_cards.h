@@ -194,14 +194,20 @@ class OrderNotesCard : public OrderCard {
   FormDraft* draft() const { return draft_; }
   QPlainTextEdit* field() const { return field_; }
   BusyButton* saveButton() const { return save_; }
+  // A save whose outcome is unknown: the note stays as it went out until the retry's answer.
+  void setFrozen(bool frozen);
+  bool frozen() const { return frozen_; }
 
  private:
   QCoro::Task<> saveNote();
+  void showLocks();
 
   std::function<QCoro::Task<bool>(QString)> onSave_;
   std::optional<std::optional<QString>> shownNote_;
   bool unsaved_ = false;
   bool filling_ = false;
+  bool canUpdate_ = false;
+  bool frozen_ = false;
   FormDraft* draft_;
   BusyButton* save_;
   QLabel* customerHeading_;

@@ -531,10 +531,22 @@ QCoro::Task<> OrderDetailPane::moveFlow(QString status) {
 QCoro::Task<> OrderDetailPane::doMove(QString id, QString status, QString number) {
   QPointer<OrderDetailPane> self(this);
   const OrderActions act = actions();
-  co_await act.move(id, status);
+  // A move whose outcome is unknown goes again as it went, under its key, whichever was pressed.
+  const KeyedRequest request = moveKey_.take(OrderActions::moveRequest(id, status));
+  const QString key = moveKey_.value();
+  const KeyedWrite write = orderWrite(act, id);
+  const KeyedAttempt attempt = co_await sendAttempt(write, request, key);
+  if (self) self->moveKey_.settle(attempt.outcome);
+  if (!attempt.record) throw attempt.outcome.problem.value_or(ApiProblem(ApiProblemKind::unknown, ApiProblemFields{}));
+  const Json record = *attempt.record;
+  co_await act.settled(id, record);
   if (!self) co_return;
+  const Json sent = Json::parse(request.body.toStdString(), nullptr, false);
+  const QString moved = sent.is_object() && sent.contains("status") && sent["status"].is_string()
+                            ? QString::fromStdString(sent["status"].get<std::string>())
+                            : status;
   const MobileStrings m = l10n(this);
-  showToast(this, m.statusUpdated(number, orderStatusLabel(m, status)), ToastTone::good);
+  showToast(this, m.statusUpdated(number, orderStatusLabel(m, moved)), ToastTone::good);
 }
 
 QCoro::Task<> OrderDetailPane::cancelFlow() {
@@ -668,15 +680,25 @@ QCoro::Task<> OrderDetailPane::doFraudFeedback(QString id, bool isFraud) {
 QCoro::Task<bool> OrderDetailPane::saveNote(QString text) {
   const api::AppOrderDetailDto* shown = order();
   if (shown == nullptr) co_return false;
+  QPointer<OrderDetailPane> self(this);
   QPointer<OrderNotesCard> card(notes_);
   const OrderActions act = actions();
-  try {
-    co_await act.note(shown->id, text);
-    co_return true;
-  } catch (...) {
-    if (card && card->isVisible()) showProblem(card, std::current_exception());
+  const QString id = shown->id;
+  // While a save's outcome is unknown the card is frozen and the retry sends what went out.
+  const KeyedRequest request = noteKey_.take(OrderActions::noteRequest(id, text));
+  const QString key = noteKey_.value();
+  const KeyedWrite write = orderWrite(act, id);
+  const KeyedAttempt attempt = co_await sendAttempt(write, request, key);
+  if (self) self->noteKey_.settle(attempt.outcome);
+  if (card) card->setFrozen(attempt.outcome.unknown());
+  if (!attempt.record) {
+    if (card && card->isVisible() && attempt.outcome.problem)
+      showProblem(card, std::make_exception_ptr(*attempt.outcome.problem));
+    co_return false;
   }
-  co_return false;
+  const Json record = *attempt.record;
+  co_await act.settled(id, record);
+  co_return true;
 }
 
 QCoro::Task<> OrderDetailPane::gatewayRefund(api::PaymentDto payment) {

@@ -156,6 +156,9 @@ class OrderDetailPane : public Live<QWidget> {
   int parcelsGeneration_ = 0;
   bool twoColumns_ = false;
   std::optional<QString> serialsStatus_;
+  // The status move and the note save: each held while its outcome is unknown.
+  OpeningKey moveKey_;
+  OpeningKey noteKey_;
 
   PageStates* states_;
   QLabel* number_;

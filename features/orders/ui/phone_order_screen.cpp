@@ -387,6 +387,10 @@ void PhoneOrderScreen::refresh() {
   const QString note = model_->draft().text(phone_field::note);
   if (note_->toPlainText() != note) note_->setPlainText(note);
   place_->setEnabled(model_->mayCreate() && !model_->placing());
+  // A placement whose outcome is unknown is sent again as it went: nothing typed may change it.
+  form_->setEnabled(!model_->frozen());
+  fill_->setEnabled(!model_->frozen());
+  place_->setLabel(t(this)(model_->frozen() ? "form.tryAgain" : "m.placeOrder"));
 }
 
 void PhoneOrderScreen::render() {
@@ -398,7 +402,6 @@ void PhoneOrderScreen::render() {
   setPlainTip(back_, strings("desk.back"));
   fill_->setText(buttonLabel(strings("m.aiFillButton")));
   cancel_->setText(buttonLabel(strings("m.cancel")));
-  place_->setLabel(strings("m.placeOrder"));
   forbidden_->setTitle(strings("desk.error.forbidden"));
   aiCard_->setTitle(strings("m.aiFillButton"));
   customerCard_->setTitle(strings("m.customer"));

@@ -117,6 +117,41 @@ QString editorFirstOr(const std::vector<QString>& ids, const std::optional<QStri
   return found ? ids.front() : fallback.value_or(QString());
 }
 
+// A keyed write of the editor sent as its key holds it; a refusal or an outcome not known ends
+// the step with its problem.
+QCoro::Task<Json> editorKeyedRecord(KeyedWrite write, KeyedRequest request, QString key, WriteOutcome* outcome) {
+  const KeyedAttempt attempt = co_await sendAttempt(std::move(write), std::move(request), std::move(key));
+  *outcome = attempt.outcome;
+  if (!attempt.record) throw attempt.outcome.problem.value_or(ApiProblem(ApiProblemKind::unknown, ApiProblemFields{}));
+  co_return *attempt.record;
+}
+
+template <class Dto>
+std::optional<Dto> editorRead(const Json& record) {
+  try {
+    return Dto::fromJson(record);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+QCoro::Task<Json> editorProductRecord(std::shared_ptr<api::AppClient> client, QString id) {
+  const api::ProductDto product = co_await apiCall(client->appProductsFindOne(id));
+  co_return product.toJson();
+}
+
+KeyedWrite editorCreateWrite(std::shared_ptr<api::AppClient> client) {
+  KeyedWrite write;
+  write.send = keyedSender(client->httpClient());
+  write.readable = [](const Json& answer) { return editorRead<api::ProductDto>(answer).has_value(); };
+  // A reused key names the product it made.
+  write.fetch = [client](std::optional<QString> id) -> QCoro::Task<Json> {
+    if (!id) throw ApiProblem(ApiProblemKind::unknown, ApiProblemFields{});
+    return editorProductRecord(client, *id);
+  };
+  return write;
+}
+
 }  // namespace
 
 std::optional<int> stockNumber(const QString& typed) {
@@ -266,7 +301,9 @@ void ProductEditor::invalidateLists() {
 
 ProductEditorView ProductEditor::view(const PosStrings& strings, const EditorAccess& access) const {
   ProductEditorView v;
-  v.canEdit = access.known && (creating() ? access.canCreate : access.canUpdate);
+  const bool allowed = access.known && (creating() ? access.canCreate : access.canUpdate);
+  // A write whose outcome is unknown goes again as it went: the page shows it, read-only.
+  v.canEdit = allowed && !frozen();
   v.canDelete = access.known && access.canDelete;
   v.currency = product_ ? product_->currency : deps_.shopCurrency;
   v.title = creating() ? strings("m.addProduct") : product_->name;
@@ -289,9 +326,9 @@ ProductEditorView ProductEditor::view(const PosStrings& strings, const EditorAcc
     }
     if (v.canDelete) v.menu.push_back({strings("m.deleteProduct"), QString(), true, true});
   }
-  v.saveShown = v.canEdit;
-  v.saveLabel = strings(creating() ? "m.createProduct" : "m.save");
-  v.saveEnabled = v.canEdit && !anyUploading() && !saving();
+  v.saveShown = allowed;
+  v.saveLabel = strings(frozen() ? "form.tryAgain" : creating() ? "m.createProduct" : "m.save");
+  v.saveEnabled = allowed && !anyUploading() && !saving();
   if (product_ && product_->status != u"ACTIVE") {
     v.banners.push_back({EditorBanner::Kind::notVisible,
                          strings(product_->status == u"DRAFT" ? "m.draftNotVisible" : "m.archivedNotVisible"),
@@ -414,8 +451,22 @@ std::vector<SubmitStep> ProductEditor::variantSteps(std::function<const api::Pro
                      if (quantity <= 0) co_return;
                      const api::AdjustStockDto body =
                          editorOpeningStockBody(product->variants.front().id, quantity, t(self)("m.openingStock"));
+                     // The stock held while its outcome is unknown goes again as it went.
+                     const KeyedRequest made{"POST", QStringLiteral("/api/v1/app/inventory/adjust"),
+                                             writeBody(body.toJson())};
+                     const KeyedRequest request = self->stockKey_.take(made);
                      const QString key = self->stockKey_.value();
-                     co_await apiCall(client->appInventoryAdjust(body, key));
+                     KeyedWrite write;
+                     write.send = keyedSender(client->httpClient());
+                     auto outcome = std::make_shared<WriteOutcome>();
+                     std::exception_ptr failure;
+                     try {
+                       co_await editorKeyedRecord(write, request, key, outcome.get());
+                     } catch (const ApiProblem&) {
+                       failure = std::current_exception();
+                     }
+                     if (self) self->stockKey_.settle(*outcome);
+                     if (failure) std::rethrow_exception(failure);
                    }});
   steps.push_back({QStringLiteral("lowStock"), [self, client, target]() -> QCoro::Task<> {
                      if (!self || !self->simple_) co_return;
@@ -451,12 +502,31 @@ std::vector<SubmitStep> ProductEditor::createSteps() {
                        if (self && answer) self->created_ = std::move(*answer);
                        co_return;
                      }
-                     const api::CreateProductDto body = self->createBody();
+                     // While an earlier create's outcome is unknown the retry sends what went
+                     // out, whatever the form shows now; the page is frozen meanwhile.
+                     const KeyedRequest made{"POST", QStringLiteral("/api/v1/app/products"),
+                                             writeBody(self->createBody().toJson())};
+                     const KeyedRequest request = self->createKey_.take(made);
                      const QString key = self->createKey_.value();
-                     api::ProductDto made = co_await apiCall(client->appProductsCreate(body, key));
+                     const KeyedWrite write = editorCreateWrite(client);
+                     auto outcome = std::make_shared<WriteOutcome>();
+                     std::optional<Json> record;
+                     std::exception_ptr failure;
+                     try {
+                       record = co_await editorKeyedRecord(write, request, key, outcome.get());
+                     } catch (const ApiProblem&) {
+                       failure = std::current_exception();
+                     }
                      if (!self) co_return;
-                     self->createdId_ = made.id;
-                     self->created_ = std::move(made);
+                     std::optional<api::ProductDto> product =
+                         record ? editorRead<api::ProductDto>(*record) : std::nullopt;
+                     // Stored under its key but not read back: the key stays, and the next save
+                     // asks for it again.
+                     if (failure || product) self->createKey_.settle(*outcome);
+                     if (failure) std::rethrow_exception(failure);
+                     if (!product) throw ApiProblem(ApiProblemKind::unknown, ApiProblemFields{});
+                     self->createdId_ = product->id;
+                     self->created_ = std::move(product);
                    }});
   for (SubmitStep& s : variantSteps(
            [self]() -> const api::ProductDto* { return self && self->created_ ? &*self->created_ : nullptr; }, true))

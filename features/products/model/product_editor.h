@@ -154,6 +154,9 @@ class ProductEditor : public QObject {
 
   const QString& createKey() const { return createKey_.value(); }
   const QString& stockKey() const { return stockKey_.value(); }
+  // A write of the save went out and its outcome is not known: the page shows what it sent and
+  // the next save sends those bytes again.
+  bool frozen() const { return createKey_.pending() || stockKey_.pending(); }
 
   ProductEditorView view(const PosStrings& strings, const EditorAccess& access) const;
   // The text under a field; empty for none.

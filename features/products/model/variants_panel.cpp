@@ -92,6 +92,11 @@ ConfirmRequest panelRemoveQuestion(QString title, QString body, QString label) {
 
 QCoro::Task<> panelIgnoreProduct(QCoro::Task<api::ProductDto> call) { co_await apiCall(std::move(call)); }
 
+QCoro::Task<Json> panelProductRecord(std::shared_ptr<api::AppClient> client, QString id) {
+  const api::ProductDto product = co_await apiCall(client->appProductsFindOne(id));
+  co_return product.toJson();
+}
+
 }  // namespace
 
 VariantRowEdit VariantRowEdit::of(const api::VariantDto& variant) {
@@ -381,12 +386,39 @@ QCoro::Task<> VariantsPanelModel::bulkSet(BulkVariantValues values) {
   emit self->changed();
 }
 
-QCoro::Task<> VariantsPanelModel::addOption(QString name, QString valuesText) {
+std::optional<KeyedRequest> VariantsPanelModel::optionRequest(const QString& name, const QString& valuesText) const {
   const QString trimmed = name.trimmed();
   const QStringList values = optionValuesOf(valuesText);
-  if (trimmed.isEmpty() || values.isEmpty()) co_return;
-  const api::AddProductOptionDto body = panelOptionBody(trimmed, values);
-  co_await run(panelIgnoreProduct(deps_.client->appProductsAddOption(product_.id, body)));
+  if (trimmed.isEmpty() || values.isEmpty()) return std::nullopt;
+  return KeyedRequest{
+      "POST",
+      QStringLiteral("/api/v1/app/products/") + api::detail::pathSegment(product_.id) + QStringLiteral("/options"),
+      writeBody(panelOptionBody(trimmed, values).toJson())};
+}
+
+std::optional<KeyedRequest> VariantsPanelModel::valueRequest(const QString& optionId, const QString& value) const {
+  if (!option(optionId) || value.trimmed().isEmpty()) return std::nullopt;
+  return KeyedRequest{"POST",
+                      QStringLiteral("/api/v1/app/products/") + api::detail::pathSegment(product_.id) +
+                          QStringLiteral("/options/") + api::detail::pathSegment(optionId) + QStringLiteral("/values"),
+                      writeBody(panelValueBody(value.trimmed()).toJson())};
+}
+
+KeyedWrite VariantsPanelModel::productWrite() const {
+  KeyedWrite write;
+  write.send = keyedSender(deps_.client->httpClient());
+  write.readable = [](const Json& answer) {
+    try {
+      (void)api::ProductDto::fromJson(answer);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  };
+  write.fetch = [client = deps_.client, id = product_.id](std::optional<QString>) -> QCoro::Task<Json> {
+    return panelProductRecord(client, id);
+  };
+  return write;
 }
 
 const api::ProductOptionDto* VariantsPanelModel::option(const QString& optionId) const {
@@ -412,12 +444,6 @@ QCoro::Task<> VariantsPanelModel::removeOption(QString optionId) {
   const bool sure = co_await deps_.feedback.confirm(question);
   if (!sure || !self) co_return;
   co_await self->run(panelIgnoreProduct(self->deps_.client->appProductsRemoveOption(self->product_.id, optionId)));
-}
-
-QCoro::Task<> VariantsPanelModel::addValue(QString optionId, std::optional<QString> answer) {
-  if (!option(optionId) || !answer || answer->trimmed().isEmpty()) co_return;
-  const api::AddOptionValueDto body = panelValueBody(answer->trimmed());
-  co_await run(panelIgnoreProduct(deps_.client->appProductsAddOptionValue(product_.id, optionId, body)));
 }
 
 QCoro::Task<> VariantsPanelModel::renameValue(QString optionId, QString valueId, std::optional<QString> answer) {

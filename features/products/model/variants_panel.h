@@ -17,6 +17,7 @@
 
 #include "core/api/generated/models/catalogue.h"
 #include "core/api/json.h"
+#include "core/form/opening_key.h"
 
 namespace ivrelt {
 
@@ -111,12 +112,20 @@ class VariantsPanelModel : public QObject {
   // The same values for the selected rows in one request; nothing is sent when none is given.
   QCoro::Task<> bulkSet(BulkVariantValues values);
 
-  // The option and value requests; each reads the product again after a success. Answers of
-  // the dialogs are passed in as typed; a blank or unchanged answer sends nothing.
-  QCoro::Task<> addOption(QString name, QString valuesText);
+  // The creates of an option and of a value, as their dialogs send them under the opening's key
+  // (one per opening, the bytes held while an outcome is unknown); none when the answer is
+  // blank, or names no option of the product.
+  std::optional<KeyedRequest> optionRequest(const QString& name, const QString& valuesText) const;
+  std::optional<KeyedRequest> valueRequest(const QString& optionId, const QString& value) const;
+  // How those creates go out: the answer is the product; a reused key reads the product again.
+  KeyedWrite productWrite() const;
+  // A dialog's create is stored: the product is read again.
+  void created() { refresh(); }
+
+  // The other option and value requests; each reads the product again after a success.
+  // Answers of the dialogs are passed in as typed; a blank or unchanged answer sends nothing.
   QCoro::Task<> renameOption(QString optionId, std::optional<QString> answer);
   QCoro::Task<> removeOption(QString optionId);
-  QCoro::Task<> addValue(QString optionId, std::optional<QString> answer);
   QCoro::Task<> renameValue(QString optionId, QString valueId, std::optional<QString> answer);
   QCoro::Task<> removeValue(QString optionId, QString valueId);
 

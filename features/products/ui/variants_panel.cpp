@@ -23,6 +23,7 @@
 #include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/flow_row.h"
+#include "core/ui/form_dialog.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/shop_floor.h"
 #include "core/ui/theme.h"
@@ -162,81 +163,114 @@ class BulkDialog : public Live<QDialog> {
   bool answered_ = false;
 };
 
-struct OptionAnswer {
-  QString name;
-  QString values;
-};
-
-// The add-option dialog: a focused name, the values separated by commas; Enter in the values saves.
-class OptionDialog : public Live<QDialog> {
+// The add-option and add-value dialogs: each sends its create itself under the key of its
+// opening and stays open until it is known to be stored, frozen while its outcome is unknown.
+class VariantCreateDialog : public FormDialog {
  public:
-  OptionDialog(QWidget* parent, DialogAnswer* reply, std::shared_ptr<std::optional<OptionAnswer>> result)
-      : Live<QDialog>(parent), answer_(reply), result_(std::move(result)) {
-    setObjectName(QStringLiteral("addOptionDialog"));
+  struct Texts {
+    QString title;
+    QString firstLabel;  // empty: no caption
+    QString secondLabel;
+    QString hint;
+  };
+  using Made = std::function<std::optional<KeyedRequest>(const QString& first, const QString& second)>;
+
+  VariantCreateDialog(QWidget* parent, VariantsPanelModel* model, const char* prefix, bool twoFields, Made made,
+                      std::function<Texts(const PosStrings&)> texts, DialogAnswer* reply)
+      : FormDialog(parent), model_(model), made_(std::move(made)), texts_(std::move(texts)), answer_(reply) {
+    const QString name = QString::fromLatin1(prefix);
+    setObjectName(name == u"option" ? QStringLiteral("addOptionDialog") : QStringLiteral("addValueDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     frame_ = new ScrollDialogFrame(this, {.width = 428, .spacing = 10});
-    nameLabel_ = plainTextLabel(frame_->body());
-    name_ = new QLineEdit(frame_->body());
-    name_->setObjectName(QStringLiteral("optionName"));
-    valuesLabel_ = plainTextLabel(frame_->body());
-    values_ = new QLineEdit(frame_->body());
-    values_->setObjectName(QStringLiteral("optionValues"));
-    hint_ = plainTextLabel(frame_->body());
-    for (QWidget* w :
-         {static_cast<QWidget*>(nameLabel_), static_cast<QWidget*>(name_), static_cast<QWidget*>(valuesLabel_),
-          static_cast<QWidget*>(values_), static_cast<QWidget*>(hint_)})
-      frame_->bodyColumn()->addWidget(w);
-    cancel_ = headerButton("optionCancel", UiRole::textButton);
-    save_ = headerButton("optionSave", UiRole::filledButton);
-    frame_->addButton(cancel_);
-    frame_->addButton(save_);
-    connect(cancel_, &QPushButton::clicked, this, [this] { respond(false); });
-    connect(save_, &QPushButton::clicked, this, [this] { respond(true); });
-    connect(values_, &QLineEdit::returnPressed, this, [this] { respond(true); });
-    connect(this, &QDialog::finished, this, [this] { respond(false); });
-    name_->setFocus();
+    firstLabel_ = plainTextLabel(frame_->body());
+    first_ = new QLineEdit(frame_->body());
+    first_->setObjectName(name + (twoFields ? QStringLiteral("Name") : QStringLiteral("Text")));
+    frame_->bodyColumn()->addWidget(firstLabel_);
+    frame_->bodyColumn()->addWidget(first_);
+    if (twoFields) {
+      secondLabel_ = plainTextLabel(frame_->body());
+      second_ = new QLineEdit(frame_->body());
+      second_->setObjectName(name + QStringLiteral("Values"));
+      hint_ = plainTextLabel(frame_->body());
+      for (QWidget* w :
+           {static_cast<QWidget*>(secondLabel_), static_cast<QWidget*>(second_), static_cast<QWidget*>(hint_)})
+        frame_->bodyColumn()->addWidget(w);
+    }
+    tail_ = new DialogTail(this, name + QStringLiteral("Cancel"), name + QStringLiteral("Save"));
+    frame_->addFoot(tail_);
+    guardClose(nullptr, tail_);
+    tail_->setAction([this] { return trySave(); });
+    tail_->triggerOnEnter(second_ != nullptr ? second_ : first_);
+    connect(this, &QDialog::finished, this, [this] { respond(); });
+    first_->setFocus();
     render();
   }
-  ~OptionDialog() override { respond(false); }
+  ~VariantCreateDialog() override { respond(); }
 
  protected:
   void render() override {
     const PosStrings strings = t(this);
-    frame_->setTitle(strings("m.addOption"));
-    nameLabel_->setText(strings("m.optionNameLabel"));
-    valuesLabel_->setText(strings("m.optionValuesLabel"));
-    hint_->setText(strings("desk.products.commaHint"));
-    setTextStyle(hint_, &TextTheme::bodySmall);
-    setInk(hint_, &AppColors::inkMuted);
-    cancel_->setText(buttonLabel(strings("desk.cancel")));
-    save_->setText(buttonLabel(strings("desk.save")));
+    const Texts texts = texts_(strings);
+    frame_->setTitle(texts.title);
+    firstLabel_->setText(texts.firstLabel);
+    firstLabel_->setVisible(!texts.firstLabel.isEmpty());
+    if (second_ != nullptr) {
+      secondLabel_->setText(texts.secondLabel);
+      hint_->setText(texts.hint);
+      setTextStyle(hint_, &TextTheme::bodySmall);
+      setInk(hint_, &AppColors::inkMuted);
+    }
+    tail_->setLabels(strings("desk.cancel"), frozen() ? strings("form.tryAgain") : strings("desk.save"));
   }
 
  private:
-  void respond(bool saved) {
-    if (answered_) return;
-    answered_ = true;
-    if (saved) *result_ = OptionAnswer{name_->text(), values_->text()};
-    name_->setParent(nullptr);
-    values_->setParent(nullptr);
-    disposeAfterDialog({name_, values_});
-    if (answer_ != nullptr) emit answer_->answered(saved);
-    if (isVisible()) close();
+  QCoro::Task<> trySave() {
+    QPointer<VariantCreateDialog> self(this);
+    if (!model_) co_return;
+    const std::optional<KeyedRequest> made = made_(first_->text(), second_ != nullptr ? second_->text() : QString());
+    // A blank answer sends nothing; a retry of a write whose outcome is unknown sends what went out.
+    if (!made && !frozen()) {
+      accept();
+      co_return;
+    }
+    const KeyedWrite write = model_->productWrite();
+    const KeyedRequest request = made.value_or(KeyedRequest{});
+    const std::optional<Json> record = co_await attemptWrite(write, request);
+    if (!self || !record) co_return;
+    if (model_) model_->created();
+    accept();
   }
 
+  void respond() {
+    if (answered_) return;
+    answered_ = true;
+    if (answer_ != nullptr) emit answer_->answered(result() == QDialog::Accepted);
+  }
+
+  QPointer<VariantsPanelModel> model_;
+  Made made_;
+  std::function<Texts(const PosStrings&)> texts_;
   ScrollDialogFrame* frame_;
-  QLabel* nameLabel_;
-  QLineEdit* name_;
-  QLabel* valuesLabel_;
-  QLineEdit* values_;
-  QLabel* hint_;
-  QPushButton* cancel_;
-  QPushButton* save_;
+  QLabel* firstLabel_;
+  QLineEdit* first_;
+  QLabel* secondLabel_ = nullptr;
+  QLineEdit* second_ = nullptr;
+  QLabel* hint_ = nullptr;
+  DialogTail* tail_;
   DialogAnswer* answer_;
-  std::shared_ptr<std::optional<OptionAnswer>> result_;
   bool answered_ = false;
 };
+
+QCoro::Task<> awaitCreate(QWidget* window, VariantsPanelModel* model, const char* prefix, bool twoFields,
+                          VariantCreateDialog::Made made,
+                          std::function<VariantCreateDialog::Texts(const PosStrings&)> texts) {
+  auto answer = std::make_unique<DialogAnswer>();
+  auto* dialog =
+      new VariantCreateDialog(window, model, prefix, twoFields, std::move(made), std::move(texts), answer.get());
+  dialog->open();
+  co_await qCoro(answer.get(), &DialogAnswer::answered);
+}
 
 }  // namespace
 
@@ -510,11 +544,14 @@ void VariantsPanel::rebuildOptions() {
       const QString addTitle = optionName + QStringLiteral(": ") + strings("desk.products.addValue");
       connect(add, &QToolButton::clicked, this, [self, optionId, addTitle] {
         if (!self) return;
-        runDetached([](QPointer<VariantsPanel> panel, QString o, QString title) -> QCoro::Task<> {
-          const QString empty;
-          const std::optional<QString> answer = co_await promptText(panel, title, empty);
-          if (panel) co_await panel->model_->addValue(o, answer);
-        }(self, optionId, addTitle));
+        QPointer<VariantsPanelModel> model(self->model_);
+        const VariantCreateDialog::Made made = [model, optionId](const QString& value, const QString&) {
+          return model ? model->valueRequest(optionId, value) : std::nullopt;
+        };
+        const std::function<VariantCreateDialog::Texts(const PosStrings&)> texts = [addTitle](const PosStrings&) {
+          return VariantCreateDialog::Texts{addTitle, QString(), QString(), QString()};
+        };
+        runDetached(awaitCreate(self->window(), self->model_, "value", false, made, texts));
       });
     }
     lineColumn->addWidget(chipsHost);
@@ -525,14 +562,15 @@ void VariantsPanel::rebuildOptions() {
 }
 
 QCoro::Task<> VariantsPanel::askAddOption() {
-  QPointer<VariantsPanel> self(this);
-  auto answer = std::make_unique<DialogAnswer>();
-  auto result = std::make_shared<std::optional<OptionAnswer>>();
-  auto* dialog = new OptionDialog(window(), answer.get(), result);
-  dialog->open();
-  co_await qCoro(answer.get(), &DialogAnswer::answered);
-  if (!self || !*result) co_return;
-  co_await self->model_->addOption((*result)->name, (*result)->values);
+  QPointer<VariantsPanelModel> model(model_);
+  const VariantCreateDialog::Made made = [model](const QString& name, const QString& values) {
+    return model ? model->optionRequest(name, values) : std::nullopt;
+  };
+  const std::function<VariantCreateDialog::Texts(const PosStrings&)> texts = [](const PosStrings& strings) {
+    return VariantCreateDialog::Texts{strings("m.addOption"), strings("m.optionNameLabel"),
+                                      strings("m.optionValuesLabel"), strings("desk.products.commaHint")};
+  };
+  co_await awaitCreate(window(), model_, "option", true, made, texts);
 }
 
 QCoro::Task<> VariantsPanel::askBulk() {

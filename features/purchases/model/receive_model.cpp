@@ -12,15 +12,8 @@
 
 namespace ivrelt {
 
-DialogWriteResult nothingWritten() { return {}; }
-DialogWriteResult writeRecorded() { return {true, std::nullopt}; }
-DialogWriteResult writeFailed(PurchaseOutcome outcome, const ApiProblem& problem) {
-  if (outcome == PurchaseOutcome::recorded) return writeRecorded();
-  return {false, problem};
-}
-
 ReceiveModel::ReceiveModel(api::PurchaseOrderDetailDto order, QString currency, const QString& stamp)
-    : order_(std::move(order)), currency_(std::move(currency)), write_(QStringLiteral("po-receive-") + stamp) {
+    : order_(std::move(order)), currency_(std::move(currency)), key_(QStringLiteral("po-receive-") + stamp) {
   for (const api::PurchaseItemDto& item : order_.items) {
     if (remaining(item) <= 0) continue;
     items_.push_back(item);
@@ -115,24 +108,6 @@ api::ReceivePurchaseDto ReceiveModel::body() const {
   const std::optional<Decimal> vat = readAmount(vat_);
   if (vat && *vat > Decimal(0)) body.vatAmount = api::DecimalNumber(vat->toString());
   return body;
-}
-
-QCoro::Task<DialogWriteResult> ReceiveModel::submit(std::shared_ptr<api::AppPosClient> client) {
-  const std::optional<api::ReceivePurchaseDto> body = write_.begin(this->body());
-  if (!body) co_return nothingWritten();
-  const std::weak_ptr<bool> alive = alive_;
-  const QString id = order_.id;
-  const QString key = write_.key();
-  try {
-    co_await apiCall(client->appShopReceivePurchase(id, *body, key));
-    if (alive.expired()) co_return nothingWritten();
-    write_.succeeded();
-    co_return writeRecorded();
-  } catch (const ApiProblem& problem) {
-    if (alive.expired()) co_return nothingWritten();
-    const PurchaseOutcome outcome = write_.failed(problem);
-    co_return writeFailed(outcome, problem);
-  }
 }
 
 }  // namespace ivrelt

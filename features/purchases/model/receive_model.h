@@ -24,17 +24,6 @@ namespace api {
 class AppPosClient;
 }
 
-// What a write of a dialog came to: recorded (the dialog closes), or the problem to show.
-struct DialogWriteResult {
-  bool recorded = false;
-  std::optional<ApiProblem> problem;
-};
-// Made outside the coroutines: g++ 12 mis-compiles braced aggregates inside one.
-DialogWriteResult nothingWritten();
-DialogWriteResult writeRecorded();
-// The outcome of a failed attempt: a key the service recorded already counts as recorded.
-DialogWriteResult writeFailed(PurchaseOutcome outcome, const ApiProblem& problem);
-
 class ReceiveModel {
  public:
   ReceiveModel(api::PurchaseOrderDetailDto order, QString currency, const QString& stamp);
@@ -65,13 +54,14 @@ class ReceiveModel {
   bool canSubmit() const;
 
   api::ReceivePurchaseDto body() const;
-  const QString& key() const { return write_.key(); }
-  bool busy() const { return write_.busy(); }
-  bool frozen() const { return write_.frozen(); }
-
-  // Sends the delivery (the held one while an earlier outcome is unknown); a press while one
-  // runs sends nothing and answers an empty result.
-  QCoro::Task<DialogWriteResult> submit(std::shared_ptr<api::AppPosClient> client);
+  // The key of this opening's delivery, sent with every attempt.
+  const QString& key() const { return key_; }
+  bool busy() const { return sending_; }
+  // The inputs may not change what goes out: an attempt runs, or its outcome is unknown.
+  bool frozen() const { return sending_ || held_; }
+  // Told by the dialog that sends the delivery.
+  void setSending(bool sending) { sending_ = sending; }
+  void setHeld(bool held) { held_ = held; }
 
  private:
   bool serialsFit(const api::PurchaseItemDto& item) const;
@@ -82,8 +72,9 @@ class ReceiveModel {
   QHash<QString, QString> quantity_;
   QHash<QString, QString> serials_;
   QString vat_;
-  PurchaseWrite<api::ReceivePurchaseDto> write_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  QString key_;
+  bool sending_ = false;
+  bool held_ = false;
 };
 
 }  // namespace ivrelt

@@ -10,7 +10,7 @@
 namespace ivrelt {
 
 ReturnModel::ReturnModel(api::PurchaseOrderDetailDto order, QString currency, const QString& stamp)
-    : order_(std::move(order)), currency_(std::move(currency)), write_(QStringLiteral("po-return-") + stamp) {
+    : order_(std::move(order)), currency_(std::move(currency)), key_(QStringLiteral("po-return-") + stamp) {
   for (const api::PurchaseItemDto& item : order_.items) {
     if (returnable(item) > 0) lines_.push_back(item);
   }
@@ -84,27 +84,6 @@ QString ReturnModel::doneText(const PosStrings& strings) const {
   const Decimal amount = parseMoney(record_->value) + parseMoney(record_->vatAmount);
   return strings("tp.returnDone",
                  {{QStringLiteral("number"), record_->number}, {QStringLiteral("amount"), money(amount, currency_)}});
-}
-
-QCoro::Task<DialogWriteResult> ReturnModel::submit(std::shared_ptr<api::AppPosClient> client) {
-  const api::PurchaseReturnInputDto fresh = body();
-  if (fresh.lines.empty()) co_return nothingWritten();
-  const std::optional<api::PurchaseReturnInputDto> sent = write_.begin(fresh);
-  if (!sent) co_return nothingWritten();
-  const std::weak_ptr<bool> alive = alive_;
-  const QString id = order_.id;
-  const QString key = write_.key();
-  try {
-    const api::PurchaseReturnDto record = co_await apiCall(client->appPartnersReturnGoods(id, *sent, key));
-    if (alive.expired()) co_return nothingWritten();
-    write_.succeeded();
-    record_ = record;
-    co_return writeRecorded();
-  } catch (const ApiProblem& problem) {
-    if (alive.expired()) co_return nothingWritten();
-    const PurchaseOutcome outcome = write_.failed(problem);
-    co_return writeFailed(outcome, problem);
-  }
 }
 
 }  // namespace ivrelt

@@ -42,15 +42,19 @@ class ReturnModel {
   bool canSubmit() const;
 
   api::PurchaseReturnInputDto body() const;
-  const QString& key() const { return write_.key(); }
-  bool busy() const { return write_.busy(); }
-  bool frozen() const { return write_.frozen(); }
+  // The key of this opening's return, sent with every attempt.
+  const QString& key() const { return key_; }
+  bool busy() const { return sending_; }
+  // The inputs may not change what goes out: an attempt runs, or its outcome is unknown.
+  bool frozen() const { return sending_ || held_; }
+  // Told by the dialog that sends the return.
+  void setSending(bool sending) { sending_ = sending; }
+  void setHeld(bool held) { held_ = held; }
   // The service's record once the return is recorded.
   const std::optional<api::PurchaseReturnDto>& record() const { return record_; }
+  void setRecord(std::optional<api::PurchaseReturnDto> record) { record_ = std::move(record); }
   // "RT-0001: ৳230.00 back to the supplier."
   QString doneText(const PosStrings& strings) const;
-
-  QCoro::Task<DialogWriteResult> submit(std::shared_ptr<api::AppPosClient> client);
 
  private:
   api::PurchaseOrderDetailDto order_;
@@ -58,9 +62,10 @@ class ReturnModel {
   std::vector<api::PurchaseItemDto> lines_;
   QHash<QString, QString> quantity_;
   QHash<QString, QString> serials_;
-  PurchaseWrite<api::PurchaseReturnInputDto> write_;
+  QString key_;
+  bool sending_ = false;
+  bool held_ = false;
   std::optional<api::PurchaseReturnDto> record_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ivrelt

@@ -196,6 +196,7 @@ ReceiveDialog::ReceiveDialog(std::shared_ptr<api::AppPosClient> client, api::Pur
                              QString currency, QWidget* parent)
     : FormDialog(parent), client_(std::move(client)), model_(std::move(order), std::move(currency), openingStamp()) {
   setObjectName(QStringLiteral("receiveDialog"));
+  useKey(OpeningKey(model_.key()));
   QVBoxLayout* column = dialogBody(this, 640, 560, &header_);
   QWidget* content = header_->parentWidget();
   for (const api::PurchaseItemDto& item : model_.items()) {
@@ -268,16 +269,18 @@ void ReceiveDialog::noteTyped() {
 
 QCoro::Task<> ReceiveDialog::submit() {
   QPointer<ReceiveDialog> self(this);
-  problem_.reset();
+  const KeyedRequest made = receiveRequest(model_.order().id, model_.body());
+  const KeyedWrite write = purchaseWrite(client_);
+  model_.setSending(true);
   render();
-  QCoro::Task<DialogWriteResult> sending = model_.submit(client_);
-  const DialogWriteResult result = co_await std::move(sending);
+  const std::optional<Json> record = co_await attemptWrite(write, made);
   if (!self) co_return;
-  if (result.recorded) {
+  model_.setSending(false);
+  model_.setHeld(frozen());
+  if (record) {
     accept();
     co_return;
   }
-  if (result.problem) problem_ = result.problem;
   render();
 }
 
@@ -313,8 +316,8 @@ void ReceiveDialog::render() {
   setInk(vatError_, &AppColors::bad);
   setInputError(vat_, !model_.vatValid());
 
-  tail_->setProblem(problem_);
-  tail_->setLabels(strings("desk.cancel"), model_.buttonText(strings));
+  tail_->setLabels(strings("desk.cancel"),
+                   FormDialog::frozen() ? strings("form.tryAgain") : model_.buttonText(strings));
   if (model_.canSubmit()) {
     tail_->setAction([this] { return submit(); });
   } else if (!tail_->busy()) {
@@ -478,6 +481,7 @@ PurchaseReturnDialog::PurchaseReturnDialog(std::shared_ptr<api::AppPosClient> cl
                                            QString currency, QWidget* parent)
     : FormDialog(parent), client_(std::move(client)), model_(std::move(order), std::move(currency), openingStamp()) {
   setObjectName(QStringLiteral("purchaseReturnDialog"));
+  useKey(OpeningKey(model_.key()));
   QVBoxLayout* column = dialogBody(this, 560, 360, &header_);
   QWidget* content = header_->parentWidget();
   for (const api::PurchaseItemDto& item : model_.lines()) {
@@ -525,18 +529,28 @@ void PurchaseReturnDialog::noteTyped() {
 
 QCoro::Task<> PurchaseReturnDialog::submit() {
   QPointer<PurchaseReturnDialog> self(this);
-  problem_.reset();
+  const api::PurchaseReturnInputDto body = model_.body();
+  if (body.lines.empty() && !frozen()) co_return;
+  const KeyedRequest made = returnRequest(model_.order().id, body);
+  const KeyedWrite write = purchaseWrite(client_);
+  model_.setSending(true);
   render();
-  QCoro::Task<DialogWriteResult> sending = model_.submit(client_);
-  const DialogWriteResult result = co_await std::move(sending);
+  const std::optional<Json> record = co_await attemptWrite(write, made);
   if (!self) co_return;
-  if (result.recorded) {
+  model_.setSending(false);
+  model_.setHeld(frozen());
+  if (record) {
     // A key the service had recorded answers no record: there is nothing to tell of it.
+    std::optional<api::PurchaseReturnDto> stored;
+    try {
+      stored = api::PurchaseReturnDto::fromJson(*record);
+    } catch (...) {
+    }
+    model_.setRecord(stored);
     if (model_.record()) showToast(toastOver(this), model_.doneText(t(this)));
     accept();
     co_return;
   }
-  if (result.problem) problem_ = result.problem;
   render();
 }
 
@@ -560,8 +574,7 @@ void PurchaseReturnDialog::render() {
     f.serialHint->setVisible(false);
     showSerialError(f, model_.serialsError(strings, item));
   }
-  tail_->setProblem(problem_);
-  tail_->setLabels(strings("desk.cancel"), strings("tp.return"));
+  tail_->setLabels(strings("desk.cancel"), FormDialog::frozen() ? strings("form.tryAgain") : strings("tp.return"));
   if (model_.canSubmit()) {
     tail_->setAction([this] { return submit(); });
   } else if (!tail_->busy()) {

@@ -80,7 +80,6 @@ class ReceiveDialog : public FormDialog {
   std::shared_ptr<api::AppPosClient> client_;
   ReceiveModel model_;
   FormDraft typed_;
-  std::optional<ApiProblem> problem_;
   std::vector<PurchaseLineFields> lines_;
   DialogHeader* header_;
   QLabel* vatLabel_;
@@ -152,7 +151,6 @@ class PurchaseReturnDialog : public FormDialog {
   std::shared_ptr<api::AppPosClient> client_;
   ReturnModel model_;
   FormDraft typed_;
-  std::optional<ApiProblem> problem_;
   std::vector<PurchaseLineFields> lines_;
   DialogHeader* header_;
   DialogTail* tail_;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/api/api_problem.h"
+#include "core/api/endpoint_support.h"
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/format/contact.h"
@@ -155,6 +156,53 @@ QCoro::Task<api::PosRegisterDto> sendNewRegister(std::shared_ptr<api::AppPosClie
 QCoro::Task<api::PosRegisterDto> sendRegisterChange(std::shared_ptr<api::AppPosClient> client, QString registerId,
                                                     api::UpdatePosRegisterDto body) {
   co_return co_await apiCall(client->appShopUpdateRegister(registerId, body));
+}
+
+namespace {
+
+KeyedRequest shiftRequest(const char* base, const QString& id, const char* action, const Json& body) {
+  return KeyedRequest{"POST",
+                      QLatin1String(base) + api::detail::pathSegment(id) + QLatin1Char('/') + QLatin1String(action),
+                      writeBody(body)};
+}
+
+QCoro::Task<Json> sessionRecord(std::shared_ptr<api::AppPosClient> client, QString sessionId) {
+  const api::SessionDetailDto shift = co_await readSession(std::move(client), std::move(sessionId));
+  co_return shift.toJson();
+}
+
+}  // namespace
+
+KeyedRequest openShiftRequest(const QString& registerId, const api::OpenSessionDto& body) {
+  return shiftRequest("/api/v1/app/pos/registers/", registerId, "open", body.toJson());
+}
+
+KeyedRequest cashMovementRequest(const QString& sessionId, const api::CashMovementInputDto& body) {
+  return shiftRequest("/api/v1/app/pos/sessions/", sessionId, "cash", body.toJson());
+}
+
+KeyedRequest closeShiftRequest(const QString& sessionId, const api::CloseSessionDto& body) {
+  return shiftRequest("/api/v1/app/pos/sessions/", sessionId, "close", body.toJson());
+}
+
+std::optional<api::SessionDetailDto> sessionOf(const Json& record) {
+  try {
+    return api::SessionDetailDto::fromJson(record);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+KeyedWrite ShiftCommands::sessionWrite(std::optional<QString> sessionId) const {
+  KeyedWrite write;
+  write.send = keyedSender(client_->httpClient());
+  write.readable = [](const Json& answer) { return sessionOf(answer).has_value(); };
+  write.fetch = [client = client_, sessionId](std::optional<QString> named) -> QCoro::Task<Json> {
+    const std::optional<QString> id = named ? named : sessionId;
+    if (!id) throw ApiProblem(ApiProblemKind::unknown, ApiProblemFields{});
+    return sessionRecord(client, *id);
+  };
+  return write;
 }
 
 ShiftCommands::ShiftCommands(ProviderContainer& container) : client_(container.read(posApiProvider)) {}

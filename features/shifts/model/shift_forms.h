@@ -126,6 +126,13 @@ QCoro::Task<api::PosRegisterDto> sendNewRegister(std::shared_ptr<api::AppPosClie
 QCoro::Task<api::PosRegisterDto> sendRegisterChange(std::shared_ptr<api::AppPosClient> client, QString registerId,
                                                     api::UpdatePosRegisterDto body);
 
+// The shift writes as their dialogs send them, byte for byte on every retry of one opening.
+KeyedRequest openShiftRequest(const QString& registerId, const api::OpenSessionDto& body);
+KeyedRequest cashMovementRequest(const QString& sessionId, const api::CashMovementInputDto& body);
+KeyedRequest closeShiftRequest(const QString& sessionId, const api::CloseSessionDto& body);
+// The shift a stored write answered; none when it cannot be read.
+std::optional<api::SessionDetailDto> sessionOf(const Json& record);
+
 // The shift dialogs' requests over the counter's client, read once when the dialog acts; each
 // write carries its form's key. The dialogs call these and never the service themselves.
 class ShiftCommands {
@@ -138,6 +145,9 @@ class ShiftCommands {
   QCoro::Task<api::PosRegisterDto> addRegister(api::CreatePosRegisterDto body, QString key) const;
   QCoro::Task<api::PosRegisterDto> changeRegister(QString registerId, api::UpdatePosRegisterDto body) const;
   const std::shared_ptr<api::AppPosClient>& client() const { return client_; }
+  // A shift write that answers the shift: a reused key's shift is read again, by the id the
+  // refusal names or else `sessionId` (none: nothing to read).
+  KeyedWrite sessionWrite(std::optional<QString> sessionId) const;
 
  private:
   std::shared_ptr<api::AppPosClient> client_;

@@ -115,7 +115,6 @@ class OpenShiftDialog : public ShiftDialog {
   QString currency_;
   std::shared_ptr<std::optional<api::SessionDetailDto>> result_;
   OpenShiftForm form_;
-  std::optional<ApiProblem> problem_;
   QLabel* amountCaption_;
   QLabel* amountPrefix_;
   QLineEdit* amount_;
@@ -146,7 +145,6 @@ class CashMovementDialog : public ShiftDialog {
   QString currency_;
   std::shared_ptr<bool> result_;
   CashMovementForm form_;
-  std::optional<ApiProblem> problem_;
   QLabel* what_;
   QButtonGroup* kinds_;
   std::vector<QRadioButton*> kindButtons_;

@@ -42,11 +42,6 @@ QCoro::Task<> kickIfSetUp(ProviderContainer* container, DrawerSettings settings)
   co_await kickDrawer(*container, std::move(settings));
 }
 
-QString problemLine(QWidget* widget, const std::optional<ApiProblem>& problem) {
-  if (!problem) return {};
-  return describeProblem(t(widget), *problem);
-}
-
 }  // namespace
 
 // ---- the shared frame ---------------------------------------------------------------------------
@@ -173,37 +168,29 @@ void OpenShiftDialog::render() {
 void OpenShiftDialog::refresh() {
   noteCount_->setText(QStringLiteral("%1/500").arg(form_.noteText.size()));
   action_->setAction(form_.canOpen() ? BusyButton::Action([this] { return openShift(); }) : BusyButton::Action());
-  const QString line = problemLine(this, problem_);
-  setError(line.isEmpty() ? std::nullopt : std::optional(line));
 }
 
 QCoro::Task<> OpenShiftDialog::openShift() {
   QPointer<OpenShiftDialog> self(this);
   const std::optional<api::OpenSessionDto> body = form_.body();
   if (!body) co_return;
-  problem_.reset();
-  refresh();
   ProviderContainer* container = &container_;
   const ShiftCommands commands(*container);
-  const QString registerId = register_.id;
-  const QString key = form_.key();
+  const KeyedRequest made = openShiftRequest(register_.id, *body);
+  const KeyedWrite write = commands.sessionWrite(std::nullopt);
+  // While the outcome is unknown the amount is frozen: the one sent is the one told.
   const Decimal amount = *parseInput(form_.amountText);
-  try {
-    api::SessionDetailDto shift = co_await commands.openShift(registerId, *body, key);
-    // The shift is open whether or not the dialog still stands: the cards must show it.
-    co_await container->notifier(posContextProvider).reloadRegisters();
-    if (!self) co_return;
-    showToast(parentWidget(),
-              t(this)("shift.opened",
-                      {{QStringLiteral("name"), register_.name}, {QStringLiteral("amount"), money(amount, currency_)}}),
-              ToastTone::good);
-    *result_ = std::move(shift);
-    accept();
-  } catch (const ApiProblem& problem) {
-    if (!self) co_return;
-    problem_ = problem;
-    refresh();
-  }
+  const std::optional<Json> record = co_await attemptWrite(write, made);
+  if (!self || !record) co_return;
+  // The shift is open whether or not the dialog still stands: the cards must show it.
+  co_await container->notifier(posContextProvider).reloadRegisters();
+  if (!self) co_return;
+  showToast(parentWidget(),
+            t(this)("shift.opened",
+                    {{QStringLiteral("name"), register_.name}, {QStringLiteral("amount"), money(amount, currency_)}}),
+            ToastTone::good);
+  *result_ = sessionOf(*record);
+  accept();
 }
 
 QCoro::Task<std::optional<api::SessionDetailDto>> showOpenShift(QWidget* context, ProviderContainer& container,
@@ -279,27 +266,19 @@ void CashMovementDialog::render() {
 
 void CashMovementDialog::refresh() {
   action_->setAction(form_.ready() ? BusyButton::Action([this] { return save(); }) : BusyButton::Action());
-  const QString line = problemLine(this, problem_);
-  setError(line.isEmpty() ? std::nullopt : std::optional(line));
 }
 
 QCoro::Task<> CashMovementDialog::save() {
   QPointer<CashMovementDialog> self(this);
   const std::optional<api::CashMovementInputDto> body = form_.body();
   if (!body) co_return;
-  problem_.reset();
-  refresh();
   const ShiftCommands commands(container_);
-  try {
-    co_await commands.moveCash(sessionId_, *body, form_.key());
-    if (!self) co_return;
-    *result_ = true;
-    accept();
-  } catch (const ApiProblem& problem) {
-    if (!self) co_return;
-    problem_ = problem;
-    refresh();
-  }
+  const KeyedRequest made = cashMovementRequest(sessionId_, *body);
+  const KeyedWrite write = commands.sessionWrite(sessionId_);
+  const std::optional<Json> record = co_await attemptWrite(write, made);
+  if (!self || !record) co_return;
+  *result_ = true;
+  accept();
 }
 
 QCoro::Task<bool> showCashMovement(QWidget* context, ProviderContainer& container, QString sessionId,
@@ -450,9 +429,11 @@ void CloseShiftDialog::refresh() {
   }
   const bool ready = shift_ && form_.canClose();
   action_->setAction(ready ? BusyButton::Action([this] { return close(); }) : BusyButton::Action());
+  // A write's outcome is the tail's own to show; only a failed load or a refused close is
+  // shown from here.
   if (problem_) {
     setError(describeProblem(s, problem_));
-  } else {
+  } else if (refusal_) {
     setError(refusal_);
   }
 }
@@ -462,7 +443,10 @@ QCoro::Task<> CloseShiftDialog::close() {
   const std::optional<api::CloseSessionDto> body = form_.body();
   if (!body || !shift_) co_return;
   problem_ = nullptr;
-  refusal_.reset();
+  if (refusal_) {
+    refusal_.reset();
+    setError(std::nullopt);
+  }
   // As a switch of shop or register: the close waits until no sale's request is out, whose
   // answer would otherwise land on a closed shift.
   if (container_.read(paymentsInFlightProvider)->any()) refusal_ = t(this)("shift.stillSending");
@@ -470,17 +454,15 @@ QCoro::Task<> CloseShiftDialog::close() {
   if (refusal_) co_return;
   ProviderContainer* container = &container_;
   const ShiftCommands commands(*container);
-  try {
-    api::SessionDetailDto closed = co_await commands.closeShift(sessionId_, *body, form_.key());
-    co_await container->notifier(posContextProvider).reloadRegisters();
-    if (!self) co_return;
-    *result_ = std::move(closed);
-    accept();
-  } catch (const ApiProblem&) {
-    if (!self) co_return;
-    problem_ = std::current_exception();
-    refresh();
-  }
+  const KeyedRequest made = closeShiftRequest(sessionId_, *body);
+  const KeyedWrite write = commands.sessionWrite(sessionId_);
+  const std::optional<Json> record = co_await attemptWrite(write, made);
+  if (!self || !record) co_return;
+  const std::optional<api::SessionDetailDto> closed = sessionOf(*record);
+  co_await container->notifier(posContextProvider).reloadRegisters();
+  if (!self) co_return;
+  *result_ = closed;
+  accept();
 }
 
 QCoro::Task<std::optional<api::SessionDetailDto>> showCloseShift(QWidget* context, ProviderContainer& container,

@@ -63,6 +63,10 @@ KeyedRequest exchangeRequest(const QString& id, const QString& note) {
                       writeBody(noteBody<api::ExchangeShipmentDto>(note).toJson())};
 }
 
+KeyedRequest cancelParcelRequest(const QString& id, const QString& reason) {
+  return KeyedRequest{"POST", shipmentPath(id, "cancel"), writeBody(cancelBody(reason).toJson())};
+}
+
 QCoro::Task<Json> fetchParcel(std::shared_ptr<api::AppClient> client, QString id) {
   const api::ShipmentDto parcel = co_await apiCall(client->appCouriersSyncShipment(id));
   co_return parcel.toJson();

@@ -34,6 +34,8 @@ QCoro::Task<api::ShipmentDto> exchangeParcel(std::shared_ptr<api::AppClient> cli
 // itself, byte for byte on every retry of one opening.
 KeyedRequest collectBackRequest(const QString& id, const QString& note);
 KeyedRequest exchangeRequest(const QString& id, const QString& note);
+// A cancel goes to the courier too: its question sends it the same way.
+KeyedRequest cancelParcelRequest(const QString& id, const QString& reason);
 // The parcel `id` as the service has it now (synced), for a write found already recorded.
 QCoro::Task<Json> fetchParcel(std::shared_ptr<api::AppClient> client, QString id);
 // The parcel a stored write answered; none when it cannot be read.

@@ -23,6 +23,12 @@ struct ParcelCancelQuestion {
   QString reasonLabel;
   QString keepLabel;
   bool requireReason = true;
+  // The write the confirm sends itself, from the trimmed reason, staying open until it is known
+  // to be stored; none: the question only asks.
+  std::function<KeyedRequest(const QString& reason)> request = {};
+  KeyedWrite write = {};
+  // Given the stored record before the question closes.
+  std::function<void(const Json& record)> stored = {};
 };
 
 struct ShippingHooks {

@@ -123,8 +123,19 @@ QCoro::Task<> ParcelActions::cancelParcel() {
                                 .reasonLabel = s("m.cancelParcelReason"),
                                 .keepLabel = s("m.cancel"),
                                 .requireReason = true};
+  const QString id = parcel_.id;
+  question.request = [id](const QString& reason) { return cancelParcelRequest(id, reason); };
+  question.write = parcelWrite();
+  auto stored = std::make_shared<std::optional<Json>>();
+  question.stored = [stored](const Json& record) { *stored = record; };
   const std::optional<QString> reason = co_await shippingHooks().askCancel(this, question);
-  if (!self || !reason || reason->isEmpty()) co_return;
+  if (!self) co_return;
+  // The question sent the cancel itself: what it stored is the parcel now.
+  if (*stored) {
+    settled(**stored);
+    co_return;
+  }
+  if (!reason || reason->isEmpty()) co_return;
   co_await parcelAct(ivrelt::cancelParcel(deps_.client, parcel_.id, *reason), deps_.onChanged, feedback_, shownCheck(),
                      std::nullopt);
 }

@@ -79,6 +79,15 @@ TEST(KeyedWrite, APendingKeyHoldsItsBytesAndAKnownOutcomeMakesANewKey) {
   key.settle(refused);
   EXPECT_FALSE(key.pending());
   EXPECT_NE(key.value(), first);
+
+  // A key the opening fixes holds the bytes the same way but outlives every known outcome.
+  OpeningKey fixed(QStringLiteral("po-receive-1"));
+  EXPECT_EQ(fixed.take(made), made);
+  fixed.settle(lost);
+  EXPECT_EQ(fixed.take(KeyedRequest{"POST", QStringLiteral("/w"), "{\"a\":2}"}), made);
+  fixed.settle(refused);
+  EXPECT_FALSE(fixed.pending());
+  EXPECT_EQ(fixed.value(), QStringLiteral("po-receive-1"));
 }
 
 TEST(KeyedWrite, AServiceKeepingWritesByKeyReplaysTheSameRequestAndRefusesOtherBytes) {

@@ -13,11 +13,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "core/ui/page_states.h"
 #include "core/ui/row_list.h"
+#include "core/ui/settings_elements.h"
 #include "core/ui/theme_fonts.h"
 #include "demo_categories.h"
 #include "demo_shop.h"
@@ -222,6 +224,57 @@ TEST(CategoriesScreen, TheDialogAsksBeforeDroppingAChange) {
   ASSERT_TRUE(spinUntil([&] { return answered.has_value(); }));
   EXPECT_FALSE(*answered);
   for (const test::FakeRequest& r : rig.service.requests()) EXPECT_NE(r.method, "POST") << r.path;
+}
+
+// A create whose answer was lost: the dialog stays with what was sent, frozen, asks before it is
+// closed, and its retry sends those bytes under the same key.
+TEST(CategoriesScreen, TheDialogFreezesWhileACreatesOutcomeIsUnknown) {
+  test::SessionRig rig;
+  rig.service.on("GET", "/api/v1/app/categories", FakeAnswer::json(Json::array()));
+  rig.service.onSequence("POST", "/api/v1/app/categories",
+                         {FakeAnswer::text("Bad gateway", 502),
+                          FakeAnswer::json(Json{{"id", "c-9"}, {"name", "Saree"}, {"slug", "saree"}})});
+  answerAccess(rig);
+  rig.startSignedIn({"s-1"});
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  window.show();
+  auto answer = std::make_unique<DialogAnswer>();
+  std::optional<bool> answered;
+  QObject::connect(answer.get(), &DialogAnswer::answered, [&](bool saved) { answered = saved; });
+  auto* dialog = new CategoryDialog(&window, *rig.container, true, std::nullopt, std::nullopt, answer.get(),
+                                    std::make_shared<bool>(false));
+  QPointer<CategoryDialog> open(dialog);
+  dialog->show();
+  dialog->nameField()->setText(QStringLiteral("Saree"));
+  dialog->saveButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return !dialog->saveButton()->busy() && dialog->failureLine()->isVisible(); }));
+  EXPECT_TRUE(dialog->nameField()->isReadOnly());
+  EXPECT_FALSE(dialog->shownSwitch()->isEnabled());
+  EXPECT_EQ(dialog->saveButton()->label(), QStringLiteral("Try again"));
+
+  // Closing asks first; staying keeps the dialog as it was.
+  dialog->reject();
+  QPushButton* stay = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && (stay = w->findChild<QPushButton*>(QStringLiteral("confirmCancel")))) return true;
+    return false;
+  }));
+  stay->click();
+  for (int i = 0; i < 5; ++i) test::drainEvents();
+  ASSERT_TRUE(open);
+  EXPECT_TRUE(dialog->isVisible());
+
+  dialog->saveButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return answered.has_value(); }));
+  EXPECT_TRUE(*answered);
+  std::vector<test::FakeRequest> sent;
+  for (const test::FakeRequest& r : rig.service.requests())
+    if (r.method == "POST" && r.path == "/api/v1/app/categories") sent.push_back(r);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].body, sent[1].body);
+  EXPECT_EQ(sent[0].header("idempotency-key"), sent[1].header("idempotency-key"));
 }
 
 TEST(CategoriesScreen, ThePageAndItsDialogsInBothLanguagesAndThemes) {

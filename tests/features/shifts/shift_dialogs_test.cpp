@@ -15,7 +15,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/providers.h"
@@ -169,6 +172,170 @@ TEST(ShiftDialogs, ARetriedPressSendsTheSameKeyAndRecordsOnce) {
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_FALSE(keys[0].empty());
     EXPECT_EQ(keys[0], keys[1]);
+  }
+}
+
+// The shift writes as the counter meets them, each over one opening: a lost or unreadable
+// answer freezes the dialog and the retry sends the same bytes under the same key; a refusal
+// with a reason frees it, and an edit goes out under a new key; a reused key reads as done.
+struct ShiftWriteCase {
+  const char* name;
+  std::string path;
+  Json answer;
+  std::function<QCoro::Task<bool>(DialogRig&)> open;
+  std::function<ShiftDialog*(DialogRig&)> find;
+  std::vector<std::pair<const char*, const char*>> typed;
+  const char* changedField;
+  const char* changedText;
+};
+
+std::vector<ShiftWriteCase> shiftWrites() {
+  return {
+      {"open shift",
+       "/api/v1/app/pos/registers/r1/open",
+       test::detailJson({{"status", "OPEN"}}),
+       [](DialogRig& d) {
+         return opened(showOpenShift(&d.window, *d.rig.container, test::registerDto("r1", true, false), "BDT"));
+       },
+       [](DialogRig& d) -> ShiftDialog* { return d.dialog<OpenShiftDialog>(); },
+       {{"openShiftAmount", "2000"}, {"openShiftNote", "Float from the safe"}},
+       "openShiftAmount",
+       "1500"},
+      {"cash movement",
+       "/api/v1/app/pos/sessions/s-1/cash",
+       test::detailJson({{"status", "OPEN"}}),
+       [](DialogRig& d) { return showCashMovement(&d.window, *d.rig.container, "s-1", "BDT"); },
+       [](DialogRig& d) -> ShiftDialog* { return d.dialog<CashMovementDialog>(); },
+       {{"cashAmount", "350"}, {"cashReason", "Tea"}},
+       "cashAmount",
+       "300"},
+      {"close shift",
+       "/api/v1/app/pos/sessions/s-1/close",
+       test::detailJson(),
+       [](DialogRig& d) { return opened(showCloseShift(&d.window, *d.rig.container, "s-1", "BDT")); },
+       [](DialogRig& d) -> ShiftDialog* {
+         auto* dialog = d.dialog<CloseShiftDialog>();
+         EXPECT_TRUE(spinUntil([&] { return dialog->loaded(); }));
+         return dialog;
+       },
+       {{"closeCounted", "11180.5"}, {"closeNote", "Short by a coin"}},
+       "closeCounted",
+       "11000"},
+  };
+}
+
+struct ShiftWriteRun {
+  explicit ShiftWriteRun(const ShiftWriteCase& c) : c(c) {
+    d.rig.service.on("GET", "/api/v1/app/pos/sessions/s-1", FakeAnswer::json(test::detailJson({{"status", "OPEN"}})));
+  }
+  ShiftDialog* open() {
+    task.emplace(c.open(d));
+    ShiftDialog* dialog = c.find(d);
+    if (dialog == nullptr) return nullptr;
+    for (const auto& [name, text] : c.typed)
+      dialog->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromUtf8(text));
+    return dialog;
+  }
+  static void press(ShiftDialog* dialog) {
+    QPointer<ShiftDialog> shown(dialog);
+    ASSERT_TRUE(dialog->actionButton()->isEnabled());
+    dialog->actionButton()->click();
+    spinUntil([&] { return !shown || !shown->isVisible() || !shown->actionButton()->busy(); });
+  }
+  std::vector<test::FakeRequest> writes() const {
+    std::vector<test::FakeRequest> out;
+    for (const test::FakeRequest& r : d.rig.service.requests())
+      if (r.method == "POST" && r.path == c.path) out.push_back(r);
+    return out;
+  }
+  const ShiftWriteCase& c;
+  DialogRig d;
+  std::optional<QCoro::Task<bool>> task;
+};
+
+TEST(ShiftDialogs, ALostAnswerFreezesTheDialogAndTheRetrySendsTheSameBytesUnderTheSameKey) {
+  for (const ShiftWriteCase& c : shiftWrites()) {
+    SCOPED_TRACE(c.name);
+    ShiftWriteRun r(c);
+    FakeIdempotentWrites writes([answer = c.answer](const FakeIdempotentWrites::Commit&, size_t) { return answer; });
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    // A gateway's 502, then a 2xx whose body is not a shift, then the stored answer.
+    r.d.rig.service.on("POST", c.path, [inner = writes.handler(), seen](const test::FakeRequest& request) {
+      const int n = ++*seen;
+      if (n == 1) return FakeAnswer::text("Bad gateway", 502);
+      FakeAnswer answer = inner(request);
+      if (n == 2) return FakeAnswer::text("<html>proxy</html>", 200, "text/html");
+      return answer;
+    });
+    ShiftDialog* dialog = r.open();
+    ASSERT_NE(dialog, nullptr);
+    for (const char* lost : {"502", "unreadable 200"}) {
+      SCOPED_TRACE(lost);
+      ShiftWriteRun::press(dialog);
+      ASSERT_TRUE(dialog->isVisible());
+      EXPECT_TRUE(dialog->frozen());
+      EXPECT_FALSE(dialog->errorText().isEmpty());
+      EXPECT_EQ(dialog->actionButton()->label(), QStringLiteral("Try again"));
+      for (const auto& [name, text] : c.typed) {
+        auto* field = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+        EXPECT_EQ(field->text(), QString::fromUtf8(text)) << name;
+        EXPECT_TRUE(field->isReadOnly()) << name;
+      }
+    }
+    ShiftWriteRun::press(dialog);
+    EXPECT_TRUE(test::run(std::move(*r.task)));
+    const std::vector<test::FakeRequest> sent = r.writes();
+    ASSERT_EQ(sent.size(), 3u);
+    for (const test::FakeRequest& q : sent) {
+      EXPECT_EQ(q.body, sent[0].body);
+      EXPECT_EQ(q.header("idempotency-key"), sent[0].header("idempotency-key"));
+    }
+    EXPECT_EQ(writes.commits().size(), 1u);
+  }
+}
+
+TEST(ShiftDialogs, ARefusalFreesTheDialogForAnEditUnderANewKeyAndAReusedKeyReadsAsDone) {
+  for (const ShiftWriteCase& c : shiftWrites()) {
+    SCOPED_TRACE(c.name);
+    {
+      SCOPED_TRACE("a refusal, then an edit");
+      ShiftWriteRun r(c);
+      r.d.rig.service.onSequence(
+          "POST", c.path,
+          {FakeAnswer::json(Json{{"message", "The drawer is being counted"}}, 422), FakeAnswer::json(c.answer)});
+      ShiftDialog* dialog = r.open();
+      ASSERT_NE(dialog, nullptr);
+      ShiftWriteRun::press(dialog);
+      ASSERT_TRUE(dialog->isVisible());
+      EXPECT_FALSE(dialog->frozen());
+      EXPECT_EQ(dialog->errorText(), QStringLiteral("The drawer is being counted"));
+      auto* changed = dialog->findChild<QLineEdit*>(QString::fromLatin1(c.changedField));
+      EXPECT_FALSE(changed->isReadOnly());
+      changed->setText(QString::fromUtf8(c.changedText));
+      ShiftWriteRun::press(dialog);
+      EXPECT_TRUE(test::run(std::move(*r.task)));
+      const std::vector<test::FakeRequest> sent = r.writes();
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_NE(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+      EXPECT_NE(sent[1].body, sent[0].body);
+      EXPECT_NE(sent[1].body.find(c.changedText), std::string::npos);
+    }
+    {
+      SCOPED_TRACE("a reused key");
+      ShiftWriteRun r(c);
+      r.d.rig.service.on("POST", c.path,
+                         FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"},
+                                               {"message", "This idempotency key was used with another request."},
+                                               {"details", {{"id", "s-1"}}}},
+                                          422));
+      ShiftDialog* dialog = r.open();
+      ASSERT_NE(dialog, nullptr);
+      const size_t reads = r.d.rig.requestsTo("/api/v1/app/pos/sessions/s-1");
+      ShiftWriteRun::press(dialog);
+      EXPECT_TRUE(test::run(std::move(*r.task)));
+      EXPECT_EQ(r.writes().size(), 1u);
+      EXPECT_GT(r.d.rig.requestsTo("/api/v1/app/pos/sessions/s-1"), reads);
+    }
   }
 }
 

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,8 +21,10 @@
 #include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/form_dialog.h"
+#include "features/orders/ui/order_cards.h"
 #include "features/shipping/public/parcel_actions.h"
 #include "features/shipping/public/shipping_hooks.h"
+#include "l10n/mobile_strings.h"
 #include "net/net_test_support.h"
 #include "order_pane_rig.h"
 #include "support/coro.h"
@@ -283,16 +287,91 @@ TEST(OrderWriteDialogs, ADialogCannotBeClosedWhileItsRequestRunsAndAsksOnceFroze
   }
 }
 
-// A collect-back and an exchange book a new pickup: their note dialog keeps its key and bytes too.
+// The note save and the status move: a lost answer holds the write, the note frozen, and the
+// next press sends the same bytes under the same key; a refusal frees it for a new key.
+struct PaneWriteCase {
+  const char* name;
+  std::string path;
+  // One press of the write, waited for; `text` is the note typed (a move ignores it).
+  std::function<void(WriteRig&, const char* text)> press;
+  // The note card is frozen while the outcome is unknown.
+  bool freezesNote;
+};
+
+std::vector<PaneWriteCase> paneWrites() {
+  return {
+      {"note save", "/api/v1/app/orders/o-1/note",
+       [](WriteRig& w, const char* text) {
+         OrderNotesCard* card = w.pane->notesCard();
+         if (!card->frozen()) card->field()->setPlainText(QString::fromUtf8(text));
+         card->saveButton()->click();
+         spinUntil([&] { return !card->saveButton()->busy(); });
+       },
+       true},
+      {"status move", "/api/v1/app/orders/o-1/status",
+       [](WriteRig& w, const char*) { test::run(w.pane->moveFlow(QStringLiteral("CONFIRMED"))); }, false},
+  };
+}
+
+TEST(OrderWriteDialogs, ANoteAndAMoveHoldTheirKeyAndBytesWhileTheirOutcomeIsUnknown) {
+  for (const PaneWriteCase& c : paneWrites()) {
+    SCOPED_TRACE(c.name);
+    {
+      SCOPED_TRACE("502, then stored");
+      WriteRig w;
+      w.p.rig.service.onSequence("POST", c.path,
+                                 {FakeAnswer::text("Bad gateway", 502), FakeAnswer::json(partlyPaid())});
+      c.press(w, "Call before noon");
+      if (c.freezesNote) {
+        EXPECT_TRUE(w.pane->notesCard()->frozen());
+        EXPECT_TRUE(w.pane->notesCard()->field()->isReadOnly());
+        EXPECT_EQ(w.pane->notesCard()->saveButton()->label(), QStringLiteral("Try again"));
+      }
+      c.press(w, "Typed meanwhile");
+      const std::vector<FakeRequest> sent = w.writes(c.path);
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_EQ(sent[1].body, sent[0].body);
+      EXPECT_EQ(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+      EXPECT_FALSE(sent[0].header("idempotency-key").value_or("").empty());
+      EXPECT_FALSE(w.pane->notesCard()->frozen());
+      EXPECT_EQ(w.p.refresh->steps.front(), "row PENDING");
+    }
+    {
+      SCOPED_TRACE("a refusal, then again");
+      WriteRig w;
+      w.p.rig.service.onSequence(
+          "POST", c.path,
+          {FakeAnswer::json(Json{{"message", "Not now: the order changed"}}, 422), FakeAnswer::json(partlyPaid())});
+      c.press(w, "Call before noon");
+      EXPECT_FALSE(w.pane->notesCard()->frozen());
+      c.press(w, "Call after noon");
+      const std::vector<FakeRequest> sent = w.writes(c.path);
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_NE(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+      if (c.freezesNote) EXPECT_EQ(Json::parse(sent[1].body)["internalNote"], "Call after noon");
+    }
+  }
+}
+
+// A collect-back and an exchange book a new pickup, and a cancel goes to the courier: their
+// dialogs keep their key and bytes too.
 struct ParcelWriteCase {
   const char* name;
   BusyButton* (ParcelActions::*button)() const;
   std::string path;
+  const char* status;   // the parcel's, for the button to show
+  const char* field;    // the dialog's text field
+  const char* bodyKey;  // what the field is sent as
+  const char* madeId;   // the parcel the write answers
 };
 
 const ParcelWriteCase kParcelWrites[] = {
-    {"collect back", &ParcelActions::collectBackButton, "/api/v1/app/shipments/sh-1/reverse-pickup"},
-    {"exchange", &ParcelActions::exchangeButton, "/api/v1/app/shipments/sh-1/exchange"},
+    {"collect back", &ParcelActions::collectBackButton, "/api/v1/app/shipments/sh-1/reverse-pickup", "DELIVERED",
+     "noteField", "note", "sh-2"},
+    {"exchange", &ParcelActions::exchangeButton, "/api/v1/app/shipments/sh-1/exchange", "DELIVERED", "noteField",
+     "note", "sh-2"},
+    {"cancel", &ParcelActions::cancelButton, "/api/v1/app/shipments/sh-1/cancel", "PENDING", "cancelReason", "reason",
+     "sh-1"},
 };
 
 Json parcelJson(const std::string& id) {
@@ -308,9 +387,17 @@ Json parcelJson(const std::string& id) {
 }
 
 struct ParcelRig {
-  ParcelRig() {
+  explicit ParcelRig(const ParcelWriteCase& c) {
     ShippingHooks hooks;
     hooks.writeNote = askNoteAndWrite;
+    hooks.askCancel = [](QWidget* screen, ParcelCancelQuestion question) -> QCoro::Task<std::optional<QString>> {
+      CancelRequest request;
+      request.requireReason = question.requireReason;
+      request.request = question.request;
+      request.write = question.write;
+      request.stored = question.stored;
+      co_return co_await confirmCancel(screen, request);
+    };
     setShippingHooks(std::move(hooks));
     auto http = net::testing::makeClient(p.rig.service.baseUrl(), net::HttpTimeouts{5s, 5s, 1s});
     http->addInterceptor(std::make_unique<api::IdempotencyInterceptor>());
@@ -318,7 +405,7 @@ struct ParcelRig {
     deps.client = std::make_shared<api::AppClient>(http);
     deps.onChanged = [this](const api::ShipmentDto& parcel) { changed.push_back(parcel.id); };
     actions = new ParcelActions(std::move(deps), &p.window);
-    actions->show(Parcel{.id = "sh-1", .status = "DELIVERED", .forward = true}, true);
+    actions->show(Parcel{.id = "sh-1", .status = QString::fromLatin1(c.status), .forward = true}, true);
     p.window.show();
   }
   ~ParcelRig() { setShippingHooks({}); }
@@ -341,13 +428,13 @@ struct ParcelRig {
   std::vector<QString> changed;
 };
 
-TEST(OrderWriteDialogs, AParcelsNewPickupIsBookedOnceThroughLostAnswersAndAReusedKeyReadsTheParcel) {
+TEST(OrderWriteDialogs, AParcelsCourierWriteGoesOnceThroughLostAnswersAndAReusedKeyReadsTheParcel) {
   for (const ParcelWriteCase& c : kParcelWrites) {
     SCOPED_TRACE(c.name);
     {
       SCOPED_TRACE("502, time-out, then stored");
-      ParcelRig r;
-      FakeIdempotentWrites service([](const FakeIdempotentWrites::Commit&, size_t) { return parcelJson("sh-2"); },
+      ParcelRig r(c);
+      FakeIdempotentWrites service([&c](const FakeIdempotentWrites::Commit&, size_t) { return parcelJson(c.madeId); },
                                    1500ms);
       auto seen = std::make_shared<int>(0);
       service.setFaults([seen](const FakeRequest&) {
@@ -357,56 +444,58 @@ TEST(OrderWriteDialogs, AParcelsNewPickupIsBookedOnceThroughLostAnswersAndAReuse
       r.p.rig.service.on("POST", c.path, service.handler());
       FormDialog* dialog = r.press(c);
       ASSERT_NE(dialog, nullptr);
-      type(dialog, {{"noteField", "Fragile"}});
+      type(dialog, {{c.field, "Fragile"}});
       for (int lost = 0; lost < 2; ++lost) {
         press(dialog);
         ASSERT_TRUE(dialog->frozen());
-        expectTyped(dialog, {{"noteField", "Fragile"}}, true);
+        expectTyped(dialog, {{c.field, "Fragile"}}, true);
       }
       press(dialog);
       ASSERT_TRUE(spinUntil([&] { return r.changed.size() == 1u; }));
-      EXPECT_EQ(r.changed[0], QStringLiteral("sh-2"));
+      EXPECT_EQ(r.changed[0], QString::fromLatin1(c.madeId));
       const std::vector<FakeRequest> sent = r.writes(c.path);
       ASSERT_EQ(sent.size(), 3u);
       for (const FakeRequest& q : sent) {
         EXPECT_EQ(q.body, sent[0].body);
         EXPECT_EQ(q.header("idempotency-key"), sent[0].header("idempotency-key"));
       }
-      EXPECT_EQ(Json::parse(sent[0].body), (Json{{"note", "Fragile"}}));
+      EXPECT_EQ(Json::parse(sent[0].body), (Json{{c.bodyKey, "Fragile"}}));
       EXPECT_EQ(service.commits().size(), 1u);
     }
     {
       SCOPED_TRACE("a refusal, then another note");
-      ParcelRig r;
+      ParcelRig r(c);
       r.p.rig.service.onSequence("POST", c.path,
                                  {FakeAnswer::json(Json{{"message", "The courier refused the pickup"}}, 422),
-                                  FakeAnswer::json(parcelJson("sh-2"))});
+                                  FakeAnswer::json(parcelJson(c.madeId))});
       FormDialog* dialog = r.press(c);
       ASSERT_NE(dialog, nullptr);
-      type(dialog, {{"noteField", "Fragile"}});
+      type(dialog, {{c.field, "Fragile"}});
       press(dialog);
       ASSERT_FALSE(dialog->frozen());
       EXPECT_EQ(tailOf(dialog)->problemText(), QStringLiteral("The courier refused the pickup"));
-      type(dialog, {{"noteField", "Call first"}});
+      type(dialog, {{c.field, "Call first"}});
       press(dialog);
       ASSERT_TRUE(spinUntil([&] { return r.changed.size() == 1u; }));
       const std::vector<FakeRequest> sent = r.writes(c.path);
       ASSERT_EQ(sent.size(), 2u);
       EXPECT_NE(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
-      EXPECT_EQ(Json::parse(sent[1].body), (Json{{"note", "Call first"}}));
+      EXPECT_EQ(Json::parse(sent[1].body), (Json{{c.bodyKey, "Call first"}}));
     }
     {
       SCOPED_TRACE("a reused key");
-      ParcelRig r;
+      ParcelRig r(c);
       r.p.rig.service.on(
           "POST", c.path,
-          FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"}, {"details", {{"id", "sh-2"}}}}, 422));
-      r.p.rig.service.on("POST", "/api/v1/app/shipments/sh-2/sync", FakeAnswer::json(parcelJson("sh-2")));
+          FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"}, {"details", {{"id", c.madeId}}}}, 422));
+      r.p.rig.service.on("POST", std::string("/api/v1/app/shipments/") + c.madeId + "/sync",
+                         FakeAnswer::json(parcelJson(c.madeId)));
       FormDialog* dialog = r.press(c);
       ASSERT_NE(dialog, nullptr);
+      type(dialog, {{c.field, "Fragile"}});
       press(dialog);
       ASSERT_TRUE(spinUntil([&] { return r.changed.size() == 1u; }));
-      EXPECT_EQ(r.changed[0], QStringLiteral("sh-2")) << "the parcel the key made, fetched";
+      EXPECT_EQ(r.changed[0], QString::fromLatin1(c.madeId)) << "the parcel the key made, fetched";
       EXPECT_EQ(r.writes(c.path).size(), 1u);
     }
   }

@@ -6,13 +6,17 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
+#include "../detail/order_detail_fixtures.h"
 #include "features/orders/model/phone_order.h"
 #include "phone_fixtures.h"
 
 namespace ivrelt {
 namespace {
 
+using test::FakeIdempotentWrites;
 using test::pick;
 
 constexpr char kPhonePlacePath[] = "/api/v1/app/orders";
@@ -105,6 +109,7 @@ TEST(PhoneOrderPlace, TheBodiesOfAManualAndAChatOrder) {
     m.draft().setText(phone_field::coupon, QStringLiteral("  eid10 "));
     m.draft().setText(phone_field::note, QStringLiteral(" Call after 5 "));
     m.chooseZone(DeliveryZone::insideDhaka);
+    const QString opening = m.key();
 
     test::run(m.place());
     ASSERT_EQ(r.feedback->problems.size(), 1u);
@@ -113,7 +118,7 @@ TEST(PhoneOrderPlace, TheBodiesOfAManualAndAChatOrder) {
     const std::vector<FakeRequest> sent = r.requests("POST", c.path);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].header("idempotency-key"), sent[1].header("idempotency-key"));
-    EXPECT_EQ(sent[0].header("idempotency-key").value_or(""), m.key().toStdString());
+    EXPECT_EQ(sent[0].header("idempotency-key").value_or(""), opening.toStdString());
     EXPECT_EQ(sent[0].body, sent[1].body);
     Json want{{"lines", Json::array({{{"variantId", "v2"}, {"quantity", 2}}, {{"variantId", "v1"}, {"quantity", 1}}})},
               {"shippingAddress",
@@ -136,6 +141,91 @@ TEST(PhoneOrderPlace, TheBodiesOfAManualAndAChatOrder) {
     EXPECT_EQ(r.opened, std::vector<QString>{QStringLiteral("/orders/o-77")});
     EXPECT_FALSE(m.leaveAsks());
     EXPECT_FALSE(m.leaveDraft()->dirty());
+  }
+}
+
+// A placement as the screen retries it: one key for an outcome not known, the bytes as they
+// first went out even when the form changed since; a refusal frees the form and its next press
+// takes a new key; a reused key reads as placed and opens the order its key made.
+TEST(PhoneOrderPlace, ALostPlacementGoesAgainAsItWentAndARefusalTakesANewKey) {
+  const auto fill = [](test::PhoneOrderRig& r) -> PhoneOrderModel& {
+    PhoneOrderModel& m = r.open();
+    r.typeCustomer();
+    m.add(pick("v1", "100.00"));
+    m.draft().setText(phone_field::note, QStringLiteral("Call after 5"));
+    return m;
+  };
+  {
+    SCOPED_TRACE("502, an unreadable 200, then placed");
+    test::PhoneOrderRig r;
+    FakeIdempotentWrites writes([](const FakeIdempotentWrites::Commit&, size_t) { return placedJson(); });
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    r.rig.service.on("POST", kPhonePlacePath, [inner = writes.handler(), seen](const FakeRequest& request) {
+      const int n = ++*seen;
+      if (n == 1) return FakeAnswer::text("Bad gateway", 502);
+      FakeAnswer answer = inner(request);
+      if (n == 2) return FakeAnswer::text("<html>proxy</html>", 200, "text/html");
+      return answer;
+    });
+    PhoneOrderModel& m = fill(r);
+    for (const char* lost : {"502", "unreadable 200"}) {
+      SCOPED_TRACE(lost);
+      test::run(m.place());
+      EXPECT_TRUE(m.frozen());
+      EXPECT_FALSE(m.placed());
+      EXPECT_TRUE(r.opened.empty());
+      // Whatever the form says now, the retry is the placement that went out.
+      m.draft().setText(phone_field::note, QStringLiteral("Changed meanwhile"));
+    }
+    test::run(m.place());
+    EXPECT_TRUE(m.placed());
+    EXPECT_FALSE(m.frozen());
+    const std::vector<FakeRequest> sent = r.requests("POST", kPhonePlacePath);
+    ASSERT_EQ(sent.size(), 3u);
+    for (const FakeRequest& q : sent) {
+      EXPECT_EQ(q.body, sent[0].body);
+      EXPECT_EQ(q.header("idempotency-key"), sent[0].header("idempotency-key"));
+    }
+    EXPECT_EQ(Json::parse(sent[0].body)["customerNote"], "Call after 5");
+    EXPECT_EQ(writes.commits().size(), 1u);
+    EXPECT_EQ(r.opened, std::vector<QString>{QStringLiteral("/orders/o-77")});
+  }
+  {
+    SCOPED_TRACE("a refusal, then an edit");
+    test::PhoneOrderRig r;
+    r.rig.service.onSequence(
+        "POST", kPhonePlacePath,
+        {FakeAnswer::json(Json{{"message", "The coupon has ended"}}, 422), FakeAnswer::json(placedJson())});
+    PhoneOrderModel& m = fill(r);
+    test::run(m.place());
+    EXPECT_FALSE(m.frozen());
+    ASSERT_EQ(r.feedback->problems.size(), 1u);
+    m.draft().setText(phone_field::note, QStringLiteral("Call after 6"));
+    test::run(m.place());
+    EXPECT_TRUE(m.placed());
+    const std::vector<FakeRequest> sent = r.requests("POST", kPhonePlacePath);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+    EXPECT_EQ(Json::parse(sent[1].body)["customerNote"], "Call after 6");
+  }
+  {
+    SCOPED_TRACE("a reused key");
+    test::PhoneOrderRig r;
+    r.rig.service.on("POST", kPhonePlacePath,
+                     FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"},
+                                           {"message", "This idempotency key was used with another request."},
+                                           {"details", {{"orderId", "o-77"}}}},
+                                      422));
+    r.rig.service.on("GET", "/api/v1/app/orders/o-77",
+                     FakeAnswer::json(test::orderJson({{"id", "o-77"}, {"orderNumber", "1077"}})));
+    PhoneOrderModel& m = fill(r);
+    test::run(m.place());
+    EXPECT_TRUE(m.placed());
+    EXPECT_TRUE(r.feedback->problems.empty());
+    EXPECT_EQ(r.requests("GET", "/api/v1/app/orders/o-77").size(), 1u);
+    ASSERT_FALSE(r.feedback->toasts.empty());
+    EXPECT_EQ(r.feedback->toasts.back().message, "Order #1077 placed");
+    EXPECT_EQ(r.opened, std::vector<QString>{QStringLiteral("/orders/o-77")});
   }
 }
 

@@ -372,11 +372,12 @@ TEST(ProductEditorSave, CreateSendsTheExactBodyThenGoesToTheNewProduct) {
     answerAll(rig);
     ProductEditor* editor = newEditor(rig, c.draft());
     c.type(editor->form());
+    const std::string opening = editor->createKey().toStdString();
     test::run(editor->save());
     const std::vector<FakeRequest> creates = rig.sent("POST", kCreatePath);
     ASSERT_EQ(creates.size(), 1u);
     EXPECT_EQ(creates[0].body, c.body);
-    EXPECT_EQ(creates[0].header("idempotency-key"), editor->createKey().toStdString());
+    EXPECT_EQ(creates[0].header("idempotency-key"), opening);
     EXPECT_EQ(rig.went, std::vector<QString>{QStringLiteral("/products/p-9")});
     ASSERT_EQ(rig.feedback.toasts.size(), 1u);
     EXPECT_EQ(rig.feedback.toasts[0].message, u"Product created");
@@ -531,6 +532,7 @@ TEST(ProductEditorSave, TheSingleVariantSendsOnlyWhatChanged) {
       editor->form().setText(f::price, QStringLiteral("90"));
     }
     c.type(editor->form());
+    const std::string stockKey = editor->stockKey().toStdString();
     test::run(editor->save());
     EXPECT_EQ(rig.writes(), c.writes);
     EXPECT_TRUE(rig.feedback.problems.empty());
@@ -540,7 +542,7 @@ TEST(ProductEditorSave, TheSingleVariantSendsOnlyWhatChanged) {
       }
       if (r.path == kAdjustPath) {
         EXPECT_EQ(r.body, c.stockBody);
-        EXPECT_EQ(r.header("idempotency-key"), editor->stockKey().toStdString());
+        EXPECT_EQ(r.header("idempotency-key"), stockKey);
       }
       if (r.path == kOldSettingsPath) {
         EXPECT_EQ(r.body, c.settingsBody);
@@ -605,6 +607,7 @@ TEST(ProductEditorSave, ACreationFailingAtAnyStepIsNeverMadeTwice) {
     editor->form().setText(f::openingStock, QStringLiteral("5"));
     editor->form().setText(f::lowStock, QStringLiteral("2"));
     test::run(editor->save());
+    const std::vector<FakeRequest> refusedStock = rig.sent("POST", kAdjustPath);
     ASSERT_EQ(rig.feedback.problems.size(), 1u);
     EXPECT_EQ(rig.feedback.problems[0].message().value_or(QString()), u"Refused here");
     EXPECT_TRUE(rig.feedback.toasts.empty());
@@ -624,10 +627,96 @@ TEST(ProductEditorSave, ACreationFailingAtAnyStepIsNeverMadeTwice) {
     test::run(editor->save());
     EXPECT_EQ(rig.writes(), c.retryWrites);
     for (const FakeRequest& r : rig.sent("POST", kMadePath)) EXPECT_EQ(bodyOf(r).value("name", ""), "Tee, renamed");
-    for (const FakeRequest& r : rig.sent("POST", kAdjustPath))
-      EXPECT_EQ(r.header("idempotency-key"), editor->stockKey().toStdString());
+    // A refused opening stock was not recorded: its next attempt is a new write under a new key.
+    for (const FakeRequest& r : rig.sent("POST", kAdjustPath)) {
+      EXPECT_FALSE(r.header("idempotency-key").value_or("").empty());
+      for (const FakeRequest& refused : refusedStock)
+        EXPECT_NE(r.header("idempotency-key"), refused.header("idempotency-key"));
+    }
     EXPECT_EQ(rig.went, std::vector<QString>{QStringLiteral("/products/p-9")});
     EXPECT_FALSE(editor->unsaved());
+  }
+}
+
+// A create whose answer was lost: the page shows what went out, read-only, and the next save
+// sends those bytes under the same key; a refusal frees it for an edit under a new key; a
+// reused key reads the product its key made.
+TEST(ProductEditorSave, ALostCreateGoesAgainAsItWentAndARefusalTakesANewKey) {
+  const auto typed = [](EditorRig& rig) {
+    ProductEditor* editor = newEditor(rig);
+    editor->form().setText(f::name, QStringLiteral("Tee"));
+    editor->form().setText(f::price, QStringLiteral("90"));
+    return editor;
+  };
+  {
+    SCOPED_TRACE("502, an unreadable 201, then created");
+    EditorRig rig;
+    answerAll(rig);
+    test::FakeIdempotentWrites writes([](const test::FakeIdempotentWrites::Commit&, size_t) { return createdJson(); });
+    auto seen = std::make_shared<int>(0);
+    rig.service.on("POST", kCreatePath, [inner = writes.handler(), seen](const FakeRequest& request) {
+      const int n = ++*seen;
+      if (n == 1) return FakeAnswer::text("Bad gateway", 502);
+      FakeAnswer answer = inner(request);
+      if (n == 2) return FakeAnswer::text("<html>proxy</html>", 201, "text/html");
+      return answer;
+    });
+    ProductEditor* editor = typed(rig);
+    for (const char* lost : {"502", "unreadable 201"}) {
+      SCOPED_TRACE(lost);
+      test::run(editor->save());
+      EXPECT_TRUE(editor->frozen());
+      EXPECT_FALSE(editor->createdId().has_value());
+      const ProductEditorView view = editor->view(PosStrings(QStringLiteral("en")), everything());
+      EXPECT_FALSE(view.canEdit) << "the page shows what went out, read-only";
+      EXPECT_EQ(view.saveLabel, u"Try again");
+      EXPECT_TRUE(rig.went.empty());
+    }
+    test::run(editor->save());
+    EXPECT_FALSE(editor->frozen());
+    EXPECT_EQ(rig.went, std::vector<QString>{QStringLiteral("/products/p-9")});
+    const std::vector<FakeRequest> sent = rig.sent("POST", kCreatePath);
+    ASSERT_EQ(sent.size(), 3u);
+    for (const FakeRequest& r : sent) {
+      EXPECT_EQ(r.body, sent[0].body);
+      EXPECT_EQ(r.header("idempotency-key"), sent[0].header("idempotency-key"));
+    }
+    EXPECT_EQ(writes.commits().size(), 1u);
+  }
+  {
+    SCOPED_TRACE("a refusal, then an edit");
+    EditorRig rig;
+    answerAll(rig);
+    rig.service.onSequence("POST", kCreatePath,
+                           {FakeAnswer::json(problemJson(422), 422), FakeAnswer::json(createdJson(), 201)});
+    ProductEditor* editor = typed(rig);
+    test::run(editor->save());
+    EXPECT_FALSE(editor->frozen());
+    EXPECT_TRUE(editor->view(PosStrings(QStringLiteral("en")), everything()).canEdit);
+    editor->form().setText(f::name, QStringLiteral("Linen tee"));
+    test::run(editor->save());
+    const std::vector<FakeRequest> sent = rig.sent("POST", kCreatePath);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+    EXPECT_EQ(bodyOf(sent[1]).value("name", ""), "Linen tee");
+    EXPECT_EQ(rig.went, std::vector<QString>{QStringLiteral("/products/p-9")});
+  }
+  {
+    SCOPED_TRACE("a reused key");
+    EditorRig rig;
+    answerAll(rig);
+    rig.service.on("POST", kCreatePath,
+                   FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"},
+                                         {"message", "This idempotency key was used with another request."},
+                                         {"details", {{"id", "p-9"}}}},
+                                    422));
+    rig.service.on("GET", kMadePath, FakeAnswer::json(createdJson()));
+    ProductEditor* editor = typed(rig);
+    test::run(editor->save());
+    EXPECT_TRUE(rig.feedback.problems.empty());
+    EXPECT_EQ(rig.sent("GET", kMadePath).size(), 1u);
+    EXPECT_EQ(rig.sent("POST", kCreatePath).size(), 1u);
+    EXPECT_EQ(rig.went, std::vector<QString>{QStringLiteral("/products/p-9")});
   }
 }
 

@@ -3,13 +3,23 @@
 // and value requests, and text typed into a row while its save runs.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/ui/form_dialog.h"
 #include "editor_rig.h"
 #include "features/products/model/variants_panel.h"
+#include "features/products/ui/variants_panel.h"
 #include "support/coro.h"
+#include "support/screenshots.h"
 
 namespace ivrelt {
 namespace {
@@ -237,6 +247,14 @@ TEST(VariantsPanel, BulkSetSendsOnlyGivenValuesForTheSelection) {
   EXPECT_TRUE(rig.invalidator.has("productDetailProvider"));
 }
 
+// A create as its dialog sends it: the panel's request under a key, then the product read again.
+QCoro::Task<> sendCreate(VariantsPanelModel& p, std::optional<KeyedRequest> request) {
+  if (!request) co_return;
+  const KeyedWrite write = p.productWrite();
+  const KeyedAttempt attempt = co_await sendAttempt(write, *request, QStringLiteral("k-1"));
+  if (attempt.record) p.created();
+}
+
 TEST(VariantsPanel, OptionAndValueRequestsSendOnlyRealChanges) {
   struct Case {
     const char* name;
@@ -246,10 +264,15 @@ TEST(VariantsPanel, OptionAndValueRequestsSendOnlyRealChanges) {
   };
   const Case cases[] = {
       {"add an option with messy values",
-       [](VariantsPanelModel& p) { return p.addOption(QStringLiteral(" Colour "), QStringLiteral("S, M, , S,L")); },
+       [](VariantsPanelModel& p) {
+         return sendCreate(p, p.optionRequest(QStringLiteral(" Colour "), QStringLiteral("S, M, , S,L")));
+       },
        "POST /api/v1/app/products/p-1/options", R"({"name":"Colour","values":["S","M","L"]})"},
       {"add an option without values",
-       [](VariantsPanelModel& p) { return p.addOption(QStringLiteral("Colour"), QStringLiteral(" , ")); }, "", ""},
+       [](VariantsPanelModel& p) {
+         return sendCreate(p, p.optionRequest(QStringLiteral("Colour"), QStringLiteral(" , ")));
+       },
+       "", ""},
       {"rename an option to itself",
        [](VariantsPanelModel& p) { return p.renameOption(QStringLiteral("o-1"), QStringLiteral("Size")); }, "", ""},
       {"rename an option",
@@ -268,7 +291,8 @@ TEST(VariantsPanel, OptionAndValueRequestsSendOnlyRealChanges) {
          return p.renameValue(QStringLiteral("o-1"), QStringLiteral("ov-1"), QStringLiteral("Small"));
        },
        "POST /api/v1/app/products/p-1/options/o-1/values/ov-1", R"({"value":"Small"})"},
-      {"add a value", [](VariantsPanelModel& p) { return p.addValue(QStringLiteral("o-1"), QStringLiteral("XL")); },
+      {"add a value",
+       [](VariantsPanelModel& p) { return sendCreate(p, p.valueRequest(QStringLiteral("o-1"), QStringLiteral("XL"))); },
        "POST /api/v1/app/products/p-1/options/o-1/values", R"({"value":"XL"})"},
       {"remove a value",
        [](VariantsPanelModel& p) { return p.removeValue(QStringLiteral("o-1"), QStringLiteral("ov-2")); },
@@ -309,6 +333,176 @@ TEST(VariantsPanel, OptionAndValueRequestsSendOnlyRealChanges) {
   test::run(panel->removeValue(QStringLiteral("o-1"), QStringLiteral("ov-2")));
   EXPECT_EQ(rig.feedback.problems.size(), 1u);
   EXPECT_FALSE(rig.invalidator.has("productDetailProvider")) << "a refusal reads nothing again";
+}
+
+// The add-option and add-value dialogs over the real panel: a lost answer keeps the dialog
+// open and frozen and the retry sends the same bytes under the same key; a refusal frees it for
+// an edit under a new key; a reused key reads the product and closes as done.
+struct CreateDialogCase {
+  const char* name;
+  std::function<void(VariantsPanel&)> open;
+  std::string path;
+  std::vector<std::pair<const char*, const char*>> typed;
+  const char* changedField;
+  const char* changedText;
+};
+
+std::vector<CreateDialogCase> createDialogs() {
+  return {
+      {"add option",
+       [](VariantsPanel& p) { p.addOptionButton()->click(); },
+       "/api/v1/app/products/p-1/options",
+       {{"optionName", "Colour"}, {"optionValues", "Red, Blue"}},
+       "optionValues",
+       "Red, Green"},
+      {"add value",
+       [](VariantsPanel& p) {
+         auto* add = p.findChild<QToolButton*>(QStringLiteral("addValue"));
+         ASSERT_NE(add, nullptr);
+         add->click();
+       },
+       "/api/v1/app/products/p-1/options/o-1/values",
+       {{"valueText", "XL"}},
+       "valueText",
+       "XXL"},
+  };
+}
+
+struct CreateDialogRig : PanelRig {
+  CreateDialogRig() {
+    new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+    view = new VariantsPanel(panel(), &window);
+    window.resize(1100, 800);
+    view->resize(window.size());
+    window.show();
+  }
+  FormDialog* open(const CreateDialogCase& c) {
+    c.open(*view);
+    FormDialog* found = nullptr;
+    test::spinUntil([&] { return (found = window.findChild<FormDialog*>()) != nullptr && found->isVisible(); });
+    if (found == nullptr) return nullptr;
+    for (const auto& [field, text] : c.typed)
+      found->findChild<QLineEdit*>(QString::fromLatin1(field))->setText(QString::fromUtf8(text));
+    return found;
+  }
+  static void press(FormDialog* dialog) {
+    QPointer<FormDialog> shown(dialog);
+    auto* tail = dialog->findChild<DialogTail*>();
+    tail->actionButton()->click();
+    test::spinUntil([&] { return !shown || !shown->isVisible() || !tail->busy(); });
+  }
+  QWidget window;
+  VariantsPanel* view = nullptr;
+};
+
+TEST(VariantsPanel, ACreateDialogKeepsItsKeyAndBytesUntilItsOutcomeIsKnown) {
+  for (const CreateDialogCase& c : createDialogs()) {
+    SCOPED_TRACE(c.name);
+    {
+      SCOPED_TRACE("502, an unreadable 200, then stored");
+      CreateDialogRig rig;
+      test::FakeIdempotentWrites writes(
+          [](const test::FakeIdempotentWrites::Commit&, size_t) { return threeVariants(); });
+      auto seen = std::make_shared<int>(0);
+      rig.service.on("POST", c.path, [inner = writes.handler(), seen](const FakeRequest& request) {
+        const int n = ++*seen;
+        if (n == 1) return FakeAnswer::text("Bad gateway", 502);
+        FakeAnswer answer = inner(request);
+        if (n == 2) return FakeAnswer::text("<html>proxy</html>", 200, "text/html");
+        return answer;
+      });
+      FormDialog* dialog = rig.open(c);
+      ASSERT_NE(dialog, nullptr);
+      QPointer<FormDialog> shown(dialog);
+      for (const char* lost : {"502", "unreadable 200"}) {
+        SCOPED_TRACE(lost);
+        CreateDialogRig::press(dialog);
+        ASSERT_TRUE(shown && dialog->isVisible());
+        EXPECT_TRUE(dialog->frozen());
+        EXPECT_EQ(dialog->findChild<DialogTail*>()->actionButton()->label(), QStringLiteral("Try again"));
+        for (const auto& [field, text] : c.typed) {
+          auto* line = dialog->findChild<QLineEdit*>(QString::fromLatin1(field));
+          EXPECT_EQ(line->text(), QString::fromUtf8(text));
+          EXPECT_TRUE(line->isReadOnly());
+        }
+      }
+      CreateDialogRig::press(dialog);
+      ASSERT_TRUE(test::spinUntil([&] { return !shown; }));
+      const std::vector<FakeRequest> sent = rig.sent("POST", c.path);
+      ASSERT_EQ(sent.size(), 3u);
+      for (const FakeRequest& r : sent) {
+        EXPECT_EQ(r.body, sent[0].body);
+        EXPECT_EQ(r.header("idempotency-key"), sent[0].header("idempotency-key"));
+      }
+      EXPECT_FALSE(sent[0].header("idempotency-key").value_or("").empty());
+      EXPECT_EQ(writes.commits().size(), 1u);
+      EXPECT_TRUE(rig.invalidator.has("productDetailProvider"));
+    }
+    {
+      SCOPED_TRACE("a refusal, then an edit");
+      CreateDialogRig rig;
+      rig.service.onSequence(
+          "POST", c.path,
+          {FakeAnswer::json(Json{{"message", "That value is taken"}}, 422), FakeAnswer::json(threeVariants())});
+      FormDialog* dialog = rig.open(c);
+      ASSERT_NE(dialog, nullptr);
+      QPointer<FormDialog> shown(dialog);
+      CreateDialogRig::press(dialog);
+      ASSERT_TRUE(shown);
+      EXPECT_FALSE(dialog->frozen());
+      EXPECT_EQ(dialog->findChild<DialogTail*>()->problemText(), QStringLiteral("That value is taken"));
+      dialog->findChild<QLineEdit*>(QString::fromLatin1(c.changedField))->setText(QString::fromUtf8(c.changedText));
+      CreateDialogRig::press(dialog);
+      ASSERT_TRUE(test::spinUntil([&] { return !shown; }));
+      const std::vector<FakeRequest> sent = rig.sent("POST", c.path);
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_NE(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+      EXPECT_NE(sent[1].body, sent[0].body);
+    }
+    {
+      SCOPED_TRACE("a reused key");
+      CreateDialogRig rig;
+      rig.service.on("POST", c.path,
+                     FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"},
+                                           {"message", "This idempotency key was used with another request."}},
+                                      422));
+      rig.service.on("GET", "/api/v1/app/products/p-1", FakeAnswer::json(threeVariants()));
+      FormDialog* dialog = rig.open(c);
+      ASSERT_NE(dialog, nullptr);
+      QPointer<FormDialog> shown(dialog);
+      CreateDialogRig::press(dialog);
+      ASSERT_TRUE(test::spinUntil([&] { return !shown; }));
+      EXPECT_EQ(rig.sent("POST", c.path).size(), 1u);
+      EXPECT_EQ(rig.sent("GET", "/api/v1/app/products/p-1").size(), 1u);
+      EXPECT_TRUE(rig.invalidator.has("productDetailProvider"));
+    }
+  }
+}
+
+// The add-option dialog as a member sees it while its create runs and once its answer was lost.
+TEST(VariantsPanel, ScreenshotsOfACreateDialogBusyAndFrozen) {
+  EditorRig rig;
+  rig.service.on("POST", "/api/v1/app/products/p-1/options",
+                 FakeAnswer::text("Bad gateway", 502).withDelay(std::chrono::milliseconds(300)));
+  test::inEachLook(QSize(1100, 800), [&](QWidget& window, const QString& tag) {
+    auto* model = new VariantsPanelModel({rig.client, rig.invalidator, rig.feedback},
+                                         api::ProductDto::fromJson(threeVariants()), &window);
+    model->setCanEdit(true);
+    auto* view = new VariantsPanel(model, &window);
+    view->resize(window.size());
+    view->addOptionButton()->click();
+    FormDialog* dialog = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (dialog = window.findChild<FormDialog*>()) && dialog->isVisible(); }));
+    dialog->findChild<QLineEdit*>(QStringLiteral("optionName"))->setText(QStringLiteral("Colour"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("optionValues"))->setText(QStringLiteral("Red, Blue"));
+    dialog->findChild<DialogTail*>()->actionButton()->click();
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->writing(); }));
+    test::saveScreenshot(*dialog, QStringLiteral("variants_create_busy_") + tag);
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->frozen() && !dialog->writing(); }));
+    test::saveScreenshot(*dialog, QStringLiteral("variants_create_frozen_") + tag);
+    dialog->done(QDialog::Rejected);
+    test::drainEvents();
+  });
 }
 
 }  // namespace
