@@ -5,6 +5,7 @@
 // growths of the list (30 more rows each) and the largest one is the figure.
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -84,27 +85,26 @@ int main(int argc, char** argv) {
   QStringList before;
   for (int limit = 60; limit <= 300; limit += 30) {
     before = model->ids();
-    // Listened to before the page's click, so told first; the second listener is told after the
-    // page took the answer, and lays it out and paints it as the event loop would next.
+    // Listened to before the page's own watch and after it, so that one of the two is told
+    // before the page takes the answer, whichever order listeners are told in; after that turn
+    // of the event loop the rows are laid out and painted, as the loop would show them.
     Clock::time_point arrived;
+    bool told = false;
     double ms = -1;
     const NotificationsQuery query{limit, false};
-    const Subscription first = rig.container->listen(
-        notificationsProvider(query),
-        [&](const AsyncValue<NotificationList>& v) {
-          if (v.hasValue() && !v.isLoading()) arrived = Clock::now();
-        },
-        false);
+    const auto onAnswer = [&](const AsyncValue<NotificationList>& v) {
+      if (!v.hasValue() || v.isLoading() || told) return;
+      told = true;
+      arrived = Clock::now();
+      QTimer::singleShot(0, &screen, [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        screen.repaint();
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - arrived).count();
+      });
+    };
+    const Subscription first = rig.container->listen(notificationsProvider(query), onAnswer, false);
     more->click();
-    const Subscription second = rig.container->listen(
-        notificationsProvider(query),
-        [&](const AsyncValue<NotificationList>& v) {
-          if (!v.hasValue() || v.isLoading()) return;
-          QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-          screen.repaint();
-          ms = std::chrono::duration<double, std::milli>(Clock::now() - arrived).count();
-        },
-        false);
+    const Subscription second = rig.container->listen(notificationsProvider(query), onAnswer, false);
     if (!test::spinUntil([&] { return rows() == limit && ms >= 0; })) return 1;
     test::drainEvents();
     steps.push_back(ms);
