@@ -5,19 +5,15 @@
 #include <QMenu>
 
 class QAction;
-class QStyleOptionMenuItem;
 
 namespace ivrelt {
 
 class ActionMenu : public QMenu {
  public:
-  using QMenu::QMenu;
+  explicit ActionMenu(QWidget* parent = nullptr);
 
   static void markDanger(QAction* action, bool danger = true);
   static bool isDanger(const QAction* action);
-
- protected:
-  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
 };
 
 }  // namespace ivrelt

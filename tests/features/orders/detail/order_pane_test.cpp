@@ -23,11 +23,13 @@
 #include "core/ui/feedback.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
 #include "features/orders/orders_feature.h"
 #include "features/orders/ui/order_cards.h"
 #include "features/orders/ui/order_serials_card.h"
 #include "features/orders/ui/orders_screen.h"
 #include "order_pane_rig.h"
+#include "support/screenshots.h"
 
 namespace ivrelt {
 namespace {
@@ -138,17 +140,27 @@ TEST(OrderPane, CancelOrderIsTheOneMenuEntryInTheDangerInk) {
   OrderDetailPane& pane = p.open();
   ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
   QMenu* menu = pane.moreMenu();
-  menu->ensurePolished();
-  menu->adjustSize();
-  const QColor danger = themeColorsOrLight().bad;
-  QAction* cancel = menuEntry(pane, QStringLiteral("menu-CANCELLED"));
-  ASSERT_NE(cancel, nullptr);
-  EXPECT_GT(menuPixelsNear(menu, cancel, danger), 10);
-  for (QAction* other : menu->actions()) {
-    if (other == cancel || other->isSeparator()) continue;
-    SCOPED_TRACE(other->text().toStdString());
-    EXPECT_EQ(menuPixelsNear(menu, other, danger), 0);
+  for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+    SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
+    applyTheme(buildTheme(brightness, false));
+    // Shown, so that its rows are laid out in the theme's fonts before they are measured.
+    menu->popup(QPoint(0, 0));
+    test::drainEvents();
+    const QColor danger = themeColorsOrLight().bad;
+    // The pane fills its menu again for the new theme: its entries are looked up afresh.
+    QAction* cancel = menuEntry(pane, QStringLiteral("menu-CANCELLED"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_GT(menuPixelsNear(menu, cancel, danger), 10);
+    for (QAction* other : menu->actions()) {
+      if (other == cancel || other->isSeparator()) continue;
+      SCOPED_TRACE(other->text().toStdString());
+      EXPECT_EQ(menuPixelsNear(menu, other, danger), 0);
+    }
+    test::saveScreenshot(*menu, brightness == Brightness::light ? QStringLiteral("order_menu_en_light")
+                                                                : QStringLiteral("order_menu_en_dark"));
+    menu->hide();
   }
+  applyTheme(buildTheme(Brightness::light, false));
 }
 
 TEST(OrderPane, ConfirmingAndProcessingAreNotAsked) {
