@@ -21,6 +21,7 @@
 #include "core/ui/form_dialog.h"
 #include "features/shipping/public/parcel_actions.h"
 #include "features/shipping/public/shipping_hooks.h"
+#include "l10n/mobile_strings.h"
 #include "net/net_test_support.h"
 #include "order_pane_rig.h"
 #include "support/coro.h"
