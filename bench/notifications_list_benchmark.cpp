@@ -1,14 +1,19 @@
 // The notifications page grown by "Show more" to 300 notifications against the fake service: the
-// time from the 300-item answer reaching the page to its rows shown must stay within 16 ms, one
-// frame, with the 270 rows already shown kept in place. The figure is printed with its ratio to
-// its floor.
+// time from the 300-item answer reaching the page to its rows laid out and painted must stay
+// within 16 ms, one frame, with the 270 rows already shown kept in place (no reset, no row taken
+// out). The figure is printed with its ratio to its floor, beside the worst of the earlier
+// growths of the list (30 more rows each).
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "core/net/qt_network.h"
+#include "core/ui/table_model.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "features/inbox/ui/notifications_screen.h"
@@ -49,7 +54,7 @@ int main(int argc, char** argv) {
   net::useNetworkModule(&net::qtNetworkModule());
   registerFonts();
   applyTheme(buildTheme(Brightness::light, false));
-  NotificationTile::setFadeMilliseconds(0);
+  NotificationRows::setFadeMilliseconds(0);
 
   test::SessionRig rig;
   rig.service.on("GET", "/api/v1/app/stream", test::FakeAnswer::eventStream());
@@ -69,35 +74,47 @@ int main(int argc, char** argv) {
   screen.resize(1280, 900);
   screen.show();
   auto* more = screen.findChild<QPushButton*>(QStringLiteral("notificationsShowMore"));
-  const auto rows = [&] { return screen.findChildren<NotificationTile*>().size(); };
+  TableModel* model = screen.rows()->rows();
+  const auto rows = [&] { return model->rowCount(); };
   if (!test::spinUntil([&] { return rows() == 30; })) return 1;
-  for (int limit = 60; limit < 300; limit += 30) {
+  int resets = 0;
+  int removed = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+  std::vector<double> steps;
+  QStringList before;
+  for (int limit = 60; limit <= 300; limit += 30) {
+    before = model->ids();
+    // Listened to before the page's own watch and after it, so that one of the two is told
+    // before the page takes the answer, whichever order listeners are told in; after that turn
+    // of the event loop the rows are laid out and painted, as the loop would show them.
+    Clock::time_point arrived;
+    bool told = false;
+    double ms = -1;
+    const NotificationsQuery query{limit, false};
+    const auto onAnswer = [&](const AsyncValue<NotificationList>& v) {
+      if (!v.hasValue() || v.isLoading() || told) return;
+      told = true;
+      arrived = Clock::now();
+      QTimer::singleShot(0, &screen, [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        screen.repaint();
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - arrived).count();
+      });
+    };
+    const Subscription first = rig.container->listen(notificationsProvider(query), onAnswer, false);
     more->click();
-    if (!test::spinUntil([&] { return rows() == limit; })) return 1;
+    const Subscription second = rig.container->listen(notificationsProvider(query), onAnswer, false);
+    if (!test::spinUntil([&] { return rows() == limit && ms >= 0; })) return 1;
+    test::drainEvents();
+    steps.push_back(ms);
   }
-  const QList<NotificationTile*> before = screen.findChildren<NotificationTile*>();
-  // Listened to before the page's click, so told first; the second listener is told after the page.
-  Clock::time_point arrived;
-  Clock::time_point shown;
-  const NotificationsQuery last{300, false};
-  const Subscription first = rig.container->listen(
-      notificationsProvider(last),
-      [&](const AsyncValue<NotificationList>& v) {
-        if (v.hasValue()) arrived = Clock::now();
-      },
-      false);
-  more->click();
-  const Subscription second = rig.container->listen(
-      notificationsProvider(last),
-      [&](const AsyncValue<NotificationList>& v) {
-        if (v.hasValue()) shown = Clock::now();
-      },
-      false);
-  if (!test::spinUntil([&] { return rows() == 300; })) return 1;
-  const bool kept = screen.findChildren<NotificationTile*>().mid(0, 270) == before;
-  const double ms = std::chrono::duration<double, std::milli>(shown - arrived).count();
+  const bool kept = model->ids().mid(0, 270) == before.mid(0, 270) && resets == 0 && removed == 0;
+  const double last = steps.back();
+  const double worst = *std::max_element(steps.begin(), steps.end());
   std::printf(
-      "notifications list 270 -> 300 rows shown in %.2f ms (floor %.0f ms, ratio %.2f), rows kept in place: %s\n", ms,
-      kFloorMs, ms / kFloorMs, kept ? "yes" : "no");
-  return ms <= kFloorMs && kept ? 0 : 2;
+      "notifications list 270 -> 300 rows laid out and painted in %.2f ms (floor %.0f ms, ratio %.2f; the worst "
+      "step of 30 more rows from 60 to 300: %.2f ms), rows kept in place: %s\n",
+      last, kFloorMs, last / kFloorMs, worst, kept ? "yes" : "no");
+  return last <= kFloorMs && kept ? 0 : 2;
 }

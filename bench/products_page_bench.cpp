@@ -1,125 +1,227 @@
-// The products page: a page of 25 rows with thumbnails shown from its answer (rows, view, the
-// whole list frame painted) must take at most 16 ms on the UI thread; a picture that arrives
-// afterwards must repaint its own row alone. Each figure is printed after the run with its ratio
-// to its floor.
-#include <benchmark/benchmark.h>
-
+// The products page as the screen builds it (the six stat cards, the filters, the category and
+// sort menus, the list with its thumbnails) against the fake service: the time from a page's
+// answer reaching the page to its rows laid out and painted, beside a plain QTableView given the
+// same 25 rows and painted at the same size. The page must stay within 16 ms, one frame, and its
+// ratio to the plain table is printed; a picture that arrives afterwards must repaint its own
+// row alone.
 #include <QApplication>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QUrlQuery>
 
+#include <algorithm>
 #include <chrono>
-#include <memory>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
-#include "core/api/generated/models/catalogue.h"
-#include "core/state/async_value.h"
+#include "core/net/qt_network.h"
 #include "core/ui/data_table.h"
 #include "core/ui/image_loader.h"
-#include "core/ui/list_frame.h"
-#include "core/ui/table_model.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "features/products/model/products_list.h"
-#include "widget_bench_main.h"
+#include "features/products/model/products_providers.h"
+#include "features/products/ui/products_screen.h"
+#include "session_rig.h"
 
 namespace {
 
 using namespace ivrelt;
 using Clock = std::chrono::steady_clock;
+constexpr double kFloorMs = 16.0;
+constexpr int kTotal = 400;
+constexpr int kTurns = 15;  // pages 2 to 16, each answered afresh
 
-constexpr double kPageFloorMs = 16.0;
+Json productRow(int n) {
+  const bool bengali = n % 2 == 0;
+  return {{"id", "p-" + std::to_string(n)},
+          {"name", bengali ? "ভোল্ট্রা পাওয়ার ব্যাংক ১০০০০ mAh (Power Bank " + std::to_string(n) + ")"
+                           : "Cotton panjabi, size L " + std::to_string(n)},
+          {"status", n % 5 == 0 ? "DRAFT" : "ACTIVE"},
+          {"priceMin", "1850.00"},
+          {"priceMax", n % 3 == 0 ? "2450.00" : "1850.00"},
+          {"currency", "BDT"},
+          {"variantCount", n % 3 == 0 ? 3 : 1},
+          // Never answered: the loader is asked, as the page asks it, and draws placeholders.
+          {"thumbUrl", "http://127.0.0.1:9/p/" + std::to_string(n) + ".jpg"},
+          {"stock", n % 4 == 0 ? Json(nullptr) : Json(n % 40)},
+          {"unitsSold", n * 3}};
+}
 
-api::AppProductPageDto page(int number) {
-  api::AppProductPageDto out;
-  for (int i = 0; i < kProductsPageSize; ++i) {
-    const int n = number * kProductsPageSize + i;
-    api::AppProductRowDto row;
-    row.id = QStringLiteral("p-%1").arg(n);
-    row.name = i % 2 == 0 ? QStringLiteral("ভোল্ট্রা পাওয়ার ব্যাংক ১০০০০ mAh (Power Bank %1)").arg(n)
-                          : QStringLiteral("Cotton panjabi, size L %1").arg(n);
-    row.status = i % 5 == 0 ? QStringLiteral("DRAFT") : QStringLiteral("ACTIVE");
-    row.priceMin = QStringLiteral("1850.00");
-    row.priceMax = i % 3 == 0 ? QStringLiteral("2450.00") : QStringLiteral("1850.00");
-    row.currency = QStringLiteral("BDT");
-    row.variantCount = i % 3 == 0 ? 3 : 1;
-    row.thumbUrl = QStringLiteral("https://cdn.shop.invalid/p/%1.jpg").arg(n);
-    if (i % 4 != 0) row.stock = i;
-    row.unitsSold = i * 3;
-    out.data.push_back(row);
+test::FakeAnswer pageOf(const test::FakeRequest& r) {
+  const int page =
+      std::max(1, QUrlQuery(QString::fromStdString(r.query)).queryItemValue(QStringLiteral("page")).toInt());
+  Json data = Json::array();
+  for (int i = (page - 1) * kProductsPageSize; i < std::min(kTotal, page * kProductsPageSize); ++i) {
+    data.push_back(productRow(i + 1));
   }
-  out.meta.page = number + 1;
-  out.meta.limit = kProductsPageSize;
-  out.meta.total = 400;
-  out.meta.totalPages = 16;
+  const int pages = (kTotal + kProductsPageSize - 1) / kProductsPageSize;
+  return test::FakeAnswer::json({{"data", data},
+                                 {"meta",
+                                  {{"page", page},
+                                   {"limit", kProductsPageSize},
+                                   {"total", kTotal},
+                                   {"totalPages", pages},
+                                   {"hasNextPage", page < pages},
+                                   {"hasPreviousPage", page > 1}}}});
+}
+
+Json categoriesJson() {
+  Json out = Json::array();
+  for (int i = 0; i < 12; ++i) {
+    out.push_back({{"id", "c-" + std::to_string(i)},
+                   {"name", "Category " + std::to_string(i)},
+                   {"slug", "c" + std::to_string(i)},
+                   {"position", i},
+                   {"isActive", true},
+                   {"level", 0},
+                   {"productCount", 30},
+                   {"source", "LOCAL"},
+                   {"seoKeywords", Json::array()},
+                   {"isRenamed", false},
+                   {"isRetiredCentrally", false},
+                   {"children", Json::array()}});
+  }
   return out;
 }
 
-struct Figures {
-  double pageMs = -1;
-  double worstMs = 0;
-  int rowsRepainted = -1;
-} figures;
-
-void BM_ShowAPageOf25(benchmark::State& state) {
-  const PosStrings strings(QStringLiteral("en"));
-  // No picture is fetched: the loader is asked, as the page asks it, and draws placeholders.
-  ImageLoader pictures({.inFlight = 0});
-  auto* model = new TableModel(productsColumns());
-  ListFrame frame(model, {.table = {.rowHeight = 60, .tickable = true, .keepTicks = true}});
-  frame.table()->setPictures(&pictures);
-  frame.resize(1366, 860);
-  frame.show();
+// The same rows as plain strings in a plain view of the same size: the floor a table can reach.
+double plainTableMs(const PosStrings& strings, const std::vector<api::AppProductRowDto>& rows) {
+  QStandardItemModel model(0, 6);
+  QTableView view;
+  view.verticalHeader()->setDefaultSectionSize(60);
+  view.resize(1366, 860);
+  view.setModel(&model);
+  view.show();
   QApplication::processEvents();
-  const std::vector<api::AppProductPageDto> pages{page(0), page(1)};
-  const api::ProductStatsDto stats;
-  int turn = 0;
   double total = 0;
-  for (auto _ : state) {
-    const api::AppProductPageDto& answer = pages[std::size_t(++turn % 2)];
-    const AsyncValue<api::AppProductPageDto> value = AsyncValue<api::AppProductPageDto>::data(answer);
+  for (int turn = 0; turn < kTurns; ++turn) {
     const auto start = Clock::now();
-    model->setRowsOf(answer.data, [&](const api::AppProductRowDto& row) { return productTableRow(strings, row); });
-    ProductsListInput input;
-    input.page = &value;
-    input.stats = &stats;
-    input.currency = QStringLiteral("BDT");
-    frame.setView(productsListView(strings, ProductsQuery().atPage(turn % 2 + 1), input));
-    // Laid out and painted now, on this thread, as the event loop would show the answer.
+    model.removeRows(0, model.rowCount());
+    for (const api::AppProductRowDto& row : rows) {
+      const TableRow shown = productTableRow(strings, row);
+      QList<QStandardItem*> items;
+      for (const TableCell& cell : shown.cells) items.append(new QStandardItem(cell.text));
+      items.resize(6);
+      for (auto& item : items) {
+        if (item == nullptr) item = new QStandardItem;
+      }
+      model.appendRow(items);
+    }
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    frame.repaint();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    total += seconds;
-    figures.worstMs = std::max(figures.worstMs, seconds * 1000);
+    view.repaint();
+    total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   }
-  figures.pageMs = total * 1000 / double(state.iterations());
-
-  // A picture arriving: only the rows that show it are painted again. The last page's own
-  // repaints are let through first.
-  for (int settle = 0; settle < 5; ++settle) {
-    QApplication::sendPostedEvents();
-    QApplication::processEvents();
-  }
-  frame.table()->painter()->resetPainted();
-  emit pictures.arrived(pages[std::size_t(turn % 2)].data[7].thumbUrl.value());
-  QApplication::processEvents();
-  figures.rowsRepainted = int(frame.table()->painter()->paintedRows().size());
+  return total / kTurns;
 }
-BENCHMARK(BM_ShowAPageOf25)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return ivrelt::runWidgetBenchmarks(argc, argv, [] {
-    if (figures.pageMs >= 0) {
-      std::printf(
-          "products page of %d rows with thumbnails shown from its answer: %.3f ms (worst %.3f ms), %.2f of "
-          "the %.0f ms floor%s\n",
-          kProductsPageSize, figures.pageMs, figures.worstMs, figures.pageMs / kPageFloorMs, kPageFloorMs,
-          figures.pageMs <= kPageFloorMs ? " (floor met)" : " (FLOOR MISSED)");
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  net::useNetworkModule(&net::qtNetworkModule());
+  registerFonts();
+  applyTheme(buildTheme(Brightness::light, false));
+
+  test::SessionRig rig;
+  rig.service.on("GET", "/api/v1/app/stream", test::FakeAnswer::eventStream());
+  rig.service.on("GET", "/api/v1/app/me/access",
+                 test::FakeAnswer::json({{"tenantId", "s-1"},
+                                         {"role", "OWNER"},
+                                         {"posOnly", false},
+                                         {"permissions", {"products.read", "products.create", "products.update"}}}));
+  rig.service.on("GET", "/api/v1/app/products", [](const test::FakeRequest& r) { return pageOf(r); });
+  rig.service.on("GET", "/api/v1/app/products/stats",
+                 test::FakeAnswer::json({{"total", kTotal},
+                                         {"active", 320},
+                                         {"draft", 80},
+                                         {"archived", 3},
+                                         {"featured", 2},
+                                         {"outOfStock", 100},
+                                         {"lowStock", 25},
+                                         {"valuedVariants", 300},
+                                         {"trackedVariants", 350},
+                                         {"stockValue", "1285000.00"}}));
+  rig.service.on("GET", "/api/v1/app/categories", test::FakeAnswer::json(categoriesJson()));
+  rig.startSettled();
+  test::run(rig.controller().signIn(test::sessionFor("u-1", {"s-1"})));
+
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  window.resize(1366, 860);
+  auto* screen = new ProductsScreen(*rig.container, {}, {}, &window);
+  screen->resize(window.size());
+  window.show();
+  const auto settledAt = [&](int page) {
+    const QString firstId = QStringLiteral("p-%1").arg((page - 1) * kProductsPageSize + 1);
+    return test::spinUntil([&] { return screen->rows()->rowCount() > 0 && screen->rows()->idAt(0) == firstId; });
+  };
+  if (!settledAt(1)) {
+    const AsyncValue<api::AppProductPageDto>& v = rig.container->read(productsPageProvider(screen->query()));
+    std::fprintf(stderr, "the first page never showed (rows %d, loading %d, error %d, requests %zu)\n",
+                 screen->rows()->rowCount(), int(v.isLoading()), int(v.hasError()), rig.service.requests().size());
+    return 1;
+  }
+  test::drainEvents();
+
+  std::vector<double> figures;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    const ProductsQuery next = screen->query().atPage(turn + 2);
+    Clock::time_point arrived;
+    bool told = false;
+    double ms = -1;
+    // Listened to before the page's own watch and after it, so that one of the two is told
+    // before the page takes the answer, whichever order the listeners are told in. After that
+    // turn of the event loop the answer is laid out and painted, as the loop would show it.
+    const auto onAnswer = [&](const AsyncValue<api::AppProductPageDto>& v) {
+      if (!v.hasValue() || v.isLoading() || told) return;
+      told = true;
+      arrived = Clock::now();
+      QTimer::singleShot(0, &window, [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        window.repaint();
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - arrived).count();
+      });
+    };
+    const Subscription first = rig.container->listen(productsPageProvider(next), onAnswer, false);
+    screen->setQuery(next);
+    const Subscription second = rig.container->listen(productsPageProvider(next), onAnswer, false);
+    if (!test::spinUntil([&] { return ms >= 0; })) {
+      std::fprintf(stderr, "page %d never showed (rows %d, first id %s)\n", next.page(), screen->rows()->rowCount(),
+                   qPrintable(screen->rows()->idAt(0)));
+      return 1;
     }
-    if (figures.rowsRepainted >= 0) {
-      std::printf("a picture arriving: %d row(s) painted, %.0f of the 1 allowed%s\n", figures.rowsRepainted,
-                  double(figures.rowsRepainted), figures.rowsRepainted == 1 ? " (floor met)" : " (FLOOR MISSED)");
-    }
-  });
+    test::drainEvents();
+    figures.push_back(ms);
+    if (std::getenv("IVRELT_BENCH_TRACE")) std::fprintf(stderr, "page %d: %.2f ms\n", next.page(), ms);
+  }
+  std::sort(figures.begin(), figures.end());
+  double sum = 0;
+  for (double f : figures) sum += f;
+  const double mean = sum / double(figures.size());
+
+  const AsyncValue<api::AppProductPageDto>& shown = rig.container->read(productsPageProvider(screen->query()));
+  const double plain = plainTableMs(t(&window), shown.value().data);
+
+  // A picture arriving: only the rows that show it are painted again.
+  test::drainEvents();
+  screen->table()->painter()->resetPainted();
+  emit screen->pictures()->arrived(shown.value().data[7].thumbUrl.value());
+  QApplication::processEvents();
+  const int repainted = int(screen->table()->painter()->paintedRows().size());
+
+  std::printf(
+      "products page of %d rows (stat cards, filters, list) shown from its answer: mean %.2f ms, median %.2f ms, "
+      "worst %.2f ms over %d pages; %.2f of the %.0f ms floor%s\n",
+      kProductsPageSize, mean, figures[figures.size() / 2], figures.back(), kTurns, mean / kFloorMs, kFloorMs,
+      mean <= kFloorMs ? " (floor met)" : " (FLOOR MISSED)");
+  std::printf("a plain QTableView of the same rows: %.2f ms; the page takes %.2f times the plain table\n", plain,
+              mean / plain);
+  std::printf("a picture arriving: %d row(s) painted, %.0f of the 1 allowed%s\n", repainted, double(repainted),
+              repainted == 1 ? " (floor met)" : " (FLOOR MISSED)");
+  return 0;
 }

@@ -164,6 +164,15 @@ QString paymentStatusLabel(const MobileStrings& strings, const OptionalCode& sta
   return translated(findRow(kPaymentStatuses, status), strings, status);
 }
 
+QString paymentRecordStatusLabel(const MobileStrings& strings, const OptionalCode& status) {
+  if (const Translated* row = findRow(kPaymentStatuses, status)) return (strings.*row->label)();
+  if (!status || status->isEmpty()) return QString();
+  // A payment's or refund's own states (captured, authorised, completed...) have the
+  // transactions' labels; a code neither table knows is shown as it comes.
+  const QString key = QStringLiteral("desk.transactions.status.") + *status;
+  return strings.strings().has(key) ? strings.strings()(key) : *status;
+}
+
 Tone paymentStatusTone(const OptionalCode& status) {
   if (status == u"PAID") return Tone::good;
   if (status == u"UNPAID" || status == u"PENDING") return Tone::warn;

@@ -21,6 +21,9 @@ Tone orderStatusTone(const OptionalCode& status);
 QString paymentStatusLabel(const MobileStrings& strings, const OptionalCode& status);
 // Good for PAID, warn for UNPAID and PENDING, bad for FAILED, neutral otherwise.
 Tone paymentStatusTone(const OptionalCode& status);
+// The state of one payment or refund of an order: the order's payment labels where they hold
+// the code, else the transactions' labels ("CAPTURED" reads "Paid"), else the code itself.
+QString paymentRecordStatusLabel(const MobileStrings& strings, const OptionalCode& status);
 // The brand names are the same in every language.
 QString paymentProviderLabel(const MobileStrings& strings, const OptionalCode& provider);
 

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QFile>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -97,10 +98,22 @@ std::vector<PrinterEntry> listPrinters() {
 
 }  // namespace
 
+void fitForeignButtons(QWidget* dialog) {
+  dialog->ensurePolished();
+  for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+    button->ensurePolished();
+    const QSize wanted = button->sizeHint();
+    button->setMinimumSize(button->minimumSize().expandedTo(wanted));
+    if (button->maximumWidth() < wanted.width()) button->setMaximumWidth(QWIDGETSIZE_MAX);
+    if (button->maximumHeight() < wanted.height()) button->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
+}
+
 QtPrinting::QtPrinting(QWidget* parent, PrintDialogRunner dialog) : parent_(parent), dialog_(std::move(dialog)) {
   if (!dialog_) {
     dialog_ = [](QPrinter& printer, QWidget* over) {
       QPrintDialog shown(&printer, over);
+      fitForeignButtons(&shown);
       return shown.exec() == QDialog::Accepted;
     };
   }

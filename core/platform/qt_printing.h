@@ -18,6 +18,11 @@ namespace ivrelt::platform {
 // choices made (the printer, copies, a file to print to) left on `printer`.
 using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* parent)>;
 
+// Gives every button of a dialog the program did not lay out (the system print dialog) at least
+// the room its text takes under the program's style sheet, whose padding the dialog's own layout
+// does not expect: "Properties" was cut.
+void fitForeignButtons(QWidget* dialog);
+
 // The system's printing through CUPS (the default server, or the one CUPS_SERVER names); the
 // print dialog is Qt's, over `parent`, unless another runner is given.
 class QtPrinting final : public Printing {

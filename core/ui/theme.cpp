@@ -468,7 +468,11 @@ void setUiRole(QWidget* widget, UiRole role) {
                                           "outlinedButton", "textButton", "navigationBar",
                                           "navigationRail", "snackBar",   "bottomSheet"};
   static_assert(std::size(names) == static_cast<std::size_t>(UiRole::bottomSheet) + 1);
-  widget->setProperty(kRoleProperty, QString::fromLatin1(names[static_cast<int>(role)]));
+  const QString name = QString::fromLatin1(names[static_cast<int>(role)]);
+  // A render that sets the role a widget already has costs nothing: polishing a widget against
+  // the style sheet again was most of a list page's time on each answer.
+  if (widget->testAttribute(Qt::WA_StyledBackground) && widget->property(kRoleProperty).toString() == name) return;
+  widget->setProperty(kRoleProperty, name);
   // A plain QWidget paints no style sheet background without it.
   widget->setAttribute(Qt::WA_StyledBackground, true);
   repolish(widget);
@@ -488,6 +492,7 @@ void setTextStyle(QWidget* widget, TextStyle TextTheme::*style) {
 void setInk(QWidget* widget, QColor AppColors::*token) {
   for (const auto& entry : AppColors::tokens()) {
     if (entry.member == token) {
+      if (widget->property(kInkProperty).toString() == QLatin1String(entry.name)) return;  // as setUiRole
       widget->setProperty(kInkProperty, QString::fromLatin1(entry.name));
       break;
     }

@@ -417,13 +417,8 @@ Json& orderSerialsJson(DemoOrderStore& store, const DemoOrder& order) {
   return it->second;
 }
 
-void scriptOrderActions(test::FakeService& service, std::shared_ptr<DemoOrderStore> store) {
-  std::vector<std::string> ids;
+void scriptOrderRoutes(test::FakeService& service, std::shared_ptr<DemoOrderStore> store, const std::string& id) {
   {
-    std::lock_guard lock(store->mutex);
-    for (const DemoOrder& o : store->orders) ids.push_back(o.id);
-  }
-  for (const std::string& id : ids) {
     const std::string base = "/api/v1/app/orders/" + id;
     service.on("GET", base, [store, id](const FakeRequest& r) {
       if (!actionOnOurs(*store, r)) return refusedWith(404, "NOT_FOUND", "No such order.");
@@ -456,6 +451,15 @@ void scriptOrderActions(test::FakeService& service, std::shared_ptr<DemoOrderSto
       return assignSerials(*store, id, r);
     });
   }
+}
+
+void scriptOrderActions(test::FakeService& service, std::shared_ptr<DemoOrderStore> store) {
+  std::vector<std::string> ids;
+  {
+    std::lock_guard lock(store->mutex);
+    for (const DemoOrder& o : store->orders) ids.push_back(o.id);
+  }
+  for (const std::string& id : ids) scriptOrderRoutes(service, store, id);
 }
 
 }  // namespace ivrelt::demo

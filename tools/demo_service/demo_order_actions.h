@@ -16,6 +16,9 @@ Json& orderDetailJson(DemoOrderStore& store, DemoOrder& order);
 // The order's serial numbers, sold and still missing, made on first read; the same lock.
 Json& orderSerialsJson(DemoOrderStore& store, const DemoOrder& order);
 
+// Answers the detail, serial numbers, parcels and writes of the order of that id (one placed
+// while the service runs gets them when it is placed).
+void scriptOrderRoutes(test::FakeService& service, std::shared_ptr<DemoOrderStore> store, const std::string& id);
 // Answers the detail, serial numbers, parcels and writes of every order in the store.
 void scriptOrderActions(test::FakeService& service, std::shared_ptr<DemoOrderStore> store);
 

@@ -1,5 +1,7 @@
 #include "demo_phone_orders.h"
 
+#include "demo_order_actions.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUrlQuery>
@@ -160,7 +162,8 @@ void scriptPhoneOrders(test::FakeService& service, const DemoCatalogue& catalogu
              [sample](const FakeRequest&) { return FakeAnswer::json(sample); });
 
   auto placed = std::make_shared<PlacedOrders>();
-  service.on("POST", "/api/v1/app/orders", [items, store, placed](const FakeRequest& r) {
+  test::FakeService* routes = &service;
+  service.on("POST", "/api/v1/app/orders", [items, store, placed, routes](const FakeRequest& r) {
     const std::string key = r.header("idempotency-key").value_or("");
     std::lock_guard lock(placed->mutex);
     if (!key.empty()) {
@@ -194,12 +197,19 @@ void scriptPhoneOrders(test::FakeService& service, const DemoCatalogue& catalogu
         order.lines.push_back({"item-" + order.orderNumber + "-" + std::to_string(++n), item->variantId, item->name,
                                item->sku, item->price, line.value("quantity", 1)});
       }
-      order.shipping = address.value("deliveryArea", std::string()) == "OUTSIDE_DHAKA" ? 12000 : 6000;
+      // The total the quote gave: its delivery charge and cash-on-delivery fee, free from ৳5,000.
+      Paisa subtotal = 0;
+      for (const DemoOrderLine& line : order.lines) subtotal += line.unitPrice * line.quantity;
+      const Json quote =
+          quoteOf({{"subtotal", moneyText(subtotal)}, {"deliveryArea", address.value("deliveryArea", std::string())}});
+      order.shipping = phonePaisaOf(quote["shipping"]) + phonePaisaOf(quote["codFee"]);
       if (order.lines.empty()) {
         return FakeAnswer::json({{"code", "VALIDATION_ERROR"}, {"message", "Add at least one item."}}, 422);
       }
       store->orders.insert(store->orders.begin(), order);
     }
+    // Its page opens like any other order's.
+    scriptOrderRoutes(*routes, store, order.id);
     const Json answer{{"orderId", order.id}, {"orderNumber", order.orderNumber}};
     if (!key.empty()) placed->byKey[key] = answer;
     return FakeAnswer::json(answer);

@@ -398,16 +398,81 @@ void routesFor(FakeService& service, std::shared_ptr<Records> records, const std
   }
 }
 
+// Photos put straight onto the demo: a presigned address of its own, the bytes kept and served
+// back at the photo's address, and the confirm that makes the photo ready.
+struct Uploads {
+  std::mutex mutex;
+  int next = 1;
+  std::map<std::string, Json> media;                                 // by id
+  std::map<std::string, std::pair<std::string, std::string>> bytes;  // by id: type and bytes
+};
+
+void scriptUploads(FakeService& service) {
+  auto uploads = std::make_shared<Uploads>();
+  const std::string base = service.baseUrl().toStdString();
+  FakeService* s = &service;
+  service.on("POST", "/api/v1/app/media/presign", [s, uploads, base](const FakeRequest& r) {
+    const Json b = editorBody(r);
+    if (!b.is_object() || !b.contains("mimeType")) return refusal(400, "mimeType is required");
+    std::string id;
+    {
+      std::lock_guard lock(uploads->mutex);
+      id = "media-up-" + std::to_string(uploads->next++);
+      const std::string path = "/uploads/" + id;
+      uploads->media[id] = {{"id", id},
+                            {"key", "products/" + b.value("filename", id)},
+                            {"mimeType", b["mimeType"]},
+                            {"size", b.value("size", 0)},
+                            {"status", "PENDING"},
+                            {"createdAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
+                            {"url", base + path},
+                            {"folder", b.value("folder", std::string("products"))}};
+    }
+    const std::string path = "/uploads/" + id;
+    s->on("PUT", path, [uploads, id](const FakeRequest& put) {
+      std::lock_guard lock(uploads->mutex);
+      uploads->bytes[id] = {put.header("content-type").value_or("image/jpeg"), put.body};
+      return FakeAnswer::empty(200);
+    });
+    s->on("GET", path, [uploads, id](const FakeRequest&) {
+      std::lock_guard lock(uploads->mutex);
+      const auto it = uploads->bytes.find(id);
+      if (it == uploads->bytes.end()) return refusal(404, "Nothing was uploaded there");
+      return FakeAnswer::text(it->second.second, 200, it->second.first);
+    });
+    const auto media = [uploads, id](bool confirm) {
+      return [uploads, id, confirm](const FakeRequest&) {
+        std::lock_guard lock(uploads->mutex);
+        Json& m = uploads->media[id];
+        if (confirm) {
+          if (!uploads->bytes.count(id)) return refusal(409, "The file has not been uploaded");
+          m["status"] = "READY";
+          m["size"] = uploads->bytes[id].second.size();
+        }
+        return FakeAnswer::json(m);
+      };
+    };
+    s->on("POST", "/api/v1/app/media/" + id + "/confirm", media(true));
+    s->on("GET", "/api/v1/app/media/" + id, media(false));
+    return FakeAnswer::json({{"id", id},
+                             {"uploadUrl", base + path},
+                             {"requiredHeaders", Json::object()},
+                             {"key", "products/" + id},
+                             {"expiresIn", 900}});
+  });
+}
+
 }  // namespace
 
-void scriptProductEditor(FakeService& service, std::shared_ptr<DemoShop> shop) {
+void scriptProductEditor(FakeService& service, std::shared_ptr<DemoShop> shop, ProductCreated created) {
   auto records = std::make_shared<Records>();
   seed(*records, shop->catalogue());
+  scriptUploads(service);
   std::vector<std::string> ids;
   for (const auto& [id, p] : records->products) ids.push_back(id);
   for (const std::string& id : ids) routesFor(service, records, id);
   FakeService* s = &service;
-  service.on("POST", "/api/v1/app/products", [s, records](const FakeRequest& r) {
+  service.on("POST", "/api/v1/app/products", [s, records, created](const FakeRequest& r) {
     const Json b = editorBody(r);
     if (!b.is_object() || b.value("name", "").size() < 2 || !b.contains("basePrice"))
       return refusal(400, "name and basePrice are required");
@@ -457,6 +522,7 @@ void scriptProductEditor(FakeService& service, std::shared_ptr<DemoShop> shop) {
       answer = p;
     }
     routesFor(*s, records, id);
+    if (created) created(answer);
     return FakeAnswer::json(answer, 201);
   });
   service.on("POST", "/api/v1/app/inventory/adjust", [records](const FakeRequest& r) {

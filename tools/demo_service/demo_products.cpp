@@ -179,7 +179,7 @@ std::string csvCell(const std::string& text) {
 
 }  // namespace
 
-void scriptProducts(FakeService& service, std::shared_ptr<DemoShop> shop) {
+ProductCreated scriptProducts(FakeService& service, std::shared_ptr<DemoShop> shop) {
   const std::shared_ptr<Listing> listing = listingOf(shop->catalogue());
   const DemoCatalogue* catalogue = &shop->catalogue();
 
@@ -273,6 +273,29 @@ void scriptProducts(FakeService& service, std::shared_ptr<DemoShop> shop) {
            {"source", {{"url", "https://shop.example/panjabi"}, {"host", "shop.example"}, {"title", "Linen panjabi"}}},
            {"warnings", Json::array({"The page's price was in another currency."})}})
           .withDelay(std::chrono::seconds(5)));
+  // A created product heads the list (newest first) and counts in the figures.
+  return [listing](const Json& made) {
+    Product p;
+    p.id = made.value("id", std::string());
+    p.name = made.value("name", std::string());
+    const Json categories = made.value("categoryIds", Json::array());
+    if (!categories.empty() && categories[0].is_string()) p.categoryId = categories[0].get<std::string>();
+    bool first = true;
+    for (const Json& v : made.value("variants", Json::array())) {
+      const Paisa price = std::llround(
+          QString::fromStdString(v.value("price", made.value("basePrice", std::string("0")))).toDouble() * 100);
+      p.priceMin = first ? price : std::min(p.priceMin, price);
+      p.priceMax = first ? price : std::max(p.priceMax, price);
+      first = false;
+      ++p.variants;
+    }
+    std::lock_guard lock(listing->mutex);
+    int newest = 0;
+    for (const Product& other : listing->products) newest = std::max(newest, other.order + 1);
+    p.order = newest;
+    listing->status[p.id] = made.value("status", std::string("DRAFT"));
+    listing->products.push_back(p);
+  };
 }
 
 }  // namespace ivrelt::demo

@@ -1,5 +1,7 @@
 #include "demo_shipping.h"
 
+#include "demo_order_actions.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUrlQuery>
@@ -93,10 +95,12 @@ Json eventsFor(const std::string& status, std::int64_t bookedMs) {
     if (step == status) break;
     at += 7 * 3600 * 1000;
   }
-  if (status == "RETURNED") events.push_back(event("RETURNED", shippingIso(at), "webhook", "Customer refused", "Phone off"));
+  if (status == "RETURNED")
+    events.push_back(event("RETURNED", shippingIso(at), "webhook", "Customer refused", "Phone off"));
   if (status == "CANCELLED")
     events.push_back(event("CANCELLED", shippingIso(at), "manual", std::nullopt, "Customer cancelled"));
-  if (status == "FAILED") events = Json::array({event("FAILED", shippingIso(bookedMs), "poll", "Address outside coverage")});
+  if (status == "FAILED")
+    events = Json::array({event("FAILED", shippingIso(bookedMs), "poll", "Address outside coverage")});
   return events;
 }
 
@@ -328,7 +332,8 @@ void parcelRoutes(test::FakeService& service, std::shared_ptr<ShippingStore> sto
   }
 }
 
-void orderRoutes(test::FakeService& service, std::shared_ptr<ShippingStore> store, const DemoOrder& order) {
+void orderRoutes(test::FakeService& service, std::shared_ptr<ShippingStore> store,
+                 std::shared_ptr<DemoOrderStore> orders, const DemoOrder& order) {
   const std::string base = "/api/v1/app/orders/" + order.id;
   const std::string id = order.id;
   service.on("GET", base + "/shipments", [store, id](const FakeRequest&) {
@@ -344,7 +349,7 @@ void orderRoutes(test::FakeService& service, std::shared_ptr<ShippingStore> stor
     return FakeAnswer::json({{"amount", outside ? "130.00" : "70.00"}, {"currency", "BDT"}, {"estimated", true}});
   });
   const DemoOrder copy = order;
-  service.on("POST", base + "/courier", [store, copy](const FakeRequest& r) {
+  service.on("POST", base + "/courier", [store, orders, copy](const FakeRequest& r) {
     const std::string key = r.header("idempotency-key").value_or("");
     std::lock_guard lock(store->mutex);
     if (!key.empty()) {
@@ -363,6 +368,21 @@ void orderRoutes(test::FakeService& service, std::shared_ptr<ShippingStore> stor
     store->parcels.insert(store->parcels.begin(), p);
     Json answer{{"id", parcelId}, {"status", "BOOKED"}, {"consignmentId", p["consignmentId"]}};
     if (!key.empty()) store->booked[key] = answer;
+    // The order now has its parcel, so it no longer offers a booking.
+    {
+      std::lock_guard orderLock(orders->mutex);
+      if (DemoOrder* booked = orders->find(copy.id)) {
+        booked->shipmentStatus = "BOOKED";
+        booked->courier = courier->second;
+        Json& detail = orderDetailJson(*orders, *booked);
+        detail["shipment"] = {{"id", parcelId},
+                              {"provider", courier->second},
+                              {"status", "BOOKED"},
+                              {"codAmount", p["codAmount"]},
+                              {"bookedAt", p["bookedAt"]}};
+        if (p.contains("trackingNumber")) detail["shipment"]["trackingNumber"] = p["trackingNumber"];
+      }
+    }
     return FakeAnswer::json(answer);
   });
 }
@@ -443,7 +463,7 @@ void scriptShipping(test::FakeService& service, std::shared_ptr<DemoOrderStore> 
   for (const Json& p : store->parcels) ids.push_back(p["id"]);
   for (int i = 1; i <= kSpareParcels; ++i) ids.push_back("sh-new-" + std::to_string(i));
   for (const std::string& id : ids) parcelRoutes(service, store, id);
-  for (const DemoOrder& o : all) orderRoutes(service, store, o);
+  for (const DemoOrder& o : all) orderRoutes(service, store, orders, o);
 }
 
 }  // namespace ivrelt::demo

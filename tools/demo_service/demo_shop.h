@@ -3,6 +3,7 @@
 // their stock, customers and sales. One state may outlive the service that answers with it, so
 // that a service stopped and started again (a test's outage) still has the sales it recorded.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -60,9 +61,13 @@ class DemoShop {
 
 // Answers the counter's endpoints of `service` from `shop`.
 void scriptCounter(test::FakeService& service, std::shared_ptr<DemoShop> shop);
-// The back office's products list, figures, categories, bulk status and the studio's drafts.
-void scriptProducts(test::FakeService& service, std::shared_ptr<DemoShop> shop);
-// A product in full as the editor reads it, and its creation, changes, options and variants.
-void scriptProductEditor(test::FakeService& service, std::shared_ptr<DemoShop> shop);
+// A product the editor has just created, in the editor's form, told to the list.
+using ProductCreated = std::function<void(const Json& product)>;
+// The back office's products list, figures, categories, bulk status and the studio's drafts;
+// what it returns adds a created product to the list and its figures.
+ProductCreated scriptProducts(test::FakeService& service, std::shared_ptr<DemoShop> shop);
+// A product in full as the editor reads it, and its creation (told to `created`), changes,
+// options and variants.
+void scriptProductEditor(test::FakeService& service, std::shared_ptr<DemoShop> shop, ProductCreated created = {});
 
 }  // namespace ivrelt::demo

@@ -3,14 +3,23 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
 
 #include "core/access/shop_access.h"
 #include "core/format/dates.h"
@@ -24,6 +33,7 @@
 #include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/settings_elements.h"
+#include "core/ui/table_model.h"
 #include "core/ui/theme.h"
 #include "core/ui/tone.h"
 #include "features/inbox/model/notification_commands.h"
@@ -61,116 +71,342 @@ QWidget* spinnerBox(QWidget* parent) {
   return box;
 }
 
+// The columns of a row in the model: the title with the body as its second line, the severity's
+// tone and glyph, semibold while unread; the relative time with the exact one as its tip; the
+// action's label.
+enum NotificationColumn { kTitleColumn = 0, kTimeColumn = 1, kActionColumn = 2 };
+
+TableRow notificationRow(const PosStrings& strings, const api::InboxItemDto& item) {
+  const NotificationLook look = notificationLook(item.severity);
+  TableRow row{item.id, {}};
+  TableCell title;
+  title.text = item.title;
+  title.sub = item.body;
+  title.tone = look.tone;
+  title.marks = {CellMark{glyphOf(look.mark), look.tone}};
+  title.strong = !item.readAt;
+  TableCell time;
+  time.text = relativeTime(strings, item.createdAt);
+  time.tip = shortDateTime(item.createdAt);
+  TableCell action;
+  action.text = item.actionLabel.value_or(QString());
+  row.cells = {title, time, action};
+  return row;
+}
+
+TextStyle notificationStyle(TextStyle TextTheme::*style) {
+  try {
+    return currentTheme().text.*style;
+  } catch (const std::logic_error&) {
+    static const Theme light = buildTheme(Brightness::light, false);
+    return light.text.*style;
+  }
+}
+
+// Where the parts of one row go at a width; the same sums measure the row and paint it.
+struct NotificationRowGeometry {
+  QRect badge;
+  QRect title;
+  QRect body;
+  QRect time;
+  QRect action;
+  QRect dot;
+  int height = 0;
+};
+
+constexpr int kRowPadH = 16;
+constexpr int kRowPadV = 12;
+constexpr int kRowGap = 12;
+constexpr int kLineGap = 2;
+constexpr int kDot = 8;
+constexpr int kActionPadH = 12;
+constexpr int kActionHeight = 36;
+
+struct NotificationFonts {
+  QFont title;
+  QFont titleStrong;
+  QFont body;
+  QFont time;
+  QFont action;
+};
+
+NotificationFonts notificationFonts() {
+  NotificationFonts f;
+  f.title = notificationStyle(&TextTheme::bodyLarge).font();
+  f.titleStrong = f.title;
+  f.titleStrong.setWeight(QFont::DemiBold);
+  f.body = notificationStyle(&TextTheme::bodyMedium).font();
+  f.time = notificationStyle(&TextTheme::bodySmall).font();
+  f.action = notificationStyle(&TextTheme::labelLarge).font();
+  return f;
+}
+
+NotificationRowGeometry rowGeometry(const TableRow& row, const NotificationFonts& fonts, int left, int top, int width) {
+  NotificationRowGeometry g;
+  const TableCell& title = row.cells[kTitleColumn];
+  const QString& action = row.cells[kActionColumn].text;
+  const bool unread = title.strong;
+  int right = left + width - kRowPadH;
+  if (unread) {
+    g.dot = QRect(right - kDot, 0, kDot, kDot);
+    right -= kDot + kRowGap;
+  }
+  if (!action.isEmpty()) {
+    const int w = QFontMetrics(fonts.action).horizontalAdvance(action) + 2 * kActionPadH;
+    g.action = QRect(right - w, 0, w, kActionHeight);
+    right -= w + kRowGap;
+  }
+  g.badge = QRect(left + kRowPadH, top + kRowPadV, kBadge, kBadge);
+  const int textLeft = g.badge.right() + 1 + kRowGap;
+  const int textWidth = std::max(40, right - textLeft);
+  const QFontMetrics titleMetrics(unread ? fonts.titleStrong : fonts.title);
+  int y = top + kRowPadV;
+  const int titleHeight =
+      titleMetrics.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, title.text).height();
+  g.title = QRect(textLeft, y, textWidth, titleHeight);
+  y += titleHeight + kLineGap;
+  if (title.sub) {
+    const int bodyHeight =
+        QFontMetrics(fonts.body).boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, *title.sub).height();
+    g.body = QRect(textLeft, y, textWidth, bodyHeight);
+    y += bodyHeight + kLineGap;
+  }
+  const QFontMetrics timeMetrics(fonts.time);
+  g.time = QRect(textLeft, y, timeMetrics.horizontalAdvance(row.cells[kTimeColumn].text) + 2, timeMetrics.height());
+  y += timeMetrics.height();
+  const int contentBottom = std::max(y, g.badge.bottom() + 1);
+  g.height = contentBottom + kRowPadV + 1 - top;  // and the divider under it
+  const int middle = top + (g.height - 1) / 2;
+  if (!g.action.isNull()) g.action.moveTop(middle - kActionHeight / 2);
+  if (!g.dot.isNull()) g.dot.moveTop(middle - kDot / 2);
+  return g;
+}
+
+class NotificationRowDelegate : public QStyledItemDelegate {
+ public:
+  explicit NotificationRowDelegate(NotificationRows* view) : QStyledItemDelegate(view), view_(view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const TableRow& row = view_->rows()->rowAt(index.row());
+    const int width = option.rect.width() > 0 ? option.rect.width() : view_->viewport()->width();
+    // Measured once per text and width: a longer answer measures only its new rows.
+    Measured& known = measured_[row.id];
+    if (known.width != width || known.row != row || known.fontKey != fontKey_) {
+      known = {width, row, fontKey_, rowGeometry(row, fonts(), 0, 0, width).height};
+    }
+    return {width, known.height};
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const TableRow& row = view_->rows()->rowAt(index.row());
+    const AppColors& colors = themeColorsOrLight();
+    const NotificationFonts& f = fonts();
+    const QRect box = option.rect;
+    const NotificationRowGeometry g = rowGeometry(row, f, box.left(), box.top(), box.width());
+    painter->save();
+    if (index.row() == 0) {
+      // The first row keeps the card's rounded top corners.
+      QPainterPath card;
+      card.addRoundedRect(QRectF(box.adjusted(0, 0, 0, 16)), 15, 15);
+      painter->setClipPath(card);
+    }
+    painter->fillRect(box.adjusted(0, 0, 0, -1), view_->backgroundOf(index.row()));
+    painter->setClipping(false);
+    if (index.row() + 1 < view_->rows()->rowCount()) {
+      painter->fillRect(QRect(box.left(), box.bottom(), box.width(), 1), colors.divider);
+    }
+    const TableCell& title = row.cells[kTitleColumn];
+    const ToneColors tone = toneColors(title.tone.value_or(Tone::info), colors);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(tone.background);
+    painter->drawEllipse(g.badge);
+    if (!title.marks.empty()) {
+      paintGlyph(*painter, title.marks.front().glyph,
+                 QRectF(QPointF(g.badge.center()) - QPointF(8.5, 8.5), QSizeF(18, 18)), tone.foreground);
+    }
+    painter->setPen(colors.ink);
+    painter->setFont(title.strong ? f.titleStrong : f.title);
+    painter->drawText(g.title, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title.text);
+    if (title.sub) {
+      painter->setPen(colors.inkSoft);
+      painter->setFont(f.body);
+      painter->drawText(g.body, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, *title.sub);
+    }
+    painter->setPen(colors.inkMuted);
+    painter->setFont(f.time);
+    painter->drawText(g.time, Qt::AlignLeft | Qt::AlignVCenter, row.cells[kTimeColumn].text);
+    if (!g.action.isNull()) {
+      if (option.state & QStyle::State_MouseOver) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colors.brandTint);
+        painter->drawRoundedRect(g.action, 10, 10);
+      }
+      painter->setPen(colors.brandInk);
+      painter->setFont(f.action);
+      painter->drawText(g.action, Qt::AlignCenter, row.cells[kActionColumn].text);
+    }
+    if (!g.dot.isNull()) {
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(colors.brand);
+      painter->drawEllipse(g.dot);
+    }
+    if ((option.state & QStyle::State_HasFocus) && view_->hasFocus()) {
+      painter->setPen(QPen(colors.brand, 2));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(QRectF(box).adjusted(1, 1, -1, -2));
+    }
+    painter->restore();
+  }
+
+  // The exact time under the pointer, as the time's tip.
+  std::optional<QString> tipAt(const QModelIndex& index, const QRect& box, const QPoint& at) const {
+    const TableRow& row = view_->rows()->rowAt(index.row());
+    const NotificationRowGeometry g = rowGeometry(row, fonts(), box.left(), box.top(), box.width());
+    if (g.time.contains(at)) return row.cells[kTimeColumn].tip;
+    return std::nullopt;
+  }
+
+  // A new theme or language brings other fonts: every row is measured again then, and only then.
+  void followFonts() {
+    NotificationFonts now = notificationFonts();
+    if (fonts_ && fonts_->title == now.title && fonts_->body == now.body && fonts_->time == now.time &&
+        fonts_->action == now.action)
+      return;
+    fonts_ = std::move(now);
+    ++fontKey_;
+  }
+
+ private:
+  struct Measured {
+    int width = -1;
+    TableRow row;
+    int fontKey = -1;
+    int height = 0;
+  };
+  const NotificationFonts& fonts() const {
+    if (!fonts_) fonts_ = notificationFonts();
+    return *fonts_;
+  }
+
+  NotificationRows* view_;
+  mutable QHash<QString, Measured> measured_;
+  mutable std::optional<NotificationFonts> fonts_;
+  int fontKey_ = 0;
+};
+
 }  // namespace
 
-NotificationTile::NotificationTile(std::function<void(const api::InboxItemDto&)> onOpen, QWidget* parent)
-    : Live<QFrame>(parent), onOpen_(std::move(onOpen)) {
-  setObjectName(QStringLiteral("notificationTile"));
-  setAutoFillBackground(true);
-  setCursor(Qt::PointingHandCursor);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 12, 16, 12);
-  row->setSpacing(12);
-  badge_ = new QLabel(this);
-  badge_->setFixedSize(kBadge, kBadge);
-  badge_->setAlignment(Qt::AlignCenter);
-  row->addWidget(badge_, 0, Qt::AlignTop);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  title_ = new QLabel(this);
-  title_->setTextFormat(Qt::PlainText);
-  title_->setWordWrap(true);
-  setTextStyle(title_, &TextTheme::bodyLarge);
-  body_ = new QLabel(this);
-  body_->setTextFormat(Qt::PlainText);
-  body_->setWordWrap(true);
-  setInk(body_, &AppColors::inkSoft);
-  time_ = new QLabel(this);
-  time_->setTextFormat(Qt::PlainText);
-  setTextStyle(time_, &TextTheme::bodySmall);
-  setInk(time_, &AppColors::inkMuted);
-  texts->addWidget(title_);
-  texts->addWidget(body_);
-  texts->addWidget(time_);
-  row->addLayout(texts, 1);
-  action_ = new QPushButton(this);
-  setUiRole(action_, UiRole::textButton);
-  connect(action_, &QPushButton::clicked, this, [this] { onOpen_(item_); });
-  row->addWidget(action_, 0, Qt::AlignVCenter);
-  dot_ = new QLabel(this);
-  dot_->setFixedSize(8, 8);
-  row->addWidget(dot_, 0, Qt::AlignVCenter);
-  fade_ = new QVariantAnimation(this);
-  connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, value.value<QColor>());
-    setPalette(palette);
+NotificationRows::NotificationRows(std::function<void(const api::InboxItemDto&)> onOpen, QWidget* parent)
+    : QListView(parent), onOpen_(std::move(onOpen)), model_(new TableModel({{""}, {""}, {""}}, this)) {
+  setObjectName(QStringLiteral("notificationRows"));
+  setModel(model_);
+  setModelColumn(kTitleColumn);
+  setItemDelegate(new NotificationRowDelegate(this));
+  setFrameShape(QFrame::NoFrame);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setResizeMode(QListView::Adjust);
+  setMouseTracking(true);
+  viewport()->setAutoFillBackground(false);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  clock_.start();
+  fadeTick_ = new QTimer(this);
+  fadeTick_->setInterval(16);
+  connect(fadeTick_, &QTimer::timeout, this, [this] {
+    const qint64 now = clock_.elapsed();
+    for (auto it = fades_.begin(); it != fades_.end();) {
+      it = now - it->startedMs >= fadeMs ? fades_.erase(it) : std::next(it);
+    }
+    if (fades_.isEmpty()) fadeTick_->stop();
+    viewport()->update();
+  });
+  connect(this, &QListView::activated, this, [this](const QModelIndex& index) {
+    if (const api::InboxItemDto* item = itemAt(index.row())) onOpen_(*item);
   });
 }
 
-void NotificationTile::setFadeMilliseconds(int ms) { fadeMs = ms; }
+NotificationRows::~NotificationRows() = default;
 
-void NotificationTile::setItem(api::InboxItemDto item) {
-  // A longer list brings the rows already shown again: only a changed row is drawn anew.
-  if (shownUnread_ && item == item_) return;
-  item_ = std::move(item);
-  render();
+void NotificationRows::setFadeMilliseconds(int ms) { fadeMs = ms; }
+
+const api::InboxItemDto* NotificationRows::itemAt(int row) const {
+  return row >= 0 && std::size_t(row) < items_.size() ? &items_[std::size_t(row)] : nullptr;
 }
 
-void NotificationTile::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onOpen_(item_);
-  QFrame::mouseReleaseEvent(event);
-}
-
-void NotificationTile::render() {
-  const PosStrings strings = t(this);
+QColor NotificationRows::backgroundOf(int row) const {
   const AppColors& colors = themeColorsOrLight();
-  const NotificationLook look = notificationLook(item_.severity);
-  const ToneColors tone = toneColors(look.tone, colors);
-  const bool unread = !item_.readAt;
-  // Painted rather than styled: a style sheet per row costs more than the row itself.
-  const Glyph glyph = glyphOf(look.mark);
-  badge_->setPixmap(paintedPixmap(kBadge, devicePixelRatioF(), [&](QPainter& painter, const QRectF& box) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tone.background);
-    painter.drawEllipse(box);
-    paintGlyph(painter, glyph, QRectF(box.center() - QPointF(9, 9), QSizeF(18, 18)), tone.foreground);
-  }));
-  title_->setText(item_.title);
-  QFont font = title_->font();
-  font.setWeight(unread ? QFont::DemiBold : QFont::Normal);
-  title_->setFont(font);
-  body_->setVisible(item_.body.has_value());
-  body_->setText(item_.body.value_or(QString()));
-  time_->setText(relativeTime(strings, item_.createdAt));
-  setPlainTip(time_, shortDateTime(item_.createdAt));
-  action_->setVisible(item_.actionLabel.has_value());
-  action_->setText(buttonLabel(item_.actionLabel.value_or(QString())));
-  dot_->setVisible(unread);
-  if (unread) {
-    dot_->setPixmap(paintedPixmap(8, devicePixelRatioF(), [&](QPainter& painter, const QRectF& box) {
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(colors.brand);
-      painter.drawEllipse(box);
-    }));
+  const api::InboxItemDto* item = itemAt(row);
+  const QColor target = item != nullptr && !item->readAt ? colors.brandSoft : colors.surface;
+  if (item == nullptr) return target;
+  const auto fade = fades_.find(item->id);
+  if (fade == fades_.end() || fadeMs <= 0) return target;
+  const double t = std::clamp(double(clock_.elapsed() - fade->startedMs) / fadeMs, 0.0, 1.0);
+  const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+  return QColor(mix(fade->from.red(), target.red()), mix(fade->from.green(), target.green()),
+                mix(fade->from.blue(), target.blue()));
+}
+
+void NotificationRows::setItems(const PosStrings& strings, const std::vector<api::InboxItemDto>& items) {
+  const AppColors& colors = themeColorsOrLight();
+  // Only a row that turns read (or unread) fades; a new row takes its colour at once.
+  for (const api::InboxItemDto& item : items) {
+    const bool unread = !item.readAt;
+    const auto shown = shownUnread_.find(item.id);
+    if (shown != shownUnread_.end() && *shown != unread && fadeMs > 0 && isVisible()) {
+      fades_[item.id] = {*shown ? colors.brandSoft : colors.surface, unread ? colors.brandSoft : colors.surface,
+                         clock_.elapsed()};
+      fadeTick_->start();
+    }
+    shownUnread_[item.id] = unread;
   }
-  const QColor background = unread ? colors.brandSoft : colors.surface;
-  // Only a row that turns read (or unread) fades; a new row or a new theme takes its colour at once.
-  const bool fades = shownUnread_.has_value() && *shownUnread_ != unread && fadeMs > 0 && isVisible();
-  shownUnread_ = unread;
-  fade_->stop();
-  if (fades) {
-    fade_->setDuration(fadeMs);
-    fade_->setStartValue(palette().color(QPalette::Window));
-    fade_->setEndValue(background);
-    fade_->start();
-  } else {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, background);
-    setPalette(palette);
+  items_ = items;
+  static_cast<NotificationRowDelegate*>(itemDelegate())->followFonts();
+  model_->setRowsOf(items_, [&](const api::InboxItemDto& item) { return notificationRow(strings, item); });
+  fitHeight();
+  viewport()->update();
+}
+
+void NotificationRows::fitHeight() {
+  // As tall as the rows: the page's scroll area scrolls them, and only the rows in sight paint.
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = QRect(0, 0, viewport()->width() > 0 ? viewport()->width() : width(), 0);
+  int total = 0;
+  for (int r = 0; r < model_->rowCount(); ++r) total += itemDelegate()->sizeHint(option, model_->index(r, 0)).height();
+  setFixedHeight(total + 2 * frameWidth());
+}
+
+void NotificationRows::resizeEvent(QResizeEvent* event) {
+  QListView::resizeEvent(event);
+  fitHeight();
+}
+
+void NotificationRows::mouseReleaseEvent(QMouseEvent* event) {
+  QListView::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (const api::InboxItemDto* item = index.isValid() ? itemAt(index.row()) : nullptr) onOpen_(*item);
+}
+
+bool NotificationRows::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const auto* delegate = static_cast<NotificationRowDelegate*>(itemDelegate());
+    const std::optional<QString> tip =
+        index.isValid() ? delegate->tipAt(index, visualRect(index), help->pos()) : std::nullopt;
+    if (tip) {
+      QToolTip::showText(help->globalPos(), plainTip(*tip), viewport());
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
   }
+  return QListView::viewportEvent(event);
 }
 
 NotificationsScreen::NotificationsScreen(ProviderContainer& container, std::function<void(const QString&)> go,
@@ -214,18 +450,20 @@ NotificationsScreen::NotificationsScreen(ProviderContainer& container, std::func
   listError_ = new ErrorState(
       nullptr, [this] { container_.invalidate(notificationsProvider(query_)); }, listStack_);
   empty_ = new EmptyState({}, QIcon(), {}, listStack_);
-  rows_ = new QWidget(listStack_);
-  rowsLayout_ = new QVBoxLayout(rows_);
-  rowsLayout_->setContentsMargins(0, 0, 0, 0);
-  rowsLayout_->setSpacing(0);
-  showMore_ = new QPushButton(rows_);
+  rowsBox_ = new QWidget(listStack_);
+  auto* rowsLayout = new QVBoxLayout(rowsBox_);
+  rowsLayout->setContentsMargins(0, 0, 0, 0);
+  rowsLayout->setSpacing(0);
+  rows_ = new NotificationRows([this](const api::InboxItemDto& item) { runDetached(commands_->open(item)); }, rowsBox_);
+  rowsLayout->addWidget(rows_);
+  showMore_ = new QPushButton(rowsBox_);
   showMore_->setObjectName(QStringLiteral("notificationsShowMore"));
   setUiRole(showMore_, UiRole::textButton);
   connect(showMore_, &QPushButton::clicked, this, [this] {
     setQuery({query_.limit + NotificationsQuery::kStep, query_.unread});
   });
-  rowsLayout_->addWidget(showMore_, 0, Qt::AlignHCenter);
-  for (QWidget* w : {loading_, static_cast<QWidget*>(listError_), static_cast<QWidget*>(empty_), rows_})
+  rowsLayout->addWidget(showMore_, 0, Qt::AlignHCenter);
+  for (QWidget* w : {loading_, static_cast<QWidget*>(listError_), static_cast<QWidget*>(empty_), rowsBox_})
     listStack_->addWidget(w);
   auto* card = new Panel(listStack_, {.padding = QMargins(0, 0, 0, 0)});
   list->addWidget(card);
@@ -392,28 +630,10 @@ void NotificationsScreen::renderList() {
     listStack_->setCurrentWidget(empty_);
     return;
   }
-  // Rows already shown are updated in place; only the new ones are made.
-  while (tiles_.size() < list->items.size()) {
-    if (!tiles_.empty()) {
-      auto* divider = new QFrame(rows_);
-      divider->setFrameShape(QFrame::HLine);
-      divider->setFixedHeight(1);
-      rowsLayout_->insertWidget(rowsLayout_->count() - 1, divider);
-      dividers_.push_back(divider);
-    }
-    auto* tile =
-        new NotificationTile([this](const api::InboxItemDto& item) { runDetached(commands_->open(item)); }, rows_);
-    rowsLayout_->insertWidget(rowsLayout_->count() - 1, tile);
-    tiles_.push_back(tile);
-  }
-  for (std::size_t i = 0; i < tiles_.size(); ++i) {
-    const bool shown = i < list->items.size();
-    tiles_[i]->setVisible(shown);
-    if (shown) tiles_[i]->setItem(list->items[i]);
-    if (i > 0) dividers_[i - 1]->setVisible(shown);
-  }
+  // Rows already shown are updated in place; only the new ones are inserted.
+  rows_->setItems(strings, list->items);
   showMore_->setVisible(list->more);
-  listStack_->setCurrentWidget(rows_);
+  listStack_->setCurrentWidget(rowsBox_);
 }
 
 void NotificationsScreen::renderPreferences() {

@@ -1,7 +1,10 @@
 #pragma once
 // The notifications page: the list with its all / unread chips and "Show more", and beside it
 // (or below it on a narrow window) the muted topics.
+#include <QElapsedTimer>
 #include <QFrame>
+#include <QHash>
+#include <QListView>
 #include <QString>
 
 #include <functional>
@@ -17,6 +20,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class QVariantAnimation;
@@ -29,38 +33,54 @@ class ErrorState;
 class MutedTopics;
 class NotificationCommands;
 class PageFrame;
+class PosStrings;
 class Panel;
 class ProviderContainer;
 class SettingSwitch;
+class TableModel;
 class Watch;
 class WidgetFeedback;
 
-// One row: a tap or its action button opens it.
-class NotificationTile : public Live<QFrame> {
+// The list's rows, painted from the kit's table model by one delegate rather than a widget per
+// row, so that a longer answer adds its new rows without laying out hundreds of widgets. The view
+// is as tall as its rows (the page scrolls, not the list). A tap on a row, or Enter on the
+// current one, opens it; the row's action button is drawn in it and opens it too.
+class NotificationRows : public QListView {
   Q_OBJECT
 
  public:
-  NotificationTile(std::function<void(const api::InboxItemDto&)> onOpen, QWidget* parent = nullptr);
-  void setItem(api::InboxItemDto item);
-  const api::InboxItemDto& item() const { return item_; }
+  explicit NotificationRows(std::function<void(const api::InboxItemDto&)> onOpen, QWidget* parent = nullptr);
+  ~NotificationRows() override;
+
+  // Rows kept by id: the ones already shown are updated in place, new ones inserted.
+  void setItems(const PosStrings& strings, const std::vector<api::InboxItemDto>& items);
+  TableModel* rows() const { return model_; }
+  const api::InboxItemDto* itemAt(int row) const;
+  // The background a row is painted with now (its fade included).
+  QColor backgroundOf(int row) const;
   // How long a row takes to change its background when read (tests set 0).
   static void setFadeMilliseconds(int ms);
 
  protected:
-  void render() override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  struct Fade {
+    QColor from;
+    QColor to;
+    qint64 startedMs = 0;
+  };
+  void fitHeight();
+
   std::function<void(const api::InboxItemDto&)> onOpen_;
-  api::InboxItemDto item_;
-  QLabel* badge_;
-  QLabel* title_;
-  QLabel* body_;
-  QLabel* time_;
-  QPushButton* action_;
-  QLabel* dot_;
-  QVariantAnimation* fade_;
-  std::optional<bool> shownUnread_;
+  TableModel* model_;
+  std::vector<api::InboxItemDto> items_;
+  QHash<QString, bool> shownUnread_;
+  QHash<QString, Fade> fades_;
+  QElapsedTimer clock_;
+  QTimer* fadeTick_;
 };
 
 class NotificationsScreen : public Live<QWidget> {
@@ -73,6 +93,7 @@ class NotificationsScreen : public Live<QWidget> {
 
   const NotificationsQuery& query() const { return query_; }
   bool showsForbidden() const;
+  NotificationRows* rows() const { return rows_; }
 
  protected:
   void render() override;
@@ -109,10 +130,8 @@ class NotificationsScreen : public Live<QWidget> {
   QWidget* loading_;
   ErrorState* listError_;
   EmptyState* empty_;
-  QWidget* rows_;
-  QVBoxLayout* rowsLayout_;
-  std::vector<NotificationTile*> tiles_;
-  std::vector<QFrame*> dividers_;
+  QWidget* rowsBox_;
+  NotificationRows* rows_;
   QPushButton* showMore_;
   Panel* preferences_;
   QLabel* mutedBody_;

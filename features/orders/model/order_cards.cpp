@@ -225,7 +225,7 @@ PaymentsCardView paymentsCardView(const MobileStrings& strings, const api::AppOr
     PaymentRowView row;
     row.title = paymentProviderLabel(strings, p.provider);
     if (p.sandbox.value_or(false)) row.title += kDot + strings.strings()("desk.transactions.test");
-    QStringList sub{paymentStatusLabel(strings, p.status)};
+    QStringList sub{paymentRecordStatusLabel(strings, p.status)};
     if (p.providerRef) sub.push_back(*p.providerRef);
     if (const std::optional<Instant> when = p.paidAt ? p.paidAt : p.createdAt) sub.push_back(shortDateTime(*when));
     if (p.failureMessage) sub.push_back(*p.failureMessage);
@@ -236,7 +236,7 @@ PaymentsCardView paymentsCardView(const MobileStrings& strings, const api::AppOr
   for (const api::OrderRefundDto& r : refunds) {
     PaymentRowView row;
     row.title = cardText(r.reason).value_or(strings.refunded());
-    QStringList sub{r.status, shortDateTime(r.createdAt)};
+    QStringList sub{paymentRecordStatusLabel(strings, r.status), shortDateTime(r.createdAt)};
     if (r.providerRef) sub.push_back(*r.providerRef);
     row.sub = sub.join(kDot);
     row.amount = kMinus + money(r.amount, r.currency);

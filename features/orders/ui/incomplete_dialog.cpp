@@ -1,6 +1,7 @@
 #include "features/orders/ui/incomplete_dialog.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,6 +12,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/access/shop_access.h"
 #include "core/async/async.h"
@@ -244,6 +247,13 @@ void IncompleteDialog::fillRows() {
     // No height cap reckoned from the font before its style: it cut the second line.
     setTextStyle(sub, &TextTheme::bodySmall);
     setInk(sub, &AppColors::inkMuted);
+    // Two whole lines of the style's face, or of the Bengali face behind it where that is the
+    // taller: a row's layout otherwise gives the label the Latin face's height and cuts the dates.
+    sub->ensurePolished();
+    QFont bengali = sub->font();
+    bengali.setFamilies({QString::fromLatin1(kBengaliFamily)});
+    const int lineSpacing = std::max(QFontMetrics(sub->font()).lineSpacing(), QFontMetrics(bengali).lineSpacing());
+    sub->setMinimumHeight(std::max(sub->sizeHint().height(), 2 * lineSpacing + 2));
     texts->addWidget(title);
     texts->addWidget(sub);
     line->addLayout(texts, 1);

@@ -15,6 +15,7 @@
 #include "core/async/async.h"
 #include "core/money/money.h"
 #include "core/orders/order_labels.h"
+#include "core/ui/action_menu.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "core/ui/flow_row.h"
@@ -208,7 +209,7 @@ OrderDetailPane::OrderDetailPane(OrderDetailDeps deps, QString orderId, QWidget*
   connect(print_, &QToolButton::clicked, this, [this] { runDetached(printFlow()); });
   more_ = new MenuButton(header);
   more_->setObjectName(QStringLiteral("orderMore"));
-  menu_ = new QMenu(more_);
+  menu_ = new ActionMenu(more_);
   more_->setMenu(menu_);
   primaryFilled_ = new BusyButton({}, {}, {}, {}, header);
   primaryFilled_->setObjectName(QStringLiteral("orderMainMove"));
@@ -489,7 +490,7 @@ void OrderDetailPane::fillMenu(const OrderDetailView& view) {
     QAction* action = menu_->addAction(buttonLabel(entry.label));
     action->setObjectName(QStringLiteral("menu-") +
                           (entry.status.isEmpty() ? QString::number(int(entry.flow)) : entry.status));
-    if (entry.danger) action->setProperty("danger", true);
+    if (entry.danger) ActionMenu::markDanger(action);
     const OrderFlow flow = entry.flow;
     const QString status = entry.status;
     connect(action, &QAction::triggered, this, [this, flow, status] {

@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/async/async.h"
@@ -584,6 +585,21 @@ QCoro::Task<> VariantsPanel::askBulk() {
   co_await self->model_->bulkSet(**result);
 }
 
+void VariantsPanel::fitHeaders() {
+  // A column is at least as wide as its header's text in the shown language and font, so that
+  // "Compare-at price" or a Bengali header is never cut; the stretched name column takes the rest.
+  QHeaderView* header = table_->horizontalHeader();
+  const QFontMetrics metrics(header->font());
+  for (const auto& [column, least] :
+       {std::pair{int(VariantsTableModel::sku), 104}, std::pair{int(VariantsTableModel::price), 104},
+        std::pair{int(VariantsTableModel::compareAt), 104}, std::pair{int(VariantsTableModel::cost), 104},
+        std::pair{int(VariantsTableModel::available), 80}, std::pair{int(VariantsTableModel::active), 72}}) {
+    const QString text = rows_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    header->resizeSection(column,
+                          std::max({least, metrics.horizontalAdvance(text) + 28, header->sectionSizeHint(column)}));
+  }
+}
+
 void VariantsPanel::render() {
   const PosStrings strings = t(this);
   const bool canEdit = model_->canEdit();
@@ -597,6 +613,7 @@ void VariantsPanel::render() {
   setInk(optionsBody_, &AppColors::inkMuted);
 
   variantsCard_->setVisible(model_->variantsShown());
+  fitHeaders();
   variantsCard_->setTitle(strings("m.variantsTitle"));
   const int selected = int(model_->selected().size());
   const int dirty = model_->dirtyCount();

@@ -65,6 +65,7 @@ class VariantsPanel : public Live<QWidget> {
 
  private:
   void rebuildOptions();
+  void fitHeaders();
   QCoro::Task<> askAddOption();
   QCoro::Task<> askBulk();
 

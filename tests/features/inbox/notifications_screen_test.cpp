@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 
 #include <string>
 #include <vector>
 
 #include "core/access/shop_access.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/table_model.h"
 #include "session_rig.h"
 #include "support/screenshots.h"
 
@@ -52,7 +55,7 @@ Json page(int count) {
 class NotificationsScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NotificationTile::setFadeMilliseconds(0);
+    NotificationRows::setFadeMilliseconds(0);
     rig.service.on("GET", "/api/v1/app/stream", FakeAnswer::eventStream());
     rig.service.on(
         "GET", kPrefsUrl,
@@ -109,14 +112,52 @@ TEST_F(NotificationsScreenTest, ShowMoreKeepsTheRowsAlreadyShownAndAddsOnlyTheNe
   NotificationsScreen screen(*rig.container, [](const QString&) {});
   screen.resize(1200, 800);
   screen.show();
-  const auto tiles = [&] { return screen.findChildren<NotificationTile*>(); };
-  ASSERT_TRUE(spinUntil([&] { return tiles().size() == 30; }));
-  const QList<NotificationTile*> before = tiles();
+  TableModel* rows = screen.rows()->rows();
+  ASSERT_TRUE(spinUntil([&] { return rows->rowCount() == 30; }));
+  const QStringList before = rows->ids();
+  int resets = 0;
+  int removed = 0;
+  std::vector<std::pair<int, int>> inserted;
+  QObject::connect(rows, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(rows, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+  QObject::connect(rows, &QAbstractItemModel::rowsInserted,
+                   [&](const QModelIndex&, int first, int last) { inserted.emplace_back(first, last); });
   button(screen, "notificationsShowMore")->click();
-  ASSERT_TRUE(spinUntil([&] { return tiles().size() == 60; }));
-  const QList<NotificationTile*> after = tiles();
-  EXPECT_EQ(after.mid(0, 30), before);
-  EXPECT_EQ(after[45]->item().id, QStringLiteral("n-45"));
+  ASSERT_TRUE(spinUntil([&] { return rows->rowCount() == 60; }));
+  EXPECT_EQ(rows->ids().mid(0, 30), before);
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(inserted, (std::vector<std::pair<int, int>>{{30, 59}}));
+  EXPECT_EQ(screen.rows()->itemAt(45)->id, QStringLiteral("n-45"));
+  // The view is as tall as its rows, so the page scrolls them all.
+  const QRect last = screen.rows()->visualRect(rows->index(59, 0));
+  EXPECT_LE(last.bottom(), screen.rows()->viewport()->height());
+}
+
+// A row is a painted item: a tap anywhere on it opens it, its time's tip is the exact time as
+// plain text, and a read row loses the unread ground.
+TEST_F(NotificationsScreenTest, ARowOpensOnATapAndIsPaintedByItsState) {
+  rig.service.on("GET", kSummaryUrl, FakeAnswer::json(Json{{"unread", 1}, {"urgentUnread", 0}}));
+  rig.service.on("GET", kListUrl, FakeAnswer::json(page(4)));
+  rig.service.on("POST", "/api/v1/app/notifications/n-0/read", FakeAnswer::json(Json{{"ok", true}}));
+  std::vector<QString> went;
+  NotificationsScreen screen(*rig.container, [&](const QString& to) { went.push_back(to); });
+  screen.resize(1200, 800);
+  screen.show();
+  NotificationRows* list = screen.rows();
+  ASSERT_TRUE(spinUntil([&] { return list->rows()->rowCount() == 4 && list->isVisible(); }));
+  const AppColors& colors = themeColorsOrLight();
+  EXPECT_EQ(list->backgroundOf(0), colors.brandSoft);
+  EXPECT_EQ(list->backgroundOf(1), colors.surface);
+  // Titles are drawn as plain text: the markup is the title itself.
+  EXPECT_EQ(list->rows()->rowAt(0).cells[0].text, QStringLiteral("<b>Payment failed</b> for order #1042"));
+
+  const QRect second = list->visualRect(list->rows()->index(1, 0));
+  ASSERT_TRUE(second.isValid());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+  ASSERT_TRUE(spinUntil([&] { return went.size() == 1; }));
+  EXPECT_EQ(went[0], QStringLiteral("/orders"));
+  EXPECT_EQ(rig.requestsTo("/api/v1/app/notifications/n-1/read"), 0u);
 }
 
 TEST_F(NotificationsScreenTest, WithoutTheRightToReadItShowsForbiddenAndAsksNothing) {

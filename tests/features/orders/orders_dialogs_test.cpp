@@ -3,14 +3,19 @@
 // its growing limit, the copy and chat links and the discard with its question.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
 #include "core/ui/list_frame.h"
 #include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
 #include "features/orders/ui/incomplete_dialog.h"
 #include "features/orders/ui/orders_filters_dialog.h"
 #include "orders_screen_rig.h"
@@ -201,6 +206,34 @@ TEST(IncompleteDialog, AsksForThirtyThenMoreAndStartsOverOnASearch) {
             (std::vector<std::string>{"q=nobody", "page=1", "limit=30", "sortOrder=desc"}));
   ASSERT_TRUE(spinUntil([&] { return dialog.shownPart() == dialog.emptyState(); }));
   EXPECT_EQ(dialog.emptyState()->title(), QStringLiteral("No matches"));
+}
+
+// A row's second part (the items, then the time) shows both lines whole, in the Bengali face
+// behind the Latin one as well: the row's layout once gave it the Latin face's height.
+TEST(IncompleteDialog, EachRowShowsBothLinesOfItsItemsAndTime) {
+  IncompleteRig r;
+  // More rows than the dialog's height holds, so that the list scrolls.
+  for (int i = 0; i < 28; ++i) {
+    r.checkouts.push_back(
+        test::checkoutJson("k-" + std::to_string(i), i % 2 ? "রহিম উদ্দিন" : "Sohel Rana", "01711-234567"));
+  }
+  // The Bengali look, whose lines are the tallest.
+  applyTheme(buildTheme(Brightness::light, true));
+  IncompleteDialog& dialog = r.open();
+  ASSERT_TRUE(spinUntil([&] { return dialog.rows().size() == 30; }));
+  test::drainEvents();
+  for (QWidget* row : dialog.rows()) {
+    auto* sub = row->findChild<QLabel*>(QStringLiteral("incompleteSub"));
+    ASSERT_NE(sub, nullptr);
+    SCOPED_TRACE(sub->text().toStdString());
+    QFont bengali = sub->font();
+    bengali.setFamilies({QString::fromLatin1(kBengaliFamily)});
+    const int needed = std::max(QFontMetrics(sub->font()).lineSpacing(), QFontMetrics(bengali).lineSpacing()) * 2;
+    EXPECT_EQ(sub->text().count(u'\n'), 1);
+    EXPECT_GE(sub->height(), needed);
+    EXPECT_GE(row->height(), sub->geometry().bottom());
+  }
+  applyTheme(buildTheme(Brightness::light, false));
 }
 
 TEST(IncompleteDialog, AnEmptyFirstPageAndAFailure) {

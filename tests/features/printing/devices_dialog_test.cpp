@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,6 +19,7 @@
 
 #include "core/db/app_database.h"
 #include "core/platform/platform_services.h"
+#include "core/platform/qt_printing.h"
 #include "core/providers.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
@@ -202,6 +205,44 @@ TEST_F(DevicesDialogTest, TheWheelOverItsChoosersScrollsTheDialogAndChangesNoSet
   ASSERT_TRUE(QDir().mkpath(dir));
   EXPECT_TRUE(via->view()->window()->grab().save(dir + QStringLiteral("/devices_popup_en_light.png")));
   via->hidePopup();
+}
+
+}  // namespace
+}  // namespace ivrelt
+
+namespace ivrelt {
+namespace {
+
+// The system print dialog under the program's style sheet: every button, "Properties" among
+// them, has the room its text takes, in each theme and language's font.
+TEST(SystemPrintDialog, EveryButtonHasTheRoomOfItsText) {
+  ASSERT_TRUE(registerFonts());
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  for (const bool bangla : {false, true}) {
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+      SCOPED_TRACE((bangla ? "bn " : "en ") + std::to_string(int(brightness)));
+      applyTheme(buildTheme(brightness, bangla));
+      QPrinter printer;
+      QPrintDialog dialog(&printer);
+      platform::fitForeignButtons(&dialog);
+      dialog.show();
+      for (int turn = 0; turn < 5; ++turn) test::drainEvents();
+      int checked = 0;
+      for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty()) continue;
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_GE(button->height(), button->sizeHint().height());
+        ++checked;
+      }
+      EXPECT_GE(checked, 2);
+      const QString name = QStringLiteral("%1/system_print_%2_%3.png")
+                               .arg(dir, bangla ? u"bn" : u"en", brightness == Brightness::light ? u"light" : u"dark");
+      EXPECT_TRUE(dialog.grab().toImage().save(name)) << name.toStdString();
+    }
+  }
+  applyTheme(buildTheme(Brightness::light, false));
 }
 
 }  // namespace

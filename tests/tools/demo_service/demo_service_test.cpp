@@ -614,3 +614,125 @@ TEST(DemoService, PurchaseOrdersReadAsTheProgramsModelsAndRecordEachKeyOnce) {
 
 }  // namespace
 }  // namespace ivrelt
+
+namespace ivrelt {
+namespace {
+
+// One raw exchange with the demo as the corner store, for the back-office writes whose answers
+// the screens then read back.
+struct DemoExchange {
+  int status = 0;
+  QByteArray body;
+  Json json() const { return Json::parse(body.toStdString(), nullptr, false); }
+};
+
+DemoExchange demoSend(DemoRig& rig, const QByteArray& method, const QString& pathOrUrl, const QByteArray& body = {},
+                      const QByteArray& type = "application/json") {
+  static int keys = 0;
+  QNetworkAccessManager manager;
+  const QUrl url(pathOrUrl.startsWith(u"http") ? pathOrUrl : rig.service.baseUrl() + pathOrUrl);
+  QNetworkRequest request(url);
+  request.setRawHeader("x-tenant-id", demo::kDemoShop);
+  request.setRawHeader("idempotency-key", "demo-key-" + QByteArray::number(++keys));
+  if (!body.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, type);
+  QNetworkReply* reply = manager.sendCustomRequest(request, method, body);
+  EXPECT_TRUE(test::spinUntil([&] { return reply->isFinished(); }));
+  DemoExchange out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+  reply->deleteLater();
+  return out;
+}
+
+QByteArray jsonBytes(const Json& value) { return QByteArray::fromStdString(value.dump()); }
+
+// What a new user meets after each write: the booked parcel on its order, the placed phone
+// order's page at its quoted total, a created product in the list and its figures, and a photo
+// that goes up and comes back.
+TEST(DemoBackOffice, WhatAWriteCreatesIsWhatTheScreensReadBack) {
+  DemoRig rig;
+
+  // An order that is confirmed and has no parcel yet.
+  const Json page = demoSend(rig, "GET", QStringLiteral("/api/v1/app/orders?status=CONFIRMED&limit=50")).json();
+  std::string orderId;
+  for (const Json& row : page.value("data", Json::array())) {
+    if (!row.contains("shipmentStatus")) {
+      orderId = row["id"];
+      break;
+    }
+  }
+  ASSERT_FALSE(orderId.empty());
+  const QString base = QStringLiteral("/api/v1/app/orders/") + QString::fromStdString(orderId);
+  const DemoExchange booked =
+      demoSend(rig, "POST", base + QStringLiteral("/courier"),
+               jsonBytes({{"connectionId", "conn-steadfast"}, {"codAmount", "0.00"}, {"autoDetectLocation", false}}));
+  ASSERT_EQ(booked.status, 200) << booked.body.toStdString();
+  const Json detail = demoSend(rig, "GET", base).json();
+  ASSERT_TRUE(detail.contains("shipment"));
+  EXPECT_EQ(detail["shipment"]["id"], booked.json()["id"]);
+  EXPECT_EQ(detail["shipment"]["status"], "BOOKED");
+  EXPECT_EQ(detail["shipment"]["provider"], "STEADFAST");
+
+  // A phone order: its page opens and keeps the quote's total, fee and delivery included.
+  const demo::DemoItem& item = firstItem(*rig.shop, [](const demo::DemoItem& i) { return !i.tracked || i.stock > 3; });
+  const Json quote =
+      demoSend(rig, "POST", QStringLiteral("/api/v1/app/orders/phone-quote"),
+               jsonBytes({{"subtotal", demo::moneyText(item.price * 2)}, {"deliveryArea", "INSIDE_DHAKA"}}))
+          .json();
+  const DemoExchange placed =
+      demoSend(rig, "POST", QStringLiteral("/api/v1/app/orders"),
+               jsonBytes({{"lines", Json::array({{{"variantId", item.variantId}, {"quantity", 2}}})},
+                          {"shippingAddress",
+                           {{"contactName", "Nusrat"},
+                            {"phone", "01833445566"},
+                            {"line1", "Road 5"},
+                            {"deliveryArea", "INSIDE_DHAKA"}}},
+                          {"source", "PHONE"}}));
+  ASSERT_EQ(placed.status, 200) << placed.body.toStdString();
+  const DemoExchange opened = demoSend(
+      rig, "GET",
+      QStringLiteral("/api/v1/app/orders/") + QString::fromStdString(placed.json()["orderId"].get<std::string>()));
+  ASSERT_EQ(opened.status, 200) << opened.body.toStdString();
+  EXPECT_EQ(opened.json()["grandTotal"], quote["total"]);
+
+  // A created product heads the list and counts in the figures.
+  const int before = demoSend(rig, "GET", QStringLiteral("/api/v1/app/products/stats")).json()["total"];
+  const DemoExchange made = demoSend(rig, "POST", QStringLiteral("/api/v1/app/products"),
+                                     jsonBytes({{"name", "Linen kurta"},
+                                                {"basePrice", 1450},
+                                                {"requiresShipping", true},
+                                                {"isFeatured", false},
+                                                {"categoryIds", Json::array()},
+                                                {"mediaIds", Json::array()}}));
+  ASSERT_EQ(made.status, 201) << made.body.toStdString();
+  const Json stats = demoSend(rig, "GET", QStringLiteral("/api/v1/app/products/stats")).json();
+  EXPECT_EQ(stats["total"], before + 1);
+  const Json first =
+      demoSend(rig, "GET", QStringLiteral("/api/v1/app/products?limit=1&sortBy=createdAt&sortOrder=desc")).json();
+  EXPECT_EQ(first["data"][0]["id"], made.json()["id"]);
+  EXPECT_EQ(first["data"][0]["priceMin"], "1450.00");
+
+  // A photo: presigned onto the demo, put, confirmed, and served back byte for byte.
+  const QByteArray photo("\x89PNG\r\n\x1a\n-demo-bytes", 19);
+  const DemoExchange presigned = demoSend(
+      rig, "POST", QStringLiteral("/api/v1/app/media/presign"),
+      jsonBytes(
+          {{"filename", "kurta.png"}, {"mimeType", "image/png"}, {"size", photo.size()}, {"folder", "products"}}));
+  ASSERT_EQ(presigned.status, 200) << presigned.body.toStdString();
+  const std::string mediaId = presigned.json()["id"];
+  const QString uploadUrl = QString::fromStdString(presigned.json()["uploadUrl"].get<std::string>());
+  EXPECT_EQ(
+      demoSend(rig, "POST", QStringLiteral("/api/v1/app/media/%1/confirm").arg(QString::fromStdString(mediaId)), "{}")
+          .status,
+      409);
+  EXPECT_EQ(demoSend(rig, "PUT", uploadUrl, photo, "image/png").status, 200);
+  const Json confirmed =
+      demoSend(rig, "POST", QStringLiteral("/api/v1/app/media/%1/confirm").arg(QString::fromStdString(mediaId)), "{}")
+          .json();
+  EXPECT_EQ(confirmed["status"], "READY");
+  EXPECT_EQ(confirmed["size"], photo.size());
+  const DemoExchange back = demoSend(rig, "GET", QString::fromStdString(confirmed["url"].get<std::string>()));
+  EXPECT_EQ(back.status, 200);
+  EXPECT_EQ(back.body, photo);
+}
+
+}  // namespace
+}  // namespace ivrelt

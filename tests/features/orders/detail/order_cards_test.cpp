@@ -2,6 +2,7 @@
 // gateway refund, timeline and the note kept across a refresh.
 #include <gtest/gtest.h>
 
+#include "core/orders/order_labels.h"
 #include "features/orders/model/order_cards.h"
 #include "l10n/mobile_strings.h"
 #include "order_detail_fixtures.h"
@@ -24,7 +25,8 @@ TEST(OrderCards, CustomerNameFallsBackAndThePhoneIsCopiedAsStoredButLinkedByDigi
   EXPECT_EQ(v.phone, QStringLiteral("+880 1712-345678"));
   ASSERT_TRUE(v.chat.has_value());
   EXPECT_EQ(v.chat->toString(), QStringLiteral("https://wa.me/8801712345678"));
-  EXPECT_EQ(customerWhatsappLink(QStringLiteral("01712-345678"))->toString(), QStringLiteral("https://wa.me/8801712345678"));
+  EXPECT_EQ(customerWhatsappLink(QStringLiteral("01712-345678"))->toString(),
+            QStringLiteral("https://wa.me/8801712345678"));
   EXPECT_FALSE(customerWhatsappLink(QStringLiteral("n/a")).has_value());
   EXPECT_EQ(v.customerId, QStringLiteral("c-9"));
   EXPECT_EQ(v.deliveryArea, QStringLiteral("Inside Dhaka"));
@@ -216,10 +218,36 @@ TEST(OrderCards, PaymentRowsAndPresence) {
                                          {"createdAt", "2026-12-15T11:00:00.000Z"}}})}}),
       false, false, false);
   EXPECT_EQ(v.payments[0].title, QStringLiteral("bKash · Test"));
-  EXPECT_TRUE(v.payments[0].sub.endsWith(QStringLiteral(" · TX9 · 15/12/2026, 15:00")));
+  EXPECT_EQ(v.payments[0].sub, QStringLiteral("Paid · TX9 · 15/12/2026, 15:00"));
   EXPECT_EQ(v.refunds[0].title, QStringLiteral("Refunded"));
-  EXPECT_EQ(v.refunds[0].sub, QStringLiteral("PENDING · 15/12/2026, 17:00"));
+  EXPECT_EQ(v.refunds[0].sub, QStringLiteral("Payment pending · 15/12/2026, 17:00"));
   EXPECT_EQ(v.refunds[0].amount, QStringLiteral("− ৳50.00"));
+}
+
+// A payment's or refund's own state reads as words in both languages, never as its code.
+TEST(OrderCards, PaymentAndRefundStatesReadAsLabels) {
+  const MobileStrings bengali{PosStrings(QStringLiteral("bn"))};
+  struct Case {
+    const char* name;
+    std::optional<QString> code;
+    QString english;
+    QString bangla;
+  };
+  const Case cases[] = {
+      {"captured, the payment's own state", QStringLiteral("CAPTURED"), QStringLiteral("Paid"),
+       QStringLiteral("পরিশোধিত")},
+      {"authorised", QStringLiteral("AUTHORIZED"), QStringLiteral("Authorised"), QStringLiteral("অনুমোদিত")},
+      {"a refund completed", QStringLiteral("COMPLETED"), QStringLiteral("Completed"), QStringLiteral("সম্পন্ন")},
+      {"a code of the order's table keeps its label", QStringLiteral("PENDING"), QStringLiteral("Payment pending"),
+       QStringLiteral("পেমেন্ট অপেক্ষমাণ")},
+      {"an unknown code as it comes", QStringLiteral("ON_HOLD"), QStringLiteral("ON_HOLD"), QStringLiteral("ON_HOLD")},
+      {"none", std::nullopt, QString(), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(paymentRecordStatusLabel(kStrings, c.code), c.english);
+    EXPECT_EQ(paymentRecordStatusLabel(bengali, c.code), c.bangla);
+  }
 }
 
 TEST(OrderCards, TimelineNewestFirstAtMostThirtyWithFulfilmentTitles) {

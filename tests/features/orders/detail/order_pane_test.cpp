@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QBuffer>
 #include <QDialog>
@@ -21,11 +22,14 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "core/ui/row_list.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
 #include "features/orders/orders_feature.h"
 #include "features/orders/ui/order_cards.h"
 #include "features/orders/ui/order_serials_card.h"
 #include "features/orders/ui/orders_screen.h"
 #include "order_pane_rig.h"
+#include "support/screenshots.h"
 
 namespace ivrelt {
 namespace {
@@ -113,6 +117,50 @@ TEST(OrderPane, MovingToDeliveredAsksFirstAndConfirmingSendsAndReloads) {
   QStringList entries;
   for (QAction* a : pane.moreMenu()->actions()) entries.push_back(a->text());
   EXPECT_EQ(entries, QStringList{QStringLiteral("Record payment")});
+}
+
+// Pixels of the menu's row for `action` whose colour is near `ink`.
+int menuPixelsNear(QMenu* menu, QAction* action, const QColor& ink) {
+  const QImage shot = menu->grab().toImage();
+  const QRect row = menu->actionGeometry(action);
+  int count = 0;
+  for (int y = row.top(); y <= row.bottom(); ++y) {
+    for (int x = row.left(); x <= row.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 60)
+        ++count;
+    }
+  }
+  return count;
+}
+
+TEST(OrderPane, CancelOrderIsTheOneMenuEntryInTheDangerInk) {
+  test::PaneRig p;
+  p.rig.service.on("GET", test::kOrderPath, FakeAnswer::json(test::orderJson()));
+  OrderDetailPane& pane = p.open();
+  ASSERT_TRUE(spinUntil([&] { return p.loaded(); }));
+  QMenu* menu = pane.moreMenu();
+  for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+    SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
+    applyTheme(buildTheme(brightness, false));
+    // Shown, so that its rows are laid out in the theme's fonts before they are measured.
+    menu->popup(QPoint(0, 0));
+    test::drainEvents();
+    const QColor danger = themeColorsOrLight().bad;
+    // The pane fills its menu again for the new theme: its entries are looked up afresh.
+    QAction* cancel = menuEntry(pane, QStringLiteral("menu-CANCELLED"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_GT(menuPixelsNear(menu, cancel, danger), 10);
+    for (QAction* other : menu->actions()) {
+      if (other == cancel || other->isSeparator()) continue;
+      SCOPED_TRACE(other->text().toStdString());
+      EXPECT_EQ(menuPixelsNear(menu, other, danger), 0);
+    }
+    test::saveScreenshot(*menu, brightness == Brightness::light ? QStringLiteral("order_menu_en_light")
+                                                                : QStringLiteral("order_menu_en_dark"));
+    menu->hide();
+  }
+  applyTheme(buildTheme(Brightness::light, false));
 }
 
 TEST(OrderPane, ConfirmingAndProcessingAreNotAsked) {

@@ -3,9 +3,12 @@
 // and value requests, and text typed into a row while its save runs.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 
 #include <chrono>
@@ -18,6 +21,7 @@
 #include "editor_rig.h"
 #include "features/products/model/variants_panel.h"
 #include "features/products/ui/variants_panel.h"
+#include "l10n/strings.h"
 #include "support/coro.h"
 #include "support/screenshots.h"
 
@@ -503,6 +507,38 @@ TEST(VariantsPanel, ScreenshotsOfACreateDialogBusyAndFrozen) {
     dialog->done(QDialog::Rejected);
     test::drainEvents();
   });
+}
+
+}  // namespace
+}  // namespace ivrelt
+
+namespace ivrelt {
+namespace {
+
+// Every header of the variants table shows its whole text in each language ("Compare-at price",
+// the Bengali headers were cut at a fixed 104 px).
+TEST(VariantsPanelWidget, EveryHeaderFitsItsTextInEachLanguage) {
+  for (const char* language : {"en", "bn"}) {
+    SCOPED_TRACE(language);
+    test::EditorRig rig;
+    QWidget window;
+    new PosStringsScope(&window, PosStrings(QString::fromLatin1(language)));
+    auto* model = new VariantsPanelModel({rig.client, rig.invalidator, rig.feedback},
+                                         api::ProductDto::fromJson(threeVariants()), &rig.owner);
+    model->setCanEdit(true);
+    auto* panel = new VariantsPanel(model, &window);
+    window.resize(1100, 700);
+    panel->resize(window.size());
+    window.show();
+    test::drainEvents();
+    QHeaderView* header = panel->table()->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    for (int c = 1; c < header->count(); ++c) {
+      const QString text = panel->table()->model()->headerData(c, Qt::Horizontal).toString();
+      SCOPED_TRACE(text.toStdString());
+      EXPECT_GE(header->sectionSize(c), metrics.horizontalAdvance(text) + 16);
+    }
+  }
 }
 
 }  // namespace
