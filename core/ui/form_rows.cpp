@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
-#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,6 +27,8 @@ QLabel* rowLine(QWidget* parent, const char* name, TextStyle TextTheme::*style) 
   label->hide();
   return label;
 }
+
+constexpr int kAreaPadding = 36;
 
 void showLine(QLabel* line, const QString& text) {
   line->setText(text);
@@ -115,9 +117,9 @@ FormTextArea::FormTextArea(FormDraft* draft, QString key, int lines, int maxLeng
   input_ = new QPlainTextEdit(this);
   input_->setObjectName(QStringLiteral("formInput"));
   input_->setTabChangesFocus(true);
-  const QMargins margins = input_->contentsMargins();
-  const int frame = 2 * input_->frameWidth() + int(2 * input_->document()->documentMargin());
-  input_->setFixedHeight(lines * input_->fontMetrics().lineSpacing() + frame + margins.top() + margins.bottom());
+  // The lines themselves, plus the padding the theme gives every text input.
+  input_->setFixedHeight(lines * input_->fontMetrics().lineSpacing() + kAreaPadding +
+                         int(2 * input_->document()->documentMargin()));
   column->addWidget(label_);
   column->addWidget(input_);
   connect(input_, &QPlainTextEdit::textChanged, this, [this] { typed(); });

@@ -53,7 +53,7 @@ std::vector<ColumnSpec> suppliersColumns() {
 
 TableRow supplierTableRow(const PosStrings& strings, const api::SupplierDto& supplier, const QString& currency) {
   TableCell name{supplier.name};
-  if (!supplier.isActive) name.badges.push_back({strings("sf.sup.off"), Tone::neutral});
+  if (!supplier.isActive) name.badgeAfter = CellBadge{strings("sf.sup.off"), Tone::neutral};
   TableCell owe{money(supplier.balance, currency)};
   owe.strong = true;
   // What the shop still owes needs attention; nothing owed or a credit does not.

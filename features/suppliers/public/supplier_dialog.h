@@ -36,6 +36,7 @@ class SupplierDialog : public FormDialog {
 
  protected:
   void render() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QCoro::Task<> save();
@@ -44,6 +45,7 @@ class SupplierDialog : public FormDialog {
   ProviderContainer& container_;
   std::optional<api::SupplierDetailDto> supplier_;
   FormDraft draft_;
+  QWidget* content_;
   DialogHeader* header_;
   FormRow* name_;
   FormRow* phone_;

@@ -3,12 +3,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/api/generated/clients/app_pos_client.h"
@@ -84,7 +86,17 @@ SupplierDialog::SupplierDialog(QWidget* parent, ProviderContainer& container,
   tail_->triggerOnEnter(email_->input());
   setFixedWidth(kSupplierFormWidth + 48 + scroll->verticalScrollBar()->sizeHint().width());
   connect(&draft_, &FormDraft::changed, this, [this] { refresh(); });
+  content_ = content;
   render();
+}
+
+void SupplierDialog::showEvent(QShowEvent* event) {
+  FormDialog::showEvent(event);
+  // As tall as the fields need once styled, up to what the screen has; the content scrolls beyond.
+  content_->layout()->activate();
+  const int wanted = content_->sizeHint().height() + tail_->sizeHint().height() + 32;
+  const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
+  resize(width(), screen.isValid() ? std::min(wanted, screen.height() - 40) : wanted);
 }
 
 SupplierDialog::~SupplierDialog() = default;
