@@ -57,7 +57,7 @@ std::vector<api::PurchaseLineInputDto> editorItems(const EditorForm& form) {
     api::PurchaseLineInputDto item;
     item.variantId = l.variantId;
     item.quantity = lineQuantity(l.quantity);
-    const std::optional<Decimal> cost = parseMoneyInput(l.cost);
+    const std::optional<Decimal> cost = readAmount(l.cost);
     item.unitCost = cost ? cost->toString() : QStringLiteral("0");
     items.push_back(item);
   }
@@ -109,7 +109,7 @@ EditorLine searchedLine(const api::BarcodeRowDto& row) {
 qint64 lineQuantity(const QString& typed) { return readWholeNumber(typed).value_or(0); }
 
 Decimal lineTotal(const EditorLine& line) {
-  return Decimal(lineQuantity(line.quantity)) * parseMoneyInput(line.cost).value_or(Decimal());
+  return Decimal(lineQuantity(line.quantity)) * readAmount(line.cost).value_or(Decimal());
 }
 
 Decimal orderTotal(const std::vector<EditorLine>& lines) {
@@ -121,7 +121,7 @@ Decimal orderTotal(const std::vector<EditorLine>& lines) {
 bool editorValid(const EditorForm& form) {
   if (!form.supplierId || !form.locationId || form.lines.empty()) return false;
   return std::all_of(form.lines.begin(), form.lines.end(), [](const EditorLine& l) {
-    const std::optional<Decimal> cost = parseMoneyInput(l.cost);
+    const std::optional<Decimal> cost = readAmount(l.cost);
     return lineQuantity(l.quantity) > 0 && cost && !cost->isNegative();
   });
 }
@@ -321,9 +321,12 @@ QCoro::Task<> PurchaseEditorModel::find(QString text) {
     page = co_await apiCall(client->appShopBarcodes(kEditorSearchPageSize, query));
   } catch (const ApiProblem&) {
     // A failed search leaves the results as they were and says nothing.
+    if (self) ++searchesAnswered_;
     co_return;
   }
-  if (!self || !ticket.current()) co_return;
+  if (!self) co_return;
+  ++searchesAnswered_;
+  if (!ticket.current()) co_return;
   results_ = page->data;
   emit changed();
 }

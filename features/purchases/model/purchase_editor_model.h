@@ -131,6 +131,8 @@ class PurchaseEditorModel : public QObject {
   // Every change of the search text: two characters or more ask the service, fewer clear.
   QCoro::Task<> find(QString text);
   const std::vector<api::BarcodeRowDto>& results() const { return results_; }
+  // Searches the service has answered, shown or dropped as outdated.
+  int searchesAnswered() const { return searchesAnswered_; }
 
   EditorSaving saving() const { return saving_; }
   bool savable() const { return saving_ == EditorSaving::none && (held_.has_value() || editorValid(form_)); }
@@ -157,6 +159,7 @@ class PurchaseEditorModel : public QObject {
   FormDraft leave_;
   std::vector<api::BarcodeRowDto> results_;
   LatestOnly searches_;
+  int searchesAnswered_ = 0;
   EditorSaving saving_ = EditorSaving::none;
   QString createKey_;
   std::optional<api::CreatePurchaseOrderDto> held_;
