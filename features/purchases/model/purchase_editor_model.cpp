@@ -197,6 +197,7 @@ PurchaseEditorModel::~PurchaseEditorModel() = default;
 void PurchaseEditorModel::loadDraft(const api::PurchaseOrderDetailDto& order) {
   if (loaded_) return;
   form_.supplierId = order.supplier.id;
+  draftSupplier_ = order.supplier;
   form_.locationId = order.locationId;
   form_.expected = expectedDayOf(order.expectedAt);
   form_.hadExpected = form_.expected.has_value();

@@ -109,6 +109,8 @@ class PurchaseEditorModel : public QObject {
   const std::optional<QString>& draftId() const { return draftId_; }
   bool loaded() const { return loaded_; }
   const EditorForm& form() const { return form_; }
+  // The supplier the loaded draft names, for a picker that does not offer it.
+  const std::optional<api::PersonRefDto>& draftSupplier() const { return draftSupplier_; }
   // What the exit guard asks about: the form as it was loaded against what is typed.
   FormDraft* leaveDraft() { return &leave_; }
 
@@ -156,6 +158,7 @@ class PurchaseEditorModel : public QObject {
   std::optional<QString> draftId_;
   bool loaded_;
   EditorForm form_;
+  std::optional<api::PersonRefDto> draftSupplier_;
   FormDraft leave_;
   std::vector<api::BarcodeRowDto> results_;
   LatestOnly searches_;

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/nav/nav_icons.h"
@@ -444,6 +445,8 @@ void PurchaseEditorScreen::render() {
   search_->setPlaceholderText(s("sf.po.addItem"));
   noItems_->setTitle(s("sf.po.noItems"));
   noItems_->setBody(s("sf.po.noItemsBody"));
+  // Its own scroll area would otherwise squeeze it into a scrolled strip inside the panel.
+  noItems_->setMinimumHeight(std::max(220, noItems_->sizeHint().height()));
   saveDraft_->setLabel(s("sf.po.saveDraft"));
   place_->setLabel(s("sf.po.placeNow"));
   const AppColors& colors = themeColorsOrLight();
@@ -490,9 +493,12 @@ void PurchaseEditorScreen::refresh() {
     supplierChoices.push_back({one.name, one.id});
     chosenListed = chosenListed || one.id == form.supplierId;
   }
-  // A supplier chosen beyond the offered ones stays chosen and is sent.
-  if (form.supplierId && !chosenListed)
-    supplierChoices.insert(supplierChoices.begin(), {QStringLiteral("\u2014"), form.supplierId});
+  // A supplier chosen beyond the offered ones stays chosen and is sent; a draft's shows its name.
+  if (form.supplierId && !chosenListed) {
+    const std::optional<api::PersonRefDto>& known = model_->draftSupplier();
+    const QString label = known && known->id == *form.supplierId ? known->name : QStringLiteral("\u2014");
+    supplierChoices.insert(supplierChoices.begin(), {label, form.supplierId});
+  }
   ListFrame::setChoices(supplier_, supplierChoices, form.supplierId);
   std::vector<Choice> locationChoices;
   bool locationListed = false;
