@@ -7,6 +7,7 @@
 #include "demo_order_actions.h"
 #include "demo_purchases.h"
 #include "demo_shipping.h"
+#include "demo_suppliers.h"
 
 #include <QDateTime>
 
@@ -64,15 +65,15 @@ Json bodyOf(const FakeRequest& request) {
 // The shop owner's rights: everything the program asks a member's access for, so that the demo
 // account can reach what an owner reaches (the counter lock of the devices dialog among them).
 Json ownerPermissions() {
-  return Json::array(
-      {"store.read",        "store.update",      "analytics.read",    "orders.read",      "orders.create",
-       "orders.update",     "orders.cancel",     "orders.refund",     "inbox.read",       "messenger.read",
-       "shop.read",         "shop.manage",       "pos.sell",          "pos.refund",       "pos.discount",
-       "pos.drawer",        "products.read",     "products.create",   "products.update",  "products.delete",
-       "categories.manage", "inventory.read",    "shipments.read",    "shipments.manage", "payments.read",
-       "payments.refund",   "payments.settings", "shipping.settings", "customers.read",   "discounts.read",
-       "accounts.read",     "team.manage",       "media.upload",     "purchases.manage",
-       "accounts.manage",   "inventory.adjust"});
+  return Json::array({"store.read",        "store.update",     "analytics.read",    "orders.read",
+                      "orders.create",     "orders.update",    "orders.cancel",     "orders.refund",
+                      "inbox.read",        "messenger.read",   "shop.read",         "shop.manage",
+                      "pos.sell",          "pos.refund",       "pos.discount",      "pos.drawer",
+                      "products.read",     "products.create",  "products.update",   "products.delete",
+                      "categories.manage", "inventory.read",   "shipments.read",    "shipments.manage",
+                      "payments.read",     "payments.refund",  "payments.settings", "shipping.settings",
+                      "customers.read",    "discounts.read",   "accounts.read",     "team.manage",
+                      "media.upload",      "purchases.manage", "accounts.manage",   "inventory.adjust"});
 }
 
 std::string text(const Json& body, const char* key) {
@@ -139,7 +140,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptPhoneOrders(service, shop->catalogue(), orders);
   scriptOrderActions(service, orders);
   scriptShipping(service, orders);
-  scriptPurchases(service);
+  scriptPurchases(service, scriptSuppliers(service));
   scriptAccounts(service);
   return shop;
 }
