@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "core/ui/feedback.h"
 #include "core/ui/theme.h"
 #include "l10n/strings.h"
 
@@ -59,15 +60,17 @@ void DayPickerDialog::render() {
 
 QCoro::Task<std::optional<QDate>> pickDay(QWidget* over, QDate chosen, QDate first, QDate last) {
   if (over == nullptr) co_return std::nullopt;
+  auto answer = std::make_unique<DialogAnswer>();
   auto* dialog = new DayPickerDialog(chosen, first, last, over);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<DayPickerDialog> shown(dialog);
+  QPointer<DialogAnswer> carrier(answer.get());
   auto picked = std::make_shared<std::optional<QDate>>();
-  QObject::connect(dialog, &QDialog::finished, dialog, [dialog, picked](int result) {
+  QObject::connect(dialog, &QDialog::finished, dialog, [dialog, picked, carrier](int result) {
     if (result == QDialog::Accepted) *picked = dialog->day();
+    if (carrier) emit carrier->answered(result == QDialog::Accepted);
   });
   dialog->open();
-  co_await qCoro(dialog, &QDialog::finished);
+  co_await qCoro(answer.get(), &DialogAnswer::answered);
   co_return std::optional<QDate>(*picked);
 }
 
