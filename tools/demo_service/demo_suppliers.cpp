@@ -105,6 +105,69 @@ void applyTexts(Json& supplier, const Json& body) {
   if (body.contains("isActive") && body["isActive"].is_boolean()) supplier["isActive"] = body["isActive"];
 }
 
+// The supplier page's record: the list's row with its figures and history.
+Json supplierDetail(const Json& supplier) {
+  Json d = supplier;
+  const std::string id = supplier["id"].get<std::string>();
+  Json payments = Json::array();
+  Json orders = Json::array();
+  std::string paid = "0.00";
+  std::string purchased = "0.00";
+  if (id == "demo-sup-1") {
+    // Three payments by one person within two seconds: one voucher.
+    const char* amounts[] = {"5000.00", "2500.00", "1500.00"};
+    const char* methods[] = {"CASH", "CASH", "CASH"};
+    for (int i = 0; i < 3; ++i) {
+      Json p{{"id", "demo-sup-1-pay-" + std::to_string(i + 1)},
+             {"amount", amounts[i]},
+             {"method", methods[i]},
+             {"by", Json{{"id", "demo-user"}, {"name", "Demo Owner"}}},
+             {"createdAt", "2026-12-10T05:00:0" + std::to_string(i) + ".000Z"}};
+      if (i == 0) {
+        p["purchaseOrderId"] = "demo-po-1";
+        p["purchaseOrderNumber"] = "PO-0001";
+        p["note"] = "Paid at the warehouse";
+      }
+      payments.push_back(p);
+    }
+    payments.push_back(Json{{"id", "demo-sup-1-pay-4"},
+                            {"amount", "900.00"},
+                            {"method", "BANK"},
+                            {"by", Json{{"id", "demo-user"}, {"name", "Demo Owner"}}},
+                            {"createdAt", "2026-11-28T09:30:00.000Z"}});
+    paid = "9900.00";
+    purchased = "22400.00";
+    const char* statuses[] = {"RECEIVED", "PARTIAL", "ORDERED", "DRAFT"};
+    for (int i = 0; i < 4; ++i) {
+      Json o{{"id", "demo-po-" + std::to_string(i + 1)},
+             {"number", "PO-000" + std::to_string(i + 1)},
+             {"status", statuses[i]},
+             {"supplier", Json{{"id", id}, {"name", supplier["name"]}}},
+             {"locationId", "demo-loc-1"},
+             {"orderedTotal", "5600.00"},
+             {"receivedTotal", i < 2 ? "5600.00" : "0.00"},
+             {"paidTotal", "0.00"},
+             {"returnedTotal", i == 0 ? "600.00" : "0.00"},
+             {"settledBefore", false},
+             {"itemCount", 2},
+             {"createdAt", "2026-12-0" + std::to_string(i + 1) + "T04:00:00.000Z"}};
+      if (statuses[i] != std::string("DRAFT")) o["orderedAt"] = "2026-12-0" + std::to_string(i + 1) + "T05:00:00.000Z";
+      orders.push_back(o);
+    }
+  }
+  d["purchaseOrders"] = orders;
+  d["openOrders"] = Json::array();
+  d["payments"] = payments;
+  d["purchasedTotal"] = purchased;
+  d["paidTotal"] = paid;
+  d["returnedTotal"] = "0.00";
+  d["returns"] = Json::array();
+  d["refunds"] = Json::array();
+  d["oldDues"] = Json::array();
+  d["oldDueTotal"] = "0.00";
+  return d;
+}
+
 struct DemoGood {
   const char* variant;
   const char* name;
@@ -177,6 +240,37 @@ SupplierNames scriptSuppliers(test::FakeService& service) {
   // The seeded suppliers and the room for new ones: each id is a route of its own.
   for (int n = 1; n < 4 + 22 + kSpareSuppliers; ++n) {
     const std::string id = "demo-sup-" + std::to_string(n);
+    service.on("GET", std::string(kSuppliersPath) + "/" + id, [book, id](const FakeRequest& r) {
+      std::lock_guard lock(book->mutex);
+      const Json* s = book->find(id);
+      if (s == nullptr || !supplierShop(r)) return supplierRefused(404, "NOT_FOUND", "No such supplier.");
+      return FakeAnswer::json(supplierDetail(*s));
+    });
+    // Dhaka Electronics' phone belongs to a customer already: linking asks to take that one.
+    service.on("POST", std::string(kSuppliersPath) + "/" + id + "/link", [book, id](const FakeRequest& r) {
+      std::lock_guard lock(book->mutex);
+      Json* s = book->find(id);
+      if (s == nullptr || !supplierShop(r)) return supplierRefused(404, "NOT_FOUND", "No such supplier.");
+      const Json body = supplierBody(r);
+      std::string customer = "demo-cust-" + id;
+      if (body.value("createCustomer", false) && id == "demo-sup-2") {
+        return FakeAnswer::json(Json{{"statusCode", 409},
+                                     {"code", "CUSTOMER_EXISTS"},
+                                     {"message", "Selim Khan already has this phone number. Link to them?"},
+                                     {"details", Json{{"customerId", "demo-cust-7"}}}},
+                                409);
+      }
+      if (body.contains("customerId") && body["customerId"].is_string()) customer = body["customerId"];
+      (*s)["customerId"] = customer;
+      return FakeAnswer::json(Json{{"supplierId", id},
+                                   {"customerId", customer},
+                                   {"name", (*s)["name"]},
+                                   {"youOwe", (*s)["balance"]},
+                                   {"theyOwe", "0.00"},
+                                   {"net", (*s)["balance"]},
+                                   {"canSetOff", "0.00"},
+                                   {"isActive", (*s)["isActive"]}});
+    });
     service.on("PATCH", std::string(kSuppliersPath) + "/" + id, [book, id](const FakeRequest& r) {
       std::lock_guard lock(book->mutex);
       Json* s = book->find(id);
