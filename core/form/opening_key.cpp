@@ -7,6 +7,7 @@
 #include "core/api/endpoint_support.h"
 #include "core/async/async.h"
 #include "core/net/http_client.h"
+#include "core/time/instant.h"
 
 namespace ivrelt {
 
@@ -59,7 +60,14 @@ WriteOutcome::Result writeResultOf(const ApiProblem& problem) {
   return WriteOutcome::Result::refused;
 }
 
-OpeningKey::OpeningKey() : value_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+OpeningKey::OpeningKey() : value_(fresh()) {}
+
+OpeningKey::OpeningKey(QString prefix) : prefix_(std::move(prefix)), value_(fresh()) {}
+
+QString OpeningKey::fresh() const {
+  if (prefix_.isEmpty()) return QUuid::createUuid().toString(QUuid::WithoutBraces);
+  return prefix_ + QString::number(Instant::nowUtc().utcMicros());
+}
 
 net::RequestExtras OpeningKey::extras() const {
   net::RequestExtras extras;
@@ -75,7 +83,7 @@ KeyedRequest OpeningKey::take(KeyedRequest made) {
 void OpeningKey::settle(const WriteOutcome& outcome) {
   if (outcome.unknown()) return;
   held_.reset();
-  value_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  value_ = fresh();
 }
 
 QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, KeyedRequest request, QString key) {

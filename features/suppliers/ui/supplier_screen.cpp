@@ -31,6 +31,7 @@
 #include "features/pos/public/pos_context_controller.h"
 #include "features/suppliers/model/supplier_page.h"
 #include "features/suppliers/public/supplier_dialog.h"
+#include "features/suppliers/ui/supplier_money_dialogs.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {
@@ -105,13 +106,18 @@ SupplierScreen::SupplierScreen(ProviderContainer& container, QString id, Setup s
   connect(newOrder_, &QPushButton::clicked, this, [this] {
     if (open_) open_(supplierNewOrderRoute(id_));
   });
+  refund_ = supplierAction("supplierRefund", UiRole::outlinedButton, body);
+  connect(refund_, &QPushButton::clicked, this, [this] { runDetached(refundNow()); });
+  pay_ = supplierAction("supplierPay", UiRole::filledButton, body);
+  connect(pay_, &QPushButton::clicked, this, [this] { runDetached(payNow()); });
   more_ = new MenuButton(body);
   more_->setObjectName(QStringLiteral("supplierMore"));
   menu_ = new QMenu(more_);
   more_->setMenu(menu_);
   more_->setPopupMode(QToolButton::InstantPopup);
-  for (QWidget* action : {static_cast<QWidget*>(openPartner_), static_cast<QWidget*>(alsoCustomer_),
-                          static_cast<QWidget*>(newOrder_), static_cast<QWidget*>(more_)})
+  for (QWidget* action :
+       {static_cast<QWidget*>(openPartner_), static_cast<QWidget*>(alsoCustomer_), static_cast<QWidget*>(refund_),
+        static_cast<QWidget*>(newOrder_), static_cast<QWidget*>(pay_), static_cast<QWidget*>(more_)})
     frame_->addAction(action);
 
   auto* figuresBox = new QWidget(body);
@@ -217,6 +223,26 @@ QCoro::Task<> SupplierScreen::link() {
   (void)co_await commands_->linkAsCustomer(copy);
 }
 
+QCoro::Task<> SupplierScreen::payNow() {
+  QPointer<SupplierScreen> self(this);
+  const api::SupplierDetailDto* shown = supplier();
+  if (shown == nullptr) co_return;
+  const api::SupplierDetailDto copy = *shown;
+  const bool recorded = co_await showSupplierPayment(this, container_, copy, supplierCurrency(container_));
+  if (!self || !recorded) co_return;
+  commands_->refresh();
+}
+
+QCoro::Task<> SupplierScreen::refundNow() {
+  QPointer<SupplierScreen> self(this);
+  const api::SupplierDetailDto* shown = supplier();
+  if (shown == nullptr) co_return;
+  const api::SupplierDetailDto copy = *shown;
+  const bool recorded = co_await showSupplierRefund(this, container_, copy, supplierCurrency(container_));
+  if (!self || !recorded) co_return;
+  commands_->refresh();
+}
+
 void SupplierScreen::render() {
   const PosStrings s = t(this);
   const AsyncValue<api::SupplierDetailDto>& value = container_.read(supplierProvider(id_));
@@ -235,6 +261,10 @@ void SupplierScreen::render() {
   alsoCustomer_->setVisible(actions.alsoCustomer);
   newOrder_->setText(buttonLabel(s("sf.sup.newOrder")));
   newOrder_->setVisible(actions.newOrder);
+  refund_->setText(buttonLabel(s("tp.refund")));
+  refund_->setVisible(actions.moneyReceived);
+  pay_->setText(buttonLabel(s("sf.sup.pay")));
+  pay_->setVisible(actions.pay);
   more_->setVisible(actions.more);
   setPlainTip(more_, s("bar.more"));
   menu_->clear();

@@ -53,6 +53,8 @@ class SupplierScreen : public Live<QWidget> {
   QPushButton* openPartnerButton() const { return openPartner_; }
   QPushButton* alsoCustomerButton() const { return alsoCustomer_; }
   QPushButton* newOrderButton() const { return newOrder_; }
+  QPushButton* payButton() const { return pay_; }
+  QPushButton* refundButton() const { return refund_; }
   QToolButton* moreButton() const { return more_; }
   QMenu* moreMenu() const { return menu_; }
   const std::vector<StatCard*>& figures() const { return figures_; }
@@ -69,6 +71,8 @@ class SupplierScreen : public Live<QWidget> {
   const api::SupplierDetailDto* supplier() const;
   QCoro::Task<> edit();
   QCoro::Task<> link();
+  QCoro::Task<> payNow();
+  QCoro::Task<> refundNow();
 
   ProviderContainer& container_;
   QString id_;
@@ -81,6 +85,8 @@ class SupplierScreen : public Live<QWidget> {
   QPushButton* openPartner_;
   QPushButton* alsoCustomer_;
   QPushButton* newOrder_;
+  QPushButton* pay_;
+  QPushButton* refund_;
   QToolButton* more_;
   QMenu* menu_;
   std::vector<StatCard*> figures_;

@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+
+#include "core/ui/busy_button.h"
+#include "core/ui/form_rows.h"
 
 #include "../ledgers/ledgers_fixtures.h"
 #include "core/ui/page_states.h"
 #include "core/ui/shop_floor.h"
 #include "core/ui/table_model.h"
 #include "features/suppliers/model/supplier_page.h"
+#include "features/suppliers/ui/supplier_money_dialogs.h"
 #include "features/suppliers/ui/supplier_screen.h"
 #include "suppliers_rig.h"
 #include "support/recording_feedback.h"
@@ -322,7 +329,69 @@ TEST(SupplierPageTest, Pictures) {
     ASSERT_TRUE(spinUntil([&] { return page->states()->state() == PageState::content; }));
     test::saveScreenshot(*page, QStringLiteral("supplier_page_") + tag);
     delete page;
+    auto* pay = new SupplierPayDialog(&window, c, api::SupplierDetailDto::fromJson(detail), QStringLiteral("BDT"));
+    pay->show();
+    pay->amountRow()->input()->insert(QStringLiteral("1200"));
+    test::saveScreenshot(*pay, QStringLiteral("supplier_pay_") + tag);
+    delete pay;
+    Json owing = detail;
+    owing["balance"] = "-150.50";
+    auto* back = new SupplierRefundDialog(&window, c, api::SupplierDetailDto::fromJson(owing), QStringLiteral("BDT"));
+    back->show();
+    test::saveScreenshot(*back, QStringLiteral("supplier_refund_") + tag);
+    delete back;
   });
+}
+
+template <class Dialog>
+Dialog* shownMoneyDialog(QWidget& window) {
+  Dialog* found = nullptr;
+  spinUntil([&] {
+    for (Dialog* d : window.findChildren<Dialog*>())
+      if (d->isVisible()) found = d;
+    return found != nullptr;
+  });
+  return found;
+}
+
+TEST(SupplierPageTest, APaymentKeepsOneKeyOverFailedTriesAndANewOpeningMakesANewOne) {
+  PageRig page;
+  constexpr char kPayPath[] = "/api/v1/app/pos/suppliers/sup-1/payments";
+  page.rig.rig.service.onSequence(
+      "POST", kPayPath,
+      {FakeAnswer::json(Json{{"message", "Busy"}}, 503), FakeAnswer::json(Json{{"message", "Busy"}}, 503),
+       FakeAnswer::json(supplierDetailJson())});
+  SupplierScreen* screen = page.open();
+  ASSERT_FALSE(screen->payButton()->isHidden());
+  const std::size_t before = page.reads();
+  screen->payButton()->click();
+  auto* dialog = shownMoneyDialog<SupplierPayDialog>(page.rig.window);
+  ASSERT_NE(dialog, nullptr);
+  QPointer<SupplierPayDialog> first(dialog);
+  EXPECT_FALSE(dialog->tail()->actionButton()->isEnabled());
+  dialog->amountRow()->input()->insert(QString::fromUtf8("\u09e8\u09eb\u09e6"));
+  EXPECT_EQ(dialog->amountRow()->input()->text(), QStringLiteral("250")) << "Bengali digits fold";
+  EXPECT_EQ(dialog->tail()->actionButton()->label(), QString::fromUtf8("Pay \u09f3250.00"));
+  BusyButton* pay = dialog->tail()->actionButton();
+  for (std::size_t press = 1; press <= 3; ++press) {
+    pay->click();
+    ASSERT_TRUE(
+        spinUntil([&] { return page.rig.requests("POST", kPayPath).size() == press && (!first || !pay->busy()); }));
+  }
+  ASSERT_TRUE(spinUntil([&] { return page.reads() == before + 1; })) << "a recorded payment refreshes the page";
+  const std::vector<FakeRequest> posts = page.rig.requests("POST", kPayPath);
+  const std::string key = posts[0].header("idempotency-key").value_or("");
+  EXPECT_EQ(key.rfind("supplier-pay-", 0), 0u);
+  for (const FakeRequest& p : posts) EXPECT_EQ(p.header("idempotency-key"), key);
+  EXPECT_EQ(posts[0].body, R"({"amount":250,"method":"CASH"})");
+  EXPECT_TRUE(page.feedback.toasts.empty());
+  ASSERT_TRUE(spinUntil([&] { return first.isNull() || !first->isVisible(); }));
+  screen->payButton()->click();
+  auto* again = shownMoneyDialog<SupplierPayDialog>(page.rig.window);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again->openingKey().value().toStdString(), key);
+  EXPECT_TRUE(again->openingKey().value().startsWith(QStringLiteral("supplier-pay-")));
+  again->reject();
 }
 
 }  // namespace
