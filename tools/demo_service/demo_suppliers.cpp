@@ -4,6 +4,8 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -246,6 +248,39 @@ SupplierNames scriptSuppliers(test::FakeService& service) {
       if (s == nullptr || !supplierShop(r)) return supplierRefused(404, "NOT_FOUND", "No such supplier.");
       return FakeAnswer::json(supplierDetail(*s));
     });
+    // A payment or money handed back is recorded once per key and moves what is owed.
+    const auto moneyRoute = [book, id](bool payment) {
+      return [book, id, payment](const FakeRequest& r) {
+        std::lock_guard lock(book->mutex);
+        Json* s = book->find(id);
+        if (s == nullptr || !supplierShop(r)) return supplierRefused(404, "NOT_FOUND", "No such supplier.");
+        const std::string key = r.header("idempotency-key").value_or("");
+        const Json body = supplierBody(r);
+        if (const auto it = book->written.find(key); !key.empty() && it != book->written.end()) {
+          if (it->second.first != body) {
+            return supplierRefused(422, "IDEMPOTENCY_KEY_REUSED", "This key was used for another request.");
+          }
+          return FakeAnswer::json(it->second.second, 201);
+        }
+        const double amount = body.value("amount", 0.0);
+        if (amount <= 0) return supplierRefused(400, "VALIDATION", "The amount must be above zero.");
+        const double balance = std::atof((*s)["balance"].get<std::string>().c_str());
+        const double after = payment ? balance - amount : balance + amount;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", after);
+        (*s)["balance"] = text;
+        Json answer = payment ? supplierDetail(*s)
+                              : Json{{"id", id + "-refund-" + std::to_string(book->written.size() + 1)},
+                                     {"amount", body["amount"].dump()},
+                                     {"method", body.value("method", std::string("CASH"))},
+                                     {"by", Json{{"id", "demo-user"}, {"name", "Demo Owner"}}},
+                                     {"createdAt", "2026-12-17T06:00:00.000Z"}};
+        if (!key.empty()) book->written[key] = {body, answer};
+        return FakeAnswer::json(answer, 201);
+      };
+    };
+    service.on("POST", std::string(kSuppliersPath) + "/" + id + "/payments", moneyRoute(true));
+    service.on("POST", std::string(kSuppliersPath) + "/" + id + "/refunds", moneyRoute(false));
     // Dhaka Electronics' phone belongs to a customer already: linking asks to take that one.
     service.on("POST", std::string(kSuppliersPath) + "/" + id + "/link", [book, id](const FakeRequest& r) {
       std::lock_guard lock(book->mutex);

@@ -672,6 +672,24 @@ TEST(DemoService, SuppliersAndTheOrderEditorsWritesReadAsTheProgramsModels) {
   EXPECT_EQ(edited.orderedTotal, QStringLiteral("40.00"));
   EXPECT_EQ(run(apiCall(pos.appShopPlacePurchase(draft.id))).status, api::PurchaseOrderDetailDtoStatus::ordered);
   EXPECT_EQ(run(apiCall(pos.appShopPurchase(draft.id))).status, api::PurchaseOrderDetailDtoStatus::ordered);
+
+  // The supplier page: one supplier in full, a payment once per key, money handed back.
+  const api::SupplierDetailDto rahim = run(apiCall(pos.appShopSupplier(QStringLiteral("demo-sup-1"))));
+  EXPECT_EQ(rahim.payments.size(), 4u);
+  api::SupplierPaymentInputDto payment;
+  payment.amount = "500";
+  payment.method = api::SupplierPaymentInputDtoMethod::card;
+  const QString payKey = QStringLiteral("supplier-pay-1");
+  const api::SupplierDetailDto paid = run(apiCall(pos.appShopPaySupplier(rahim.id, payment, payKey)));
+  EXPECT_EQ(paid.balance, QStringLiteral("12000.00"));
+  EXPECT_EQ(run(apiCall(pos.appShopPaySupplier(rahim.id, payment, payKey))).balance, QStringLiteral("12000.00"));
+  api::SupplierRefundInputDto back;
+  back.amount = "150.5";
+  back.method = api::SupplierRefundInputDtoMethod::card;
+  const QString refundKey = QStringLiteral("supplier-refund-1");
+  EXPECT_EQ(run(apiCall(pos.appPartnersRefund(QStringLiteral("demo-sup-3"), back, refundKey))).amount,
+            QStringLiteral("150.5"));
+  EXPECT_EQ(run(apiCall(pos.appShopSupplier(QStringLiteral("demo-sup-3")))).balance, QStringLiteral("0.00"));
 }
 
 }  // namespace
