@@ -14,6 +14,7 @@
 #include "app/router/routes.h"
 #include "core/access/shop_access.h"
 #include "core/async/async.h"
+#include "core/money/money.h"
 #include "core/providers.h"
 #include "core/screen/invalidator.h"
 #include "core/state/watch.h"
