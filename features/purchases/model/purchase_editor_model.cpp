@@ -291,7 +291,7 @@ void PurchaseEditorModel::removeLine(const QString& key) {
   edited();
 }
 
-void PurchaseEditorModel::choose(const api::BarcodeRowDto& row) {
+void PurchaseEditorModel::choose(api::BarcodeRowDto row) {
   searches_.drop();
   results_.clear();
   emit searchCleared();

@@ -128,7 +128,8 @@ class PurchaseEditorModel : public QObject {
   void setCost(const QString& key, const QString& typed);
   void removeLine(const QString& key);
   // A line for the result unless its variant is already one; the search is emptied either way.
-  void choose(const api::BarcodeRowDto& row);
+  // Taken by value: the row may be one of the results this clears.
+  void choose(api::BarcodeRowDto row);
 
   // Every change of the search text: two characters or more ask the service, fewer clear.
   QCoro::Task<> find(QString text);
