@@ -65,15 +65,15 @@ Json bodyOf(const FakeRequest& request) {
 // The shop owner's rights: everything the program asks a member's access for, so that the demo
 // account can reach what an owner reaches (the counter lock of the devices dialog among them).
 Json ownerPermissions() {
-  return Json::array({"store.read",        "store.update",     "analytics.read",    "orders.read",
-                      "orders.create",     "orders.update",    "orders.cancel",     "orders.refund",
-                      "inbox.read",        "messenger.read",   "shop.read",         "shop.manage",
-                      "pos.sell",          "pos.refund",       "pos.discount",      "pos.drawer",
-                      "products.read",     "products.create",  "products.update",   "products.delete",
-                      "categories.manage", "inventory.read",   "shipments.read",    "shipments.manage",
-                      "payments.read",     "payments.refund",  "payments.settings", "shipping.settings",
-                      "customers.read",    "discounts.read",   "accounts.read",     "team.manage",
-                      "media.upload",      "purchases.manage", "accounts.manage",   "inventory.adjust"});
+  return Json::array(
+      {"store.read",        "store.update",      "analytics.read",    "orders.read",      "orders.create",
+       "orders.update",     "orders.cancel",     "orders.refund",     "inbox.read",       "messenger.read",
+       "shop.read",         "shop.manage",       "pos.sell",          "pos.refund",       "pos.discount",
+       "pos.drawer",        "products.read",     "products.create",   "products.update",  "products.delete",
+       "categories.manage", "inventory.read",    "shipments.read",    "shipments.manage", "payments.read",
+       "payments.refund",   "payments.settings", "shipping.settings", "customers.read",   "discounts.read",
+       "accounts.read",     "team.manage",       "media.upload",     "purchases.manage",
+       "accounts.manage",   "inventory.adjust"});
 }
 
 std::string text(const Json& body, const char* key) {
