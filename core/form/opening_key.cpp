@@ -7,6 +7,7 @@
 #include "core/api/endpoint_support.h"
 #include "core/async/async.h"
 #include "core/net/http_client.h"
+#include "core/time/instant.h"
 
 namespace ivrelt {
 
@@ -59,9 +60,21 @@ WriteOutcome::Result writeResultOf(const ApiProblem& problem) {
   return WriteOutcome::Result::refused;
 }
 
-OpeningKey::OpeningKey() : value_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+OpeningKey::OpeningKey() : value_(fresh()) {}
 
-OpeningKey::OpeningKey(QString fixed) : value_(std::move(fixed)), fixed_(true) {}
+OpeningKey::OpeningKey(QString prefix) : prefix_(std::move(prefix)), value_(fresh()) {}
+
+QString OpeningKey::fresh() const {
+  if (prefix_.isEmpty()) return QUuid::createUuid().toString(QUuid::WithoutBraces);
+  return prefix_ + QString::number(Instant::nowUtc().utcMicros());
+}
+
+OpeningKey OpeningKey::fixed(QString key) {
+  OpeningKey made;
+  made.value_ = std::move(key);
+  made.fixed_ = true;
+  return made;
+}
 
 net::RequestExtras OpeningKey::extras() const {
   net::RequestExtras extras;
@@ -77,7 +90,7 @@ KeyedRequest OpeningKey::take(KeyedRequest made) {
 void OpeningKey::settle(const WriteOutcome& outcome) {
   if (outcome.unknown()) return;
   held_.reset();
-  if (!fixed_) value_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  if (!fixed_) value_ = fresh();
 }
 
 QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, KeyedRequest request, QString key) {

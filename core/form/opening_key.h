@@ -59,9 +59,12 @@ class OpeningKey {
  public:
   // A fresh random key (UUID version 4, without braces).
   OpeningKey();
+  // A key of a kind the service names by its start: the prefix and the microseconds since the
+  // epoch when made; a new key after a known outcome is made the same way.
+  explicit OpeningKey(QString prefix);
   // A key the form's opening fixes: kept over every outcome, only the held bytes are dropped
   // once an outcome is known.
-  explicit OpeningKey(QString fixed);
+  static OpeningKey fixed(QString key);
 
   const QString& value() const { return value_; }
   // Request extras that carry the key.
@@ -80,6 +83,9 @@ class OpeningKey {
   friend bool operator==(const OpeningKey& a, const OpeningKey& b) { return a.value_ == b.value_; }
 
  private:
+  QString fresh() const;
+
+  QString prefix_;
   QString value_;
   bool fixed_ = false;
   std::optional<KeyedRequest> held_;

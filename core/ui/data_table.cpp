@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/ui/glyphs.h"
@@ -211,7 +212,7 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     return;
   }
 
-  if (cell.end || cell.endSub || !cell.marks.empty() || !cell.badges.empty() || cell.struck) {
+  if (cell.end || cell.endSub || !cell.marks.empty() || !cell.badges.empty() || cell.struck || cell.badgeAfter) {
     paintLines(painter, box, inner, cell);
     painter->restore();
     return;
@@ -278,10 +279,18 @@ void TableDelegate::paintLines(QPainter* painter, const QRect& box, const QRect&
   // One line: its end drawn whole at the right, the text cut to what is left, marks after it.
   bool struckHead = cell.struck;
   const auto drawLine = [&](const QString& text, const std::optional<QString>& end, Face face, const QColor& pen, int y,
-                            int height, const std::vector<CellMark>& marks) {
+                            int height, const std::vector<CellMark>& marks, const CellBadge* after) {
     painter->setFont(font(face));
     painter->setPen(pen);
     int room = inner.width();
+    // A copy: the kept lines may be rehashed by the next one.
+    std::optional<QStaticText> afterLabel;
+    int afterWidth = 0;
+    if (after != nullptr) {
+      afterLabel = line(after->text, Face::badge, std::max(0, inner.width() - 12));
+      afterWidth = static_cast<int>(std::ceil(afterLabel->size().width())) + 12;
+      room -= afterWidth + 5;
+    }
     if (end) {
       const QStaticText& tail = line(*end, face, inner.width());
       const QRect at(inner.left(), y, inner.width(), height);
@@ -303,15 +312,29 @@ void TableDelegate::paintLines(QPainter* painter, const QRect& box, const QRect&
       painter->drawPixmap(QRect(x, y + (height - kMarkGlyph) / 2, kMarkGlyph, kMarkGlyph), icon);
       x += kMarkGlyph + 4;
     }
+    if (afterLabel) {
+      const QStaticText& label = *afterLabel;
+      const ToneColors toned = toneColors(after->tone, colors);
+      const QRectF shape(x + 1, y + (height - pillHeight) / 2.0, afterWidth, pillHeight);
+      painter->save();
+      painter->setRenderHint(QPainter::Antialiasing);
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(toned.background);
+      painter->drawRoundedRect(shape, pillHeight / 2.0, pillHeight / 2.0);
+      painter->setFont(badge_);
+      painter->setPen(toned.foreground);
+      painter->drawStaticText(linePlace(shape.toRect(), Qt::AlignHCenter, label), label);
+      painter->restore();
+    }
   };
   drawLine(cell.text, cell.end, Face::body,
            cell.struck ? colors.inkMuted
            : cell.tone ? toneColors(*cell.tone, colors).foreground
                        : colors.ink,
-           top, bodyHeight_, cell.marks);
+           top, bodyHeight_, cell.marks, cell.badgeAfter ? &*cell.badgeAfter : nullptr);
   if (second) {
     drawLine(cell.sub.value_or(QString()), cell.endSub, Face::small, colors.inkMuted, top + bodyHeight_ + 2,
-             smallHeight_, {});
+             smallHeight_, {}, nullptr);
   }
 
   painter->setRenderHint(QPainter::Antialiasing);

@@ -115,6 +115,10 @@ QCoro::Task<> FormDialog::askThenClose(QPointer<FormDialog> self, bool unknown) 
   self->Live<QDialog>::reject();
 }
 
+void FormDialog::useKeyPrefix(const QString& prefix) {
+  if (!key_.pending()) key_ = OpeningKey(prefix);
+}
+
 QCoro::Task<std::optional<Json>> FormDialog::attemptWrite(KeyedWrite write, KeyedRequest made) {
   return runWrite(QPointer<FormDialog>(this), std::move(write), std::move(made));
 }

@@ -46,6 +46,9 @@ class FormDialog : public Live<QDialog> {
 
   // The key of the dialog's write, made with the dialog.
   const OpeningKey& openingKey() const { return key_; }
+  // For a write whose key the service knows by its start ("supplier-pay-"): a new key of that
+  // kind, made before the first attempt.
+  void useKeyPrefix(const QString& prefix);
   // One attempt of the dialog's write, run from the tail's action: sends `made`, or the held
   // request while an earlier attempt's outcome is unknown. Gives the record when it is known to
   // be stored (the answer, or the record fetched after a reused-key refusal; an empty object

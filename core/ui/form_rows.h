@@ -14,6 +14,7 @@
 #include "core/ui/live.h"
 
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace ivrelt {
 
@@ -61,6 +62,33 @@ class FormRow : public Live<QWidget> {
   QLabel* hint_;
   QLabel* counter_;
   QLabel* error_;
+};
+
+// A multi-line row bound to a field: the label over a text area of a fixed number of lines. An
+// edit (typed or pasted) that would pass the limit is refused whole, so no text is cut unseen.
+class FormTextArea : public Live<QWidget> {
+  Q_OBJECT
+
+ public:
+  FormTextArea(FormDraft* draft, QString key, int lines, int maxLength, QWidget* parent = nullptr);
+
+  QPlainTextEdit* input() const { return input_; }
+  QLabel* labelLine() const { return label_; }
+  void setLabel(const QString& text);
+
+ protected:
+  void render() override;
+
+ private:
+  void sync();
+  void typed();
+
+  QPointer<FormDraft> draft_;
+  QString key_;
+  int maxLength_;
+  QLabel* label_;
+  QPlainTextEdit* input_;
+  QString kept_;
 };
 
 }  // namespace ivrelt

@@ -81,6 +81,9 @@ struct TableCell {
   std::vector<CellMark> marks = {};
   // Under the lines, wrapped to the cell's width while the row has room.
   std::vector<CellBadge> badges = {};
+  // A badge just after the first line's text, on that line (a switched-off mark beside a name);
+  // the text gives way to it.
+  std::optional<CellBadge> badgeAfter = std::nullopt;
   // The text in small muted type, also in a column of badges (a note where a badge would be).
   bool small = false;
   // The cell's tooltip, shown as written; without it the cell's text.

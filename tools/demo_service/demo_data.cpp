@@ -7,6 +7,7 @@
 #include "demo_order_actions.h"
 #include "demo_purchases.h"
 #include "demo_shipping.h"
+#include "demo_suppliers.h"
 
 #include <QDateTime>
 
@@ -139,7 +140,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptPhoneOrders(service, shop->catalogue(), orders);
   scriptOrderActions(service, orders);
   scriptShipping(service, orders);
-  scriptPurchases(service);
+  scriptPurchases(service, scriptSuppliers(service));
   scriptAccounts(service);
   return shop;
 }

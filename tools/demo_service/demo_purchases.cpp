@@ -74,6 +74,7 @@ struct PurchaseBook {
   std::map<std::string, std::vector<Json>> returns;      // by order id
   std::map<std::string, std::pair<Json, Json>> written;  // by key: the body and the answer
   int nextReturn = 1;
+  int nextOrder = 16;
 
   Json* find(const std::string& id) {
     for (Json& o : orders)
@@ -288,6 +289,95 @@ Json priceReview(const Json& order) {
   return Json{{"targetMarginPct", 22.5}, {"priceRoundTo", 5}, {"lines", lines}};
 }
 
+constexpr int kLastEditorOrder = 45;
+
+// The lines of an editor's body as the order's items; a variant the demo does not carry keeps
+// its id under a plain name.
+Json editorItems(const std::string& orderId, const Json& lines) {
+  Json items = Json::array();
+  int line = 0;
+  for (const Json& in : lines) {
+    const std::string variant = in.value("variantId", std::string());
+    Json out{{"id", orderId + "-it-" + std::to_string(++line)},
+             {"variantId", variant},
+             {"productId", variant + "-p"},
+             {"name", "Item"},
+             {"sku", ""},
+             {"qtyOrdered", in.value("quantity", 0)},
+             {"qtyReceived", 0},
+             {"qtyReturned", 0},
+             {"unitCost", poMoney(poNumber(in.value("unitCost", Json(0))))},
+             {"trackSerials", false}};
+    for (std::size_t i = 0; i < poItems().size(); ++i) {
+      if (variant != "demo-var-" + std::to_string(i)) continue;
+      const Item& item = poItems()[i];
+      out["productId"] = "demo-prod-" + std::to_string(i);
+      out["name"] = item.name;
+      out["sku"] = item.sku;
+      out["trackSerials"] = item.serials;
+      if (!item.variant.empty()) out["variantLabel"] = item.variant;
+    }
+    items.push_back(out);
+  }
+  return items;
+}
+
+Json editorSupplier(const std::string& id, const SupplierNames& names) {
+  std::string name = names ? names(id) : std::string();
+  if (name.empty()) name = id == "demo-sup-2" ? "Dhaka Electronics Wholesale" : "Rahim Traders";
+  return poRef(id, name);
+}
+
+// The editor's header fields: a text sets, an empty note or a null day clears.
+void applyEditorHeader(Json& order, const Json& body, const SupplierNames& names) {
+  if (body.contains("supplierId") && body["supplierId"].is_string())
+    order["supplier"] = editorSupplier(body["supplierId"].get<std::string>(), names);
+  if (body.contains("locationId") && body["locationId"].is_string()) order["locationId"] = body["locationId"];
+  if (body.contains("note")) {
+    if (body["note"].is_string() && !body["note"].get<std::string>().empty()) {
+      order["note"] = body["note"];
+    } else {
+      order.erase("note");
+    }
+  }
+  if (body.contains("expectedAt")) {
+    if (body["expectedAt"].is_string()) {
+      order["expectedAt"] = body["expectedAt"];
+    } else {
+      order.erase("expectedAt");
+    }
+  }
+  if (body.contains("items") && body["items"].is_array()) order["items"] = editorItems(order["id"], body["items"]);
+  poRecount(order);
+}
+
+FakeAnswer createOrder(PurchaseBook& book, const Json& body, const SupplierNames& names, std::optional<Json>& answer) {
+  if (!body.contains("supplierId") || !body.contains("locationId") || !body.contains("items") ||
+      !body["items"].is_array() || body["items"].empty()) {
+    return poRefused(400, "VALIDATION", "An order needs a supplier, a location and at least one item.");
+  }
+  if (book.nextOrder > kLastEditorOrder) return poRefused(409, "DEMO_FULL", "The demo has no room for more orders.");
+  const int n = book.nextOrder++;
+  const std::string now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+  const bool placed = body.value("placeNow", false);
+  Json order{{"id", "demo-po-" + std::to_string(n)},
+             {"number", "PO-" + std::string(4 - std::to_string(n).size(), '0') + std::to_string(n)},
+             {"status", placed ? "ORDERED" : "DRAFT"},
+             {"paidTotal", "0.00"},
+             {"returnedTotal", "0.00"},
+             {"settledBefore", false},
+             {"createdAt", now},
+             {"locationName", "Main shop"},
+             {"payments", Json::array()},
+             {"createdBy", poRef("demo-user", "Demo Owner")},
+             {"receivedVat", "0.00"}};
+  if (placed) order["orderedAt"] = now;
+  applyEditorHeader(order, body, names);
+  book.orders.insert(book.orders.begin(), order);
+  answer = order;
+  return FakeAnswer::json(order);
+}
+
 void seed(PurchaseBook& book) {
   const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
   const std::vector<Seed> seeds{
@@ -320,7 +410,7 @@ void seed(PurchaseBook& book) {
 
 }  // namespace
 
-void scriptPurchases(test::FakeService& service) {
+void scriptPurchases(test::FakeService& service, SupplierNames supplierNames) {
   auto book = std::make_shared<PurchaseBook>();
   seed(*book);
   service.on("GET", kPurchasesPath, [book](const FakeRequest& r) {
@@ -347,25 +437,37 @@ void scriptPurchases(test::FakeService& service) {
     }
     return FakeAnswer::json(Json{{"data", data}, {"total", found.size()}, {"page", page}, {"limit", limit}});
   });
+  service.on("POST", kPurchasesPath, [book, supplierNames](const FakeRequest& r) {
+    std::lock_guard lock(book->mutex);
+    if (!cornerStore(r)) return poRefused(404, "NOT_FOUND", "No such shop.");
+    return once(*book, r, [&](const Json& body, std::optional<Json>& answer) {
+      return createOrder(*book, body, supplierNames, answer);
+    });
+  });
   std::vector<std::string> ids;
   {
     std::lock_guard lock(book->mutex);
     for (const Json& order : book->orders) ids.push_back(order["id"].get<std::string>());
   }
+  // Room for the orders the editor writes: each id is a route of its own.
+  for (int n = book->nextOrder; n <= kLastEditorOrder; ++n) ids.push_back("demo-po-" + std::to_string(n));
   for (const std::string& id : ids) {
     const std::string path = std::string(kPurchasesPath) + "/" + id;
     service.on("GET", path, [book, id](const FakeRequest&) {
       std::lock_guard lock(book->mutex);
+      if (book->find(id) == nullptr) return poRefused(404, "NOT_FOUND", "No such order.");
       return FakeAnswer::json(*book->find(id));
     });
     service.on("GET", path + "/returns", [book, id](const FakeRequest&) {
       std::lock_guard lock(book->mutex);
+      if (book->find(id) == nullptr) return poRefused(404, "NOT_FOUND", "No such order.");
       Json out = Json::array();
       for (const Json& r : book->returns[id]) out.push_back(r);
       return FakeAnswer::json(out);
     });
     service.on("POST", path + "/place", [book, id](const FakeRequest&) {
       std::lock_guard lock(book->mutex);
+      if (book->find(id) == nullptr) return poRefused(404, "NOT_FOUND", "No such order.");
       Json& order = *book->find(id);
       if (order["status"] != "DRAFT") return poRefused(409, "PURCHASE_NOT_DRAFT", "Only a draft can be placed.");
       order["status"] = "ORDERED";
@@ -374,6 +476,7 @@ void scriptPurchases(test::FakeService& service) {
     });
     service.on("POST", path + "/cancel", [book, id](const FakeRequest&) {
       std::lock_guard lock(book->mutex);
+      if (book->find(id) == nullptr) return poRefused(404, "NOT_FOUND", "No such order.");
       Json& order = *book->find(id);
       if (order["status"] != "DRAFT" && order["status"] != "ORDERED") {
         return poRefused(409, "PURCHASE_NOT_CANCELLABLE", "Goods on this order have arrived; it cannot be cancelled.");
@@ -383,18 +486,29 @@ void scriptPurchases(test::FakeService& service) {
     });
     service.on("POST", path + "/receive", [book, id](const FakeRequest& r) {
       std::lock_guard lock(book->mutex);
+      if (book->find(id) == nullptr) return poRefused(404, "NOT_FOUND", "No such order.");
       return once(*book, r, [&](const Json& body, std::optional<Json>& answer) {
         return receive(*book, *book->find(id), body, answer);
       });
     });
     service.on("POST", path + "/returns", [book, id](const FakeRequest& r) {
       std::lock_guard lock(book->mutex);
+      if (book->find(id) == nullptr) return poRefused(404, "NOT_FOUND", "No such order.");
       return once(*book, r, [&](const Json& body, std::optional<Json>& answer) {
         return giveBack(*book, *book->find(id), body, answer);
       });
     });
+    service.on("PATCH", path, [book, id, supplierNames](const FakeRequest& r) {
+      std::lock_guard lock(book->mutex);
+      if (book->find(id) == nullptr) return poRefused(404, "NOT_FOUND", "No such order.");
+      Json& order = *book->find(id);
+      if (order["status"] != "DRAFT") return poRefused(409, "PURCHASE_NOT_DRAFT", "Only a draft can be changed.");
+      applyEditorHeader(order, poBody(r), supplierNames);
+      return FakeAnswer::json(order);
+    });
     service.on("GET", path + "/price-review", [book, id](const FakeRequest&) {
       std::lock_guard lock(book->mutex);
+      if (book->find(id) == nullptr) return poRefused(404, "NOT_FOUND", "No such order.");
       return FakeAnswer::json(priceReview(*book->find(id)));
     });
     service.on("POST", path + "/price-review", [](const FakeRequest& r) {

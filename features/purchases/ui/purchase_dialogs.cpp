@@ -196,7 +196,7 @@ ReceiveDialog::ReceiveDialog(std::shared_ptr<api::AppPosClient> client, api::Pur
                              QString currency, QWidget* parent)
     : FormDialog(parent), client_(std::move(client)), model_(std::move(order), std::move(currency), openingStamp()) {
   setObjectName(QStringLiteral("receiveDialog"));
-  useKey(OpeningKey(model_.key()));
+  useKey(OpeningKey::fixed(model_.key()));
   QVBoxLayout* column = dialogBody(this, 640, 560, &header_);
   QWidget* content = header_->parentWidget();
   for (const api::PurchaseItemDto& item : model_.items()) {
@@ -481,7 +481,7 @@ PurchaseReturnDialog::PurchaseReturnDialog(std::shared_ptr<api::AppPosClient> cl
                                            QString currency, QWidget* parent)
     : FormDialog(parent), client_(std::move(client)), model_(std::move(order), std::move(currency), openingStamp()) {
   setObjectName(QStringLiteral("purchaseReturnDialog"));
-  useKey(OpeningKey(model_.key()));
+  useKey(OpeningKey::fixed(model_.key()));
   QVBoxLayout* column = dialogBody(this, 560, 360, &header_);
   QWidget* content = header_->parentWidget();
   for (const api::PurchaseItemDto& item : model_.lines()) {

@@ -81,7 +81,7 @@ TEST(KeyedWrite, APendingKeyHoldsItsBytesAndAKnownOutcomeMakesANewKey) {
   EXPECT_NE(key.value(), first);
 
   // A key the opening fixes holds the bytes the same way but outlives every known outcome.
-  OpeningKey fixed(QStringLiteral("po-receive-1"));
+  OpeningKey fixed = OpeningKey::fixed(QStringLiteral("po-receive-1"));
   EXPECT_EQ(fixed.take(made), made);
   fixed.settle(lost);
   EXPECT_EQ(fixed.take(KeyedRequest{"POST", QStringLiteral("/w"), "{\"a\":2}"}), made);

@@ -2,13 +2,18 @@
 // payment, in both languages and themes, to look at.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include "core/providers.h"
 #include "core/ui/page_states.h"
+#include "core/ui/row_list.h"
+#include "core/ui/settings_elements.h"
 #include "core/ui/table_model.h"
+#include "features/purchases/model/purchase_editor_model.h"
 #include "features/purchases/ui/purchase_dialogs.h"
+#include "features/purchases/ui/purchase_editor_screen.h"
 #include "features/purchases/ui/purchase_screen.h"
 #include "features/purchases/ui/purchases_screen.h"
 #include "purchases_rig.h"
@@ -124,6 +129,55 @@ TEST(PurchasesScreenshotTest, TheThreeDialogs) {
     tea->insert(QStringLiteral("2"));
     test::saveScreenshot(*giveBack, QStringLiteral("return_dialog_") + tag);
     delete giveBack;
+  });
+}
+
+TEST(PurchasesScreenshotTest, TheEditorNewWithoutSuppliersAndADraft) {
+  test::PurchasesRig rig;
+  rig.rig.service.on("GET", "/api/v1/app/pos/suppliers",
+                     FakeAnswer::json(Json{{"data", Json::array()}, {"total", 0}, {"page", 1}, {"limit", 100}}));
+  rig.rig.service.on("GET", "/api/v1/app/inventory/locations",
+                     FakeAnswer::json(Json::array({Json{{"id", "loc-1"},
+                                                        {"name", "Main shop"},
+                                                        {"code", "MAIN"},
+                                                        {"isDefault", true},
+                                                        {"isActive", true},
+                                                        {"fulfillsOnlineOrders", true},
+                                                        {"variantCount", 10}}})));
+  Json draft = partlyReceived();
+  draft["status"] = "DRAFT";
+  draft["expectedAt"] = "2026-12-12T18:00:00.000Z";
+  rig.rig.service.on("GET", test::kPoPath, FakeAnswer::json(draft));
+  rig.rig.service.on("GET", "/api/v1/app/pos/barcodes",
+                     FakeAnswer::json(Json{{"data", Json::array({Json{{"variantId", "v-9"},
+                                                                      {"productId", "p-9"},
+                                                                      {"productName", "Tea 500g"},
+                                                                      {"sku", "TEA-500"},
+                                                                      {"label", "Green"},
+                                                                      {"barcode", "8901234"},
+                                                                      {"price", "180.00"}}})},
+                                           {"total", 1},
+                                           {"page", 1},
+                                           {"limit", 10},
+                                           {"missing", 0}}));
+  ProviderContainer& c = rig.start();
+  test::inEachLook(QSize(1280, 900), [&](QWidget& window, const QString& tag) {
+    auto* fresh = new PurchaseEditorScreen(c, std::nullopt, std::nullopt, {}, &window);
+    fresh->resize(window.size());
+    fresh->show();
+    ASSERT_TRUE(spinUntil([&] { return fresh->locationBox()->count() == 1 && fresh->noSuppliers()->isVisible(); }));
+    test::saveScreenshot(*fresh, QStringLiteral("purchase_editor_new_") + tag);
+    delete fresh;
+    auto* edit = new PurchaseEditorScreen(c, QStringLiteral("po-1"), std::nullopt, {}, &window);
+    edit->resize(window.size());
+    edit->show();
+    ASSERT_TRUE(spinUntil([&] { return edit->model()->loaded() && edit->lineRows()->count() == 3; }));
+    edit->model()->setCost(QStringLiteral("it-3"), QStringLiteral("12.5"));
+    edit->searchField()->setText(QStringLiteral("tea"));
+    ASSERT_TRUE(spinUntil([&] { return edit->resultRows()->count() == 1; }));
+    test::saveScreenshot(*edit, QStringLiteral("purchase_editor_draft_") + tag);
+    edit->model()->leaveDraft()->discard();
+    delete edit;
   });
 }
 

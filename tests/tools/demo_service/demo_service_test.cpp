@@ -21,6 +21,7 @@
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/api/generated/models/account.h"
 #include "core/api/generated/models/accounting.h"
+#include "core/api/generated/models/barcodes.h"
 #include "core/api/generated/models/home.h"
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/invoice_settings.h"
@@ -29,6 +30,7 @@
 #include "core/api/generated/models/pos_sales.h"
 #include "core/api/generated/models/purchases.h"
 #include "core/api/generated/models/store.h"
+#include "core/api/generated/models/suppliers.h"
 #include "core/api/interceptors/idempotency_interceptor.h"
 #include "core/api/interceptors/tenant_interceptor.h"
 #include "core/api/ivrelt_api.h"
@@ -610,6 +612,84 @@ TEST(DemoService, PurchaseOrdersReadAsTheProgramsModelsAndRecordEachKeyOnce) {
   const api::PriceReviewDto flagged = run(apiCall(pos.appShopPriceReview(QStringLiteral("demo-po-4"))));
   ASSERT_EQ(flagged.lines.size(), 3u);
   EXPECT_TRUE(flagged.lines[0].needsReview && flagged.lines[1].needsReview && !flagged.lines[2].needsReview);
+}
+
+TEST(DemoService, SuppliersAndTheOrderEditorsWritesReadAsTheProgramsModels) {
+  DemoRig rig;
+  api::AppPosClient& pos = rig.pos();
+  const api::SupplierPageDto active = run(apiCall(pos.appShopSuppliers(20)));
+  EXPECT_EQ(active.data.size(), 20u);
+  for (const api::SupplierDto& s : active.data) EXPECT_TRUE(s.isActive);
+  api::AppShopSuppliersQuery everyone;
+  everyone.includeInactive = true;
+  const api::SupplierPageDto all = run(apiCall(pos.appShopSuppliers(20, everyone)));
+  EXPECT_GT(all.total.toInt(), active.total.toInt()) << "some suppliers are switched off";
+  api::AppShopSuppliersQuery byPhone;
+  byPhone.q = QStringLiteral("01711");
+  const api::SupplierPageDto found = run(apiCall(pos.appShopSuppliers(20, byPhone)));
+  ASSERT_EQ(found.data.size(), 1u);
+  EXPECT_EQ(found.data[0].name, QStringLiteral("Rahim Traders"));
+
+  api::CreateSupplierDto fresh;
+  fresh.name = QStringLiteral("Karim Store 2");
+  fresh.phone = QStringLiteral("01600000000");
+  net::RequestExtras keyed;
+  keyed.idempotencyKey = QStringLiteral("demo-sup-key");
+  const api::SupplierDto made = run(apiCall(pos.appShopCreateSupplier(fresh, keyed)));
+  EXPECT_EQ(run(apiCall(pos.appShopCreateSupplier(fresh, keyed))).id, made.id) << "one supplier per key";
+  api::UpdateSupplierDto change;
+  change.name = QStringLiteral("Karim Store 2");
+  change.phone = QString();
+  change.email = QString();
+  change.address = QStringLiteral("Road 4");
+  change.note = QString();
+  const api::SupplierDto changed = run(apiCall(pos.appShopUpdateSupplier(made.id, change)));
+  EXPECT_EQ(changed.phone, std::nullopt);
+  EXPECT_EQ(changed.address, std::optional<QString>(QStringLiteral("Road 4")));
+
+  api::AppShopBarcodesQuery tea;
+  tea.q = QStringLiteral("tea");
+  const api::BarcodePageDto goods = run(apiCall(pos.appShopBarcodes(10, tea)));
+  ASSERT_EQ(goods.data.size(), 1u);
+
+  api::CreatePurchaseOrderDto order;
+  order.supplierId = made.id;
+  order.locationId = QStringLiteral("demo-loc-1");
+  order.items = {{.variantId = goods.data[0].variantId, .quantity = 3, .unitCost = "12.5"}};
+  order.expectedAt = QStringLiteral("2026-12-12T18:00:00.000Z");
+  order.placeNow = false;
+  const api::PurchaseOrderDetailDto draft = run(apiCall(pos.appShopCreatePurchase(order, "po-create-demo")));
+  EXPECT_EQ(draft.status, api::PurchaseOrderDetailDtoStatus::draft);
+  EXPECT_EQ(draft.supplier.name, QStringLiteral("Karim Store 2"));
+  EXPECT_EQ(draft.orderedTotal, QStringLiteral("37.50"));
+  EXPECT_EQ(run(apiCall(pos.appShopCreatePurchase(order, "po-create-demo"))).id, draft.id) << "one order per key";
+  api::UpdatePurchaseOrderDto edit;
+  edit.items = {{.variantId = goods.data[0].variantId, .quantity = 4, .unitCost = "10"}};
+  edit.note = QString();
+  edit.expectedAt = api::null;
+  const api::PurchaseOrderDetailDto edited = run(apiCall(pos.appShopUpdatePurchase(draft.id, edit)));
+  EXPECT_EQ(edited.expectedAt, std::nullopt);
+  EXPECT_EQ(edited.orderedTotal, QStringLiteral("40.00"));
+  EXPECT_EQ(run(apiCall(pos.appShopPlacePurchase(draft.id))).status, api::PurchaseOrderDetailDtoStatus::ordered);
+  EXPECT_EQ(run(apiCall(pos.appShopPurchase(draft.id))).status, api::PurchaseOrderDetailDtoStatus::ordered);
+
+  // The supplier page: one supplier in full, a payment once per key, money handed back.
+  const api::SupplierDetailDto rahim = run(apiCall(pos.appShopSupplier(QStringLiteral("demo-sup-1"))));
+  EXPECT_EQ(rahim.payments.size(), 4u);
+  api::SupplierPaymentInputDto payment;
+  payment.amount = "500";
+  payment.method = api::SupplierPaymentInputDtoMethod::card;
+  const QString payKey = QStringLiteral("supplier-pay-1");
+  const api::SupplierDetailDto paid = run(apiCall(pos.appShopPaySupplier(rahim.id, payment, payKey)));
+  EXPECT_EQ(paid.balance, QStringLiteral("12000.00"));
+  EXPECT_EQ(run(apiCall(pos.appShopPaySupplier(rahim.id, payment, payKey))).balance, QStringLiteral("12000.00"));
+  api::SupplierRefundInputDto back;
+  back.amount = "150.5";
+  back.method = api::SupplierRefundInputDtoMethod::card;
+  const QString refundKey = QStringLiteral("supplier-refund-1");
+  EXPECT_EQ(run(apiCall(pos.appPartnersRefund(QStringLiteral("demo-sup-3"), back, refundKey))).amount,
+            QStringLiteral("150.5"));
+  EXPECT_EQ(run(apiCall(pos.appShopSupplier(QStringLiteral("demo-sup-3")))).balance, QStringLiteral("0.00"));
 }
 
 }  // namespace

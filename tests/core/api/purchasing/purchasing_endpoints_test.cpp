@@ -82,6 +82,11 @@ std::vector<PurchasingCase> purchaseOrderCases() {
        },
        "PATCH", "/api/v1/app/pos/purchases/po%2F1", "",
        R"({"items":[{"variantId":"v-1","quantity":3,"unitCost":99.95}],"note":""})", detail},
+      {"an update clearing the expected day sends null",
+       [](AppPosClient& c) {
+         return drop(c.appShopUpdatePurchase("po-1", {.items = {}, .note = "", .expectedAt = api::null}));
+       },
+       "PATCH", "/api/v1/app/pos/purchases/po-1", "", R"({"items":[],"note":"","expectedAt":null})", detail},
       {"an update of every header field and no lines",
        [](AppPosClient& c) {
          return drop(c.appShopUpdatePurchase("po-1", {.supplierId = "s-2",

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ivrelt {
+
+class FeatureRegistry;
+
+void registerSuppliers(FeatureRegistry& registry);
+
+}  // namespace ivrelt
