@@ -26,6 +26,7 @@
 #include "core/ui/theme.h"
 #include "features/inventory/model/inventory_providers.h"
 #include "features/inventory/model/stock_rows.h"
+#include "features/inventory/ui/locations_dialog.h"
 #include "features/inventory/ui/stock_dialogs.h"
 #include "features/inventory/ui/stock_panel.h"
 #include "l10n/strings.h"
@@ -63,6 +64,11 @@ InventoryScreen::InventoryScreen(ProviderContainer& container, QMap<QString, QSt
   refresh_->setObjectName(QStringLiteral("inventoryRefresh"));
   setUiRole(refresh_, UiRole::outlinedButton);
   connect(refresh_, &QPushButton::clicked, this, [this] { refresh(); });
+  locationsButton_ = new QPushButton;
+  locationsButton_->setObjectName(QStringLiteral("inventoryLocations"));
+  setUiRole(locationsButton_, UiRole::outlinedButton);
+  connect(locationsButton_, &QPushButton::clicked, this,
+          [this] { runDetached(showLocationsDialog(QPointer<QWidget>(this), container_)); });
   clear_ = new QPushButton;
   clear_->setObjectName(QStringLiteral("inventoryClear"));
   setUiRole(clear_, UiRole::outlinedButton);
@@ -103,7 +109,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& container, QMap<QString, QSt
                                                  themeColorsOrLight().brandInk);
                                 }));
                               },
-                          .actionsBefore = {refresh_},
+                          .actionsBefore = {refresh_, locationsButton_},
                           .emptyAction = clear_,
                           .side = panel_},
                          this);
@@ -226,6 +232,7 @@ void InventoryScreen::render() {
 
   refresh_->setIcon(glyphIcon(Glyph::refresh, colors.ink, 20));
   setPlainTip(refresh_, strings("desk.refresh"));
+  locationsButton_->setText(buttonLabel(strings("desk.inventory.locations")));
   clear_->setText(buttonLabel(strings("m.clearFilters")));
   clear_->setVisible(query_.filtered());
   search_->setPlaceholderText(strings("desk.inventory.search"));

@@ -53,6 +53,7 @@ class InventoryScreen : public Live<QWidget> {
   QComboBox* locations() const { return locations_; }
   StockPanel* panel() const { return panel_; }
   QPushButton* refreshButton() const { return refresh_; }
+  QPushButton* locationsButton() const { return locationsButton_; }
   QPushButton* clearButton() const { return clear_; }
 
  protected:
@@ -78,6 +79,7 @@ class InventoryScreen : public Live<QWidget> {
   ListFrame* frame_;
   StockPanel* panel_;
   QPushButton* refresh_;
+  QPushButton* locationsButton_;
   QPushButton* clear_;
   QLineEdit* search_;
   ChoiceRow* views_;
