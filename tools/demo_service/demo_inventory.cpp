@@ -31,13 +31,13 @@ struct InvLocation {
   bool isDefault;
   bool isActive;
   bool online;
+  std::optional<std::string> phone;
 };
 
-const std::vector<InvLocation>& invLocations() {
-  static const std::vector<InvLocation> kAll{{"demo-loc-1", "Main shop", "MAIN", true, true, true},
-                                             {"demo-loc-2", "Back store", "BACK", false, true, false},
-                                             {"demo-loc-3", "Old godown", "OLD", false, false, false}};
-  return kAll;
+std::vector<InvLocation> invSeedLocations() {
+  return {{"demo-loc-1", "Main shop", "MAIN", true, true, true, std::nullopt},
+          {"demo-loc-2", "Back store", "BACK", false, true, false, "01700000003"},
+          {"demo-loc-3", "Old godown", "OLD", false, false, false, std::nullopt}};
 }
 
 struct InvLevel {
@@ -52,6 +52,7 @@ struct InvLevel {
 
 struct InvStock {
   std::mutex mutex;
+  std::vector<InvLocation> locations = invSeedLocations();
   std::vector<InvLevel> levels;
   std::map<std::string, Json> keys;  // a write's answer by its idempotency key
   int nextMovement = 1;
@@ -69,8 +70,8 @@ bool invHolds(const std::string& text, const std::string& part) {
   return QString::fromStdString(text).contains(QString::fromStdString(part), Qt::CaseInsensitive);
 }
 
-const InvLocation* invLocation(const std::string& id) {
-  for (const InvLocation& l : invLocations())
+InvLocation* invLocation(InvStock& stock, const std::string& id) {
+  for (InvLocation& l : stock.locations)
     if (l.id == id) return &l;
   return nullptr;
 }
@@ -78,9 +79,9 @@ const InvLocation* invLocation(const std::string& id) {
 std::int64_t invAvailable(const InvLevel& l) { return l.quantity - l.reserved; }
 bool invLow(const InvLevel& l) { return l.item->tracked && invAvailable(l) <= l.threshold; }
 
-Json invLevelJson(const InvLevel& l) {
+Json invLevelJson(InvStock& stock, const InvLevel& l) {
   const DemoItem& item = *l.item;
-  const InvLocation* where = invLocation(l.locationId);
+  const InvLocation* where = invLocation(stock, l.locationId);
   Json j{{"id", "lvl-" + item.variantId + "-" + l.locationId},
          {"variantId", item.variantId},
          {"productId", item.productId},
@@ -172,6 +173,44 @@ FakeAnswer invOnce(InvStock& stock, const FakeRequest& r, Make make) {
   return FakeAnswer::json(*answer);
 }
 
+Json invLocationJson(InvStock& stock, const InvLocation& l) {
+  std::int64_t variants = 0;
+  for (const InvLevel& level : stock.levels) variants += level.locationId == l.id ? 1 : 0;
+  Json j{{"id", l.id},
+         {"name", l.name},
+         {"code", l.code},
+         {"isDefault", l.isDefault},
+         {"isActive", l.isActive},
+         {"fulfillsOnlineOrders", l.online},
+         {"variantCount", variants}};
+  if (l.phone) j["phone"] = *l.phone;
+  return j;
+}
+
+// A location holding stock cannot be switched off; the default one never.
+void invLocationRoute(FakeService& service, std::shared_ptr<InvStock> stock, const std::string& id) {
+  service.on("POST", "/api/v1/app/inventory/locations/" + id, [stock, id](const FakeRequest& r) {
+    const Json b = Json::parse(r.body, nullptr, false);
+    if (!b.is_object() || b.value("name", "").empty()) return invRefusal(400, "A location needs a name");
+    std::lock_guard lock(stock->mutex);
+    InvLocation* l = invLocation(*stock, id);
+    if (l == nullptr) return invRefusal(404, "No such location");
+    const bool active = b.value("isActive", l->isActive);
+    if (!active && l->isActive) {
+      if (l->isDefault) return invRefusal(400, "The default location stays open");
+      for (const InvLevel& level : stock->levels)
+        if (level.locationId == id && level.quantity > 0)
+          return invRefusal(400, "A location that still holds stock cannot be switched off");
+    }
+    l->name = b["name"];
+    const std::string phone = b.value("phone", "");
+    l->phone = phone.empty() ? std::nullopt : std::optional<std::string>(phone);
+    l->isActive = active;
+    l->online = b.value("fulfillsOnlineOrders", l->online);
+    return FakeAnswer::json(invLocationJson(*stock, *l));
+  });
+}
+
 }  // namespace
 
 void scriptInventory(FakeService& service, std::shared_ptr<DemoShop> shop) {
@@ -214,7 +253,7 @@ void scriptInventory(FakeService& service, std::shared_ptr<DemoShop> shop) {
     const int pages = std::max(1, (total + limit - 1) / limit);
     Json data = Json::array();
     for (int i = (page - 1) * limit; i < std::min(total, page * limit); ++i)
-      data.push_back(invLevelJson(*rows[size_t(i)]));
+      data.push_back(invLevelJson(*stock, *rows[size_t(i)]));
     return FakeAnswer::json({{"data", data},
                              {"meta",
                               {{"page", page},
@@ -275,19 +314,32 @@ void scriptInventory(FakeService& service, std::shared_ptr<DemoShop> shop) {
   service.on("GET", "/api/v1/app/inventory/locations", [stock](const FakeRequest&) {
     std::lock_guard lock(stock->mutex);
     Json out = Json::array();
-    for (const InvLocation& l : invLocations()) {
-      std::int64_t variants = 0;
-      for (const InvLevel& level : stock->levels) variants += level.locationId == l.id ? 1 : 0;
-      out.push_back({{"id", l.id},
-                     {"name", l.name},
-                     {"code", l.code},
-                     {"isDefault", l.isDefault},
-                     {"isActive", l.isActive},
-                     {"fulfillsOnlineOrders", l.online},
-                     {"variantCount", variants}});
-    }
+    for (const InvLocation& l : stock->locations) out.push_back(invLocationJson(*stock, l));
     return FakeAnswer::json(out);
   });
+
+  // A new location; a code already taken is refused. Each existing one changes at its own path.
+  FakeService* s = &service;
+  service.on("POST", "/api/v1/app/inventory/locations", [stock, s](const FakeRequest& r) {
+    const Json b = Json::parse(r.body, nullptr, false);
+    if (!b.is_object() || b.value("name", "").empty() || b.value("code", "").empty())
+      return invRefusal(400, "A location needs a name and a code");
+    std::string id;
+    {
+      std::lock_guard lock(stock->mutex);
+      return invOnce(*stock, r, [&](std::optional<Json>& out) {
+        for (const InvLocation& l : stock->locations)
+          if (l.code == b["code"].get<std::string>()) return invRefusal(409, "That code is taken by " + l.name);
+        id = "demo-loc-" + std::to_string(stock->locations.size() + 1);
+        stock->locations.push_back({id, b["name"], b["code"], false, true, b.value("fulfillsOnlineOrders", true),
+                                    b.contains("phone") ? std::optional<std::string>(b["phone"]) : std::nullopt});
+        invLocationRoute(*s, stock, id);
+        out = invLocationJson(*stock, stock->locations.back());
+        return FakeAnswer::json(*out, 201);
+      });
+    }
+  });
+  for (const InvLocation& l : stock->locations) invLocationRoute(service, stock, l.id);
 
   service.on("POST", "/api/v1/app/inventory/adjust", [stock](const FakeRequest& r) {
     const Json b = Json::parse(r.body, nullptr, false);
@@ -306,7 +358,7 @@ void scriptInventory(FakeService& service, std::shared_ptr<DemoShop> shop) {
                           invMovement(*stock, *l, type.c_str(), q, l->quantity, 0,
                                       b.contains("reason") ? std::optional<std::string>(b["reason"]) : std::nullopt,
                                       type == "PURCHASE"));
-      answer = invLevelJson(*l);
+      answer = invLevelJson(*stock, *l);
       return FakeAnswer::json(*answer);
     });
   });
@@ -318,7 +370,7 @@ void scriptInventory(FakeService& service, std::shared_ptr<DemoShop> shop) {
     return invOnce(*stock, r, [&](std::optional<Json>& answer) {
       const std::string variant = b.value("variantId", "");
       InvLevel* from = invFind(*stock, variant, b.value("fromLocationId", ""));
-      const InvLocation* to = invLocation(b.value("toLocationId", ""));
+      const InvLocation* to = invLocation(*stock, b.value("toLocationId", ""));
       const std::int64_t q = b.value("quantity", std::int64_t{0});
       if (from == nullptr || to == nullptr || !to->isActive) return invRefusal(400, "Pick an open location to move to");
       if (q <= 0 || q > invAvailable(*from)) return invRefusal(400, "Not that many are available to move");
@@ -336,7 +388,7 @@ void scriptInventory(FakeService& service, std::shared_ptr<DemoShop> shop) {
                              invMovement(*stock, *from, "TRANSFER_OUT", -q, from->quantity, 0, reason, false));
       dest->movements.insert(dest->movements.begin(),
                              invMovement(*stock, *dest, "TRANSFER_IN", q, dest->quantity, 0, reason, false));
-      answer = Json::array({invLevelJson(*from), invLevelJson(*dest)});
+      answer = Json::array({invLevelJson(*stock, *from), invLevelJson(*stock, *dest)});
       return FakeAnswer::json(*answer);
     });
   });
@@ -361,15 +413,15 @@ void scriptInventory(FakeService& service, std::shared_ptr<DemoShop> shop) {
         l.threshold = b["lowStockThreshold"].get<std::int64_t>();
         if (first == nullptr) first = &l;
       }
-      return FakeAnswer::json(invLevelJson(*first));
+      return FakeAnswer::json(invLevelJson(*stock, *first));
     });
   }
 
   service.on("POST", "/api/v1/app/inventory/count", [stock](const FakeRequest& r) {
     const Json body = Json::parse(r.body, nullptr, false);
-    if (!body.is_object() || !body.contains("lines") || invLocation(body.value("locationId", "")) == nullptr)
-      return invRefusal(400, "Count one location's lines.");
     std::lock_guard lock(stock->mutex);
+    if (!body.is_object() || !body.contains("lines") || invLocation(*stock, body.value("locationId", "")) == nullptr)
+      return invRefusal(400, "Count one location's lines.");
     int counted = 0, changed = 0;
     Json skipped = Json::array();
     for (const Json& line : body["lines"]) {
@@ -402,7 +454,7 @@ void scriptInventory(FakeService& service, std::shared_ptr<DemoShop> shop) {
     std::string csv = "SKU,Product,Location,On hand,Reserved,Available\n";
     for (const InvLevel& l : stock->levels) {
       if (location && l.locationId != *location) continue;
-      const InvLocation* where = invLocation(l.locationId);
+      const InvLocation* where = invLocation(*stock, l.locationId);
       csv += l.item->sku + ",\"" + l.item->name + "\"," + (where ? where->name : l.locationId) + "," +
              std::to_string(l.quantity) + "," + std::to_string(l.reserved) + "," + std::to_string(invAvailable(l)) +
              "\n";
