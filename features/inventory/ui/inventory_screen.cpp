@@ -26,6 +26,7 @@
 #include "core/ui/theme.h"
 #include "features/inventory/model/inventory_providers.h"
 #include "features/inventory/model/stock_rows.h"
+#include "features/inventory/ui/count_dialog.h"
 #include "features/inventory/ui/locations_dialog.h"
 #include "features/inventory/ui/stock_dialogs.h"
 #include "features/inventory/ui/stock_panel.h"
@@ -69,6 +70,11 @@ InventoryScreen::InventoryScreen(ProviderContainer& container, QMap<QString, QSt
   setUiRole(locationsButton_, UiRole::outlinedButton);
   connect(locationsButton_, &QPushButton::clicked, this,
           [this] { runDetached(showLocationsDialog(QPointer<QWidget>(this), container_)); });
+  countButton_ = new QPushButton;
+  countButton_->setObjectName(QStringLiteral("inventoryCount"));
+  setUiRole(countButton_, UiRole::filledButton);
+  connect(countButton_, &QPushButton::clicked, this,
+          [this] { runDetached(showCountDialog(QPointer<QWidget>(this), container_, query_.locationId)); });
   clear_ = new QPushButton;
   clear_->setObjectName(QStringLiteral("inventoryClear"));
   setUiRole(clear_, UiRole::outlinedButton);
@@ -110,6 +116,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& container, QMap<QString, QSt
                                 }));
                               },
                           .actionsBefore = {refresh_, locationsButton_},
+       .actionsAfter = {countButton_},
                           .emptyAction = clear_,
                           .side = panel_},
                          this);
@@ -233,6 +240,8 @@ void InventoryScreen::render() {
   refresh_->setIcon(glyphIcon(Glyph::refresh, colors.ink, 20));
   setPlainTip(refresh_, strings("desk.refresh"));
   locationsButton_->setText(buttonLabel(strings("desk.inventory.locations")));
+  countButton_->setText(buttonLabel(strings("m.stockCount")));
+  countButton_->setVisible(may);
   clear_->setText(buttonLabel(strings("m.clearFilters")));
   clear_->setVisible(query_.filtered());
   search_->setPlaceholderText(strings("desk.inventory.search"));

@@ -54,6 +54,7 @@ class InventoryScreen : public Live<QWidget> {
   StockPanel* panel() const { return panel_; }
   QPushButton* refreshButton() const { return refresh_; }
   QPushButton* locationsButton() const { return locationsButton_; }
+  QPushButton* countButton() const { return countButton_; }
   QPushButton* clearButton() const { return clear_; }
 
  protected:
@@ -80,6 +81,7 @@ class InventoryScreen : public Live<QWidget> {
   StockPanel* panel_;
   QPushButton* refresh_;
   QPushButton* locationsButton_;
+  QPushButton* countButton_;
   QPushButton* clear_;
   QLineEdit* search_;
   ChoiceRow* views_;
