@@ -67,7 +67,11 @@ class CountLineRow : public QWidget {
     field->addWidget(counted_);
     row->addLayout(field);
     badge_ = new StatusBadge({}, Tone::info, this);
-    badge_->setFixedWidth(120);
+    badge_->setFixedWidth(150);
+    // Its place kept without a difference, so the fields of every line stand in one column.
+    QSizePolicy kept = badge_->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    badge_->setSizePolicy(kept);
     row->addWidget(badge_);
     remove_ = new QPushButton(this);
     remove_->setObjectName(QStringLiteral("countRemove"));

@@ -18,10 +18,13 @@
 #include "core/providers.h"
 #include "core/screen/invalidator.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/row_list.h"
+#include "core/ui/theme_fonts.h"
 #include "features/inventory/model/stock_count.h"
 #include "features/inventory/ui/count_dialog.h"
 #include "inventory_fixtures.h"
 #include "session_rig.h"
+#include "support/screenshots.h"
 
 namespace ivrelt::inventory {
 namespace {
@@ -170,6 +173,55 @@ TEST(StockCountDialog, AnEmptiedFieldKeepsApplyOff) {
     if (r.path == "/api/v1/app/inventory") EXPECT_NE(r.query.find("q=tee"), std::string::npos) << "trimmed";
   }
   delete dialog;
+}
+
+TEST(StockCountScreenshot, ASkippedAndAnEmptyLineInBothLanguagesAndThemes) {
+  ASSERT_TRUE(registerFonts());
+  test::SessionRig rig;
+  rig.service.on("GET", "/api/v1/app/inventory",
+                 FakeAnswer::json(test::stockPage(
+                     {test::levelJson({.variant = "v-1", .name = "Shapla Miniket Rice", .variantName = "5 kg"}),
+                      test::levelJson({.variant = "v-2",
+                                       .location = "loc-2",
+                                       .quantity = 4,
+                                       .name = "ভোল্ট্রা পাওয়ার ব্যাংক (Power bank)",
+                                       .variantName = ""}),
+                      test::levelJson({.variant = "v-3", .quantity = 2, .variantName = "Red / L"})})));
+  rig.service.on("GET", "/api/v1/app/inventory/locations",
+                 FakeAnswer::json(Json::array({test::locationJson("loc-1", "Main shop", true, true),
+                                               test::locationJson("loc-2", "Back store")})));
+  rig.service.on(
+      "POST", "/api/v1/app/inventory/count",
+      FakeAnswer::json({{"counted", 0},
+                        {"changed", 0},
+                        {"skipped", Json::array({{{"variantId", "v-1"}, {"reason", "Held for 2 orders"}},
+                                                 {{"variantId", "v-3"}, {"reason", "Held for 2 orders"}}})}}));
+  rig.startSignedIn({"s-1"});
+  test::inEachLook(QSize(1000, 760), [&](QWidget& window, const QString& tag) {
+    auto* dialog = new CountDialog(&window, *rig.container, std::nullopt);
+    dialog->show();
+    for (const char* sku : {"SKU-v-1", "SKU-v-2", "SKU-v-3"}) {
+      const size_t before = dialog->model().lines().size();
+      dialog->searchField()->setText(QString::fromLatin1(sku));
+      dialog->findButton()->click();
+      ASSERT_TRUE(spinUntil([&] { return dialog->model().lines().size() == before + 1 && !dialog->finding(); }));
+    }
+    dialog->countedField(QStringLiteral("v-1@loc-1"))->setText(QStringLiteral("12"));
+    dialog->applyButton()->click();
+    ASSERT_TRUE(
+        spinUntil([&] { return dialog->model().lines()[0].skipped.has_value() && !dialog->model().applying(); }));
+    // The applied line found again, and a kept one emptied.
+    dialog->searchField()->setText(QStringLiteral("SKU-v-2"));
+    dialog->findButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return dialog->model().lines().size() == 3 && !dialog->finding(); }));
+    QLineEdit* emptied = dialog->countedField(QStringLiteral("v-3@loc-1"));
+    ASSERT_NE(emptied, nullptr);
+    emptied->selectAll();
+    QTest::keyClick(emptied, Qt::Key_Backspace);
+    QTest::keyClicks(dialog->countedField(QStringLiteral("v-2@loc-2")), QStringLiteral("7"));
+    test::saveScreenshot(*dialog, QStringLiteral("stock_count_") + tag);
+    delete dialog;
+  });
 }
 
 }  // namespace
