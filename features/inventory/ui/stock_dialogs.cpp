@@ -299,6 +299,8 @@ TransferDialog::TransferDialog(QWidget* parent, StockWriteDeps deps, api::StockL
   render();
 }
 
+int TransferDialog::quantity() const { return wholeCount(quantity_->text()); }
+
 void TransferDialog::render() {
   const PosStrings s = t(this);
   header_->setTitle(s("m.transferStock"));

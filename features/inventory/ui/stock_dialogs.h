@@ -86,7 +86,7 @@ class TransferDialog : public FormDialog {
                  std::vector<api::LocationDto> candidates);
 
   const std::optional<std::vector<api::StockLevelDto>>& moved() const { return moved_; }
-  int quantity() const { return wholeCount(quantity_->text()); }
+  int quantity() const;
   QLineEdit* quantityField() const { return quantity_; }
   QComboBox* destination() const { return to_; }
   DialogTail* tail() const { return tail_; }
