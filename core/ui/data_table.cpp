@@ -71,6 +71,7 @@ void TableDelegate::beginPaint(const QFont& fallback) {
   badge_ = badge;
   mark_ = body_;
   mark_.setWeight(QFont::DemiBold);
+  link_ = body_;
   bodyHeight_ = QFontMetrics(body_).height();
   smallHeight_ = QFontMetrics(small_).height();
   badgeHeight_ = QFontMetrics(badge_).height();
@@ -86,6 +87,8 @@ const QFont& TableDelegate::font(Face face) const {
       return badge_;
     case Face::mark:
       return mark_;
+    case Face::link:
+      return link_;
     case Face::body:
       break;
   }
@@ -180,6 +183,16 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
     return;
   }
+  if (columnSpec.layout.iconButton) {
+    if (!cell.marks.empty()) {
+      const QPixmap icon =
+          glyphPixmap(cell.marks.front().glyph, kChevron, colors.inkMuted, painter->device()->devicePixelRatioF());
+      painter->drawPixmap(QRect(box.center().x() - kChevron / 2, box.center().y() - kChevron / 2, kChevron, kChevron),
+                          icon);
+    }
+    painter->restore();
+    return;
+  }
   if (columnSpec.layout.mark) {
     const int size = std::min({kMark, box.height() - 8, inner.width()});
     const QRectF circle(inner.left(), box.center().y() - size / 2.0, size, size);
@@ -217,19 +230,34 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
     return;
   }
-  const Face face = cell.small ? Face::small : cell.strong ? Face::mark : Face::body;
+  const bool link = columnSpec.layout.link && !cell.small;
+  const Face face = cell.small ? Face::small : cell.strong ? Face::mark : link ? Face::link : Face::body;
   painter->setFont(font(face));
-  painter->setPen(cell.small ? colors.inkMuted : tone ? toneColors(*tone, colors).foreground : colors.ink);
+  painter->setPen(cell.small ? colors.inkMuted
+                  : link     ? colors.brandInk
+                  : tone     ? toneColors(*tone, colors).foreground
+                             : colors.ink);
   const QStaticText& first = line(text, face, inner.width());
+  // A link's underline drawn under its own text: an underlined face's line is placed by the
+  // shaped text, which a kept line may have shaped elsewhere.
+  const auto underline = [&](const QPointF& at) {
+    if (!link) return;
+    const qreal y = at.y() + QFontMetrics(link_).ascent() + 2.5;
+    painter->drawLine(QPointF(at.x(), y), QPointF(at.x() + first.size().width(), y));
+  };
   if (!cell.sub) {
-    painter->drawStaticText(linePlace(inner, align, first), first);
+    const QPointF at = linePlace(inner, align, first);
+    painter->drawStaticText(at, first);
+    underline(at);
     painter->restore();
     return;
   }
   const Face smallFace = cell.struckSub ? Face::smallStruck : Face::small;
   const int total = bodyHeight_ + smallHeight_ + 2;
   const int top = box.center().y() - total / 2;
-  painter->drawStaticText(linePlace(QRect(inner.left(), top, inner.width(), bodyHeight_), align, first), first);
+  const QPointF at = linePlace(QRect(inner.left(), top, inner.width(), bodyHeight_), align, first);
+  painter->drawStaticText(at, first);
+  underline(at);
   painter->setFont(font(smallFace));
   painter->setPen(colors.inkMuted);
   const QStaticText& second = line(*cell.sub, smallFace, inner.width());
@@ -361,7 +389,9 @@ std::vector<int> columnWidths(const TableModel& model, int width) {
   const std::vector<ColumnSpec>& columns = model.columns();
   int fixed = 0;
   int flex = 0;
+  const auto shown = [width](const ColumnSpec& column) { return column.layout.fromWidth <= width; };
   for (const ColumnSpec& column : columns) {
+    if (!shown(column)) continue;
     if (column.layout.width > 0) {
       fixed += column.layout.width;
     } else {
@@ -373,6 +403,10 @@ std::vector<int> columnWidths(const TableModel& model, int width) {
   int given = 0;
   int flexSeen = 0;
   for (const ColumnSpec& column : columns) {
+    if (!shown(column)) {
+      out.push_back(0);
+      continue;
+    }
     if (column.layout.width > 0) {
       out.push_back(column.layout.width);
       continue;
@@ -582,11 +616,36 @@ void DataTable::mouseReleaseEvent(QMouseEvent* event) {
       event->accept();
       return;
     }
+    const ColumnSpec& spec = model_->columns()[static_cast<std::size_t>(index.column())];
+    const TableRow& row = model_->rowAt(index.row());
+    const auto column = static_cast<std::size_t>(index.column());
+    if (spec.layout.iconButton && options_.onCell && column < row.cells.size() && !row.cells[column].marks.empty()) {
+      event->accept();
+      options_.onCell(id, index.column());
+      return;
+    }
+    if (spec.layout.link && options_.onLink && column < row.cells.size()) {
+      // Only the first line's own text is the link; the rest of the row picks it as usual.
+      const QRect box = visualRect(index);
+      int left = box.left() + kInset;
+      if (spec.layout.picture > 0) left += spec.layout.picture + kInset;
+      const int width = std::min(delegate_->lineWidth(row.cells[column].text), box.right() - kInset - left);
+      const QPointF at = event->position();
+      if (at.x() >= left && at.x() <= left + width && at.y() < box.center().y()) {
+        QTableView::mouseReleaseEvent(event);
+        options_.onLink(id);
+        return;
+      }
+    }
     QTableView::mouseReleaseEvent(event);
     if (options_.onOpen) options_.onOpen(id);
     return;
   }
   QTableView::mouseReleaseEvent(event);
+}
+
+int TableDelegate::lineWidth(const QString& text) const {
+  return QFontMetrics(facesRead_ ? body_ : QFont()).horizontalAdvance(text);
 }
 
 void DataTable::paintEvent(QPaintEvent* event) {
@@ -600,8 +659,14 @@ void DataTable::resizeEvent(QResizeEvent* event) {
 }
 
 void DataTable::layoutColumns() {
-  const std::vector<int> widths = columnWidths(*model_, viewport()->width());
-  for (std::size_t i = 0; i < widths.size(); ++i) horizontalHeader()->resizeSection(static_cast<int>(i), widths[i]);
+  const int width = viewport()->width();
+  const std::vector<int> widths = columnWidths(*model_, width);
+  const std::vector<ColumnSpec>& columns = model_->columns();
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    const bool shown = columns[i].layout.fromWidth <= width;
+    if (isColumnHidden(static_cast<int>(i)) == shown) setColumnHidden(static_cast<int>(i), !shown);
+    horizontalHeader()->resizeSection(static_cast<int>(i), widths[i]);
+  }
 }
 
 }  // namespace ivrelt

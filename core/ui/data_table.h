@@ -36,6 +36,10 @@ struct DataTableOptions {
   std::function<void(int column)> onHeader = {};
   // Without it the column headers are not shown (a short list whose rows say what they are).
   bool header = true;
+  // A click on a link column's first line, instead of onOpen.
+  std::function<void(const QString& id)> onLink = {};
+  // A click on the button of an icon-button column, instead of onOpen.
+  std::function<void(const QString& id, int column)> onCell = {};
 };
 
 // Paints every cell; counts the rows it painted, for the benchmark and the tests.
@@ -53,6 +57,8 @@ class TableDelegate : public QStyledItemDelegate {
   void beginPaint(const QFont& fallback);
   // The rows painted since the last reset.
   const QSet<int>& paintedRows() const { return painted_; }
+  // The width of a cell's first line in the body face (where a link column's click lands).
+  int lineWidth(const QString& text) const;
   void resetPainted() { painted_.clear(); }
   // How many lines of text are kept shaped.
   qsizetype shapedLines() const { return lines_.size(); }
@@ -61,7 +67,7 @@ class TableDelegate : public QStyledItemDelegate {
   void paintPicture(QPainter* painter, const QRect& square, const std::optional<QString>& url, qreal ratio) const;
   // A cell with ends, marks or badges: its lines at the top, the badges wrapped under them.
   void paintLines(QPainter* painter, const QRect& box, const QRect& inner, const TableCell& cell) const;
-  enum class Face { body, small, smallStruck, badge, mark };
+  enum class Face { body, small, smallStruck, badge, mark, link };
   struct LineKey {
     QString text;
     Face face;
@@ -86,6 +92,7 @@ class TableDelegate : public QStyledItemDelegate {
   QFont smallStruck_;
   QFont badge_;
   QFont mark_;
+  QFont link_;
   int bodyHeight_ = 0;
   int smallHeight_ = 0;
   int badgeHeight_ = 0;

@@ -103,6 +103,8 @@ const char* headerOps(Glyph glyph) {
       return "M6 3L14 3L19 8L19 21L6 21 Z M14 3L14 8L19 8 M9 13L16 13 M9 17L14 17";
     case Glyph::sheet:
       return "R4 4 16 16 2 M4 10L20 10 M4 15L20 15 M10 10L10 20";
+    case Glyph::tune:
+      return "M4 7L20 7 M4 17L20 17 O9 7 2.5 O15 17 2.5";
     case Glyph::printer:
       return "M7 9L7 4L17 4L17 9 R3 9 18 8 2 M7 14L17 14L17 20L7 20 Z";
     case Glyph::repeat:

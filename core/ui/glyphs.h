@@ -53,6 +53,8 @@ enum class Glyph {
   document,
   sheet,
   printer,
+  // A row's adjust button: two sliders.
+  tune,
 };
 
 // Draws a line icon written in a small path language on the 24-unit grid, into the square of

@@ -225,7 +225,16 @@ ListFrame::ListFrame(TableModel* model, ListFrameSetup setup, QWidget* parent)
   empty_ = new EmptyState({}, setup_.emptyIcon ? setup_.emptyIcon() : QIcon(),
                           {.body = QString(), .action = setup_.emptyAction});
   states_ = new PageStates(content, {.onRetry = setup_.onRetry, .empty = empty_});
-  column->addWidget(new Panel(states_, {}, body));
+  if (setup_.side != nullptr) {
+    auto* main = new QHBoxLayout;
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(14);
+    main->addWidget(new Panel(states_, {}, body), 1, Qt::AlignTop);
+    main->addWidget(setup_.side, 0, Qt::AlignTop);
+    column->addLayout(main);
+  } else {
+    column->addWidget(new Panel(states_, {}, body));
+  }
   column->addStretch(1);
   scroll->setWidget(body);
   scroll_ = scroll;

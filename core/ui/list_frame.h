@@ -68,6 +68,9 @@ struct ListFrameSetup {
   QWidget* emptyAction = nullptr;
   // The heading's back arrow (a list opened filtered from another page); none without it.
   std::function<void()> onBack = {};
+  // Beside the rows, 14 to their right, top-aligned (the panel of a picked row); the screen shows
+  // or hides it.
+  QWidget* side = nullptr;
 };
 
 class ChoiceRow;

@@ -45,6 +45,12 @@ struct ColumnLayout {
   int picture = 0;       // a square picture of this many logical pixels before the text
   bool mark = false;     // the cell's text (a name's initial) drawn in a round mark of the brand tint
   bool chevron = false;  // a forward chevron: the row leads somewhere
+  // Shown only while the table is at least this wide (a figure the narrow window can spare).
+  int fromWidth = 0;
+  // The first line drawn as a link; a click on it goes to DataTableOptions::onLink.
+  bool link = false;
+  // The cell's first mark drawn as a button; a click on it goes to DataTableOptions::onCell.
+  bool iconButton = false;
 };
 
 struct ColumnSpec {

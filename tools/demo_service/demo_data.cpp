@@ -2,6 +2,7 @@
 
 #include "demo_accounts.h"
 #include "demo_categories.h"
+#include "demo_inventory.h"
 #include "demo_notifications.h"
 
 #include "demo_order_actions.h"
@@ -135,6 +136,8 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptCategories(service, shop);
   scriptCounterStock(service, shop);
   scriptProductEditor(service, shop, std::move(created));
+  // After the counter's stock and the editor's adjustment: the inventory's stock answers both.
+  scriptInventory(service, shop);
   auto orders = makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch());
   scriptOrders(service, orders);
   scriptPhoneOrders(service, shop->catalogue(), orders);

@@ -14,6 +14,7 @@
 #include "core/providers.h"
 #include "core/screen/feedback.h"
 #include "core/screen/invalidator.h"
+#include "features/counter_stock/public/counter_stock_pages.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {
@@ -85,6 +86,8 @@ api::AppInventoryListQuery stockListParams(const StockQuery& query) {
 
 const Family<FutureProvider<api::GetApiV1AppInventoryResponse>, StockQuery> stockPageProvider{
     "stockPageProvider", loadStockPage, Lifetime::keepAlive};
+
+void invalidateCounterStock(Invalidator& invalidator) { invalidator.invalidate(stockPageProvider); }
 
 std::vector<StockLocation> stockLocations(const std::vector<api::PosRegisterDto>& registers) {
   std::vector<StockLocation> out;

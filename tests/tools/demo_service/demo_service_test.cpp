@@ -151,7 +151,8 @@ TEST(DemoService, EveryCounterAnswerReadsAsTheProgramsModels) {
       {"locations",
        [&]() -> QCoro::Task<> {
          const auto list = co_await apiCall(rig.app().appInventoryLocations());
-         EXPECT_EQ(list.size(), 1u);
+         // The shop, its back store and a closed godown.
+         EXPECT_EQ(list.size(), 3u);
        }},
       {"registers, none open",
        [&]() -> QCoro::Task<> {

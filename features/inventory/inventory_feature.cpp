@@ -1,0 +1,40 @@
+#include "features/inventory/inventory_feature.h"
+
+#include <QPointer>
+
+#include "app/registry/feature_registry.h"
+#include "app/router/router.h"
+#include "app/router/router_provider.h"
+#include "features/inventory/ui/inventory_screen.h"
+
+namespace ivrelt {
+
+namespace {
+
+QMap<QString, QString> inventoryRouteQuery(const QueryParams& query) {
+  QMap<QString, QString> out;
+  for (const auto& [key, value] : query.items()) out.insert(key, value);
+  return out;
+}
+
+}  // namespace
+
+void registerInventory(FeatureRegistry& registry) {
+  registry.addPage(QStringLiteral("/inventory"), [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
+    const std::shared_ptr<Router> router = c.read(routerProvider);
+    Router* raw = router.get();
+    auto* screen =
+        new inventory::InventoryScreen(c, inventoryRouteQuery(m.query), [raw](const QString& to) { raw->go(to); });
+    // A link to "/inventory?stock=low" while the list is shown changes its filters in place.
+    QObject::connect(raw, &Router::stateChanged, screen, [raw, screen = QPointer<inventory::InventoryScreen>(screen)] {
+      if (!screen) return;
+      const RouterState& state = raw->state();
+      if (state.kind == RouterState::Kind::page && state.location.path == u"/inventory") {
+        screen->followRoute(inventoryRouteQuery(state.location.query));
+      }
+    });
+    return screen;
+  });
+}
+
+}  // namespace ivrelt
