@@ -53,6 +53,15 @@ enum class Glyph {
   document,
   sheet,
   printer,
+  // The contact card's and the message history's.
+  copy,
+  download,
+  mail,
+  sms,
+  chat,
+  callReceived,
+  people,
+  personSearch,
 };
 
 // Draws a line icon written in a small path language on the 24-unit grid, into the square of
