@@ -2,6 +2,7 @@
 
 #include "demo_accounts.h"
 #include "demo_categories.h"
+#include "demo_customers.h"
 #include "demo_notifications.h"
 
 #include "demo_order_actions.h"
@@ -141,6 +142,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptShipping(service, orders);
   scriptPurchases(service);
   scriptAccounts(service);
+  scriptCustomers(service, orders);
   return shop;
 }
 
