@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -63,6 +64,33 @@ QPushButton* linkButton(QWidget* parent, const char* name) {
   return button;
 }
 
+// The customer's initial in a round mark of the brand's tint.
+class AvatarMark : public QWidget {
+ public:
+  explicit AvatarMark(QWidget* parent) : QWidget(parent) { setFixedSize(48, 48); }
+  void setInitial(QString initial) {
+    initial_ = std::move(initial);
+    update();
+  }
+  const QString& initial() const { return initial_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const AppColors& colors = themeColorsOrLight();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colors.brandTint);
+    p.drawEllipse(QRectF(rect()));
+    p.setPen(colors.brandInk);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, initial_);
+  }
+
+ private:
+  QString initial_;
+};
+
 // One message of the history: channel, kind and direction, body, failure, when, links, status.
 class MessageRow : public Live<QWidget> {
  public:
@@ -85,8 +113,9 @@ class MessageRow : public Live<QWidget> {
     error_->setObjectName(QStringLiteral("messageError"));
     error_->setTextFormat(Qt::PlainText);
     auto* foot = new QWidget(this);
-    auto* footRow = new FlowRow(10, foot);
+    auto* footRow = new QHBoxLayout(foot);
     footRow->setContentsMargins(0, 0, 0, 0);
+    footRow->setSpacing(10);
     at_ = plainTextLabel(foot);
     opened_ = plainTextLabel(foot);
     openOrder_ = linkButton(foot, "messageOpenOrder");
@@ -95,6 +124,7 @@ class MessageRow : public Live<QWidget> {
     footRow->addWidget(opened_);
     footRow->addWidget(openOrder_);
     footRow->addWidget(openThread_);
+    footRow->addStretch(1);
     column->addWidget(first_);
     column->addWidget(body_);
     column->addWidget(error_);
@@ -169,6 +199,8 @@ class MessageRow : public Live<QWidget> {
 
 }  // namespace
 
+QString CustomerPane::avatarInitial() const { return static_cast<const AvatarMark*>(avatar_)->initial(); }
+
 CustomerPane::CustomerPane(ProviderContainer& container, QString customerId, OpenRoute open, QWidget* parent)
     : Live<QWidget>(parent), container_(container), id_(std::move(customerId)), open_(std::move(open)) {
   setObjectName(QStringLiteral("customerPane"));
@@ -196,11 +228,8 @@ CustomerPane::CustomerPane(ProviderContainer& container, QString customerId, Ope
   contactColumn->setSpacing(14);
   auto* top = new QHBoxLayout;
   top->setSpacing(14);
-  avatar_ = new QLabel(contact);
+  avatar_ = new AvatarMark(contact);
   avatar_->setObjectName(QStringLiteral("customerAvatar"));
-  avatar_->setTextFormat(Qt::PlainText);
-  avatar_->setFixedSize(48, 48);
-  avatar_->setAlignment(Qt::AlignCenter);
   top->addWidget(avatar_, 0, Qt::AlignTop);
   auto* figuresBox = new QWidget(contact);
   auto* figuresRow = new FlowRow(14, figuresBox);
@@ -290,7 +319,7 @@ CustomerPane::CustomerPane(ProviderContainer& container, QString customerId, Ope
         MessageHistoryController& history = container_.notifier(messageHistoryProvider(id_));
         return history.loadMore();
       },
-      {}, {.outlined = false}, messagesBody);
+      {}, {.outlined = true}, messagesBody);
   moreMessages_->setObjectName(QStringLiteral("customerMoreMessages"));
   messagesColumn->addWidget(moreMessages_, 0, Qt::AlignLeft);
   messagesEmpty_ = new EmptyState({}, glyphIcon(Glyph::chat, themeColorsOrLight().brandInk));
@@ -364,10 +393,8 @@ void CustomerPane::renderContact() {
   frameView.meta = view.since;
   frame_->setView(frameView);
   const AppColors& colors = themeColorsOrLight();
-  avatar_->setText(view.initial);
+  static_cast<AvatarMark*>(avatar_)->setInitial(view.initial);
   setTextStyle(avatar_, &TextTheme::titleLarge);
-  avatar_->setStyleSheet(QStringLiteral("#customerAvatar { background: %1; color: %2; border-radius: 24px; }")
-                             .arg(colors.brandTint.name(), colors.brandInk.name()));
   for (std::size_t i = 0; i < figures_.size(); ++i) {
     const bool shown = i < view.figures.size();
     figures_[i]->setVisible(shown);

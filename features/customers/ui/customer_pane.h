@@ -47,7 +47,7 @@ class CustomerPane : public Live<QWidget> {
   // The parts tests drive.
   PageStates* states() const { return states_; }
   DetailFrame* frame() const { return frame_; }
-  QLabel* avatar() const { return avatar_; }
+  QString avatarInitial() const;
   const std::vector<StatCard*>& figures() const { return figures_; }
   const std::vector<InfoRow*>& infoRows() const { return info_; }
   QPushButton* copyButton() const { return copy_; }
@@ -81,7 +81,7 @@ class CustomerPane : public Live<QWidget> {
   PageStates* states_;
   QScrollArea* scroll_;
   DetailFrame* frame_;
-  QLabel* avatar_;
+  QWidget* avatar_;
   QLabel* since_;
   std::vector<StatCard*> figures_;
   std::vector<InfoRow*> info_;

@@ -2,10 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -110,6 +112,8 @@ CustomersScreen::CustomersScreen(ProviderContainer& container, const RouteMatch&
                           .emptyIcon = [] { return glyphIcon(Glyph::people, themeColorsOrLight().brandInk); }},
                          master_);
   frame_->heading()->hide();
+  // The list pane has a fixed width; its rows cut their texts instead of scrolling sideways.
+  if (auto* scroll = frame_->findChild<QScrollArea*>()) scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   search_ = frame_->addSearch(
       container_.read(screenSchedulerProvider),
       [this](const QString& text) {
@@ -119,6 +123,8 @@ CustomersScreen::CustomersScreen(ProviderContainer& container, const RouteMatch&
       },
       kCustomersSearchPause);
   search_->setObjectName(QStringLiteral("customersSearch"));
+  // The sort menu stands beside the field within the list's width.
+  search_->setFixedWidth(kCustomersListWidth - 48 - 10 - 110);
   search_->setClearButtonEnabled(true);
   sort_ = new MenuChip(
       Glyph::sort,
@@ -131,15 +137,19 @@ CustomersScreen::CustomersScreen(ProviderContainer& container, const RouteMatch&
       this);
   sort_->setObjectName(QStringLiteral("customersSort"));
   frame_->addFilterWidget(sort_);
-  segments_ = frame_->addChips([this](const std::optional<QString>& value) {
-    CustomersQuery next = query_;
-    next.segment = value;
-    apply(next);
-  });
+  // The chips wrap: the longer labels in Bengali do not fit one line of the list's width.
+  segments_ = new ChoiceRow(
+      false,
+      [this](const std::optional<QString>& value) {
+        CustomersQuery next = query_;
+        next.segment = value;
+        apply(next);
+      },
+      this, true);
+  frame_->addFilterWidget(segments_);
   segments_->setObjectName(QStringLiteral("customersSegments"));
   summary_ = plainTextLabel(this);
   summary_->setObjectName(QStringLiteral("customersSummary"));
-  summary_->setMinimumWidth(kCustomersListWidth - 48);
   frame_->addFilterWidget(summary_);
   masterColumn->addWidget(frame_, 1);
 
@@ -227,9 +237,13 @@ void CustomersScreen::render() {
   }
 
   search_->setPlaceholderText(strings("m.searchCustomers"));
-  sort_->setLabel(sortName(strings, query_.sortBy), strings("m.sortLabel"));
+  sort_->setLabel(strings("m.sortLabel"), strings("m.sortLabel"));
   sort_->setEntries(sortChoices(strings), query_.sortBy);
   segments_->setChoices(segmentChoices(strings), query_.segment);
+  // A line of its own in the filter bar, as tall as its wrapped chips.
+  const int chipsWidth = kCustomersListWidth - 48;
+  segments_->setFixedWidth(chipsWidth);
+  segments_->setFixedHeight(std::max(segments_->minimumSizeHint().height(), segments_->heightForWidth(chipsWidth)));
 
   pick_->setTitle(strings("desk.customers.pick"));
   const bool open = openId_.has_value() && setup_.childArea != nullptr;

@@ -81,8 +81,11 @@ struct CustomersScreenRig {
     window.resize(1366, 800);
   }
   ~CustomersScreenRig() {
+    // The pane watches the container: it goes now, not with the child area's later deletion.
+    delete pane;
     delete screen;
     screen = nullptr;
+    drainEvents();
   }
 
   // Scripts 90 customers, 40 a page, when nothing else answers the list.

@@ -14,10 +14,10 @@
 
 #include "core/access/shop_access.h"
 #include "core/ui/busy_button.h"
-#include "core/ui/menu_chip.h"
 #include "core/ui/data_table.h"
 #include "core/ui/detail_frame.h"
 #include "core/ui/list_frame.h"
+#include "core/ui/menu_chip.h"
 #include "core/ui/page_states.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
