@@ -113,9 +113,30 @@ TableRow customerTableRow(const PosStrings& strings, const api::CustomerDto& cus
   if (!sub.isEmpty()) name.sub = sub.join(kDot);
   if (customer.guest) name.badges.push_back({strings("m.segmentGuest"), Tone::neutral});
   TableCell figures;
-  figures.text = strings("m.ordersCount", {{QStringLiteral("count"), static_cast<qint64>(customer.ordersCount.toInt64())}});
+  figures.text =
+      strings("m.ordersCount", {{QStringLiteral("count"), static_cast<qint64>(customer.ordersCount.toInt64())}});
   figures.sub = money(customer.totalSpent, currency);
   return {customer.id, {std::move(name), std::move(figures)}};
+}
+
+const std::vector<TableRow>& CustomerRows::update(const PosStrings& strings,
+                                                  const std::vector<api::CustomerDto>& customers,
+                                                  const QString& currency, const Instant& now) {
+  if (strings.locale() != locale_ || currency != currency_) {
+    locale_ = strings.locale();
+    currency_ = currency;
+    customers_.clear();
+    rows_.clear();
+  }
+  std::vector<TableRow> rows;
+  rows.reserve(customers.size());
+  for (std::size_t i = 0; i < customers.size(); ++i) {
+    const bool same = i < customers_.size() && customers_[i] == customers[i];
+    rows.push_back(same ? std::move(rows_[i]) : customerTableRow(strings, customers[i], currency, now));
+  }
+  customers_ = customers;
+  rows_ = std::move(rows);
+  return rows_;
 }
 
 QString customersExportName(const Instant& now) {

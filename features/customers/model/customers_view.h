@@ -53,6 +53,21 @@ std::vector<ColumnSpec> customerColumns();
 TableRow customerTableRow(const PosStrings& strings, const api::CustomerDto& customer, const QString& currency,
                           const Instant& now = Instant::nowUtc());
 
+// The list's table rows, made again only for the customers that changed: a further page makes
+// the rows of its own customers, not of the 2,000 before it. A new language or currency makes
+// them all again.
+class CustomerRows {
+ public:
+  const std::vector<TableRow>& update(const PosStrings& strings, const std::vector<api::CustomerDto>& customers,
+                                      const QString& currency, const Instant& now = Instant::nowUtc());
+
+ private:
+  QString locale_;
+  QString currency_;
+  std::vector<api::CustomerDto> customers_;
+  std::vector<TableRow> rows_;
+};
+
 // "customers-2025-03-07.csv" on the shop's date of `now`.
 QString customersExportName(const Instant& now = Instant::nowUtc());
 // The export of the query's first twenty, as the service makes it.

@@ -260,7 +260,7 @@ void CustomersScreen::render() {
   if (rows != nullptr) {
     view.state = rows->rows.empty() ? PageState::empty : PageState::content;
     const QString currency = container_.read(currencyProvider);
-    model_->setRowsOf(rows->rows, [&](const api::CustomerDto& c) { return customerTableRow(strings, c, currency); });
+    model_->setRows(tableRows_->update(strings, rows->rows, currency));
     view.hasMore = rows->hasMore();
     view.loadingMore = rows->loadingMore;
     view.loadMoreFailed = rows->loadMoreFailed;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,7 @@ class QToolButton;
 namespace ivrelt {
 
 class BusyButton;
+class CustomerRows;
 class ChoiceRow;
 class EmptyState;
 class ListFrame;
@@ -80,6 +82,7 @@ class CustomersScreen : public Live<QWidget>, public RoutedWidget {
   CustomersScreenSetup setup_;
   CustomersQuery query_;
   std::optional<QString> openId_;
+  std::unique_ptr<CustomerRows> tableRows_;
   SfHeading* heading_;
   BusyButton* export_;
   QToolButton* refresh_;
