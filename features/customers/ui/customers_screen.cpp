@@ -54,6 +54,7 @@ CustomersScreen::CustomersScreen(ProviderContainer& container, const RouteMatch&
     : Live<QWidget>(parent), container_(container), setup_(std::move(setup)) {
   setObjectName(QStringLiteral("customersScreen"));
   openId_ = customerIdOf(match);
+  tableRows_ = std::make_unique<CustomerRows>();
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24, 16, 24, 16);

@@ -116,6 +116,24 @@ TEST(CustomersViewTest, RowTextsShowThePresentContactsAndTheGuestBadge) {
   }
 }
 
+TEST(CustomersViewTest, TableRowsFollowChangedCustomersAndTheLanguage) {
+  const Instant now = *parseInstant(QStringLiteral("2026-12-15T08:00:00Z"));
+  CustomerRows rows;
+  std::vector<api::CustomerDto> list{api::CustomerDto::fromJson(test::customerJson("c-1")),
+                                     api::CustomerDto::fromJson(test::customerJson("c-2"))};
+  EXPECT_EQ(rows.update(kViewEnglish, list, QStringLiteral("BDT"), now).size(), 2u);
+  // A further page, and a changed first customer: both show as the service now has them.
+  list[0] = api::CustomerDto::fromJson(test::customerJson("c-1", Json{{"firstName", "Karim"}}));
+  list.push_back(api::CustomerDto::fromJson(test::customerJson("c-3", Json{{"guest", true}})));
+  const std::vector<TableRow>& grown = rows.update(kViewEnglish, list, QStringLiteral("BDT"), now);
+  ASSERT_EQ(grown.size(), 3u);
+  EXPECT_EQ(grown[0].cells[0].text, viewQ("Karim Uddin"));
+  EXPECT_EQ(grown[2], customerTableRow(kViewEnglish, list[2], QStringLiteral("BDT"), now));
+  const PosStrings bengali(QStringLiteral("bn"));
+  EXPECT_EQ(rows.update(bengali, list, QStringLiteral("BDT"), now)[1],
+            customerTableRow(bengali, list[1], QStringLiteral("BDT"), now));
+}
+
 TEST(CustomersViewTest, TheExportIsNamedByTheShopsDate) {
   // 19:00 UTC on 6 March is already 7 March in Dhaka.
   EXPECT_EQ(customersExportName(*parseInstant(QStringLiteral("2025-03-06T19:00:00Z"))),
