@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <QMenu>
 
@@ -246,6 +247,52 @@ TEST(CustomerPane, TheQuickActionsCopyAndOpenTheirLinks) {
   EXPECT_EQ(r.pane->ordersStates()->state(), PageState::empty);
   EXPECT_TRUE(r.pane->moreMessages()->isVisibleTo(r.pane));
   EXPECT_EQ(r.pane->moreMessages()->label(), QStringLiteral("Show more"));
+}
+
+TEST(CustomerPane, ServiceTextsShowAsWrittenNeverAsMarkup) {
+  test::CustomersScreenRig r;
+  r.scriptNinety();
+  r.rig.service.on(
+      "GET", "/api/v1/app/customers/c-1",
+      FakeAnswer::json(test::customerJson("c-1", Json{{"firstName", "<b>Rahim</b>"}, {"city", "<i>Dhaka</i>"}})));
+  r.rig.service.on("GET", "/api/v1/app/orders", FakeAnswer::json(test::customerOrdersJson(0, 1)));
+  Json history = test::historyJson({"m-1"}, std::nullopt);
+  history["data"][0]["text"] = "<a href='x'>tap</a>";
+  history["data"][0]["error"] = "<font color=red>down</font>";
+  r.rig.service.on("GET", "/api/v1/app/customers/c-1/messages", FakeAnswer::json(history));
+  r.open(QStringLiteral("/customers/c-1"));
+  ASSERT_TRUE(spinUntil([&] { return r.pane->messageRows()->count() == 1; }));
+  test::drainEvents();
+  int marked = 0;
+  for (const QLabel* label : r.pane->findChildren<QLabel*>()) {
+    if (!label->text().contains(QLatin1Char('<'))) continue;
+    ++marked;
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+  }
+  EXPECT_GE(marked, 4);
+}
+
+TEST(CustomersScreen, RefreshAsksAgainForTheListTheFiguresAndTheOpenCustomer) {
+  test::CustomersScreenRig r;
+  r.scriptNinety();
+  r.rig.service.on("GET", "/api/v1/app/customers/c-1", FakeAnswer::json(test::customerJson("c-1")));
+  r.rig.service.on("GET", "/api/v1/app/orders", FakeAnswer::json(test::customerOrdersJson(3, 1)));
+  r.rig.service.on("GET", "/api/v1/app/customers/c-1/messages",
+                   FakeAnswer::json(test::historyJson({"m-1"}, std::nullopt)));
+  CustomersScreen& screen = r.open(QStringLiteral("/customers/c-1"));
+  ASSERT_TRUE(spinUntil([&] { return r.pane->messageRows()->count() == 1 && r.pane->orderLines()->count() == 3; }));
+  const std::vector<std::string> paths{"/api/v1/app/customers", "/api/v1/app/customers/stats",
+                                       "/api/v1/app/customers/c-1", "/api/v1/app/orders",
+                                       "/api/v1/app/customers/c-1/messages"};
+  std::map<std::string, std::size_t> before;
+  for (const std::string& path : paths) before[path] = r.requests("GET", path).size();
+  screen.refreshButton()->click();
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(spinUntil([&] { return r.requests("GET", path).size() > before[path]; }));
+  }
+  // The rows stay while the list loads again.
+  EXPECT_GT(screen.rows()->rowCount(), 0);
 }
 
 TEST(CustomerPane, AnUnknownCustomerShowsOnlyItsFailureAndAsksNothingElse) {
