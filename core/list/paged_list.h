@@ -55,6 +55,8 @@ struct ListPage {
   std::int64_t total = 0;
   std::int64_t limit = 0;
   int page = 1;
+  // The service's own word on a further page, where it sends one; else total / limit decide.
+  std::optional<bool> hasNext = std::nullopt;
 };
 
 template <class Row>
@@ -208,10 +210,14 @@ class PagedList : public AsyncNotifier<PagedRows<Row>> {
     rows.rows = std::move(page.rows);
     rows.total = page.total;
     rows.page = page.page;
-    rows.pages = listPageCount(page.total, page.limit);
+    rows.pages = pagesOf(page);
     rows.fromCache = fromCache;
     rows.generation = generation;
     return rows;
+  }
+  static int pagesOf(const Page& page) {
+    if (page.hasNext) return *page.hasNext ? page.page + 1 : page.page;
+    return listPageCount(page.total, page.limit);
   }
   static Rows withProblem(Rows rows, std::exception_ptr problem, std::uint64_t generation) {
     rows.problem = std::move(problem);
@@ -237,7 +243,7 @@ class PagedList : public AsyncNotifier<PagedRows<Row>> {
     }
     rows.total = page.total;
     rows.page = page.page;
-    rows.pages = listPageCount(page.total, page.limit);
+    rows.pages = pagesOf(page);
     rows.loadingMore = false;
     rows.problem = nullptr;
     return rows;

@@ -1,6 +1,7 @@
 #include "core/orders/order_labels.h"
 
 #include "l10n/mobile_strings.h"
+#include "l10n/strings.h"
 
 namespace ivrelt {
 
@@ -223,6 +224,26 @@ Tone trafficTone(const OptionalCode& traffic) { return is(traffic, u"paid") ? To
 QString placedOnLabel(const MobileStrings& strings, const OptionalCode& source, const OptionalCode& placement) {
   if (const auto* row = findRow(kPlacements, placement)) return (strings.*row->label)();
   return sourceLabel(strings, source);
+}
+
+QString attributionLabel(const PosStrings& strings, const QString& source) {
+  struct Brand {
+    const char16_t* code;
+    const char16_t* label;
+  };
+  static constexpr Brand kBrands[] = {{u"facebook", u"Facebook"}, {u"instagram", u"Instagram"},
+                                      {u"google", u"Google"},     {u"messenger", u"Messenger"},
+                                      {u"tiktok", u"TikTok"},     {u"youtube", u"YouTube"},
+                                      {u"whatsapp", u"WhatsApp"}, {u"sms", u"SMS"}};
+  const QString code = source.toLower();
+  if (code == u"unknown") return strings("desk.analytics.sourceUnknown");
+  if (code == u"direct") return strings("desk.analytics.sourceDirect");
+  if (code == u"email") return strings("desk.analytics.sourceEmail");
+  for (const Brand& brand : kBrands) {
+    if (code == QStringView(brand.code)) return QString::fromUtf16(brand.label);
+  }
+  if (source.isEmpty()) return source;
+  return source.left(1).toUpper() + source.mid(1);
 }
 
 QString fraudReasonLabel(const MobileStrings& strings, const OptionalCode& reason) {

@@ -11,6 +11,7 @@
 namespace ivrelt {
 
 class MobileStrings;
+class PosStrings;
 
 using OptionalCode = std::optional<QString>;
 
@@ -46,6 +47,10 @@ Tone trafficTone(const OptionalCode& traffic);
 
 // The store page the order was placed on; without a known one, the order's source.
 QString placedOnLabel(const MobileStrings& strings, const OptionalCode& source, const OptionalCode& placement);
+
+// An order's or a customer's traffic source, by its lower-cased code; brand names are not
+// translated, and a code no table knows gets its first character raised.
+QString attributionLabel(const PosStrings& strings, const QString& source);
 
 // Unknown reasons read like unknown sources.
 QString fraudReasonLabel(const MobileStrings& strings, const OptionalCode& reason);

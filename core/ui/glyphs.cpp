@@ -107,6 +107,25 @@ const char* headerOps(Glyph glyph) {
       return "M4 7L20 7 M4 17L20 17 O9 7 2.5 O15 17 2.5";
     case Glyph::printer:
       return "M7 9L7 4L17 4L17 9 R3 9 18 8 2 M7 14L17 14L17 20L7 20 Z";
+    case Glyph::copy:
+      return "R8 8 12 12 2 M16 8L16 6C16 4.9 15.1 4 14 4L6 4C4.9 4 4 4.9 4 6L4 14C4 15.1 4.9 16 6 16L8 16";
+    case Glyph::download:
+      return "M12 4L12 15 M7 10L12 15L17 10 M5 20L19 20";
+    case Glyph::mail:
+      return "R3 5 18 14 2 M3 7L12 13L21 7";
+    case Glyph::sms:
+      return "M4 5L20 5L20 17L9 17L5 21L5 17L4 17 Z M8 11L8.01 11 M12 11L12.01 11 M16 11L16.01 11";
+    case Glyph::chat:
+      return "M12 4C16.4 4 20 7.1 20 11C20 14.9 16.4 18 12 18C11 18 10 17.8 9.1 17.5L4 20L5.5 16C4.6 14.6 4 12.9 4 "
+             "11C4 "
+             "7.1 7.6 4 12 4 Z";
+    case Glyph::callReceived:
+      return "M19 5L6 18 M6 9L6 18L15 18";
+    case Glyph::people:
+      return "O9 8 3.5 M2.5 20C2.5 16 5.5 14 9 14C12.5 14 15.5 16 15.5 20 M16 4.5C17.8 5 19 6.4 19 8C19 9.6 17.8 11 16 "
+             "11.5 M18 14.5C20.2 15.3 21.5 17.2 21.5 20";
+    case Glyph::personSearch:
+      return "O10 8 4 M3 21C3 16.5 6.5 14 10 14 O17 17 2.5 M19 19L21 21";
     case Glyph::repeat:
       return "M17 2L21 6L17 10 M3 11L3 10C3 7.8 4.8 6 7 6L21 6 M7 22L3 18L7 14 M21 13L21 14C21 16.2 19.2 18 17 18L3 18";
     case Glyph::eyeOff:

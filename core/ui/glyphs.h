@@ -55,6 +55,15 @@ enum class Glyph {
   printer,
   // A row's adjust button: two sliders.
   tune,
+  // The contact card's and the message history's.
+  copy,
+  download,
+  mail,
+  sms,
+  chat,
+  callReceived,
+  people,
+  personSearch,
 };
 
 // Draws a line icon written in a small path language on the 24-unit grid, into the square of

@@ -2,6 +2,7 @@
 
 #include "demo_accounts.h"
 #include "demo_categories.h"
+#include "demo_customers.h"
 #include "demo_inventory.h"
 #include "demo_notifications.h"
 
@@ -145,6 +146,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptShipping(service, orders);
   scriptPurchases(service, scriptSuppliers(service));
   scriptAccounts(service);
+  scriptCustomers(service, orders);
   return shop;
 }
 

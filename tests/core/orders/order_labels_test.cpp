@@ -266,5 +266,29 @@ TEST(OrderLabelsTest, ChangeRatio) {
   EXPECT_EQ(changeRatio(120, std::nullopt), std::nullopt);
 }
 
+TEST(OrderLabelsTest, AttributionByLowerCasedSource) {
+  const PosStrings english(QStringLiteral("en"));
+  struct Case {
+    const char* name;
+    const char* source;
+    QString want;
+  };
+  const Case cases[] = {
+      {"brand in capitals", "FACEBOOK", QStringLiteral("Facebook")},
+      {"brand with its own capitals", "tiktok", QStringLiteral("TikTok")},
+      {"translated unknown", "Unknown", english("desk.analytics.sourceUnknown")},
+      {"translated e-mail", "EMAIL", english("desk.analytics.sourceEmail")},
+      {"no brand: first letter raised", "tiktok_ads", QStringLiteral("Tiktok_ads")},
+      {"no brand: rest kept as sent", "newsLETTER", QStringLiteral("NewsLETTER")},
+      {"empty stays empty", "", QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(attributionLabel(english, orderLabelsQ(c.source)), c.want);
+  }
+  EXPECT_EQ(attributionLabel(PosStrings(QStringLiteral("bn")), QStringLiteral("direct")),
+            PosStrings(QStringLiteral("bn"))("desk.analytics.sourceDirect"));
+}
+
 }  // namespace
 }  // namespace ivrelt
