@@ -52,10 +52,10 @@ TEST(StringTables, HoldEveryFamilyInTableOrder) {
       {"sync", 14}, {"drawer", 25}, {"noSale", 5}, {"camera", 6}, {"meta", 2}, {"dev", 35}, {"off", 8}, {"app", 1},
       {"quick", 11}, {"gadget", 32}, {"start", 10}, {"keys", 10}, {"m", 998}, {"desk", 1167}, {"dlg", 70},
       {"sf", 228}, {"kit", 12}, {"sf", 199}, {"tp", 64}, {"form", 7}, {"bill", 2}, {"scan", 1}, {"held", 1},
-      {"line", 1}, {"desk", 5}, {"sf", 1}, {"desk", 8}};
+      {"line", 1}, {"desk", 5}, {"sf", 1}, {"desk", 18}};
   const auto& keys = englishTable().keys;
-  ASSERT_EQ(rowOrder().size(), 3886u);
-  ASSERT_EQ(keys.size(), 3886u);
+  ASSERT_EQ(rowOrder().size(), 3896u);
+  ASSERT_EQ(keys.size(), 3896u);
   std::vector<std::pair<std::string, int>> seen;
   for (const auto i : rowOrder()) {
     const std::string key(keys[i]);
