@@ -20,9 +20,11 @@ std::vector<api::ThreadView> threadViews() {
           api::ThreadView::closed};
 }
 
+QString threadViewValue(api::ThreadView view) { return QString::fromStdString(view.toJson().get<std::string>()); }
+
 api::ThreadView threadViewOf(const QString& value) {
   for (const api::ThreadView view : threadViews()) {
-    if (view.toString() == value) return view;
+    if (threadViewValue(view) == value) return view;
   }
   return api::ThreadView::all;
 }
@@ -53,7 +55,7 @@ std::vector<Choice> threadChips(const PosStrings& strings, const api::ThreadCoun
         label = strings("m.viewClosed");
         break;
     }
-    out.push_back(Choice{label, view.toString()});
+    out.push_back(Choice{label, threadViewValue(view)});
   }
   return out;
 }

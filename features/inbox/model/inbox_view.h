@@ -31,6 +31,8 @@ QString withCount(const QString& text, std::optional<qint64> count);
 // The five views in their order, each chip's value the view's JSON value.
 std::vector<api::ThreadView> threadViews();
 std::vector<Choice> threadChips(const PosStrings& strings, const api::ThreadCountsDto* counts);
+// A chip's value: the view's JSON value ("all"); an unknown one is all.
+QString threadViewValue(api::ThreadView view);
 api::ThreadView threadViewOf(const QString& value);
 // "{count} waiting for a reply" while the counters say someone waits.
 std::optional<QString> waitingBadge(const PosStrings& strings, const api::ThreadCountsDto* counts);

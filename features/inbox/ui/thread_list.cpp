@@ -160,7 +160,7 @@ void ThreadList::render() {
     const AsyncValue<api::ThreadCountsDto>& counts = container_.read(threadCountsProvider);
     if (!counts.hasError()) shown = counts.valueOrPrevious();
   }
-  chips_->setChoices(threadChips(strings, shown), key_.view.toString());
+  chips_->setChoices(threadChips(strings, shown), threadViewValue(key_.view));
   const std::optional<QString> waiting = waitingBadge(strings, shown);
   waiting_->setVisible(waiting.has_value());
   if (waiting) waiting_->setLabel(*waiting);
