@@ -2,6 +2,7 @@
 
 #include "demo_accounts.h"
 #include "demo_categories.h"
+#include "demo_inbox.h"
 #include "demo_notifications.h"
 
 #include "demo_order_actions.h"
@@ -128,6 +129,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   // keep asking for it again.
   service.on("GET", "/api/v1/app/stream", FakeAnswer::eventStream());
   scriptNotifications(service);
+  scriptInbox(service);
   if (!shop) shop = std::make_shared<DemoShop>();
   scriptCounter(service, shop);
   scriptProducts(service, shop);
