@@ -1,5 +1,6 @@
 #include "features/inbox/ui/thread_list.h"
 
+#include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
@@ -82,8 +83,8 @@ ThreadList::ThreadList(ProviderContainer& container, ThreadListSetup setup, QWid
   table_->setObjectName(QStringLiteral("threadRows"));
   pictures_ = new ImageLoader(kAvatarPictures, this);
   table_->setPictures(pictures_);
-  tiles_ = new ThreadTileDelegate(pictures_, table_);
-  table_->setItemDelegate(tiles_);
+  painter_ = new ThreadTileDelegate(pictures_, table_);
+  table_->setItemDelegate(painter_);
   contentColumn->addWidget(table_, 1);
   connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreNearEnd(); });
   connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { loadMoreNearEnd(); });
@@ -130,7 +131,7 @@ ThreadList::~ThreadList() = default;
 void ThreadList::setKey(const ThreadsKey& key, const std::optional<QString>& openId) {
   if (openId != openId_) {
     openId_ = openId;
-    tiles_->setOpenId(openId.value_or(QString()));
+    painter_->setOpenId(openId.value_or(QString()));
     table_->viewport()->update();
   }
   if (!watching_) {
@@ -189,12 +190,31 @@ void ThreadList::renderList() {
       for (const api::AssigneeDto& a : *assignees) names.insert(a.userId, a.name);
     }
     const Instant now = Instant::nowUtc();
-    model_->setRowsOf(state->rows, [&](const api::ThreadDto& thread) {
+    // A tile is made again only when its thread, its assignee, the minute or the language
+    // changed: a live event brings a page of twenty into a list of hundreds.
+    const qint64 minute = now.toQDateTime().toMSecsSinceEpoch() / 60000;
+    QHash<QString, KeptTile> kept;
+    kept.reserve(static_cast<qsizetype>(state->rows.size()));
+    std::vector<TableRow> rows;
+    rows.reserve(state->rows.size());
+    for (const api::ThreadDto& thread : state->rows) {
       std::optional<QString> assignee;
       if (thread.assigneeUserId && names.contains(*thread.assigneeUserId))
         assignee = names.value(*thread.assigneeUserId);
-      return threadTableRow(threadTile(strings, thread, assignee, now));
-    });
+      const auto before = tiles_.constFind(thread.id);
+      if (before != tiles_.cend() && before->minute == minute && before->locale == strings.locale() &&
+          before->assignee == assignee && before->thread == thread) {
+        rows.push_back(before->row);
+        kept.insert(thread.id, *before);
+        continue;
+      }
+      KeptTile tile{thread, assignee, minute, strings.locale(),
+                    threadTableRow(threadTile(strings, thread, assignee, now))};
+      rows.push_back(tile.row);
+      kept.insert(thread.id, std::move(tile));
+    }
+    tiles_ = std::move(kept);
+    model_->setRows(std::move(rows));
   }
   states_->setState(view.state, view.error);
   end_->setVisible(view.end != ListEnd::none);

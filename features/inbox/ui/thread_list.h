@@ -2,6 +2,7 @@
 // The inbox's list pane: the search, the five view chips with their counts, the waiting badge,
 // and the threads of the chosen view and search with the entry at their end while a next page
 // loads or after it failed.
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "core/ui/live.h"
+#include "core/ui/table_model.h"
 #include "features/inbox/model/threads_state.h"
 
 class QLabel;
@@ -55,7 +57,7 @@ class ThreadList : public Live<QWidget> {
   EmptyState* empty() const { return empty_; }
   DataTable* table() const { return table_; }
   TableModel* model() const { return model_; }
-  ThreadTileDelegate* tiles() const { return tiles_; }
+  ThreadTileDelegate* tiles() const { return painter_; }
   QWidget* endEntry() const { return end_; }
   QPushButton* retryButton() const { return retry_; }
 
@@ -80,7 +82,15 @@ class ThreadList : public Live<QWidget> {
   ImageLoader* pictures_;
   TableModel* model_;
   DataTable* table_;
-  ThreadTileDelegate* tiles_;
+  ThreadTileDelegate* painter_;
+  struct KeptTile {
+    api::ThreadDto thread;
+    std::optional<QString> assignee;
+    qint64 minute = 0;
+    QString locale;
+    TableRow row;
+  };
+  QHash<QString, KeptTile> tiles_;
   QWidget* end_;
   Spinner* endSpinner_;
   QWidget* endFailed_;
