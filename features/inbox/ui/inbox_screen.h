@@ -37,6 +37,8 @@ class InboxScreen : public Live<QWidget>, public RoutedWidget {
   ~InboxScreen() override;
 
   void routeUpdated(const RouteMatch& match) override;
+  // Another thread keeps the page, its view and its search.
+  bool followsParams() const override { return threadId_.has_value(); }
   // Another open thread (or the first): the pane is made anew for it.
   void setThread(const std::optional<QString>& threadId);
 
