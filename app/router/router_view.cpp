@@ -82,7 +82,16 @@ void RouterView::sync() {
 
   std::size_t kept = 0;
   if (page) {
-    while (kept < live_.size() && kept < state.levels.size() && live_[kept].level.sameAs(state.levels[kept])) {
+    while (kept < live_.size() && kept < state.levels.size()) {
+      Live& level = live_[kept];
+      const MatchedLevel& next = state.levels[kept];
+      if (!level.level.sameAs(next)) {
+        // The innermost page of the same route may take other parameters in place.
+        const auto* routed = dynamic_cast<RoutedWidget*>(level.widget);
+        const bool innermost = kept + 1 == live_.size() && kept + 1 == state.levels.size();
+        if (!innermost || level.level.route != next.route || routed == nullptr || !routed->followsParams()) break;
+        level.level = next;
+      }
       ++kept;
     }
   }

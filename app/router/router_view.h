@@ -22,6 +22,9 @@ class RoutedWidget {
  public:
   virtual ~RoutedWidget() = default;
   virtual void routeUpdated(const RouteMatch& match) = 0;
+  // Kept when only its own parameters change (another thread of the same list), instead of being
+  // made anew; it hears of them through routeUpdated.
+  virtual bool followsParams() const { return false; }
 };
 
 class EmptyState;

@@ -3,6 +3,7 @@
 #include "demo_accounts.h"
 #include "demo_categories.h"
 #include "demo_customers.h"
+#include "demo_inbox.h"
 #include "demo_inventory.h"
 #include "demo_notifications.h"
 
@@ -131,6 +132,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   // keep asking for it again.
   service.on("GET", "/api/v1/app/stream", FakeAnswer::eventStream());
   scriptNotifications(service);
+  scriptInbox(service);
   if (!shop) shop = std::make_shared<DemoShop>();
   scriptCounter(service, shop);
   ProductCreated created = scriptProducts(service, shop);

@@ -21,13 +21,19 @@ class UpdatingPage : public QWidget, public RoutedWidget {
   void routeUpdated(const RouteMatch& match) override { updates.push_back(match); }
 };
 
+// One that takes another id in place.
+class FollowingPage : public UpdatingPage {
+ public:
+  bool followsParams() const override { return true; }
+};
+
 struct ViewFixture : ::testing::Test {
   std::map<QString, int> built;
   std::map<QString, QPointer<QWidget>> last;
 
   PageBuilder page(const QString& name) {
     return [this, name](const RouteMatch&) -> QWidget* {
-      auto* w = name == "edit" ? new UpdatingPage : new QWidget;
+      QWidget* w = name == "edit" ? new UpdatingPage : name == "order" ? new FollowingPage : new QWidget;
       w->setObjectName(name);
       ++built[name];
       last[name] = w;
@@ -150,6 +156,25 @@ TEST_F(ViewFixture, QueryChangeKeepsThePageAndHandsItTheNewMatch) {
   EXPECT_EQ(built["edit"], 1);
   ASSERT_EQ(page->updates.size(), 1u) << "only when the match changed";
   EXPECT_EQ(page->updates[0].query.value("tab"), "2");
+}
+
+TEST_F(ViewFixture, APageThatFollowsItsParametersIsKeptForAnotherIdAndOthersAreMadeAgain) {
+  go("/orders/1");
+  auto* order = dynamic_cast<FollowingPage*>(view->currentPage());
+  ASSERT_NE(order, nullptr);
+  go("/orders/2");
+  EXPECT_EQ(built["order"], 1);
+  EXPECT_EQ(view->currentPage(), order);
+  ASSERT_EQ(order->updates.size(), 1u);
+  EXPECT_EQ(order->updates[0].params.value("id"), "2");
+  go("/orders");
+  go("/orders/3");
+  EXPECT_EQ(built["order"], 2) << "a page gone is made again";
+  EXPECT_EQ(built["orders"], 1);
+
+  go("/inbox/a");
+  go("/inbox/b");
+  EXPECT_EQ(built["thread"], 2) << "a page that does not follow its parameters was kept";
 }
 
 TEST_F(ViewFixture, UnknownPathAndRedirectLoopGetTheirOwnPages) {

@@ -1,0 +1,87 @@
+#include "features/inbox/model/saved_replies.h"
+
+#include <QPointer>
+
+#include "core/api/api_problem.h"
+#include "core/api/generated/clients/app_client.h"
+#include "core/async/async.h"
+#include "core/screen/invalidator.h"
+#include "features/inbox/model/threads_state.h"
+
+namespace ivrelt {
+
+bool savedReplyReady(const QString& title, const QString& body) {
+  return !title.trimmed().isEmpty() && !body.trimmed().isEmpty();
+}
+
+QString savedReplyEditorTitle(const PosStrings& strings, const std::optional<api::SavedReplyDto>& editing) {
+  return editing ? editing->title : strings("desk.threads.newReply");
+}
+
+ConfirmRequest deleteReplyQuestion(const PosStrings& strings, const api::SavedReplyDto& reply) {
+  return ConfirmRequest{.confirmLabel = strings("desk.inbox.delete"),
+                        .title = strings("desk.threads.deleteReplyTitle", {{QStringLiteral("title"), reply.title}}),
+                        .body = strings("desk.threads.deleteReplyBody"),
+                        .danger = true};
+}
+
+SavedReplyCommands::SavedReplyCommands(SavedReplyDeps deps, QObject* parent)
+    : QObject(parent), deps_(std::move(deps)) {}
+
+QCoro::Task<bool> SavedReplyCommands::save(std::optional<QString> id, QString title, QString body) {
+  if (!savedReplyReady(title, body)) co_return false;
+  QPointer<SavedReplyCommands> self(this);
+  const std::shared_ptr<api::AppClient> client = deps_.client;
+  const std::shared_ptr<Invalidator> invalidator = deps_.invalidator;
+  const net::RequestExtras extras = key_.extras();
+  std::exception_ptr problem;
+  try {
+    if (id) {
+      api::UpdateSavedReplyDto change;
+      change.title = title.trimmed();
+      change.body = body.trimmed();
+      co_await apiCall(client->appInboxAdminUpdateSavedReply(*id, change, extras));
+    } else {
+      api::CreateSavedReplyDto reply;
+      reply.title = title.trimmed();
+      reply.body = body.trimmed();
+      co_await apiCall(client->appInboxAdminCreateSavedReply(reply, extras));
+    }
+  } catch (const ApiProblem&) {
+    problem = std::current_exception();
+  }
+  if (!problem) invalidator->invalidate(savedRepliesProvider);
+  if (!self) co_return !problem;
+  if (problem) {
+    try {
+      std::rethrow_exception(problem);
+    } catch (const ApiProblem& refused) {
+      key_.settle(WriteOutcome{.result = writeResultOf(refused), .problem = refused});
+    }
+    deps_.feedback.problem(problem);
+    co_return false;
+  }
+  key_ = OpeningKey();
+  co_return true;
+}
+
+QCoro::Task<> SavedReplyCommands::remove(api::SavedReplyDto reply) {
+  QPointer<SavedReplyCommands> self(this);
+  const ConfirmRequest question = deleteReplyQuestion(t(this), reply);
+  const bool sure = co_await deps_.feedback.confirm(question);
+  if (!sure || !self) co_return;
+  const std::shared_ptr<api::AppClient> client = deps_.client;
+  const std::shared_ptr<Invalidator> invalidator = deps_.invalidator;
+  const QString id = reply.id;
+  try {
+    co_await apiCall(client->appInboxAdminDeleteSavedReply(id));
+  } catch (const ApiProblem&) {
+    if (self) deps_.feedback.problem(std::current_exception());
+    co_return;
+  }
+  invalidator->invalidate(savedRepliesProvider);
+}
+
+}  // namespace ivrelt
+
+#include "moc_saved_replies.cpp"
