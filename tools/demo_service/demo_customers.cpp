@@ -157,7 +157,7 @@ std::vector<Json> firstHistory(std::int64_t nowMs, const std::string& orderId) {
 
 }  // namespace demo_customers
 
-void scriptCustomers(FakeService& service, std::shared_ptr<DemoOrderStore> orders) {
+void scriptCustomers(test::FakeService& service, std::shared_ptr<DemoOrderStore> orders) {
   using namespace demo_customers;
   const std::int64_t nowMs = QDateTime::currentMSecsSinceEpoch();
   auto all = std::make_shared<std::vector<Customer>>();
