@@ -616,19 +616,19 @@ void DataTable::mouseReleaseEvent(QMouseEvent* event) {
       event->accept();
       return;
     }
-    const ColumnSpec& spec = model_->columns()[static_cast<std::size_t>(index.column())];
+    const ColumnSpec& columnShape = model_->columns()[static_cast<std::size_t>(index.column())];
     const TableRow& row = model_->rowAt(index.row());
     const auto column = static_cast<std::size_t>(index.column());
-    if (spec.layout.iconButton && options_.onCell && column < row.cells.size() && !row.cells[column].marks.empty()) {
+    if (columnShape.layout.iconButton && options_.onCell && column < row.cells.size() && !row.cells[column].marks.empty()) {
       event->accept();
       options_.onCell(id, index.column());
       return;
     }
-    if (spec.layout.link && options_.onLink && column < row.cells.size()) {
+    if (columnShape.layout.link && options_.onLink && column < row.cells.size()) {
       // Only the first line's own text is the link; the rest of the row picks it as usual.
       const QRect box = visualRect(index);
       int left = box.left() + kInset;
-      if (spec.layout.picture > 0) left += spec.layout.picture + kInset;
+      if (columnShape.layout.picture > 0) left += columnShape.layout.picture + kInset;
       const int width = std::min(delegate_->lineWidth(row.cells[column].text), box.right() - kInset - left);
       const QPointF at = event->position();
       if (at.x() >= left && at.x() <= left + width && at.y() < box.center().y()) {

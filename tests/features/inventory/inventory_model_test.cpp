@@ -199,7 +199,7 @@ TEST(StockTexts, MovementsRowTitlesAndTheAvailableBadge) {
 
   struct Badge {
     const char* name;
-    LevelSpec spec;
+    LevelSpec given;
     StockBadge want;
     Tone panel;
   };
@@ -215,8 +215,8 @@ TEST(StockTexts, MovementsRowTitlesAndTheAvailableBadge) {
   };
   for (const Badge& b : badges) {
     SCOPED_TRACE(b.name);
-    EXPECT_EQ(availableBadge(kEn, test::level(b.spec)), b.want);
-    EXPECT_EQ(availableTone(test::level(b.spec)), b.panel);
+    EXPECT_EQ(availableBadge(kEn, test::level(b.given)), b.want);
+    EXPECT_EQ(availableTone(test::level(b.given)), b.panel);
   }
 
   api::MovementDto move = api::MovementDto::fromJson(Json{{"id", "m-1"},
