@@ -1,6 +1,7 @@
 #include "features/ledgers/ui/ledger_reports_screen.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -86,7 +87,9 @@ LedgerReportsScreen::LedgerReportsScreen(ProviderContainer& container, Open open
   scroller_->setFrameShape(QFrame::NoFrame);
   scroller_->setWidgetResizable(true);
   outer->addWidget(scroller_);
-  page_ = new QWidget;
+  // Made inside the screen from the start, so every piece finds the screen's language at once;
+  // the scroll area takes it over at the end.
+  page_ = new QWidget(this);
   page_->setObjectName(QStringLiteral("ledgerReportsPage"));
   auto* column = new QVBoxLayout(page_);
   column->setContentsMargins(24, 16, 24, 24);
@@ -102,8 +105,10 @@ LedgerReportsScreen::LedgerReportsScreen(ProviderContainer& container, Open open
 
   auto* kpis = new QWidget(page_);
   kpis->setObjectName(QStringLiteral("ledgerReportsKpis"));
-  auto* kpiRow = new FlowRow(14);
-  kpis->setLayout(kpiRow);
+  // One line of four, as tall as the tallest: a hint may take two lines.
+  auto* kpiRow = new QHBoxLayout(kpis);
+  kpiRow->setContentsMargins(0, 0, 0, 0);
+  kpiRow->setSpacing(14);
   const LedgerReportView opens[4] = {LedgerReportView::agingCustomers, LedgerReportView::agingSuppliers,
                                      LedgerReportView::cash, LedgerReportView::cash};
   for (std::size_t i = 0; i < cards_.size(); ++i) {
@@ -114,6 +119,7 @@ LedgerReportsScreen::LedgerReportsScreen(ProviderContainer& container, Open open
     cards_[i]->setFixedWidth(kKpiWidth);
     kpiRow->addWidget(cards_[i]);
   }
+  kpiRow->addStretch(1);
   column->addWidget(kpis);
 
   views_ = new ChoiceRow(
@@ -163,7 +169,7 @@ LedgerReportsScreen::LedgerReportsScreen(ProviderContainer& container, Open open
   cardColumn->addWidget(agingTitle_);
   cardColumn->addWidget(agingBody_);
 
-  auto* content = new QWidget;
+  auto* content = new QWidget(card);
   auto* lines = new QVBoxLayout(content);
   lines->setContentsMargins(0, 0, 0, 0);
   lines->setSpacing(6);
@@ -196,7 +202,7 @@ LedgerReportsScreen::LedgerReportsScreen(ProviderContainer& container, Open open
   lines->addWidget(pager_, 0, Qt::AlignRight);
   lines->addStretch(1);
 
-  empty_ = new EmptyState({}, reportEmptyIcon(state_.view));
+  empty_ = new EmptyState({}, reportEmptyIcon(state_.view), {}, card);
   states_ = new PageStates(content, {.onRetry = [this] { retry(); }, .empty = empty_}, card);
   cardColumn->addWidget(states_);
   column->addWidget(card);
