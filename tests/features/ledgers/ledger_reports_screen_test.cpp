@@ -309,6 +309,17 @@ TEST(LedgerReportsScreen, RowsOpenTheirLedgerAndTheTotalsRowNothing) {
     const QRect first = table->visualRect(table->tableModel()->index(0, 0));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_EQ(r.opened, std::vector<QString>{QString::fromLatin1(c.first)});
+    // The keys of the kit's table: Down to the next row, Enter opens it; on the totals row nothing.
+    if (c.rows < 3) continue;
+    r.opened.clear();
+    table->setFocus();
+    table->setCurrentId(table->tableModel()->idAt(0));
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Return);
+    table->setCurrentId(kReportTotalsId);
+    QTest::keyClick(table, Qt::Key_Return);
+    ASSERT_EQ(r.opened.size(), 1u);
+    EXPECT_NE(r.opened[0], QString::fromLatin1(c.first)) << "the second row's, not the first's";
   }
   r.opened.clear();
   r.screen->heading()->backButton()->click();
