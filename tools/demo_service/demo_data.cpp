@@ -5,6 +5,7 @@
 #include "demo_customers.h"
 #include "demo_inbox.h"
 #include "demo_inventory.h"
+#include "demo_ledgers.h"
 #include "demo_notifications.h"
 
 #include "demo_order_actions.h"
@@ -149,6 +150,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptPurchases(service, scriptSuppliers(service));
   scriptAccounts(service);
   scriptCustomers(service, orders);
+  scriptLedgerReports(service);
   return shop;
 }
 

@@ -29,6 +29,9 @@ class LedgerPeriodPicker : public Live<QPushButton> {
                      std::function<QDate()> today, QWidget* parent = nullptr);
   void setValue(const LedgerPeriod& value);
   const LedgerPeriod& value() const { return value_; }
+  // The menu offers all time from its next opening on.
+  void setAllowAllTime(bool allow) { allowAllTime_ = allow; }
+  bool allowsAllTime() const { return allowAllTime_; }
   QMenu* presetMenu() const { return menu_; }
 
  protected:

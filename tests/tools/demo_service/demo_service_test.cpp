@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/api/api_problem.h"
+#include "core/api/endpoint_support.h"
 #include "core/api/generated/clients/app_client.h"
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/api/generated/models/account.h"
@@ -25,6 +26,7 @@
 #include "core/api/generated/models/home.h"
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/invoice_settings.h"
+#include "core/api/generated/models/ledgers.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/generated/models/pos_quotations.h"
 #include "core/api/generated/models/pos_sales.h"
@@ -813,6 +815,55 @@ TEST(DemoBackOffice, WhatAWriteCreatesIsWhatTheScreensReadBack) {
   const DemoExchange back = demoSend(rig, "GET", QString::fromStdString(confirmed["url"].get<std::string>()));
   EXPECT_EQ(back.status, 200);
   EXPECT_EQ(back.body, photo);
+}
+
+// The ledger reports of Corner Store through the generated endpoints: three pages of customers,
+// the owing filter and the search, amounts over 90 days, a day that paid out more than came in,
+// and every report's files as a reader opens them.
+TEST(DemoService, LedgerReportsReadAsTheProgramsModelsAndTheirFilesOpen) {
+  DemoRig rig;
+  api::AppPosClient& pos = rig.pos();
+  const Instant from = *Instant::parseIso8601(QDateTime::currentDateTimeUtc().addDays(-90).toString(Qt::ISODateWithMs));
+  const api::CustomerSummaryDto first = run(apiCall(pos.appLedgersCustomers(1, from)));
+  EXPECT_EQ(first.total.toInt64(), 120);
+  EXPECT_EQ(first.data.size(), 50u);
+  const api::CustomerSummaryDto last = run(apiCall(pos.appLedgersCustomers(3, from)));
+  EXPECT_EQ(last.data.size(), 20u);
+  EXPECT_EQ(last.totals.closing, first.totals.closing) << "the totals cover every page";
+  api::AppLedgersCustomersQuery owing;
+  owing.owing = true;
+  const api::CustomerSummaryDto owingOnly = run(apiCall(pos.appLedgersCustomers(1, from, owing)));
+  EXPECT_LT(owingOnly.total.toInt64(), 120);
+  for (const auto& row : owingOnly.data) EXPECT_GT(row.closing.toDouble(), 0) << row.id.toStdString();
+  api::AppLedgersCustomersQuery search;
+  search.q = QStringLiteral("Fatema");
+  EXPECT_EQ(run(apiCall(pos.appLedgersCustomers(1, from, search))).total.toInt64(), 1);
+
+  EXPECT_FALSE(run(apiCall(pos.appLedgersSuppliers(1, from))).data.empty());
+  for (const api::LedgerAgingKind kind : {api::LedgerAgingKind::customers, api::LedgerAgingKind::suppliers}) {
+    SCOPED_TRACE(kind.toString().toStdString());
+    const api::PartyAgingDto aging = run(apiCall(pos.appLedgersAging(kind, 1)));
+    EXPECT_GT(aging.totals.d91.toDouble(), 0);
+  }
+  const api::PartyCashFlowDto cash = run(apiCall(pos.appLedgersCash(from)));
+  EXPECT_TRUE(std::any_of(cash.days.begin(), cash.days.end(), [](const auto& d) { return d.net.toDouble() < 0; }));
+  EXPECT_FALSE(cash.methods.empty());
+
+  for (const char* path : {"customers", "suppliers", "aging/customers", "aging/suppliers", "cash"}) {
+    for (const char* format : {"pdf", "xlsx"}) {
+      SCOPED_TRACE(std::string(path) + " " + format);
+      net::RequestOptions options = api::detail::requestOptions(
+          "GET",
+          QStringLiteral("/api/v1/app/pos/ledger-reports/") + QString::fromLatin1(path) + QStringLiteral("/export"), {},
+          net::ResponseType::bytes);
+      api::detail::addQuery(options.query, "format", QString::fromLatin1(format));
+      const net::HttpResponse answer = run(rig.http->fetch(std::move(options)));
+      EXPECT_EQ(answer.status, 200);
+      const QByteArray* bytes = std::get_if<QByteArray>(&answer.data);
+      ASSERT_NE(bytes, nullptr);
+      EXPECT_TRUE(bytes->startsWith(std::string(format) == "pdf" ? QByteArray("%PDF-") : QByteArray("PK\x03\x04")));
+    }
+  }
 }
 
 }  // namespace
