@@ -10,7 +10,7 @@ if(IVRELT_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   # CI builds a fresh clone in another folder: relative paths let the cache hit there too.
   set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
-      "CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
       ${IVRELT_CCACHE})
 endif()
 

@@ -28,6 +28,9 @@ function(ivrelt_pch_owner kind header)
   # The core's own definition, so that the value the reusing targets see is the same.
   target_compile_definitions(${target} PRIVATE IVRELT_JSON_INSTANTIATED)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  # Without its time stamp the header's file is the same bytes each time it is built, so the
+  # compiler cache can still hit on the units that reuse it.
+  target_compile_options(${target} PRIVATE "SHELL:$<$<CXX_COMPILER_ID:Clang>:-Xclang -fno-pch-timestamp>")
   target_precompile_headers(${target} PRIVATE ${_ivrelt_pch_dir}/${header})
 endfunction()
 

@@ -482,3 +482,5 @@ void CustomerPane::renderMessages() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_customer_pane.cpp"

@@ -275,3 +275,5 @@ void CustomersScreen::render() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_customers_screen.cpp"

@@ -108,3 +108,5 @@ QCoro::Task<> MutedTopics::drain() {
 }
 
 }  // namespace ivrelt
+
+#include "moc_notification_commands.cpp"

@@ -143,3 +143,5 @@ void LedgerFileButtons::render() {
 }
 
 }  // namespace ivrelt
+
+#include "features/ledgers/public/moc_ledger_widgets.cpp"

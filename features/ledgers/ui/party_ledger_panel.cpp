@@ -272,3 +272,5 @@ void PartyLedgerPanel::render() {
 }
 
 }  // namespace ivrelt
+
+#include "features/ledgers/public/moc_party_ledger_panel.cpp"

@@ -474,3 +474,5 @@ QCoro::Task<> VariantsPanelModel::removeValue(QString optionId, QString valueId)
 }
 
 }  // namespace ivrelt
+
+#include "features/products/model/moc_variants_panel.cpp"

@@ -630,3 +630,5 @@ void VariantsPanel::render() {
 }
 
 }  // namespace ivrelt
+
+#include "features/products/ui/moc_variants_panel.cpp"

@@ -252,3 +252,5 @@ void QuotationPicker::render() {
 }
 
 }  // namespace ivrelt
+
+#include "features/quotations/public/moc_quotation_picker.cpp"

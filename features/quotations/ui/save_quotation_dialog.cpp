@@ -219,3 +219,5 @@ void SaveQuotationDialog::render() {
 }
 
 }  // namespace ivrelt
+
+#include "features/quotations/public/moc_save_quotation_dialog.cpp"

@@ -631,3 +631,5 @@ QCoro::Task<bool> showRegisterDialog(QWidget* context, ProviderContainer& contai
 }
 
 }  // namespace ivrelt
+
+#include "features/shifts/public/moc_shift_dialogs.cpp"

@@ -320,3 +320,5 @@ QCoro::Task<bool> showBookCourierDialog(QWidget* screen, ProviderContainer& cont
 }
 
 }  // namespace ivrelt
+
+#include "features/shipping/public/moc_book_courier_dialog.cpp"

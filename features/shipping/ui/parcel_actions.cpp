@@ -240,3 +240,5 @@ void ParcelLine::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace ivrelt
+
+#include "features/shipping/public/moc_parcel_actions.cpp"

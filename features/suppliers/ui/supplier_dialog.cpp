@@ -169,3 +169,5 @@ QCoro::Task<std::optional<api::SupplierDto>> showSupplierDialog(QWidget* over, P
 }
 
 }  // namespace ivrelt
+
+#include "features/suppliers/public/moc_supplier_dialog.cpp"
