@@ -7,7 +7,7 @@
 #include "core/format/contact.h"
 #include "core/net/http_types.h"
 #include "core/providers.h"
-#include "features/till/public/money_input.h"
+#include "core/format/money_input.h"
 
 namespace ivrelt {
 

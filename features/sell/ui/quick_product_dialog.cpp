@@ -27,7 +27,7 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/sell/ui/gadget_finder.h"
-#include "features/till/public/money_input.h"
+#include "core/format/money_input.h"
 #include "features/till/public/till_widgets.h"
 
 namespace ivrelt {

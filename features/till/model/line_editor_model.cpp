@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "features/till/model/bill_math.h"
-#include "features/till/model/money_input.h"
+#include "core/format/money_input.h"
 
 namespace ivrelt {
 

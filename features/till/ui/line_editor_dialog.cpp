@@ -23,7 +23,7 @@
 #include "features/till/model/bill_math.h"
 #include "features/till/model/bill_panel_model.h"
 #include "features/till/model/counter_calls.h"
-#include "features/till/model/money_input.h"
+#include "core/format/money_input.h"
 #include "features/till/model/till_controller.h"
 #include "features/till/ui/scan_guard.h"
 #include "features/till/ui/till_widgets.h"
