@@ -114,9 +114,10 @@ TEST(DuesScreenTest, TheListAsksForWhatTheFilterSaysAndARowOpensTheLedger) {
 
 TEST(DuesScreenTest, APaymentKeepsOneKeyOverRetriesRefetchesAndANewOpeningMakesANewKey) {
   LedgerRig page;
-  page.rig.rig.service.onSequence("POST", kPayPath,
-                                  {FakeAnswer::json(Json{{"message", "Busy"}}, 503), FakeAnswer::json(Json{{"message", "Oops"}}, 500),
-                                   FakeAnswer::json(Json{{"dueBalance", "750.00"}})});
+  page.rig.rig.service.onSequence(
+      "POST", kPayPath,
+      {FakeAnswer::json(Json{{"message", "Busy"}}, 503), FakeAnswer::json(Json{{"message", "Oops"}}, 500),
+       FakeAnswer::json(Json{{"dueBalance", "750.00"}})});
   DueLedgerScreen* screen = page.open();
   ASSERT_TRUE(spinUntil([&] { return !screen->receiveButton()->isHidden(); }));
   const std::size_t ledgerReads = page.reads(kLedgerPath);
@@ -152,6 +153,29 @@ TEST(DuesScreenTest, APaymentKeepsOneKeyOverRetriesRefetchesAndANewOpeningMakesA
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again->openingKey().value().toStdString(), key);
   again->reject();
+}
+
+TEST(DuesScreenTest, APaymentTheServiceAlreadyHoldsIsLookedUpAndCloses) {
+  LedgerRig page;
+  page.rig.rig.service.onSequence("POST", kPayPath,
+                                  {FakeAnswer::json(Json{{"message", "Busy"}}, 504),
+                                   FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"}}, 422)});
+  DueLedgerScreen* screen = page.open();
+  ASSERT_TRUE(spinUntil([&] { return !screen->receiveButton()->isHidden(); }));
+  screen->receiveButton()->click();
+  auto* dialog = shownDueDialog<DuePaymentDialog>(page.rig.window);
+  ASSERT_NE(dialog, nullptr);
+  QPointer<DuePaymentDialog> shown(dialog);
+  dialog->amountRow()->input()->insert(QStringLiteral("500"));
+  BusyButton* receive = dialog->tail()->actionButton();
+  receive->click();
+  ASSERT_TRUE(spinUntil([&] { return page.rig.requests("POST", kPayPath).size() == 1 && !receive->busy(); }));
+  EXPECT_TRUE(dialog->frozen()) << "the outcome is unknown: the same bytes go again";
+  const std::size_t ledgerReads = page.reads(kLedgerPath);
+  receive->click();
+  ASSERT_TRUE(spinUntil([&] { return shown.isNull() || !shown->isVisible(); }))
+      << "already recorded: the dialog closes as after a payment";
+  EXPECT_GE(page.reads(kLedgerPath), ledgerReads + 1) << "the balance is looked up";
 }
 
 TEST(DuesScreenTest, AnAdjustmentKeepsOneKeyOverRetriesRefetchesAndANewOpeningMakesANewKey) {
