@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "features/till/model/bill_math.h"
 #include "core/format/money_input.h"
+#include "features/till/model/bill_math.h"
 
 namespace ivrelt {
 
