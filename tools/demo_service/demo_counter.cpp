@@ -972,6 +972,14 @@ DemoShop::DemoShop() : catalogue_(makeCatalogue()) {
 
 DemoShop::~DemoShop() = default;
 
+bool DemoShop::registerOpen(const std::string& tenant, const std::string& registerId) {
+  std::lock_guard lock(mutex_);
+  const DemoCounter* c = counter(tenant);
+  if (!c) return false;
+  const DemoRegister* r = registerOf(*c, registerId);
+  return r != nullptr && r->sessionId.has_value();
+}
+
 DemoCounter* DemoShop::counter(const std::string& tenant) {
   for (auto& c : counters_)
     if (c->tenant == tenant) return c.get();

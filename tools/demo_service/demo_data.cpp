@@ -3,6 +3,7 @@
 #include "demo_accounts.h"
 #include "demo_categories.h"
 #include "demo_customers.h"
+#include "demo_dues.h"
 #include "demo_inbox.h"
 #include "demo_inventory.h"
 #include "demo_ledgers.h"
@@ -68,7 +69,7 @@ Json bodyOf(const FakeRequest& request) {
 
 // The shop owner's rights: everything the program asks a member's access for, so that the demo
 // account can reach what an owner reaches (the counter lock of the devices dialog among them).
-Json ownerPermissions() {
+Json ownerBaseRights() {
   return Json::array({"store.read",        "store.update",     "analytics.read",    "orders.read",
                       "orders.create",     "orders.update",    "orders.cancel",     "orders.refund",
                       "inbox.read",        "messenger.read",   "shop.read",         "shop.manage",
@@ -78,6 +79,13 @@ Json ownerPermissions() {
                       "payments.read",     "payments.refund",  "payments.settings", "shipping.settings",
                       "customers.read",    "discounts.read",   "accounts.read",     "team.manage",
                       "media.upload",      "purchases.manage", "accounts.manage",   "inventory.adjust"});
+}
+
+// Taking and correcting customers' dues at the counter, beside the rest.
+Json ownerPermissions() {
+  Json rights = ownerBaseRights();
+  rights.push_back("dues.manage");
+  return rights;
 }
 
 std::string text(const Json& body, const char* key) {
@@ -151,6 +159,8 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptAccounts(service);
   scriptCustomers(service, orders);
   scriptLedgerReports(service);
+  // After the counter: its own dues routes give way to the dues area's fuller book.
+  scriptDues(service, shop);
   return shop;
 }
 

@@ -48,6 +48,8 @@ class DemoShop {
   std::vector<RecordedSale> sales(const std::string& tenant) const;
   // Sales posts that were refused (no key, a closed shift, an unknown item).
   size_t refusedSales() const;
+  // The register of that shop has a shift open now (cash may go into its drawer).
+  bool registerOpen(const std::string& tenant, const std::string& registerId);
 
  private:
   friend struct DemoRoutes;

@@ -5,9 +5,9 @@
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/format/contact.h"
+#include "core/format/money_input.h"
 #include "core/net/http_types.h"
 #include "core/providers.h"
-#include "features/till/public/money_input.h"
 
 namespace ivrelt {
 

@@ -18,6 +18,7 @@
 
 #include "core/async/async.h"
 #include "core/format/contact.h"
+#include "core/format/money_input.h"
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/dialog_frames.h"
@@ -27,7 +28,6 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/sell/ui/gadget_finder.h"
-#include "features/till/public/money_input.h"
 #include "features/till/public/till_widgets.h"
 
 namespace ivrelt {

@@ -15,8 +15,8 @@
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "core/form/opening_key.h"
+#include "core/format/money_input.h"
 #include "core/money/decimal.h"
-#include "features/till/public/money_input.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {

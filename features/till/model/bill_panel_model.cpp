@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/format/dates.h"
-#include "features/till/model/money_input.h"
+#include "core/format/money_input.h"
 
 namespace ivrelt {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/format/money_input.h"
 #include "features/till/model/bill_math.h"
-#include "features/till/model/money_input.h"
 
 namespace ivrelt {
 

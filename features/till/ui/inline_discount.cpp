@@ -7,12 +7,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/format/money_input.h"
 #include "core/money/money.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/till/model/bill_panel_model.h"
-#include "features/till/model/money_input.h"
 #include "features/till/ui/till_widgets.h"
 
 namespace ivrelt {

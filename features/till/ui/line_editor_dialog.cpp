@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/async/async.h"
+#include "core/format/money_input.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/ui/feedback.h"
@@ -23,7 +24,6 @@
 #include "features/till/model/bill_math.h"
 #include "features/till/model/bill_panel_model.h"
 #include "features/till/model/counter_calls.h"
-#include "features/till/model/money_input.h"
 #include "features/till/model/till_controller.h"
 #include "features/till/ui/scan_guard.h"
 #include "features/till/ui/till_widgets.h"

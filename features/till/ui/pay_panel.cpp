@@ -17,6 +17,7 @@
 #include <set>
 
 #include "core/async/async.h"
+#include "core/format/money_input.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
@@ -27,7 +28,6 @@
 #include "core/ui/theme.h"
 #include "features/till/model/bill_math.h"
 #include "features/till/model/counter_calls.h"
-#include "features/till/model/money_input.h"
 #include "features/till/model/payment_submission.h"
 #include "features/till/model/till_controller.h"
 #include "features/till/ui/scan_guard.h"

@@ -37,6 +37,8 @@
 #include "core/api/interceptors/tenant_interceptor.h"
 #include "core/api/ivrelt_api.h"
 #include "core/async/async.h"
+#include "core/format/dates.h"
+#include "core/money/money.h"
 #include "core/net/qt_http_client.h"
 #include "core/time/instant.h"
 #include "demo_data.h"
@@ -348,6 +350,58 @@ TEST(DemoService, ASaleIsRecordedOncePerKeyAndARetryGetsTheFirstAnswer) {
   EXPECT_EQ(rig.shop->refusedSales(), 2u);
   // The other shop has sold nothing.
   EXPECT_TRUE(rig.shop->sales(demo::kDemoNewShop).empty());
+}
+
+// Corner Store's dues: owing and settled customers with their search, a ledger over two pages
+// and its statement, a payment (cash only into a register with an open shift) and a correction,
+// each recorded once per key.
+TEST(DemoService, DuesListPagesAndRecordsEachPaymentAndCorrectionOnce) {
+  DemoRig rig;
+  api::AppPosClient& pos = rig.pos();
+  const api::DuePageDto owing = run(apiCall(pos.appPosDueList(20)));
+  const api::DuePageDto everyone = run(apiCall(pos.appPosDueList(20, {.all = true})));
+  EXPECT_GT(everyone.total.toInt64(), owing.total.toInt64()) << "settled customers only in the everyone view";
+  EXPECT_EQ(owing.customersOwing.toInt64(), owing.total.toInt64());
+  bool nameless = false;
+  for (const api::DueCustomerDto& c : owing.data) nameless = nameless || !c.name;
+  EXPECT_TRUE(nameless) << "one customer is known only by a phone";
+  const api::DuePageDto found = run(apiCall(pos.appPosDueList(20, {.q = QStringLiteral("karim")})));
+  ASSERT_EQ(found.data.size(), 1u);
+  const api::DueCustomerDto karim = found.data[0];
+  ASSERT_TRUE(karim.owingSince.has_value());
+  EXPECT_EQ(owedDays(*parseInstant(karim.owingSince)), 31);
+
+  const api::DueLedgerDto first = run(apiCall(pos.appPosDueLedger(karim.id, QStringLiteral("1"))));
+  const api::DueLedgerDto second = run(apiCall(pos.appPosDueLedger(karim.id, QStringLiteral("2"))));
+  EXPECT_GT(first.total.toInt64(), first.limit.toInt64()) << "two pages";
+  EXPECT_EQ(first.data.size() + second.data.size(), std::size_t(first.total.toInt64()));
+  EXPECT_EQ(first.data[0].balanceAfter, karim.dueBalance);
+  const api::PartyLedgerDto statement = run(apiCall(pos.appLedgersCustomer(karim.id, 1, 100, Instant::nowUtc())));
+  EXPECT_EQ(statement.closing, karim.dueBalance);
+
+  api::DuePaymentInputDto cash;
+  cash.amount = api::DecimalNumber(QStringLiteral("100"));
+  cash.method = api::DuePaymentInputDtoMethod::cash;
+  cash.registerId = QStringLiteral("demo-reg-1");
+  EXPECT_EQ(problemOf(pos.appPosReceiveDue(karim.id, cash, keyed("due-1"))).kind(), ApiProblemKind::conflict)
+      << "no shift is open on that register";
+  api::OpenSessionDto open;
+  open.openingFloat = api::DecimalNumber(QStringLiteral("0"));
+  run(apiCall(pos.appPosOpenShift(QStringLiteral("demo-reg-1"), open, keyed("open-1"))));
+  const api::DueBalanceDto paid = run(apiCall(pos.appPosReceiveDue(karim.id, cash, keyed("due-1"))));
+  const api::DueBalanceDto again = run(apiCall(pos.appPosReceiveDue(karim.id, cash, keyed("due-1"))));
+  EXPECT_EQ(again, paid) << "the same key records the payment once";
+  EXPECT_EQ(parseMoney(paid.dueBalance), parseMoney(karim.dueBalance) - Decimal(100));
+
+  api::DueAdjustInputDto takeOff;
+  takeOff.amount = api::DecimalNumber(QStringLiteral("-50"));
+  takeOff.note = QStringLiteral("Counted twice");
+  const api::DueBalanceDto adjusted = run(apiCall(pos.appShopAdjustDue(karim.id, takeOff, QStringLiteral("adj-1"))));
+  EXPECT_EQ(run(apiCall(pos.appShopAdjustDue(karim.id, takeOff, QStringLiteral("adj-1")))), adjusted);
+  EXPECT_EQ(parseMoney(adjusted.dueBalance), parseMoney(paid.dueBalance) - Decimal(50));
+  const api::DueLedgerDto after = run(apiCall(pos.appPosDueLedger(karim.id, QStringLiteral("1"))));
+  EXPECT_EQ(after.total.toInt64(), first.total.toInt64() + 2);
+  EXPECT_EQ(after.customer.dueBalance, adjusted.dueBalance);
 }
 
 TEST(DemoService, LookupAndSearchFindWhatTheTillAsksFor) {

@@ -1,6 +1,6 @@
 // Money fields: what the filter lets into a real line edit, typed and pasted, and how the
 // text is read back as an amount.
-#include "features/till/model/money_input.h"
+#include "core/format/money_input.h"
 
 #include <gtest/gtest.h>
 

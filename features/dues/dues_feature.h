@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ivrelt {
+
+class FeatureRegistry;
+
+void registerDues(FeatureRegistry& registry);
+
+}  // namespace ivrelt
