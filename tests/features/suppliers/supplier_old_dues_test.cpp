@@ -141,9 +141,9 @@ TEST(SupplierOldDuesTest, TheDialogNeedsAnAmountAboveZeroAndACorrectionAReasonAn
   EXPECT_EQ(oldDueEditRequest(QStringLiteral("sup-1"), QStringLiteral("due-1"), typed),
             (KeyedRequest{"PATCH", QString::fromLatin1(kDuesPath) + QStringLiteral("/due-1"),
                           R"({"amount":5000.5,"reason":"Wrong total","note":"Old ledger"})"}));
-  EXPECT_EQ(
-      oldDueVoidRequest(QStringLiteral("sup-1"), QStringLiteral("due-1"), QStringLiteral(" Typed twice ")),
-      (KeyedRequest{"POST", QString::fromLatin1(kDuesPath) + QStringLiteral("/due-1/void"), R"({"reason":"Typed twice"})"}));
+  EXPECT_EQ(oldDueVoidRequest(QStringLiteral("sup-1"), QStringLiteral("due-1"), QStringLiteral(" Typed twice ")),
+            (KeyedRequest{"POST", QString::fromLatin1(kDuesPath) + QStringLiteral("/due-1/void"),
+                          R"({"reason":"Typed twice"})"}));
 }
 
 struct DuesRig {
@@ -382,6 +382,21 @@ TEST(SupplierOldDuesTest, Pictures) {
       ASSERT_TRUE(QDir().mkpath(dir));
       EXPECT_TRUE(doc::renderToImage(*pages.front(), voucher::kSheetWidth, 1.5, doc::Tone::color)
                       .save(dir + QStringLiteral("/supplier_voucher_") + tag + QStringLiteral(".png")));
+      // Forty lines: the second page carries the rest, the total and the signatures.
+      std::vector<api::SupplierPaymentDto> many;
+      for (int i = 0; i < 40; ++i) {
+        api::SupplierPaymentDto p = supplier.payments.front();
+        p.id = QStringLiteral("pay-%1").arg(i);
+        p.purchaseOrderNumber = QStringLiteral("PO-%1").arg(1000 + i);
+        many.push_back(p);
+      }
+      const doc::Elements longVoucher =
+          voucher::voucherPages(voucherSheet(supplier, many, QStringLiteral("Rongdhonu Fashion"), std::nullopt,
+                                             QStringLiteral("BDT"), strings),
+                                strings);
+      ASSERT_EQ(longVoucher.size(), 2u);
+      EXPECT_TRUE(doc::renderToImage(*longVoucher.back(), voucher::kSheetWidth, 1.5, doc::Tone::color)
+                      .save(dir + QStringLiteral("/supplier_voucher_page2_") + tag + QStringLiteral(".png")));
     }
   });
 }

@@ -691,6 +691,31 @@ TEST(DemoService, SuppliersAndTheOrderEditorsWritesReadAsTheProgramsModels) {
   EXPECT_EQ(run(apiCall(pos.appPartnersRefund(QStringLiteral("demo-sup-3"), back, refundKey))).amount,
             QStringLiteral("150.5"));
   EXPECT_EQ(run(apiCall(pos.appShopSupplier(QStringLiteral("demo-sup-3")))).balance, QStringLiteral("0.00"));
+
+  // Old dues of all three states; an addition once per key, a correction and a void each move
+  // what is owed and keep the old entry on file.
+  ASSERT_EQ(rahim.oldDues.size(), 3u);
+  EXPECT_FALSE(rahim.oldDues[0].voidedAt.has_value());
+  EXPECT_TRUE(rahim.oldDues[1].voidedAt.has_value() && !rahim.oldDues[1].replacedById.has_value());
+  EXPECT_EQ(rahim.oldDues[2].replacedById, rahim.oldDues[0].id);
+  EXPECT_EQ(rahim.oldDueTotal, QStringLiteral("1200.00"));
+  api::SupplierOldDueInputDto due;
+  due.amount = "300";
+  const QString dueKey = QStringLiteral("supplier-old-due-1");
+  const api::SupplierOldDueDto added = run(apiCall(pos.appPartnersAddOldDue(rahim.id, due, dueKey)));
+  EXPECT_EQ(run(apiCall(pos.appPartnersAddOldDue(rahim.id, due, dueKey))).id, added.id);
+  api::SupplierOldDueEditInputDto fix;
+  fix.amount = "200";
+  fix.reason = QStringLiteral("Checked the ledger");
+  const api::SupplierOldDueDto corrected = run(apiCall(pos.appPartnersEditOldDue(rahim.id, added.id, fix)));
+  EXPECT_EQ(corrected.kind, api::SupplierOldDueKind::correction);
+  api::SupplierPaymentVoidInputDto why;
+  why.reason = QStringLiteral("Typed twice");
+  EXPECT_TRUE(run(apiCall(pos.appPartnersVoidOldDue(rahim.id, corrected.id, why))).voidedAt.has_value());
+  const api::SupplierDetailDto after = run(apiCall(pos.appShopSupplier(rahim.id)));
+  EXPECT_EQ(after.oldDues.size(), 5u);
+  EXPECT_EQ(after.oldDueTotal, QStringLiteral("1200.00"));
+  EXPECT_EQ(after.balance, QStringLiteral("12000.00"));
 }
 
 }  // namespace
