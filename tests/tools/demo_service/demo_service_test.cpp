@@ -716,6 +716,30 @@ TEST(DemoService, SuppliersAndTheOrderEditorsWritesReadAsTheProgramsModels) {
   EXPECT_EQ(after.oldDues.size(), 5u);
   EXPECT_EQ(after.oldDueTotal, QStringLiteral("1200.00"));
   EXPECT_EQ(after.balance, QStringLiteral("12000.00"));
+
+  // Trade partners: one owing both ways, one settled; a set-off once per key lowers both sides,
+  // its reversal raises them again, and unlinking takes the partner off the list.
+  const api::TradePartnerPageDto partners = run(apiCall(pos.appPartnersList(1, 20)));
+  ASSERT_EQ(partners.data.size(), 2u);
+  EXPECT_EQ(partners.data[0].canSetOff, QStringLiteral("900.00"));
+  EXPECT_EQ(partners.data[1].net, QStringLiteral("0.00"));
+  const api::PartnerStatementDto statement = run(apiCall(pos.appPartnersStatement(QStringLiteral("demo-sup-5"), 20)));
+  EXPECT_TRUE(statement.truncated);
+  EXPECT_EQ(statement.data.size(), 20u);
+  EXPECT_EQ(statement.setoffs.size(), 2u);
+  api::SetoffInputDto setoff;
+  setoff.amount = "400";
+  const QString setoffKey = QStringLiteral("setoff-1");
+  const api::SetoffResultDto setOff =
+      run(apiCall(pos.appPartnersSetoff(QStringLiteral("demo-sup-5"), setoff, setoffKey)));
+  EXPECT_EQ(setOff.partner.canSetOff, QStringLiteral("500.00"));
+  EXPECT_EQ(run(apiCall(pos.appPartnersSetoff(QStringLiteral("demo-sup-5"), setoff, setoffKey))).setoff.id,
+            setOff.setoff.id);
+  api::SetoffReverseInputDto reason;
+  reason.note = QStringLiteral("Wrong amount");
+  EXPECT_EQ(run(apiCall(pos.appPartnersReverse(setOff.setoff.id, reason))).partner.canSetOff, QStringLiteral("900.00"));
+  run(apiCall(pos.appPartnersUnlink(QStringLiteral("demo-sup-4"))));
+  EXPECT_EQ(run(apiCall(pos.appPartnersList(1, 20))).data.size(), 1u);
 }
 
 }  // namespace
