@@ -289,6 +289,32 @@ TEST(PartnerPageTest, ABlankReasonReversesNothingAndUnlinkingOpensTheList) {
   EXPECT_TRUE(page.feedback.toasts.empty());
 }
 
+TEST(PartnerPageTest, ARefusedOrUnconfirmedUnlinkKeepsThePage) {
+  constexpr char kUnlinkPath[] = "/api/v1/app/pos/suppliers/sup-1/link";
+  struct Case {
+    const char* name;
+    bool confirm;
+    std::size_t sent;
+    std::size_t problems;
+  };
+  for (const Case& c : {Case{"not confirmed", false, 0, 0}, Case{"refused", true, 1, 1}}) {
+    SCOPED_TRACE(c.name);
+    PartnerPageRig page;
+    page.rig.rig.service.on(
+        "DELETE", kUnlinkPath,
+        FakeAnswer::json(Json{{"statusCode", 409}, {"code", "HAS_OPEN_SETOFFS"}, {"message", "No"}}, 409));
+    PartnerScreen* screen = page.open(partnerStatementJson(false));
+    page.feedback.answers.push_back(c.confirm);
+    screen->unlinkButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return page.feedback.questions.size() == 1; }));
+    if (c.sent > 0) ASSERT_TRUE(spinUntil([&] { return page.feedback.problems.size() == c.problems; }));
+    test::drainEvents();
+    EXPECT_EQ(page.rig.requests("DELETE", kUnlinkPath).size(), c.sent);
+    EXPECT_EQ(page.feedback.problems.size(), c.problems);
+    EXPECT_TRUE(page.opened.empty());
+  }
+}
+
 TEST(PartnerPageTest, Pictures) {
   test::SuppliersRig rig({"shop.read", "purchases.manage", "dues.manage", "shop.manage"});
   rig.rig.service.on("GET", kStatementPath, FakeAnswer::json(partnerStatementJson(true)));
