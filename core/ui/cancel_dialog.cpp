@@ -63,8 +63,17 @@ CancelDialog::CancelDialog(QWidget* parent, CancelRequest request) : FormDialog(
   column->addWidget(tail_);
   guardClose(nullptr, tail_);
   tail_->setAction([this] { return tryConfirm(); });
+  if (request_.requireReason && request_.holdUntilReason) {
+    connect(reason_, &QLineEdit::textChanged, this, [this] { holdAction(); });
+    holdAction();
+  }
   tail_->triggerOnEnter(reason_);
   reason_->setFocus(Qt::OtherFocusReason);
+}
+
+void CancelDialog::holdAction() {
+  const bool ready = frozen() || !reason().isEmpty();
+  tail_->setAction(ready ? BusyButton::Action([this] { return tryConfirm(); }) : BusyButton::Action());
 }
 
 QPushButton* CancelDialog::confirmButton() const { return tail_->actionButton(); }

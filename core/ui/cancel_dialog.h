@@ -24,6 +24,9 @@ struct CancelRequest {
   std::optional<QString> reasonLabel = std::nullopt;
   std::optional<QString> keepLabel = std::nullopt;
   bool requireReason = false;
+  // With a required reason: the confirm button stays off until one is typed, rather than saying
+  // "Required" after a press.
+  bool holdUntilReason = false;
   // The write the confirm button makes, from the trimmed reason; none: the dialog only asks.
   std::function<KeyedRequest(const QString& reason)> request = {};
   KeyedWrite write = {};
@@ -49,6 +52,7 @@ class CancelDialog : public FormDialog {
 
  private:
   QCoro::Task<> tryConfirm();
+  void holdAction();
   CancelRequest request_;
   QLineEdit* reason_;
   QLabel* problem_;

@@ -303,6 +303,7 @@ QCoro::Task<> PartnerScreen::reverse(QString setoffId) {
   request.reasonLabel = s("tp.why");
   request.keepLabel = s("desk.cancel");
   request.requireReason = true;
+  request.holdUntilReason = true;
   request.request = [id = found->id](const QString& reason) { return reverseRequest(id, reason); };
   request.write = partnerWrite(container_);
   const std::optional<QString> reason = co_await confirmCancel(this, std::move(request));

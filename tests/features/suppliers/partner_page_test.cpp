@@ -269,7 +269,9 @@ TEST(PartnerPageTest, ABlankReasonReversesNothingAndUnlinkingOpensTheList) {
   auto* prompt = page.shown<CancelDialog>();
   ASSERT_NE(prompt, nullptr);
   EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Reverse SO-1?"));
+  EXPECT_FALSE(prompt->confirmButton()->isEnabled());
   prompt->reasonField()->setText(QStringLiteral("   "));
+  EXPECT_FALSE(prompt->confirmButton()->isEnabled()) << "blanks are no reason";
   prompt->confirmButton()->click();
   EXPECT_TRUE(page.rig.requests("POST", kReversePath).empty());
   prompt->reasonField()->setText(QStringLiteral(" Wrong amount "));
