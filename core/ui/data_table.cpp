@@ -226,7 +226,7 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   }
 
   if (cell.end || cell.endSub || !cell.marks.empty() || !cell.badges.empty() || cell.struck || cell.badgeAfter) {
-    paintLines(painter, box, inner, cell);
+    paintLines(painter, box, inner, cell, columnSpec.alignment());
     painter->restore();
     return;
   }
@@ -271,7 +271,8 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->restore();
 }
 
-void TableDelegate::paintLines(QPainter* painter, const QRect& box, const QRect& inner, const TableCell& cell) const {
+void TableDelegate::paintLines(QPainter* painter, const QRect& box, const QRect& inner, const TableCell& cell,
+                               Qt::Alignment align) const {
   const AppColors& colors = themeColorsOrLight();
   const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
   const bool second = cell.sub || cell.endSub;
@@ -327,7 +328,10 @@ void TableDelegate::paintLines(QPainter* painter, const QRect& box, const QRect&
     }
     room -= static_cast<int>(marks.size()) * (kMarkGlyph + 4);
     const QStaticText& head = line(text, face, std::max(0, room));
-    const QPointF place = linePlace(QRect(inner.left(), y, std::max(0, room), height), Qt::AlignLeft, head);
+    // A figure with nothing beside it keeps its column's side (a struck amount under live ones).
+    const bool right = (align & Qt::AlignRight) && !end && marks.empty() && after == nullptr && cell.badges.empty();
+    const QPointF place =
+        linePlace(QRect(inner.left(), y, std::max(0, room), height), right ? Qt::AlignRight : Qt::AlignLeft, head);
     painter->drawStaticText(place, head);
     if (struckHead) {
       const qreal middle = std::round(place.y() + head.size().height() / 2) + 0.5;
@@ -619,7 +623,8 @@ void DataTable::mouseReleaseEvent(QMouseEvent* event) {
     const ColumnSpec& columnShape = model_->columns()[static_cast<std::size_t>(index.column())];
     const TableRow& row = model_->rowAt(index.row());
     const auto column = static_cast<std::size_t>(index.column());
-    if (columnShape.layout.iconButton && options_.onCell && column < row.cells.size() && !row.cells[column].marks.empty()) {
+    if (columnShape.layout.iconButton && options_.onCell && column < row.cells.size() &&
+        !row.cells[column].marks.empty()) {
       event->accept();
       options_.onCell(id, index.column());
       return;

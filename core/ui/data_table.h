@@ -66,7 +66,8 @@ class TableDelegate : public QStyledItemDelegate {
  private:
   void paintPicture(QPainter* painter, const QRect& square, const std::optional<QString>& url, qreal ratio) const;
   // A cell with ends, marks or badges: its lines at the top, the badges wrapped under them.
-  void paintLines(QPainter* painter, const QRect& box, const QRect& inner, const TableCell& cell) const;
+  void paintLines(QPainter* painter, const QRect& box, const QRect& inner, const TableCell& cell,
+                  Qt::Alignment align) const;
   enum class Face { body, small, smallStruck, badge, mark, link };
   struct LineKey {
     QString text;

@@ -10,6 +10,7 @@
 #include "demo_notifications.h"
 
 #include "demo_order_actions.h"
+#include "demo_partners.h"
 #include "demo_purchases.h"
 #include "demo_shipping.h"
 #include "demo_suppliers.h"
@@ -156,6 +157,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptOrderActions(service, orders);
   scriptShipping(service, orders);
   scriptPurchases(service, scriptSuppliers(service));
+  scriptPartners(service);
   scriptAccounts(service);
   scriptCustomers(service, orders);
   scriptLedgerReports(service);

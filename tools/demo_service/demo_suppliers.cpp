@@ -28,7 +28,9 @@ struct SupplierBook {
   std::mutex mutex;
   std::vector<Json> suppliers;                           // in the list's order
   std::map<std::string, std::pair<Json, Json>> written;  // by key: the body and the answer
+  std::map<std::string, Json> oldDues;                   // by supplier: its entries, newest first
   int next = 1;
+  int nextDue = 1;
 
   Json* find(const std::string& id) {
     for (Json& s : suppliers)
@@ -56,6 +58,34 @@ void seedSuppliers(SupplierBook& book) {
       supplierOf("demo-sup-3", "Karim Store", "-150.50", false, 2, "01911000003"),
   };
   book.suppliers[0]["email"] = "orders@rahim.example";
+  // Rahim Traders' dues from the old software: one in force, one voided, one corrected by a
+  // newer entry that is in force.
+  const Json owner{{"id", "demo-user"}, {"name", "Demo Owner"}};
+  book.oldDues["demo-sup-1"] = Json::array({Json{{"id", "demo-sup-1-due-3"},
+                                                 {"kind", "CORRECTION"},
+                                                 {"amount", "1200.00"},
+                                                 {"by", owner},
+                                                 {"createdAt", "2026-11-03T05:00:00.000Z"},
+                                                 {"note", "Old ledger balance on 31 Oct"}},
+                                            Json{{"id", "demo-sup-1-due-2"},
+                                                 {"kind", "OLD_DUE"},
+                                                 {"amount", "800.00"},
+                                                 {"by", owner},
+                                                 {"createdAt", "2026-11-02T05:00:00.000Z"},
+                                                 {"voidedAt", "2026-11-02T06:00:00.000Z"},
+                                                 {"voidReason", "Typed twice"},
+                                                 {"voidedBy", owner}},
+                                            Json{{"id", "demo-sup-1-due-1"},
+                                                 {"kind", "OLD_DUE"},
+                                                 {"amount", "1500.00"},
+                                                 {"by", owner},
+                                                 {"createdAt", "2026-11-01T05:00:00.000Z"},
+                                                 {"note", "Old ledger balance on 31 Oct"},
+                                                 {"voidedAt", "2026-11-03T05:00:00.000Z"},
+                                                 {"voidReason", "The old ledger's total was wrong"},
+                                                 {"replacedById", "demo-sup-1-due-3"},
+                                                 {"voidedBy", owner}}});
+  book.nextDue = 4;
   book.suppliers[0]["address"] = "12 Chawkbazar Road, Dhaka";
   const char* names[] = {"Nadia Foods",      "Sylhet Tea House",   "Chittagong Spices",  "Bogura Dairy",
                          "Khulna Fisheries", "Rajshahi Mangoes",   "Gazipur Paper Mill", "Narayanganj Textiles",
@@ -107,8 +137,16 @@ void applyTexts(Json& supplier, const Json& body) {
   if (body.contains("isActive") && body["isActive"].is_boolean()) supplier["isActive"] = body["isActive"];
 }
 
+std::string demoMoneyText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+double demoMoneyValue(const Json& text) { return text.is_string() ? std::atof(text.get<std::string>().c_str()) : 0; }
+
 // The supplier page's record: the list's row with its figures and history.
-Json supplierDetail(const Json& supplier) {
+Json supplierDetail(const Json& supplier, const Json& dues) {
   Json d = supplier;
   const std::string id = supplier["id"].get<std::string>();
   Json payments = Json::array();
@@ -165,8 +203,11 @@ Json supplierDetail(const Json& supplier) {
   d["returnedTotal"] = "0.00";
   d["returns"] = Json::array();
   d["refunds"] = Json::array();
-  d["oldDues"] = Json::array();
-  d["oldDueTotal"] = "0.00";
+  d["oldDues"] = dues.is_array() ? dues : Json::array();
+  double inForce = 0;
+  for (const Json& e : d["oldDues"])
+    if (!e.contains("voidedAt")) inForce += demoMoneyValue(e["amount"]);
+  d["oldDueTotal"] = demoMoneyText(inForce);
   return d;
 }
 
@@ -190,6 +231,105 @@ const std::vector<DemoGood>& demoGoods() {
       {"demo-var-5", "Notebook A5", "NB-A5", "Ruled", "8901000000059", "60.00"},
   };
   return goods;
+}
+
+Json* demoDue(Json& dues, const std::string& dueId) {
+  if (!dues.is_array()) return nullptr;
+  for (Json& e : dues)
+    if (e["id"] == dueId) return &e;
+  return nullptr;
+}
+
+std::string demoReason(const Json& body) {
+  const Json reason = body.value("reason", Json());
+  if (!reason.is_string()) return {};
+  const QString trimmed = QString::fromStdString(reason.get<std::string>()).trimmed();
+  return trimmed.toStdString();
+}
+
+// Old dues: added once per key, corrected into a new entry, voided; each moves what is owed.
+// Entries are never deleted. The routes of a supplier's entries are made for a pool of ids.
+void scriptOldDues(test::FakeService& service, const std::shared_ptr<SupplierBook>& book, const std::string& id) {
+  constexpr int kDuePool = 24;
+  const std::string base = std::string(kSuppliersPath) + "/" + id + "/old-dues";
+  const Json owner{{"id", "demo-user"}, {"name", "Demo Owner"}};
+  service.on("POST", base, [book, id, owner](const FakeRequest& r) {
+    std::lock_guard lock(book->mutex);
+    Json* s = book->find(id);
+    if (s == nullptr || !supplierShop(r)) return supplierRefused(404, "NOT_FOUND", "No such supplier.");
+    const std::string key = r.header("idempotency-key").value_or("");
+    const Json body = supplierBody(r);
+    if (const auto it = book->written.find(key); !key.empty() && it != book->written.end()) {
+      if (it->second.first != body) {
+        return supplierRefused(422, "IDEMPOTENCY_KEY_REUSED", "This key was used for another request.");
+      }
+      return FakeAnswer::json(it->second.second, 201);
+    }
+    const double amount = body.value("amount", 0.0);
+    if (amount <= 0) return supplierRefused(400, "VALIDATION", "The amount must be above zero.");
+    if (book->nextDue > kDuePool) return supplierRefused(409, "DEMO_FULL", "The demo has no room left.");
+    Json entry{{"id", id + "-due-" + std::to_string(book->nextDue++)},
+               {"kind", "OLD_DUE"},
+               {"amount", demoMoneyText(amount)},
+               {"by", owner},
+               {"createdAt", "2026-12-17T06:00:00.000Z"}};
+    if (body.contains("note") && body["note"].is_string()) entry["note"] = body["note"];
+    Json& dues = book->oldDues[id];
+    if (!dues.is_array()) dues = Json::array();
+    dues.insert(dues.begin(), entry);
+    (*s)["balance"] = demoMoneyText(demoMoneyValue((*s)["balance"]) + amount);
+    if (!key.empty()) book->written[key] = {body, entry};
+    return FakeAnswer::json(entry, 201);
+  });
+  for (int n = 1; n <= kDuePool; ++n) {
+    const std::string dueId = id + "-due-" + std::to_string(n);
+    service.on("PATCH", base + "/" + dueId, [book, id, dueId, owner](const FakeRequest& r) {
+      std::lock_guard lock(book->mutex);
+      Json* s = book->find(id);
+      Json& dues = book->oldDues[id];
+      Json* entry = demoDue(dues, dueId);
+      if (s == nullptr || entry == nullptr || !supplierShop(r))
+        return supplierRefused(404, "NOT_FOUND", "No such old due.");
+      if (entry->contains("voidedAt"))
+        return supplierRefused(409, "OLD_DUE_VOIDED", "This old due is no longer in force.");
+      const Json body = supplierBody(r);
+      const double amount = body.value("amount", 0.0);
+      const std::string reason = demoReason(body);
+      if (amount <= 0 || reason.empty())
+        return supplierRefused(400, "VALIDATION", "An amount and a reason are needed.");
+      if (book->nextDue > kDuePool) return supplierRefused(409, "DEMO_FULL", "The demo has no room left.");
+      const double before = demoMoneyValue((*entry)["amount"]);
+      Json fresh{{"id", id + "-due-" + std::to_string(book->nextDue++)},
+                 {"kind", "CORRECTION"},
+                 {"amount", demoMoneyText(amount)},
+                 {"by", owner},
+                 {"createdAt", "2026-12-17T06:00:00.000Z"}};
+      if (body.contains("note") && body["note"].is_string()) fresh["note"] = body["note"];
+      (*entry)["voidedAt"] = "2026-12-17T06:00:00.000Z";
+      (*entry)["voidReason"] = reason;
+      (*entry)["replacedById"] = fresh["id"];
+      (*entry)["voidedBy"] = owner;
+      dues.insert(dues.begin(), fresh);
+      (*s)["balance"] = demoMoneyText(demoMoneyValue((*s)["balance"]) + amount - before);
+      return FakeAnswer::json(fresh);
+    });
+    service.on("POST", base + "/" + dueId + "/void", [book, id, dueId, owner](const FakeRequest& r) {
+      std::lock_guard lock(book->mutex);
+      Json* s = book->find(id);
+      Json* entry = demoDue(book->oldDues[id], dueId);
+      if (s == nullptr || entry == nullptr || !supplierShop(r))
+        return supplierRefused(404, "NOT_FOUND", "No such old due.");
+      if (entry->contains("voidedAt"))
+        return supplierRefused(409, "OLD_DUE_VOIDED", "This old due is no longer in force.");
+      const std::string reason = demoReason(supplierBody(r));
+      if (reason.empty()) return supplierRefused(400, "VALIDATION", "A reason is needed.");
+      (*entry)["voidedAt"] = "2026-12-17T06:00:00.000Z";
+      (*entry)["voidReason"] = reason;
+      (*entry)["voidedBy"] = owner;
+      (*s)["balance"] = demoMoneyText(demoMoneyValue((*s)["balance"]) - demoMoneyValue((*entry)["amount"]));
+      return FakeAnswer::json(*entry, 201);
+    });
+  }
 }
 
 }  // namespace
@@ -246,7 +386,7 @@ SupplierNames scriptSuppliers(test::FakeService& service) {
       std::lock_guard lock(book->mutex);
       const Json* s = book->find(id);
       if (s == nullptr || !supplierShop(r)) return supplierRefused(404, "NOT_FOUND", "No such supplier.");
-      return FakeAnswer::json(supplierDetail(*s));
+      return FakeAnswer::json(supplierDetail(*s, book->oldDues[id]));
     });
     // A payment or money handed back is recorded once per key and moves what is owed.
     const auto moneyRoute = [book, id](bool payment) {
@@ -269,7 +409,7 @@ SupplierNames scriptSuppliers(test::FakeService& service) {
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", after);
         (*s)["balance"] = text;
-        Json answer = payment ? supplierDetail(*s)
+        Json answer = payment ? supplierDetail(*s, book->oldDues[id])
                               : Json{{"id", id + "-refund-" + std::to_string(book->written.size() + 1)},
                                      {"amount", body["amount"].dump()},
                                      {"method", body.value("method", std::string("CASH"))},
@@ -281,6 +421,7 @@ SupplierNames scriptSuppliers(test::FakeService& service) {
     };
     service.on("POST", std::string(kSuppliersPath) + "/" + id + "/payments", moneyRoute(true));
     service.on("POST", std::string(kSuppliersPath) + "/" + id + "/refunds", moneyRoute(false));
+    scriptOldDues(service, book, id);
     // Dhaka Electronics' phone belongs to a customer already: linking asks to take that one.
     service.on("POST", std::string(kSuppliersPath) + "/" + id + "/link", [book, id](const FakeRequest& r) {
       std::lock_guard lock(book->mutex);

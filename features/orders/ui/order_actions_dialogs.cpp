@@ -87,56 +87,6 @@ QCoro::Task<> runAction(QWidget* screen, QCoro::Task<> action) {
   }
 }
 
-CancelOrderDialog::CancelOrderDialog(QWidget* parent, CancelRequest request)
-    : FormDialog(parent), request_(std::move(request)) {
-  setObjectName(QStringLiteral("cancelOrderDialog"));
-  const MobileStrings m = l10n(parent);
-  const QString title = request_.title.value_or(m.actCancel());
-  QVBoxLayout* column = dialogColumn(this, title, 420);
-  column->addWidget(plainLabel(request_.body.value_or(m.cancelConfirmBody()), this));
-  column->addWidget(plainLabel(request_.reasonLabel.value_or(m.cancelReasonLabel()), this));
-  reason_ = textField(this, QStringLiteral("cancelReason"));
-  column->addWidget(reason_);
-  problem_ = plainLabel(m.fieldRequired(), this);
-  problem_->setObjectName(QStringLiteral("cancelReasonProblem"));
-  setInk(problem_, &AppColors::bad);
-  problem_->hide();
-  column->addWidget(problem_);
-  tail_ = new DialogTail(this, QStringLiteral("cancelKeep"), QStringLiteral("cancelConfirm"));
-  tail_->setLabels(request_.keepLabel.value_or(m.keepOrder()), title);
-  setDanger(tail_->actionButton(), true);
-  column->addWidget(tail_);
-  guardClose(nullptr, tail_);
-  tail_->setAction([this] { return tryConfirm(); });
-  tail_->triggerOnEnter(reason_);
-  reason_->setFocus(Qt::OtherFocusReason);
-}
-
-QPushButton* CancelOrderDialog::confirmButton() const { return tail_->actionButton(); }
-
-QPushButton* CancelOrderDialog::keepButton() const { return tail_->cancelButton(); }
-
-QString CancelOrderDialog::reason() const { return reason_->text().trimmed(); }
-
-QCoro::Task<> CancelOrderDialog::tryConfirm() {
-  QPointer<CancelOrderDialog> self(this);
-  // A retry of a write whose outcome is unknown sends what went out: the field is not read.
-  const bool invalid = !frozen() && request_.requireReason && reason().isEmpty();
-  problem_->setVisible(invalid);
-  setInputError(reason_, invalid);
-  if (invalid) co_return;
-  if (!request_.request) {
-    accept();
-    co_return;
-  }
-  const KeyedRequest made = request_.request(reason());
-  const KeyedWrite write = request_.write;
-  std::optional<Json> record = co_await attemptWrite(write, made);
-  if (!self || !record) co_return;
-  if (request_.stored) request_.stored(*record);
-  accept();
-}
-
 AmountDialog::AmountDialog(QWidget* parent, AmountRequest request) : FormDialog(parent), request_(std::move(request)) {
   setObjectName(QStringLiteral("amountDialog"));
   const MobileStrings m = l10n(parent);
@@ -243,18 +193,6 @@ QCoro::Task<> NoteDialog::trySave() {
   if (!self || !record) co_return;
   record_ = std::move(record);
   accept();
-}
-
-QCoro::Task<std::optional<QString>> confirmCancel(QWidget* screen, CancelRequest request) {
-  if (screen == nullptr) co_return std::nullopt;
-  auto answer = std::make_unique<DialogAnswer>();
-  auto out = std::make_shared<std::optional<QString>>();
-  auto* dialog = new CancelOrderDialog(screen->window(), std::move(request));
-  wireAnswer<QString>(dialog, answer.get(), out, [](CancelOrderDialog* d) { return d->reason(); },
-                      {dialog->reasonField()});
-  dialog->open();
-  co_await qCoro(answer.get(), &DialogAnswer::answered);
-  co_return std::optional<QString>(*out);
 }
 
 QCoro::Task<bool> confirmMove(QWidget* screen, QString number, QString status) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/money/decimal.h"
+#include "core/ui/cancel_dialog.h"
 #include "core/ui/form_dialog.h"
 #include "features/orders/model/order_actions.h"
 
@@ -25,21 +26,6 @@ class DialogAnswer;
 // follow only a success belongs inside the action.
 QCoro::Task<> runAction(QWidget* screen, QCoro::Task<> action);
 
-struct CancelRequest {
-  std::optional<QString> title = std::nullopt;
-  std::optional<QString> body = std::nullopt;
-  std::optional<QString> reasonLabel = std::nullopt;
-  std::optional<QString> keepLabel = std::nullopt;
-  bool requireReason = false;
-  // The write the confirm button makes, from the trimmed reason; none: the dialog only asks.
-  std::function<KeyedRequest(const QString& reason)> request = {};
-  KeyedWrite write = {};
-  // Given the stored record before the dialog closes.
-  std::function<void(const Json& record)> stored = {};
-};
-// The trimmed reason (possibly empty) when confirmed (and, with a write, stored); none when kept
-// or dismissed.
-QCoro::Task<std::optional<QString>> confirmCancel(QWidget* screen, CancelRequest request = {});
 // True only when confirmed.
 QCoro::Task<bool> confirmMove(QWidget* screen, QString number, QString status);
 
@@ -66,26 +52,6 @@ QCoro::Task<std::optional<QString>> askNote(QWidget* screen, QString body, QStri
 QCoro::Task<std::optional<Json>> askNoteAndWrite(QWidget* screen, QString body, QString title,
                                                  std::function<KeyedRequest(const QString& note)> request,
                                                  KeyedWrite write);
-
-class CancelOrderDialog : public FormDialog {
-  Q_OBJECT
-
- public:
-  CancelOrderDialog(QWidget* parent, CancelRequest request);
-  QLineEdit* reasonField() const { return reason_; }
-  QLabel* problemLine() const { return problem_; }
-  QPushButton* confirmButton() const;
-  QPushButton* keepButton() const;
-  DialogTail* tail() const { return tail_; }
-  QString reason() const;
-
- private:
-  QCoro::Task<> tryConfirm();
-  CancelRequest request_;
-  QLineEdit* reason_;
-  QLabel* problem_;
-  DialogTail* tail_;
-};
 
 class AmountDialog : public FormDialog {
   Q_OBJECT

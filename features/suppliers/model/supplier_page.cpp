@@ -91,6 +91,7 @@ std::vector<ColumnSpec> supplierPaymentColumns() {
       {"sf.po.order", {.flex = 2}},
       {"sf.sup.note", {.flex = 3}},
       {"sf.sup.amount", {.flex = 2, .numeric = true}},
+      {"sf.sup.voucher", {.width = 84, .iconButton = true}},
   };
 }
 
@@ -101,10 +102,18 @@ TableRow supplierPaymentRow(const PosStrings& strings, const api::SupplierPaymen
   note.small = true;
   TableCell amount{money(payment.amount, currency)};
   amount.strong = true;
+  // Printing a voucher is for everyone who sees the page.
+  TableCell voucher;
+  voucher.marks = {{Glyph::printer, Tone::neutral}};
+  voucher.tip = strings("sf.sup.printVoucher");
   TableRow row;
   row.id = payment.id;
-  row.cells = {TableCell{at ? shortDateTime(*at) : payment.createdAt}, TableCell{strings.tenderName(payment.method)},
-               TableCell{dashIfEmpty(payment.purchaseOrderNumber)}, note, amount};
+  row.cells = {TableCell{at ? shortDateTime(*at) : payment.createdAt},
+               TableCell{strings.tenderName(payment.method)},
+               TableCell{dashIfEmpty(payment.purchaseOrderNumber)},
+               note,
+               amount,
+               voucher};
   return row;
 }
 

@@ -46,6 +46,7 @@ QString supplierOrdersRoute(const QString& supplierId);
 std::vector<ColumnSpec> supplierOrderColumns();
 TableRow supplierOrderRow(const PosStrings& strings, const api::PurchaseOrderDto& order, const QString& currency);
 std::vector<ColumnSpec> supplierPaymentColumns();
+inline constexpr int kSupplierVoucherColumn = 5;
 TableRow supplierPaymentRow(const PosStrings& strings, const api::SupplierPaymentDto& payment, const QString& currency);
 
 class SupplierCommands : public QObject {

@@ -31,8 +31,10 @@
 #include "features/ledgers/public/party_ledger_panel.h"
 #include "features/pos/public/pos_context_controller.h"
 #include "features/suppliers/model/supplier_page.h"
+#include "features/suppliers/model/supplier_voucher.h"
 #include "features/suppliers/public/supplier_dialog.h"
 #include "features/suppliers/ui/supplier_money_dialogs.h"
+#include "features/suppliers/ui/supplier_old_dues.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {
@@ -78,6 +80,7 @@ SupplierScreen::SupplierScreen(ProviderContainer& container, QString id, Setup s
     ownFeedback_ = std::make_unique<WidgetFeedback>(this);
     feedback = ownFeedback_.get();
   }
+  feedback_ = feedback;
   commands_ = new SupplierCommands(
       {.client = container_.read(posApiProvider), .invalidator = *invalidator_, .feedback = *feedback}, id_, this);
 
@@ -109,6 +112,8 @@ SupplierScreen::SupplierScreen(ProviderContainer& container, QString id, Setup s
   });
   refund_ = supplierAction("supplierRefund", UiRole::outlinedButton, body);
   connect(refund_, &QPushButton::clicked, this, [this] { runDetached(refundNow()); });
+  oldDue_ = supplierAction("supplierOldDue", UiRole::outlinedButton, body);
+  connect(oldDue_, &QPushButton::clicked, this, [this] { runDetached(addOldDue()); });
   pay_ = supplierAction("supplierPay", UiRole::filledButton, body);
   connect(pay_, &QPushButton::clicked, this, [this] { runDetached(payNow()); });
   more_ = new MenuButton(body);
@@ -116,9 +121,9 @@ SupplierScreen::SupplierScreen(ProviderContainer& container, QString id, Setup s
   menu_ = new QMenu(more_);
   more_->setMenu(menu_);
   more_->setPopupMode(QToolButton::InstantPopup);
-  for (QWidget* action :
-       {static_cast<QWidget*>(openPartner_), static_cast<QWidget*>(alsoCustomer_), static_cast<QWidget*>(refund_),
-        static_cast<QWidget*>(newOrder_), static_cast<QWidget*>(pay_), static_cast<QWidget*>(more_)})
+  for (QWidget* action : {static_cast<QWidget*>(openPartner_), static_cast<QWidget*>(alsoCustomer_),
+                          static_cast<QWidget*>(refund_), static_cast<QWidget*>(oldDue_),
+                          static_cast<QWidget*>(newOrder_), static_cast<QWidget*>(pay_), static_cast<QWidget*>(more_)})
     frame_->addAction(action);
 
   auto* figuresBox = new QWidget(body);
@@ -157,12 +162,22 @@ SupplierScreen::SupplierScreen(ProviderContainer& container, QString id, Setup s
   });
   ordersPanel_ = new Panel(ordersBody, {.title = QString(), .actions = {allOrders_}}, body);
   frame_->mainColumn()->addWidget(ordersPanel_);
+  oldDues_ = new SupplierOldDuesPanel(
+      container_, *feedback_, [this] { commands_->refresh(); }, body);
+  frame_->mainColumn()->addWidget(oldDues_);
 
   auto* paymentsBody = new QWidget;
   auto* paymentsColumn = new QVBoxLayout(paymentsBody);
   paymentsColumn->setContentsMargins(0, 0, 0, 0);
   payments_ = new TableModel(supplierPaymentColumns(), this);
-  paymentsTable_ = new DataTable(payments_, {.fitRows = true, .rowHeight = 40}, paymentsBody);
+  paymentsTable_ = new DataTable(payments_,
+                                 {.fitRows = true,
+                                  .rowHeight = 40,
+                                  .onCell =
+                                      [this](const QString& payment, int column) {
+                                        if (column == kSupplierVoucherColumn) runDetached(printVoucher(payment));
+                                      }},
+                                 paymentsBody);
   noPayments_ = plainTextLabel(paymentsBody);
   setTextStyle(noPayments_, &TextTheme::bodySmall);
   paymentsColumn->addWidget(paymentsTable_);
@@ -244,6 +259,31 @@ QCoro::Task<> SupplierScreen::refundNow() {
   commands_->refresh();
 }
 
+QCoro::Task<> SupplierScreen::addOldDue() {
+  QPointer<SupplierScreen> self(this);
+  const api::SupplierDetailDto* shown = supplier();
+  if (shown == nullptr) co_return;
+  const api::SupplierDetailDto copy = *shown;
+  const bool recorded =
+      co_await showSupplierOldDue(this, container_, copy, supplierCurrency(container_), std::nullopt, feedback_);
+  if (!self || !recorded) co_return;
+  commands_->refresh();
+}
+
+QCoro::Task<> SupplierScreen::printVoucher(QString paymentId) {
+  QPointer<SupplierScreen> self(this);
+  const api::SupplierDetailDto* shown = supplier();
+  if (shown == nullptr) co_return;
+  const api::SupplierDetailDto copy = *shown;
+  const PosContext* pos = container_.read(posContextProvider).valueOrPrevious();
+  const QString shopName = pos != nullptr ? pos->store.name : QString();
+  const std::optional<QString> shopPhone = pos != nullptr ? pos->store.phone : std::nullopt;
+  const bool printed = co_await printPaymentVoucher(container_, supplierCurrency(container_), paymentId, shopName,
+                                                    shopPhone, copy, t(this));
+  if (!self || !printed) co_return;
+  feedback_->toast(t(this)("sf.voucher.printed"), ToastTone::good);
+}
+
 void SupplierScreen::render() {
   const PosStrings s = t(this);
   const AsyncValue<api::SupplierDetailDto>& value = container_.read(supplierProvider(id_));
@@ -264,6 +304,8 @@ void SupplierScreen::render() {
   newOrder_->setVisible(actions.newOrder);
   refund_->setText(buttonLabel(s("tp.refund")));
   refund_->setVisible(actions.moneyReceived);
+  oldDue_->setText(buttonLabel(s("sf.sup.oldDue")));
+  oldDue_->setVisible(actions.oldDue);
   pay_->setText(buttonLabel(s("sf.sup.pay")));
   pay_->setVisible(actions.pay);
   more_->setVisible(actions.more);
@@ -314,6 +356,10 @@ void SupplierScreen::render() {
   noOrders_->setText(s("sf.sup.noOrders"));
   noOrders_->setVisible(sup.purchaseOrders.empty());
   setInk(noOrders_, &AppColors::inkMuted);
+
+  oldDues_->setSupplier(sup, currency, supplierCan(container_, "purchases.manage"));
+  // The first old due is added from the heading: an empty panel says nothing.
+  oldDues_->setVisible(!sup.oldDues.empty());
 
   paymentsPanel_->setTitle(s("sf.sup.payments"));
   payments_->setHeaders(supplierHeaders(s, supplierPaymentColumns()));

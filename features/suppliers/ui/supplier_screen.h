@@ -27,6 +27,7 @@ class Panel;
 class ProviderContainer;
 class StatCard;
 class SupplierCommands;
+class SupplierOldDuesPanel;
 class TableModel;
 class Watch;
 
@@ -55,6 +56,8 @@ class SupplierScreen : public Live<QWidget> {
   QPushButton* newOrderButton() const { return newOrder_; }
   QPushButton* payButton() const { return pay_; }
   QPushButton* refundButton() const { return refund_; }
+  QPushButton* oldDueButton() const { return oldDue_; }
+  SupplierOldDuesPanel* oldDuesPanel() const { return oldDues_; }
   QToolButton* moreButton() const { return more_; }
   QMenu* moreMenu() const { return menu_; }
   const std::vector<StatCard*>& figures() const { return figures_; }
@@ -73,11 +76,18 @@ class SupplierScreen : public Live<QWidget> {
   QCoro::Task<> link();
   QCoro::Task<> payNow();
   QCoro::Task<> refundNow();
+  QCoro::Task<> addOldDue();
 
+ public:
+  // What a press of a payment's print button does.
+  QCoro::Task<> printVoucher(QString paymentId);
+
+ private:
   ProviderContainer& container_;
   QString id_;
   std::function<void(const QString&)> open_;
   std::unique_ptr<Feedback> ownFeedback_;
+  Feedback* feedback_;
   std::unique_ptr<Invalidator> invalidator_;
   SupplierCommands* commands_;
   PageStates* states_;
@@ -87,6 +97,7 @@ class SupplierScreen : public Live<QWidget> {
   QPushButton* newOrder_;
   QPushButton* pay_;
   QPushButton* refund_;
+  QPushButton* oldDue_;
   QToolButton* more_;
   QMenu* menu_;
   std::vector<StatCard*> figures_;
@@ -99,6 +110,7 @@ class SupplierScreen : public Live<QWidget> {
   TableModel* orders_;
   DataTable* ordersTable_;
   QLabel* noOrders_;
+  SupplierOldDuesPanel* oldDues_;
   Panel* paymentsPanel_;
   TableModel* payments_;
   DataTable* paymentsTable_;

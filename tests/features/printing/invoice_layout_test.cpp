@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "features/printing/model/invoice/amount_in_words.h"
+#include "features/printing/public/invoice/amount_in_words.h"
 #include "features/printing/model/invoice/invoice_layout.h"
 
 namespace ivrelt::invoice {

@@ -2,6 +2,7 @@
 // steps, switching off and on, and the blocks the page shows, against the fake service.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -391,6 +392,58 @@ TEST(SupplierPageTest, APaymentKeepsOneKeyOverFailedTriesAndANewOpeningMakesANew
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again->openingKey().value().toStdString(), key);
   EXPECT_TRUE(again->openingKey().value().startsWith(QStringLiteral("supplier-pay-")));
+  again->reject();
+}
+
+}  // namespace
+}  // namespace ivrelt
+
+namespace ivrelt {
+namespace {
+
+TEST(SupplierPageTest, MoneyReceivedBackKeepsOneKeyOverFailedTriesThenToastsAndANewOpeningMakesANewOne) {
+  PageRig page;
+  constexpr char kRefundPath[] = "/api/v1/app/pos/suppliers/sup-1/refunds";
+  const Json refund{{"id", "ref-1"},
+                    {"amount", "150.50"},
+                    {"method", "CARD"},
+                    {"by", Json{{"id", "u1"}, {"name", "Owner"}}},
+                    {"createdAt", "2026-12-11T04:00:00.000Z"}};
+  page.rig.rig.service.onSequence("POST", kRefundPath,
+                                  {FakeAnswer::json(Json{{"message", "Busy"}}, 503),
+                                   FakeAnswer::json(Json{{"message", "Busy"}}, 503), FakeAnswer::json(refund, 201)});
+  SupplierScreen* screen = page.open(supplierDetailJson(Json{{"balance", "-150.50"}}));
+  ASSERT_FALSE(screen->refundButton()->isHidden());
+  const std::size_t before = page.reads();
+  screen->refundButton()->click();
+  auto* dialog = shownMoneyDialog<SupplierRefundDialog>(page.rig.window);
+  ASSERT_NE(dialog, nullptr);
+  QPointer<SupplierRefundDialog> first(dialog);
+  EXPECT_EQ(dialog->amountRow()->input()->text(), QStringLiteral("150.5")) << "what they owe, as a plain decimal";
+  // By card: no drawer is needed.
+  dialog->methodBox()->setCurrentIndex(1);
+  emit dialog->methodBox()->activated(1);
+  BusyButton* take = dialog->tail()->actionButton();
+  ASSERT_TRUE(take->isEnabled());
+  for (std::size_t press = 1; press <= 3; ++press) {
+    take->click();
+    ASSERT_TRUE(
+        spinUntil([&] { return page.rig.requests("POST", kRefundPath).size() == press && (!first || !take->busy()); }));
+  }
+  ASSERT_TRUE(spinUntil([&] { return page.reads() == before + 1; })) << "recorded money back refreshes the page";
+  const std::vector<FakeRequest> posts = page.rig.requests("POST", kRefundPath);
+  const std::string key = posts[0].header("idempotency-key").value_or("");
+  EXPECT_EQ(key.rfind("supplier-refund-", 0), 0u);
+  for (const FakeRequest& p : posts) {
+    EXPECT_EQ(p.header("idempotency-key"), key);
+    EXPECT_EQ(p.body, R"({"amount":150.5,"method":"CARD"})");
+  }
+  ASSERT_TRUE(spinUntil([&] { return first.isNull() || !first->isVisible(); }));
+  screen->refundButton()->click();
+  auto* again = shownMoneyDialog<SupplierRefundDialog>(page.rig.window);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again->openingKey().value().toStdString(), key);
+  EXPECT_TRUE(again->openingKey().value().startsWith(QStringLiteral("supplier-refund-")));
   again->reject();
 }
 

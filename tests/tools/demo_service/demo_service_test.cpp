@@ -747,6 +747,55 @@ TEST(DemoService, SuppliersAndTheOrderEditorsWritesReadAsTheProgramsModels) {
   EXPECT_EQ(run(apiCall(pos.appPartnersRefund(QStringLiteral("demo-sup-3"), back, refundKey))).amount,
             QStringLiteral("150.5"));
   EXPECT_EQ(run(apiCall(pos.appShopSupplier(QStringLiteral("demo-sup-3")))).balance, QStringLiteral("0.00"));
+
+  // Old dues of all three states; an addition once per key, a correction and a void each move
+  // what is owed and keep the old entry on file.
+  ASSERT_EQ(rahim.oldDues.size(), 3u);
+  EXPECT_FALSE(rahim.oldDues[0].voidedAt.has_value());
+  EXPECT_TRUE(rahim.oldDues[1].voidedAt.has_value() && !rahim.oldDues[1].replacedById.has_value());
+  EXPECT_EQ(rahim.oldDues[2].replacedById, rahim.oldDues[0].id);
+  EXPECT_EQ(rahim.oldDueTotal, QStringLiteral("1200.00"));
+  api::SupplierOldDueInputDto due;
+  due.amount = "300";
+  const QString dueKey = QStringLiteral("supplier-old-due-1");
+  const api::SupplierOldDueDto added = run(apiCall(pos.appPartnersAddOldDue(rahim.id, due, dueKey)));
+  EXPECT_EQ(run(apiCall(pos.appPartnersAddOldDue(rahim.id, due, dueKey))).id, added.id);
+  api::SupplierOldDueEditInputDto fix;
+  fix.amount = "200";
+  fix.reason = QStringLiteral("Checked the ledger");
+  const api::SupplierOldDueDto corrected = run(apiCall(pos.appPartnersEditOldDue(rahim.id, added.id, fix)));
+  EXPECT_EQ(corrected.kind, api::SupplierOldDueKind::correction);
+  api::SupplierPaymentVoidInputDto why;
+  why.reason = QStringLiteral("Typed twice");
+  EXPECT_TRUE(run(apiCall(pos.appPartnersVoidOldDue(rahim.id, corrected.id, why))).voidedAt.has_value());
+  const api::SupplierDetailDto after = run(apiCall(pos.appShopSupplier(rahim.id)));
+  EXPECT_EQ(after.oldDues.size(), 5u);
+  EXPECT_EQ(after.oldDueTotal, QStringLiteral("1200.00"));
+  EXPECT_EQ(after.balance, QStringLiteral("12000.00"));
+
+  // Trade partners: one owing both ways, one settled; a set-off once per key lowers both sides,
+  // its reversal raises them again, and unlinking takes the partner off the list.
+  const api::TradePartnerPageDto partners = run(apiCall(pos.appPartnersList(1, 20)));
+  ASSERT_EQ(partners.data.size(), 2u);
+  EXPECT_EQ(partners.data[0].canSetOff, QStringLiteral("900.00"));
+  EXPECT_EQ(partners.data[1].net, QStringLiteral("0.00"));
+  const api::PartnerStatementDto statement = run(apiCall(pos.appPartnersStatement(QStringLiteral("demo-sup-5"), 20)));
+  EXPECT_TRUE(statement.truncated);
+  EXPECT_EQ(statement.data.size(), 20u);
+  EXPECT_EQ(statement.setoffs.size(), 2u);
+  api::SetoffInputDto setoff;
+  setoff.amount = "400";
+  const QString setoffKey = QStringLiteral("setoff-1");
+  const api::SetoffResultDto setOff =
+      run(apiCall(pos.appPartnersSetoff(QStringLiteral("demo-sup-5"), setoff, setoffKey)));
+  EXPECT_EQ(setOff.partner.canSetOff, QStringLiteral("500.00"));
+  EXPECT_EQ(run(apiCall(pos.appPartnersSetoff(QStringLiteral("demo-sup-5"), setoff, setoffKey))).setoff.id,
+            setOff.setoff.id);
+  api::SetoffReverseInputDto reason;
+  reason.note = QStringLiteral("Wrong amount");
+  EXPECT_EQ(run(apiCall(pos.appPartnersReverse(setOff.setoff.id, reason))).partner.canSetOff, QStringLiteral("900.00"));
+  run(apiCall(pos.appPartnersUnlink(QStringLiteral("demo-sup-4"))));
+  EXPECT_EQ(run(apiCall(pos.appPartnersList(1, 20))).data.size(), 1u);
 }
 
 }  // namespace

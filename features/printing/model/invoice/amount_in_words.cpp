@@ -1,4 +1,4 @@
-#include "features/printing/model/invoice/amount_in_words.h"
+#include "features/printing/public/invoice/amount_in_words.h"
 
 #include <QStringList>
 

@@ -45,7 +45,7 @@ TEST(OrderDialogs, ARequiredReasonKeepsTheCancelDialogOpenUntilGiven) {
   request.requireReason = true;
   auto waiting = [&]() -> QCoro::Task<> { result = co_await confirmCancel(&w.window, request); };
   QCoro::Task<> task = waiting();
-  CancelOrderDialog* dialog = openDialog<CancelOrderDialog>(w.window);
+  CancelDialog* dialog = openDialog<CancelDialog>(w.window);
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->reasonField()->hasFocus() || dialog->focusWidget() == dialog->reasonField());
   dialog->reasonField()->setText(QStringLiteral("   "));
@@ -66,7 +66,7 @@ TEST(OrderDialogs, WithoutARequiredReasonAnEmptyOneConfirmsAndKeepingGivesNone) 
     std::optional<std::optional<QString>> result;
     auto waiting = [&]() -> QCoro::Task<> { result = co_await confirmCancel(&w.window); };
     QCoro::Task<> task = waiting();
-    CancelOrderDialog* dialog = openDialog<CancelOrderDialog>(w.window);
+    CancelDialog* dialog = openDialog<CancelDialog>(w.window);
     ASSERT_NE(dialog, nullptr);
     (keep ? dialog->keepButton() : dialog->confirmButton())->click();
     ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
