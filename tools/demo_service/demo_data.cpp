@@ -4,6 +4,7 @@
 #include "demo_categories.h"
 #include "demo_customers.h"
 #include "demo_inbox.h"
+#include "demo_barcodes.h"
 #include "demo_inventory.h"
 #include "demo_notifications.h"
 
@@ -149,6 +150,8 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptPurchases(service, scriptSuppliers(service));
   scriptAccounts(service);
   scriptCustomers(service, orders);
+  // After the suppliers, whose item search asks the same list.
+  scriptBarcodes(service, shop);
   return shop;
 }
 

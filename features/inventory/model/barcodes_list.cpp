@@ -90,7 +90,7 @@ TableRow barcodeTableRow(const PosStrings& strings, const api::BarcodeRowDto& ro
   if (has) {
     code.text = *row.barcode;
   } else {
-    code.badges = {{strings("sf.bar.noBarcode"), Tone::warn}};
+    code.badgeAfter = CellBadge{strings("sf.bar.noBarcode"), Tone::warn};
     code.csv = QString();
   }
   out.cells.push_back(code);

@@ -273,13 +273,16 @@ QString unencodableText(const PosStrings& strings, const api::LabelDto& label) {
 }
 
 QCoro::Task<> printLabels(std::shared_ptr<api::AppPosClient> client, platform::Printing* printing, PosStrings strings,
-                          QStringList ids, LabelChoice choice) {
+                          QStringList ids, LabelChoice choice, std::function<bool()> wanted) {
+  const auto stillWanted = [&wanted] { return !wanted || wanted(); };
   try {
     const std::vector<api::LabelDto> labels = co_await fetchLabels(client, ids);
+    if (!stillWanted()) co_return;
     if (const std::optional<api::LabelDto> bad = firstUnencodable(labels)) {
       throw ApiProblem(ApiProblemKind::unknown, {.messages = {unencodableText(strings, *bad)}});
     }
     const QByteArray bytes = co_await buildLabelPdfOnWorker(labels, choice.copies, choice.size, choice.showPrice);
+    if (!stillWanted()) co_return;
     if (printing == nullptr) throw ApiProblem::unknownProblem();
     const platform::PrintRequest request{.jobName = QString::fromLatin1(kLabelsJob), .useOwnSettings = true};
     // Whether the person printed or cancelled there is theirs to know; the sheet is done either way.

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -98,9 +99,10 @@ struct LabelChoice {
 QString unencodableText(const PosStrings& strings, const api::LabelDto& label);
 
 // Fetches, checks, builds and hands the bytes to the system print dialog as the job "Labels"
-// with the printer's own settings; ends once that dialog has closed. Failures are thrown as
-// ApiProblems (a refused code as one of kind unknown carrying its text).
+// with the printer's own settings; ends once that dialog has closed. Before each step it asks
+// `wanted`: a sheet cancelled meanwhile opens no print dialog. Failures are thrown as ApiProblems
+// (a refused code as one of kind unknown carrying its text).
 QCoro::Task<> printLabels(std::shared_ptr<api::AppPosClient> client, platform::Printing* printing, PosStrings strings,
-                          QStringList ids, LabelChoice choice);
+                          QStringList ids, LabelChoice choice, std::function<bool()> wanted = {});
 
 }  // namespace ivrelt::inventory

@@ -166,20 +166,20 @@ LabelDialog::LabelDialog(QWidget* parent, LabelPrintDeps deps, QStringList ids)
     choice_.step(1);
     render();
   });
-  auto* priceRow = new SettingSwitch(this);
-  priceRow->setObjectName(QStringLiteral("labelPriceRow"));
-  price_ = priceRow->toggle();
+  priceRow_ = new SettingSwitch(this);
+  priceRow_->setObjectName(QStringLiteral("labelPriceRow"));
+  price_ = priceRow_->toggle();
   price_->setObjectName(QStringLiteral("labelPrice"));
-  price_->setChecked(choice_.showPrice);
-  column->addWidget(priceRow);
-  connect(price_, &QCheckBox::toggled, this, [this](bool on) {
+  priceRow_->setValue(choice_.showPrice);
+  priceRow_->setOnChanged([this](bool on) {
     choice_.showPrice = on;
     render();
   });
+  column->addWidget(priceRow_);
   tail_ = new DialogTail(this, QStringLiteral("labelCancel"), QStringLiteral("labelPrint"));
   column->addWidget(tail_);
-  // Cancel closes also while the labels are being made: the print then goes no further.
-  connect(tail_->cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
+  // Cancel (the tail's own) closes also while the labels are being made: the print then stops
+  // before the print dialog.
   sizes_.front()->setChecked(true);
   render();
 }
@@ -209,8 +209,8 @@ void LabelDialog::render() {
   setPlainTip(more_, s("m.a11yMore"));
   less_->setEnabled(!printing_ && choice_.copies > 1);
   more_->setEnabled(!printing_ && choice_.copies < kLabelCopiesMost);
-  if (auto* row = qobject_cast<SettingSwitch*>(price_->parentWidget())) row->setTitle(s("sf.bar.showPrice"));
-  price_->setEnabled(!printing_);
+  priceRow_->setTitle(s("sf.bar.showPrice"));
+  priceRow_->setEnabled(!printing_);
   tail_->setLabels(s("desk.cancel"), s("sf.bar.print"));
   tail_->actionButton()->setIcon(glyphIcon(Glyph::printer, themeColorsOrLight().onBrand, 18));
   tail_->setAction([this] { return print(); });
@@ -225,7 +225,8 @@ QCoro::Task<> LabelDialog::print() {
   const QStringList ids = ids_;
   std::optional<ApiProblem> failed;
   try {
-    co_await printLabels(deps_.client, deps_.printing, t(this), ids, choice);
+    co_await printLabels(deps_.client, deps_.printing, t(this), ids, choice,
+                         [self] { return self && self->isVisible(); });
   } catch (const ApiProblem& problem) {
     failed = problem;
   }

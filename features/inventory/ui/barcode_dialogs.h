@@ -23,6 +23,7 @@ class QRadioButton;
 
 namespace ivrelt {
 class ProviderContainer;
+class SettingSwitch;
 namespace api {
 class AppPosClient;
 }
@@ -98,6 +99,7 @@ class LabelDialog : public Live<QDialog> {
   QPushButton* less_;
   QLabel* copies_;
   QPushButton* more_;
+  SettingSwitch* priceRow_;
   QCheckBox* price_;
   DialogTail* tail_;
 };
