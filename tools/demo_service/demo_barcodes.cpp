@@ -11,6 +11,7 @@
 
 #include "demo_catalogue.h"
 #include "demo_shop.h"
+#include "demo_suppliers.h"
 #include "support/fake_service.h"
 
 namespace ivrelt::demo {
@@ -129,6 +130,15 @@ Json serialUnits(const std::string& serial) {
 
 void scriptBarcodes(FakeService& service, std::shared_ptr<DemoShop> shop) {
   auto book = std::make_shared<BarBook>();
+  // The goods the demo's purchase orders carry come first: the order editor's item search asks
+  // this same list and must find the variants the purchases know.
+  for (const DemoGood& good : demoGoods()) {
+    const std::string label = good.label;
+    const std::string barcode = good.barcode;
+    book->items.push_back({good.variant, std::string(good.variant) + "-p", good.name,
+                           label.empty() ? std::nullopt : std::optional<std::string>(label), good.sku,
+                           barcode.empty() ? std::nullopt : std::optional<std::string>(barcode), good.price});
+  }
   // Sold loose and named in Bengali, as many shops write their own goods: its label needs the
   // Bengali face.
   book->items.push_back({"demo-var-bn-1", "demo-prod-bn-1",

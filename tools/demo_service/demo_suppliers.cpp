@@ -170,14 +170,7 @@ Json supplierDetail(const Json& supplier) {
   return d;
 }
 
-struct DemoGood {
-  const char* variant;
-  const char* name;
-  const char* sku;
-  const char* label;
-  const char* barcode;
-  const char* price;
-};
+}  // namespace
 
 // The goods the demo's purchase orders carry, by the variants they name.
 const std::vector<DemoGood>& demoGoods() {
@@ -191,8 +184,6 @@ const std::vector<DemoGood>& demoGoods() {
   };
   return goods;
 }
-
-}  // namespace
 
 SupplierNames scriptSuppliers(test::FakeService& service) {
   auto book = std::make_shared<SupplierBook>();

@@ -42,22 +42,29 @@ SerialUnitCard::SerialUnitCard(std::function<void(const QString&)> open, QWidget
   grid->setVerticalSpacing(8);
   grid->setColumnMinimumWidth(0, 160);
   grid->setColumnStretch(1, 1);
+  for (int i = 0; i < kSerialLines; ++i) {
+    // The value, and the order link right after it on the sale's line.
+    auto* cell = new QWidget(body);
+    auto* row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    Line line{plainTextLabel(body), plainTextLabel(cell)};
+    line.label->setFixedWidth(160);
+    line.value->setWordWrap(true);
+    line.value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(line.value, 1, Qt::AlignTop);
+    grid->addWidget(line.label, i, 0, Qt::AlignTop);
+    grid->addWidget(cell, i, 1, Qt::AlignTop);
+    lines_.push_back(line);
+  }
   link_ = new QPushButton(body);
   link_->setObjectName(QStringLiteral("serialOrderLink"));
   setUiRole(link_, UiRole::textButton);
   link_->setCursor(Qt::PointingHandCursor);
+  link_->hide();
   connect(link_, &QPushButton::clicked, this, [this] {
     if (linkTo_ && open_) open_(*linkTo_);
   });
-  for (int i = 0; i < kSerialLines; ++i) {
-    Line line{plainTextLabel(body), plainTextLabel(body)};
-    line.label->setFixedWidth(160);
-    line.value->setWordWrap(true);
-    line.value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(line.label, i, 0, Qt::AlignTop);
-    grid->addWidget(line.value, i, 1, Qt::AlignTop);
-    lines_.push_back(line);
-  }
   badge_ = new StatusBadge(QString(), Tone::neutral);
   panel_ = new Panel(body, {.title = QString(), .actions = {badge_}}, this);
   auto* outer = new QVBoxLayout(this);
@@ -73,27 +80,33 @@ void SerialUnitCard::setUnit(const api::SerialLookupDto& unit, const QString& cu
   badge_->setLabel(badge.text);
   badge_->setTone(badge.tone);
   const std::vector<UnitLine> shown = unitLines(s, unit, currency);
-  auto* grid = static_cast<QGridLayout*>(lines_.front().label->parentWidget()->layout());
-  grid->removeWidget(link_);
   link_->hide();
+  if (QLayout* held = link_->parentWidget()->layout()) held->removeWidget(link_);
   linkTo_.reset();
   linkRow_ = -1;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const bool on = i < shown.size();
     lines_[i].label->setVisible(on);
-    lines_[i].value->setVisible(on);
+    lines_[i].value->parentWidget()->setVisible(on);
     if (!on) continue;
     const UnitLine& line = shown[i];
     lines_[i].label->setText(line.label);
     setTextStyle(lines_[i].label, &TextTheme::bodySmall);
     setInk(lines_[i].label, &AppColors::inkMuted);
     lines_[i].value->setText(line.value);
+    // A value wraps in the width of the card; the sale's time keeps to its text so that the link
+    // stands right after it.
+    auto* row = static_cast<QHBoxLayout*>(lines_[i].value->parentWidget()->layout());
+    const bool linked = line.linkText && line.linkTo;
+    lines_[i].value->setWordWrap(!linked);
+    row->setStretchFactor(lines_[i].value, linked ? 0 : 1);
     setInk(lines_[i].value, line.danger ? &AppColors::bad : &AppColors::ink);
     if (line.linkText && line.linkTo) {
       link_->setText(buttonLabel(*line.linkText));
       linkTo_ = line.linkTo;
       linkRow_ = int(i);
-      grid->addWidget(link_, int(i), 2, Qt::AlignTop);
+      // The link stands right after the sale's time.
+      row->insertWidget(1, link_, 1, Qt::AlignTop | Qt::AlignLeft);
       link_->show();
     }
   }
