@@ -164,18 +164,20 @@ QCoro::Task<bool> BarcodeCommands::generate(PosStrings strings, qint64 missing) 
   const ConfirmRequest question{.confirmLabel = strings("sf.bar.generate"),
                                 .title = strings("sf.bar.generateTitle", {{QStringLiteral("count"), missing}}),
                                 .body = strings("sf.bar.generateBody")};
+  const std::weak_ptr<bool> alive = alive_;
   const bool sure = co_await deps_.feedback.confirm(question);
-  if (!sure) co_return false;
+  if (!sure || alive.expired()) co_return false;
   try {
     api::GenerateBarcodesDto body;
     body.allMissing = true;
     const api::GeneratedCountDto answer = co_await apiCall(deps_.client->appShopGenerateBarcodes(body));
+    if (alive.expired()) co_return false;
     deps_.invalidator.invalidate(barcodesPageProvider);
     deps_.feedback.toast(strings("sf.bar.generated", {{QStringLiteral("count"), qint64(answer.generated.toInt64())}}),
                          ToastTone::good);
     co_return true;
   } catch (...) {
-    deps_.feedback.problem(std::current_exception());
+    if (!alive.expired()) deps_.feedback.problem(std::current_exception());
   }
   co_return false;
 }

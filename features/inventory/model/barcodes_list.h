@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "l10n/strings.h"
+
 #include "core/access/shop_access.h"
 #include "core/api/generated/models/barcodes.h"
 #include "core/form/opening_key.h"
@@ -21,7 +23,6 @@
 namespace ivrelt {
 class Feedback;
 class Invalidator;
-class PosStrings;
 namespace api {
 class AppPosClient;
 }
@@ -95,11 +96,13 @@ class BarcodeCommands {
   };
   explicit BarcodeCommands(Deps deps) : deps_(std::move(deps)) {}
 
-  // False when the question was declined or the call failed.
+  // False when the question was declined or the call failed, or the commands went meanwhile.
   QCoro::Task<bool> generate(PosStrings strings, qint64 missing);
 
  private:
   Deps deps_;
+  // Gone with the commands: a late answer after the screen closed touches nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ivrelt::inventory

@@ -121,6 +121,10 @@ QCoro::Task<> BarcodesScreen::editBarcode(QString variantId) {
   container_.invalidate(barcodesPageProvider);
 }
 
+QCoro::Task<> BarcodesScreen::generate(PosStrings strings, qint64 missing) {
+  co_await commands_->generate(std::move(strings), missing);
+}
+
 void BarcodesScreen::render() {
   const PosStrings strings = t(this);
   const bool may = mayManageShop(container_.read(accessProvider).valueOrPrevious());
@@ -135,10 +139,10 @@ void BarcodesScreen::render() {
   generate_->setVisible(view.generate.has_value());
   if (view.generate) generate_->setLabel(buttonLabel(*view.generate));
   const qint64 missing = view.missing;
-  generate_->setAction(view.generate ? BusyButton::Action([this, strings, missing]() -> QCoro::Task<> {
-    co_await commands_->generate(strings, missing);
-  })
-                                     : BusyButton::Action());
+  // A plain lambda that hands the task on: the button may replace it while the task runs.
+  generate_->setAction(view.generate
+                           ? BusyButton::Action([this, strings, missing] { return generate(strings, missing); })
+                           : BusyButton::Action());
   print_->setVisible(view.print.has_value());
   if (view.print) print_->setText(buttonLabel(*view.print));
   print_->setIcon(glyphIcon(Glyph::printer, themeColorsOrLight().onBrand, 18));

@@ -51,6 +51,7 @@ class BarcodesScreen : public Live<QWidget> {
   void follow();
   const api::BarcodeRowDto* rowOf(const QString& variantId) const;
   QCoro::Task<> editBarcode(QString variantId);
+  QCoro::Task<> generate(PosStrings strings, qint64 missing);
 
   ProviderContainer& container_;
   std::unique_ptr<WidgetFeedback> feedback_;
