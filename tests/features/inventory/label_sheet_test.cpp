@@ -355,6 +355,16 @@ TEST_F(LabelPrintTest, AFailingRequestKeepsTheChoicesAndAnUnencodableCodeIsRefus
   delete dialog;
 }
 
+TEST_F(LabelPrintTest, ASheetCancelledWhileItsLabelsComeOpensNoPrintDialog) {
+  const PosStrings en(QStringLiteral("en"));
+  const QStringList ids{QStringLiteral("v-1"), QStringLiteral("v-2")};
+  test::run(printLabels(rig.container->read(posApiProvider), &printing, en, ids, {}, [] { return false; }));
+  EXPECT_EQ(labelRequests(), 1u);
+  EXPECT_TRUE(printing.jobs.empty());
+  test::run(printLabels(rig.container->read(posApiProvider), &printing, en, ids, {}, [] { return true; }));
+  EXPECT_EQ(printing.jobs.size(), 1u);
+}
+
 TEST_F(LabelPrintTest, TheTitleCountsEveryIdAndAllAreAsked) {
   QStringList ids;
   for (int i = 0; i < 501; ++i) ids.push_back(QStringLiteral("v-%1").arg(i));
