@@ -72,6 +72,8 @@ void TableDelegate::beginPaint(const QFont& fallback) {
   mark_ = body_;
   mark_.setWeight(QFont::DemiBold);
   link_ = body_;
+  mono_ = body_;
+  mono_.setFamilies({QString::fromLatin1(kGeistMonoFamily), QString::fromLatin1(kBengaliFamily)});
   bodyHeight_ = QFontMetrics(body_).height();
   smallHeight_ = QFontMetrics(small_).height();
   badgeHeight_ = QFontMetrics(badge_).height();
@@ -89,6 +91,8 @@ const QFont& TableDelegate::font(Face face) const {
       return mark_;
     case Face::link:
       return link_;
+    case Face::mono:
+      return mono_;
     case Face::body:
       break;
   }
@@ -231,7 +235,11 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     return;
   }
   const bool link = columnSpec.layout.link && !cell.small;
-  const Face face = cell.small ? Face::small : cell.strong ? Face::mark : link ? Face::link : Face::body;
+  const Face face = cell.small               ? Face::small
+                    : cell.strong            ? Face::mark
+                    : link                   ? Face::link
+                    : columnSpec.layout.mono ? Face::mono
+                                             : Face::body;
   painter->setFont(font(face));
   painter->setPen(cell.small ? colors.inkMuted
                   : link     ? colors.brandInk

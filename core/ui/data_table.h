@@ -68,7 +68,7 @@ class TableDelegate : public QStyledItemDelegate {
   // A cell with ends, marks or badges: its lines at the top, the badges wrapped under them.
   void paintLines(QPainter* painter, const QRect& box, const QRect& inner, const TableCell& cell,
                   Qt::Alignment align) const;
-  enum class Face { body, small, smallStruck, badge, mark, link };
+  enum class Face { body, small, smallStruck, badge, mark, link, mono };
   struct LineKey {
     QString text;
     Face face;
@@ -94,6 +94,7 @@ class TableDelegate : public QStyledItemDelegate {
   QFont badge_;
   QFont mark_;
   QFont link_;
+  QFont mono_;
   int bodyHeight_ = 0;
   int smallHeight_ = 0;
   int badgeHeight_ = 0;

@@ -51,6 +51,8 @@ struct ColumnLayout {
   bool link = false;
   // The cell's first mark drawn as a button; a click on it goes to DataTableOptions::onCell.
   bool iconButton = false;
+  // The first line in the monospaced family (codes a reader compares character by character).
+  bool mono = false;
 };
 
 struct ColumnSpec {

@@ -5,7 +5,9 @@
 #include "app/registry/feature_registry.h"
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
+#include "features/inventory/ui/barcodes_screen.h"
 #include "features/inventory/ui/inventory_screen.h"
+#include "features/inventory/ui/serials_screen.h"
 
 namespace ivrelt {
 
@@ -34,6 +36,14 @@ void registerInventory(FeatureRegistry& registry) {
       }
     });
     return screen;
+  });
+  registry.addPage(QStringLiteral("/shop/barcodes"), [](ProviderContainer& c, const RouteMatch&) -> QWidget* {
+    return new inventory::BarcodesScreen(c);
+  });
+  registry.addPage(QStringLiteral("/shop/serials"), [](ProviderContainer& c, const RouteMatch&) -> QWidget* {
+    const std::shared_ptr<Router> router = c.read(routerProvider);
+    Router* raw = router.get();
+    return new inventory::SerialsScreen(c, [raw](const QString& to) { raw->go(to); });
   });
 }
 

@@ -55,10 +55,10 @@ TEST(StringTables, HoldEveryFamilyInTableOrder) {
       {"start", 10},  {"keys", 10},     {"m", 998},      {"desk", 1146},  {"dlg", 70},      {"sf", 228},
       {"kit", 12},    {"sf", 199},      {"tp", 64},      {"form", 9},     {"bill", 2},      {"scan", 1},
       {"held", 1},    {"line", 1},      {"desk", 5},     {"sf", 1},       {"desk", 8},      {"m", 1},
-      {"desk", 31}};
+      {"sf", 2},      {"desk", 31}};
   const auto& keys = englishTable().keys;
-  ASSERT_EQ(rowOrder().size(), 3907u);
-  ASSERT_EQ(keys.size(), 3907u);
+  ASSERT_EQ(rowOrder().size(), 3909u);
+  ASSERT_EQ(keys.size(), 3909u);
   std::vector<std::pair<std::string, int>> seen;
   for (const auto i : rowOrder()) {
     const std::string key(keys[i]);

@@ -5,6 +5,7 @@
 #include "demo_customers.h"
 #include "demo_dues.h"
 #include "demo_inbox.h"
+#include "demo_barcodes.h"
 #include "demo_inventory.h"
 #include "demo_ledgers.h"
 #include "demo_notifications.h"
@@ -163,6 +164,8 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptLedgerReports(service);
   // After the counter: its own dues routes give way to the dues area's fuller book.
   scriptDues(service, shop);
+  // After the suppliers, whose item search asks the same list.
+  scriptBarcodes(service, shop);
   return shop;
 }
 

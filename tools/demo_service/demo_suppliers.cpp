@@ -211,14 +211,7 @@ Json supplierDetail(const Json& supplier, const Json& dues) {
   return d;
 }
 
-struct DemoGood {
-  const char* variant;
-  const char* name;
-  const char* sku;
-  const char* label;
-  const char* barcode;
-  const char* price;
-};
+}  // namespace
 
 // The goods the demo's purchase orders carry, by the variants they name.
 const std::vector<DemoGood>& demoGoods() {
@@ -232,6 +225,8 @@ const std::vector<DemoGood>& demoGoods() {
   };
   return goods;
 }
+
+namespace {
 
 Json* demoDue(Json& dues, const std::string& dueId) {
   if (!dues.is_array()) return nullptr;

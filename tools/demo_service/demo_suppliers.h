@@ -4,6 +4,7 @@
 // purchase orders carry.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/fake_service.h"
 
@@ -13,5 +14,16 @@ namespace ivrelt::demo {
 using SupplierNames = std::function<std::string(const std::string& id)>;
 
 SupplierNames scriptSuppliers(test::FakeService& service);
+
+// The goods the demo's purchase orders carry, which the shop's barcode list also holds.
+struct DemoGood {
+  const char* variant;
+  const char* name;
+  const char* sku;
+  const char* label;
+  const char* barcode;
+  const char* price;
+};
+const std::vector<DemoGood>& demoGoods();
 
 }  // namespace ivrelt::demo

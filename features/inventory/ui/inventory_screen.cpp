@@ -116,7 +116,7 @@ InventoryScreen::InventoryScreen(ProviderContainer& container, QMap<QString, QSt
                                 }));
                               },
                           .actionsBefore = {refresh_, locationsButton_},
-       .actionsAfter = {countButton_},
+                          .actionsAfter = {countButton_},
                           .emptyAction = clear_,
                           .side = panel_},
                          this);

@@ -707,7 +707,9 @@ TEST(DemoService, SuppliersAndTheOrderEditorsWritesReadAsTheProgramsModels) {
   api::AppShopBarcodesQuery tea;
   tea.q = QStringLiteral("tea");
   const api::BarcodePageDto goods = run(apiCall(pos.appShopBarcodes(10, tea)));
-  ASSERT_EQ(goods.data.size(), 1u);
+  // The order's goods come first in the shop's list, before the catalogue's teas.
+  ASSERT_FALSE(goods.data.empty());
+  EXPECT_EQ(goods.data[0].variantId, u"demo-var-0");
 
   api::CreatePurchaseOrderDto order;
   order.supplierId = made.id;
