@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ivrelt {
+
+class FeatureRegistry;
+
+void registerTransactions(FeatureRegistry& registry);
+
+}  // namespace ivrelt
