@@ -203,7 +203,7 @@ bool pendingNeedsAttention(double oldestSeconds) { return oldestSeconds > 1800; 
 
 qint64 waitingMinutes(double seconds) { return static_cast<qint64>(std::round(seconds / 60.0)); }
 
-QString percentText(std::optional<double> ratio) {
+QString ratioPercentText(std::optional<double> ratio) {
   if (!ratio) return QStringLiteral("\u2014");
   return QString::number(static_cast<qint64>(std::round(*ratio * 100.0))) + QLatin1Char('%');
 }
@@ -248,6 +248,8 @@ Tone eventTone(const QString& event) {
   if (containsAny(text, {"failed", "cancelled", "expired", "refunded"})) return Tone::bad;
   return Tone::neutral;
 }
+
+const Provider<auth::Clock> paymentsClockProvider{"paymentsClockProvider", [](Ref&) { return auth::systemClock(); }};
 
 const Family<FutureProvider<api::PaymentListDto>, PaymentsQuery> paymentsListProvider{
     "paymentsListProvider", loadPayments, Lifetime::autoDispose};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/api/generated/models/payments.h"
+#include "core/auth/clock.h"
 #include "core/list/query_record.h"
 #include "core/state/provider_container.h"
 #include "core/time/instant.h"
@@ -78,6 +79,9 @@ struct RefundsKey {
 size_t qHash(const RefundsKey& key, size_t seed = 0) noexcept;
 api::AppPaymentsListRefundsQuery refundsListParams(const RefundsKey& key);
 
+// The shop's today for the date picker and the export's name; tests put a fixed one here.
+extern const Provider<auth::Clock> paymentsClockProvider;
+
 extern const Family<FutureProvider<api::PaymentListDto>, PaymentsQuery> paymentsListProvider;
 extern const Family<FutureProvider<api::PaymentRefundListDto>, RefundsKey> refundsListProvider;
 extern const Family<FutureProvider<api::PaymentStatsDto>, int> paymentStatsProvider;
@@ -98,7 +102,7 @@ bool pendingNeedsAttention(double oldestSeconds);
 // Seconds as whole minutes, halves away from zero.
 qint64 waitingMinutes(double seconds);
 // Percent of a ratio as a whole number and "%", or "—".
-QString percentText(std::optional<double> ratio);
+QString ratioPercentText(std::optional<double> ratio);
 
 // An event code for people: "gateway.refund_failed" reads "Gateway refund failed".
 QString humanizeEvent(const QString& code);
