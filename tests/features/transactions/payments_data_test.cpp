@@ -86,9 +86,9 @@ TEST(PaymentsRules, ConversionPendingAndMinutes) {
   EXPECT_FALSE(conversion(5, 0).has_value());
   EXPECT_FALSE(conversion(1, -2).has_value());
   EXPECT_DOUBLE_EQ(*conversion(3, 4), 0.75);
-  EXPECT_EQ(percentText(conversion(2, 3)), QStringLiteral("67%"));
-  EXPECT_EQ(percentText(conversion(1, 8)), QStringLiteral("13%"));
-  EXPECT_EQ(percentText(std::nullopt), QStringLiteral("\u2014"));
+  EXPECT_EQ(ratioPercentText(conversion(2, 3)), QStringLiteral("67%"));
+  EXPECT_EQ(ratioPercentText(conversion(1, 8)), QStringLiteral("13%"));
+  EXPECT_EQ(ratioPercentText(std::nullopt), QStringLiteral("\u2014"));
 
   EXPECT_FALSE(pendingNeedsAttention(1800));
   EXPECT_TRUE(pendingNeedsAttention(1801));

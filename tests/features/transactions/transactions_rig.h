@@ -99,3 +99,95 @@ inline Json refundReplyJson(const std::string& status, const std::string& amount
 }
 
 }  // namespace ivrelt::test
+
+namespace ivrelt::test {
+
+// A payment row of the list; the rest as given (null removes a key).
+inline Json paymentRowJson(const std::string& id, Json extra = Json::object()) {
+  Json out{{"id", id},
+           {"orderId", "order-" + id + "-0000"},
+           {"orderNumber", "10" + id},
+           {"customerName", "Rahim Uddin"},
+           {"provider", "BKASH"},
+           {"status", "CAPTURED"},
+           {"sandbox", false},
+           {"attempt", 1},
+           {"amount", "1000.00"},
+           {"currency", "BDT"},
+           {"providerRef", "TRX" + id},
+           {"createdAt", "2025-03-01T04:00:00.000Z"}};
+  for (auto it = extra.begin(); it != extra.end(); ++it) {
+    if (it.value().is_null()) {
+      out.erase(it.key());
+    } else {
+      out[it.key()] = it.value();
+    }
+  }
+  return out;
+}
+
+inline Json pageMetaJson(int page, int total, int limit = 25) {
+  return Json{{"page", page},
+              {"limit", limit},
+              {"total", total},
+              {"totalPages", (total + limit - 1) / limit},
+              {"hasNextPage", page * limit < total},
+              {"hasPreviousPage", page > 1}};
+}
+
+inline Json paymentsPageJson(int page, int total, int rows) {
+  Json data = Json::array();
+  for (int i = 0; i < rows; ++i) data.push_back(paymentRowJson("p" + std::to_string((page - 1) * 25 + i + 1)));
+  return Json{{"data", data}, {"meta", pageMetaJson(page, total)}};
+}
+
+inline Json statsJson(int days, double oldestSeconds = 2000) {
+  return Json{{"days", days},
+              {"byProvider", Json::array({Json{{"provider", "BKASH"},
+                                               {"attempts", 3},
+                                               {"captured", 2},
+                                               {"failed", 1},
+                                               {"abandoned", 0},
+                                               {"conversionRate", 0.6667},
+                                               {"grossCaptured", "2000.00"},
+                                               {"fees", "0.00"},
+                                               {"refunded", "300.00"},
+                                               {"net", "1700.00"}}})},
+              {"totals",
+               {{"attempts", 3},
+                {"captured", 2},
+                {"grossCaptured", "2000.00"},
+                {"fees", "36.00"},
+                {"refunded", "300.00"},
+                {"net", "1664.00"}}},
+              {"pending", {{"count", 1}, {"oldestSeconds", oldestSeconds}}},
+              {"series", Json::array()}};
+}
+
+inline Json paymentDetailJson(const std::string& id, Json extra = Json::object()) {
+  Json out{
+      {"id", id},
+      {"order", {{"id", "o-1"}, {"orderNumber", "1001"}, {"customerName", "Rahim Uddin"}, {"phone", "01711000001"}}},
+      {"provider", "BKASH"},
+      {"status", "CAPTURED"},
+      {"sandbox", false},
+      {"attempt", 1},
+      {"amount", "1000.00"},
+      {"currency", "BDT"},
+      {"providerRef", "TRX1"},
+      {"createdAt", "2025-03-01T04:00:00.000Z"},
+      {"paidAt", "2025-03-01T04:01:00.000Z"},
+      {"events", Json::array({Json{{"event", "payment.created"}, {"at", "2025-03-01T04:00:00Z"}},
+                              Json{{"event", "payment.captured"}, {"at", "2025-03-01T04:01:00Z"}}})},
+      {"refunds", Json::array()}};
+  for (auto it = extra.begin(); it != extra.end(); ++it) {
+    if (it.value().is_null()) {
+      out.erase(it.key());
+    } else {
+      out[it.key()] = it.value();
+    }
+  }
+  return out;
+}
+
+}  // namespace ivrelt::test
