@@ -3,6 +3,7 @@
 #include "demo_accounts.h"
 #include "demo_categories.h"
 #include "demo_customers.h"
+#include "demo_payments.h"
 #include "demo_inbox.h"
 #include "demo_inventory.h"
 #include "demo_notifications.h"
@@ -149,6 +150,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptPurchases(service, scriptSuppliers(service));
   scriptAccounts(service);
   scriptCustomers(service, orders);
+  scriptPayments(service, orders);
   return shop;
 }
 
