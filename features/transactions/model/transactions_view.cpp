@@ -203,8 +203,9 @@ PaymentDetailView paymentDetailView(const PosStrings& strings, const api::Paymen
   out.badges.push_back({paymentStatusText(strings, out.statusCode), paymentTone(out.statusCode)});
   if (payment.sandbox) out.badges.push_back({strings("desk.transactions.test"), Tone::warn});
   if (payment.attempt.toInt64() > 1)
-    out.badges.push_back(
-        {strings("desk.transactions.attempt", {{QStringLiteral("n"), static_cast<qlonglong>(payment.attempt.toInt64())}}), Tone::info});
+    out.badges.push_back({strings("desk.transactions.attempt",
+                                  {{QStringLiteral("n"), static_cast<qlonglong>(payment.attempt.toInt64())}}),
+                          Tone::info});
 
   const std::optional<QString> customer = payment.order ? payment.order->customerName : std::nullopt;
   out.facts.push_back(
@@ -262,7 +263,7 @@ PaymentDetailView paymentDetailView(const PosStrings& strings, const api::Paymen
 
 std::vector<ColumnSpec> detailRefundColumns() { return {{"", {.flex = 1}}}; }
 
-std::vector<ColumnSpec> eventColumns() { return {{"", {.width = 22}}, {"", {.flex = 1}}}; }
+std::vector<ColumnSpec> eventColumns() { return {{"", {.width = 40}}, {"", {.flex = 1}}}; }
 
 RequeryToast requeryToast(const PosStrings& strings, const api::PaymentReturnResultDto& reply) {
   const QString code = enumCode(reply.status);

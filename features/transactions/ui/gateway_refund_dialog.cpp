@@ -14,6 +14,7 @@
 
 #include "core/format/money_input.h"
 #include "core/money/money.h"
+#include "core/orders/order_labels.h"
 #include "core/providers.h"
 #include "core/ui/feedback.h"
 #include "core/ui/form_dialog.h"

@@ -61,7 +61,9 @@ class ReferenceRow : public QWidget {
     label_->setText(reference.label);
     value_->setText(reference.value);
     copy_->setVisible(reference.copyable);
-    copy_->setIcon(glyphIcon(Glyph::copy, themeColorsOrLight().inkMuted, 16));
+    const QColor ink = themeColorsOrLight().inkMuted;
+    if (ink != iconInk_) copy_->setIcon(glyphIcon(Glyph::copy, ink, 16));
+    iconInk_ = ink;
     setPlainTip(copy_, strings("m.copy"));
   }
 
@@ -69,6 +71,7 @@ class ReferenceRow : public QWidget {
   QLabel* label_;
   QLabel* value_;
   QToolButton* copy_;
+  QColor iconInk_;
 };
 
 }  // namespace
@@ -222,7 +225,12 @@ void PaymentDetailPanel::render() {
 
   frame_->setView({.title = v.title});
   openOrder_->setText(buttonLabel(strings("desk.shipments.openOrder")));
-  openOrder_->setIcon(glyphIcon(Glyph::document, colors.brandInk, 18));
+  // Painting a glyph costs more than the rest of a render; they change with the theme only.
+  const QString iconsFor = colors.brandInk.name() + colors.inkSoft.name();
+  if (iconsFor != iconsFor_) {
+    openOrder_->setIcon(glyphIcon(Glyph::document, colors.brandInk, 18));
+    iconsFor_ = iconsFor;
+  }
   openOrder_->setVisible(v.openOrderId.has_value());
   for (std::size_t i = 0; i < badges_.size(); ++i) {
     badges_[i]->setVisible(i < v.badges.size());

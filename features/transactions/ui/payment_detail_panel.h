@@ -73,6 +73,7 @@ class PaymentDetailPanel : public Live<QWidget> {
   PaymentPanelSetup setup_;
   std::optional<ShopAccess> access_;
   std::optional<PaymentDetailView> view_;
+  QString iconsFor_;
   std::unique_ptr<WidgetFeedback> feedback_;
   PaymentCommands* commands_;
   PageStates* states_;

@@ -188,6 +188,11 @@ TransactionsScreen::TransactionsScreen(ProviderContainer& container, OpenRoute o
     }));
   });
   bar->addWidget(clearDates_);
+  // The pickers' labels stand level with the pickers' texts.
+  for (QLabel* label : {refundStatusLabel_, statusLabel_, methodLabel_}) {
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setFixedHeight(status_->sizeHint().height());
+  }
   column->addWidget(filters);
 
   lists_ = new QStackedWidget(body_);
@@ -419,7 +424,16 @@ void TransactionsScreen::render() {
   const PosStrings strings = t(this);
   const AppColors& colors = themeColorsOrLight();
   forbidden_->setTitle(strings("m.errorForbidden"));
-  forbidden_->setIcon(glyphIcon(Glyph::lock, colors.brandInk));
+  // Painting a glyph costs more than the rest of a render; they change with the theme only.
+  const QString iconsFor = colors.brandInk.name() + colors.inkSoft.name() + colors.inkMuted.name();
+  const bool newIcons = iconsFor != iconsFor_;
+  iconsFor_ = iconsFor;
+  if (newIcons) {
+    forbidden_->setIcon(glyphIcon(Glyph::lock, colors.brandInk));
+    dates_->setIcon(glyphIcon(Glyph::calendar, colors.inkSoft, 18));
+    clearDates_->setIcon(glyphIcon(Glyph::close, colors.inkMuted, 16));
+    pick_->setIcon(glyphIcon(Glyph::document, colors.brandInk));
+  }
   if (access_ == PaymentsAccess::loading) {
     pages_->setCurrentWidget(blank_);
     return;
@@ -515,10 +529,8 @@ void TransactionsScreen::renderFilters(const PosStrings& strings, const GatewayL
   ListFrame::setChoices(method_, methodChoices(strings, label), q.provider);
   dates_->setVisible(!refunds);
   dates_->setText(datesLabel(strings, q));
-  dates_->setIcon(glyphIcon(Glyph::calendar, themeColorsOrLight().inkSoft, 18));
   const bool picked = q.firstDay.isValid() && q.lastDay.isValid();
   clearDates_->setVisible(!refunds && picked);
-  clearDates_->setIcon(glyphIcon(Glyph::close, themeColorsOrLight().inkMuted, 16));
   setPlainTip(clearDates_, strings("m.clearFilters"));
 }
 
@@ -549,7 +561,6 @@ void TransactionsScreen::renderLists(const PosStrings& strings, const GatewayLab
   }
   lists_->setCurrentWidget(paymentsCard_);
   pick_->setTitle(strings("desk.transactions.pick"));
-  pick_->setIcon(glyphIcon(Glyph::document, themeColorsOrLight().brandInk));
   const AsyncValue<api::PaymentListDto>& value = container_.read(paymentsListProvider(q));
   const api::PaymentListDto* page = value.valueOrPrevious();
   ListFrameView view;
@@ -560,8 +571,8 @@ void TransactionsScreen::renderLists(const PosStrings& strings, const GatewayLab
   if (page != nullptr) {
     view.state = page->data.empty() ? PageState::empty : PageState::content;
     view.pages = pagesOf(page->meta);
-    view.footer = strings("desk.transactions.total", {{QStringLiteral("count"), static_cast<qlonglong>(page->meta.total.toInt64())}});
-    view.stale = value.isRefreshing();
+    view.footer = strings("desk.transactions.total",
+                          {{QStringLiteral("count"), static_cast<qlonglong>(page->meta.total.toInt64())}});
     paymentModel_->setRowsOf(page->data,
                              [&](const api::PaymentRowDto& row) { return paymentRow(strings, row, label); });
   } else {

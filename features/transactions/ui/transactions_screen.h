@@ -98,6 +98,7 @@ class TransactionsScreen : public Live<QWidget> {
 
   ProviderContainer& container_;
   OpenRoute open_;
+  QString iconsFor_;
   std::unique_ptr<ContainerInvalidator> invalidator_;
   PaymentsPageState state_;
   PaymentsAccess access_ = PaymentsAccess::loading;

@@ -3,6 +3,7 @@
 // with the gateway's capabilities from the catalogue.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -127,6 +128,26 @@ TEST(PaymentPanel, ARefundGoesThroughTheDialogWithTheGatewaysCapabilitiesAndRefr
     ASSERT_TRUE(spinUntil([&] { return r.refreshes == 1; }));
     EXPECT_EQ(r.changed, std::vector<QString>{QStringLiteral("o-1")});
   }
+}
+
+TEST(PaymentPanel, TheGatewaysAndTheShoppersWordsShowAsTheyAre) {
+  PanelRig r;
+  r.pay.rig.service.on(
+      "GET", "/api/v1/app/payments/p1",
+      FakeAnswer::json(test::paymentDetailJson(
+          "p1",
+          {{"status", "FAILED"},
+           {"failureMessage", "<b>Declined</b>"},
+           {"providerRef", "<i>TRX</i>"},
+           {"order", {{"id", "o-1"}, {"orderNumber", "1001"}, {"customerName", "<u>Rahim</u>"}, {"phone", "017"}}}})));
+  PaymentDetailPanel& panel = r.open();
+  int marked = 0;
+  for (const QLabel* label : panel.findChildren<QLabel*>()) {
+    if (!label->text().contains(QLatin1Char('<'))) continue;
+    ++marked;
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+  }
+  EXPECT_GE(marked, 3);
 }
 
 }  // namespace

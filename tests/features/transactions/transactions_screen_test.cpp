@@ -31,8 +31,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::FakeAnswer;
-using test::FakeScheduler;
 using test::FakeRequest;
+using test::FakeScheduler;
 using test::spinUntil;
 
 constexpr char kPaymentsPath[] = "/api/v1/app/payments";

@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
 
 #include "core/ui/busy_button.h"
+#include "core/ui/data_table.h"
 #include "core/ui/list_frame.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
@@ -59,6 +62,14 @@ TEST(TransactionsScreenshot, TheDemoShopsPaymentsARefundAndTheRefundDialog) {
       ASSERT_TRUE(spinUntil([&] { return screen->statCards().at(0)->isVisibleTo(screen); }));
       test::saveScreenshot(r.window, QStringLiteral("transactions_payment_") + tag);
       EXPECT_EQ(paymentsCutOff(*screen), std::vector<std::string>{});
+
+      // The panel's lower half: the refunds against the order and what the gateway said, each
+      // event's time whole at the right of its line.
+      DataTable* events = screen->detailPanel()->eventsTable();
+      if (auto* scroll = screen->detailPanel()->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(events, 0, 0);
+      test::saveScreenshot(r.window, QStringLiteral("transactions_payment_events_") + tag);
+      EXPECT_LE(events->horizontalHeader()->length(), events->viewport()->width());
+      if (auto* scroll = screen->detailPanel()->findChild<QScrollArea*>()) scroll->ensureVisible(0, 0);
 
       ASSERT_TRUE(screen->detailPanel()->refundButton()->isVisibleTo(screen));
       screen->detailPanel()->refundButton()->click();
