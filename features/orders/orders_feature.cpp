@@ -25,6 +25,7 @@
 #include "features/orders/ui/phone_order_screen.h"
 #include "features/shipping/public/book_courier_dialog.h"
 #include "features/shipping/public/shipping_hooks.h"
+#include "features/transactions/public/gateway_refund.h"
 #include "l10n/mobile_strings.h"
 #include "l10n/strings.h"
 
@@ -77,6 +78,11 @@ QWidget* orderDetailPane(ProviderContainer& c, const QString& orderId, QWidget* 
   deps.bookCourier = [container](QWidget* screen, api::AppOrderDetailDto order) {
     return showBookCourierDialog(screen, *container, std::move(order));
   };
+  deps.gatewayRefund = [container](QWidget* screen, GatewayRefundRequest request) -> QCoro::Task<bool> {
+    const std::optional<api::RefundResponseDto> reply = co_await refundThroughGateway(
+        screen, *container, request.provider, request.currency, request.orderId, request.most);
+    co_return reply.has_value();
+  };
   auto* pane = new OrderDetailPane(std::move(deps), orderId, parent);
   // A note being typed is the pane's draft: picking another order asks before it is dropped.
   c.read(unsavedEditsProvider)->add(pane->notesCard()->draft(), [shown = QPointer<QWidget>(pane)] {
@@ -106,6 +112,12 @@ QCoro::Task<std::optional<QString>> askParcelCancel(QWidget* screen, ParcelCance
   co_return co_await confirmCancel(screen, request);
 }
 
+// A payment of the order was asked about again or refunded on the payments page.
+void paymentOrderChanged(ProviderContainer& container, const std::optional<QString>& orderId) {
+  container.invalidate(ordersListProvider);
+  if (orderId) container.invalidate(orderDetailProvider(*orderId));
+}
+
 // A parcel changed on the shipments page: the order's own screens show it.
 void parcelOrderChanged(ProviderContainer& container, const QString& orderId) {
   container.invalidate(orderDetailProvider(orderId));
@@ -122,6 +134,7 @@ void registerOrders(FeatureRegistry& registry) {
                     .askNote = askNote,
                     .writeNote = askNoteAndWrite,
                     .orderChanged = parcelOrderChanged});
+  setTransactionsHooks({.orderChanged = paymentOrderChanged});
   // The list is the frame of its child: moving between orders keeps the list, its selection
   // and its search, and only the detail pane is made anew.
   registry.addFrame(

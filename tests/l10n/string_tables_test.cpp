@@ -52,7 +52,7 @@ TEST(StringTables, HoldEveryFamilyInTableOrder) {
       {"dues", 18},   {"ledger", 15},   {"age", 5},      {"partner", 9},  {"dueEntry", 5},  {"duePay", 20},
       {"z", 12},      {"scan", 4},      {"sync", 14},    {"drawer", 25},  {"noSale", 5},    {"camera", 6},
       {"meta", 2},    {"dev", 35},      {"off", 8},      {"app", 1},      {"quick", 11},    {"gadget", 32},
-      {"start", 10},  {"keys", 10},     {"m", 998},      {"desk", 1146},  {"dlg", 70},      {"sf", 228},
+      {"start", 10},  {"keys", 10},     {"m", 998},      {"desk", 1073},  {"dlg", 70},      {"sf", 228},
       {"kit", 12},    {"sf", 199},      {"tp", 64},      {"form", 9},     {"bill", 2},      {"scan", 1},
       {"held", 1},    {"line", 1},      {"desk", 5},     {"sf", 1},       {"desk", 8},      {"m", 1},
       {"sf", 2},      {"desk", 31}};

@@ -4,6 +4,7 @@
 #include "demo_categories.h"
 #include "demo_customers.h"
 #include "demo_dues.h"
+#include "demo_payments.h"
 #include "demo_inbox.h"
 #include "demo_barcodes.h"
 #include "demo_inventory.h"
@@ -166,6 +167,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptDues(service, shop);
   // After the suppliers, whose item search asks the same list.
   scriptBarcodes(service, shop);
+  scriptPayments(service, orders);
   return shop;
 }
 

@@ -11,8 +11,8 @@
 #include "core/format/dates.h"
 #include "core/money/money.h"
 #include "core/orders/order_labels.h"
+#include "core/orders/order_money.h"
 #include "features/orders/model/order_actions.h"
-#include "features/orders/model/order_money.h"
 #include "l10n/mobile_strings.h"
 
 namespace ivrelt {

@@ -14,10 +14,10 @@
 #include "core/format/money_input.h"
 #include "core/money/money.h"
 #include "core/orders/order_labels.h"
+#include "core/orders/order_money.h"
 #include "core/ui/feedback.h"
 #include "core/ui/form_dialog.h"
 #include "core/ui/theme.h"
-#include "features/orders/model/order_money.h"
 #include "l10n/mobile_strings.h"
 #include "l10n/strings.h"
 

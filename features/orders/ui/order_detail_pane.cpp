@@ -15,6 +15,7 @@
 #include "core/async/async.h"
 #include "core/money/money.h"
 #include "core/orders/order_labels.h"
+#include "core/orders/order_money.h"
 #include "core/ui/action_menu.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
@@ -25,7 +26,6 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/orders/model/order_cards.h"
-#include "features/orders/model/order_money.h"
 #include "features/orders/ui/order_cards.h"
 #include "features/orders/ui/order_serials_card.h"
 #include "l10n/mobile_strings.h"
@@ -110,19 +110,6 @@ KeyedWrite orderWrite(const OrderActions& act, const QString& orderId) {
 QCoro::Task<> nothing() { co_return; }
 
 }  // namespace
-
-QCoro::Task<bool> gatewayRefundStandIn(QWidget* screen, GatewayRefundRequest request) {
-  if (screen == nullptr) co_return false;
-  const PosStrings strings = t(screen);
-  ConfirmRequest ask;
-  ask.confirmLabel = strings("m.close");
-  ask.title = strings("desk.transactions.refundThrough", {{QStringLiteral("gateway"), request.gatewayName}});
-  ask.body =
-      strings("desk.orders.gatewayRefundSoon", {{QStringLiteral("gateway"), request.gatewayName},
-                                                {QStringLiteral("amount"), money(request.most, request.currency)}});
-  co_await confirm(screen, ask);
-  co_return false;
-}
 
 OrderBannerStrip::OrderBannerStrip(QWidget* parent) : Live<QWidget>(parent) {
   setObjectName(QStringLiteral("orderBanner"));

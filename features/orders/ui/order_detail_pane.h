@@ -54,8 +54,6 @@ struct GatewayRefundRequest {
 };
 // True when a refund was sent.
 using GatewayRefundLauncher = std::function<QCoro::Task<bool>(QWidget* screen, GatewayRefundRequest request)>;
-// Until the payments area offers its dialog: says where the refund is sent from, sends nothing.
-QCoro::Task<bool> gatewayRefundStandIn(QWidget* screen, GatewayRefundRequest request);
 
 // The dialogs the flows ask, replaceable by a test's script.
 struct OrderDetailDialogs {
@@ -74,7 +72,8 @@ struct OrderDetailDeps {
   std::function<QCoro::Task<>(QWidget* screen, api::AppOrderDetailDto order)> printInvoice = {};
   // The courier booking dialog: true when it booked. Without it, booking is not offered.
   std::function<QCoro::Task<bool>(QWidget* screen, api::AppOrderDetailDto order)> bookCourier = {};
-  GatewayRefundLauncher gatewayRefund = gatewayRefundStandIn;
+  // The gateway refund dialog; without it the card's button does nothing.
+  GatewayRefundLauncher gatewayRefund = {};
   OrderDetailDialogs dialogs = {};
 };
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "features/orders/model/order_money.h"
+#include "core/orders/order_money.h"
 
 namespace ivrelt::orders {
 namespace {

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -503,6 +505,102 @@ TEST(OrderPanePictures, ALinesPictureIsFetchedAndDrawnAndABrokenOneKeepsThePlace
   // The broken picture and the line without one show the same placeholder.
   EXPECT_EQ(thumbs[1]->grab().toImage(), thumbs[2]->grab().toImage());
   EXPECT_NE(qRed(middleOf(thumbs[2])), 255);
+}
+
+}  // namespace
+}  // namespace ivrelt
+
+namespace ivrelt {
+namespace {
+
+QPushButton* paneButton(const QWidget& root, const char* name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (auto* b = top->findChild<QPushButton*>(QString::fromLatin1(name)); b && b->isVisible()) return b;
+  }
+  return root.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+// The payments card's gateway refund opens the payments area's dialog with the catalogue's name
+// for the gateway; a refund sent reloads the order, a cancelled dialog reloads nothing.
+TEST(OrderPane, TheGatewayRefundOpensTheRefundDialogAndARefundReloadsTheOrder) {
+  test::PaneRig p;
+  p.rig.service.on("GET", "/api/v1/app/me/access",
+                   FakeAnswer::json(Json{{"tenantId", "s-1"},
+                                         {"role", "STAFF"},
+                                         {"posOnly", false},
+                                         {"permissions", {"orders.read", "orders.update", "payments.refund"}}}));
+  p.rig.service.on("GET", test::kOrderPath,
+                   FakeAnswer::json(test::orderJson(
+                       {{"totalPaid", "1180.00"},
+                        {"payments", Json::array({test::paymentJson("pay-1", "BKASH", "CAPTURED", "1180.00")})}})));
+  p.rig.service.on("GET", "/api/v1/app/payments/providers",
+                   FakeAnswer::json(Json::array({Json{{"provider", "BKASH"},
+                                                      {"label", "bKash Merchant"},
+                                                      {"capabilities",
+                                                       {{"redirect", true},
+                                                        {"partialRefund", true},
+                                                        {"refundOnce", false},
+                                                        {"statusQuery", true},
+                                                        {"ipn", true},
+                                                        {"sandbox", false},
+                                                        {"emi", false}}},
+                                                      {"credentialSchema", Json::array()},
+                                                      {"setupNotes", ""}}})));
+  p.rig.service.on(
+      "POST", "/api/v1/app/payments/orders/o-1/refund",
+      FakeAnswer::json(Json{{"id", "rf-1"}, {"amount", "500.00"}, {"currency", "BDT"}, {"status", "COMPLETED"}}));
+  FeatureRegistry registry;
+  registerOrders(registry);
+  p.window.resize(1200, 900);
+  p.window.show();
+  auto* pane = qobject_cast<OrderDetailPane*>(makeOrderDetail(*p.rig.container, QStringLiteral("o-1"), &p.window));
+  ASSERT_NE(pane, nullptr);
+  pane->resize(p.window.size());
+  pane->show();
+  QPushButton* gateway = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    gateway = pane->findChild<QPushButton*>(QStringLiteral("gatewayRefund"));
+    return gateway != nullptr && gateway->isVisibleTo(pane) && gateway->isEnabled();
+  }));
+  auto orderReads = [&] {
+    std::size_t n = 0;
+    for (const FakeRequest& r : p.rig.service.requests())
+      if (r.method == "GET" && r.path == test::kOrderPath) ++n;
+    return n;
+  };
+  for (const bool send : {false, true}) {
+    SCOPED_TRACE(send);
+    gateway->click();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      dialog = p.window.findChild<QDialog*>(QStringLiteral("gatewayRefundDialog"));
+      return dialog != nullptr && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Refund through bKash Merchant"));
+    const std::size_t before = orderReads();
+    if (!send) {
+      dialog->findChild<QPushButton*>(QStringLiteral("refundCancel"))->click();
+      ASSERT_TRUE(
+          spinUntil([&] { return p.window.findChild<QDialog*>(QStringLiteral("gatewayRefundDialog")) == nullptr; }));
+      test::drainEvents();
+      EXPECT_EQ(orderReads(), before);
+      continue;
+    }
+    dialog->findChild<QLineEdit*>(QStringLiteral("refundAmount"))->setText(QStringLiteral("500"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("refundReason"))->setText(QStringLiteral("Damaged"));
+    dialog->findChild<QPushButton*>(QStringLiteral("refundSend"))->click();
+    QPushButton* yes = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (yes = paneButton(p.window, "confirmOk")) != nullptr; }));
+    yes->click();
+    ASSERT_TRUE(spinUntil([&] { return orderReads() > before; }));
+    const std::vector<FakeRequest> all = p.rig.service.requests();
+    const auto sent = std::find_if(all.begin(), all.end(), [](const FakeRequest& r) {
+      return r.method == "POST" && r.path == "/api/v1/app/payments/orders/o-1/refund";
+    });
+    ASSERT_NE(sent, all.end());
+    EXPECT_EQ(sent->body, R"({"amount":"500.00","reason":"Damaged"})");
+  }
 }
 
 }  // namespace

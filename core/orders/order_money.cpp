@@ -1,4 +1,4 @@
-#include "features/orders/model/order_money.h"
+#include "core/orders/order_money.h"
 
 #include <QRegularExpression>
 
