@@ -81,3 +81,5 @@ std::optional<Decimal> parseInput(const QString& text) {
 }
 
 }  // namespace ivrelt
+
+#include "moc_money_input.cpp"
