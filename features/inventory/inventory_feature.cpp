@@ -6,6 +6,7 @@
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
 #include "features/inventory/ui/inventory_screen.h"
+#include "features/inventory/ui/serial_count_dialog.h"
 
 namespace ivrelt {
 
@@ -20,6 +21,8 @@ QMap<QString, QString> inventoryRouteQuery(const QueryParams& query) {
 }  // namespace
 
 void registerInventory(FeatureRegistry& registry) {
+  // The counter's stock screen counts serial-numbered rows with this area's dialog.
+  inventory::installSerialCountLauncher();
   registry.addPage(QStringLiteral("/inventory"), [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
     const std::shared_ptr<Router> router = c.read(routerProvider);
     Router* raw = router.get();
