@@ -28,6 +28,7 @@
 #include "features/counter_stock/public/serial_count_launcher.h"
 #include "features/counter_stock/ui/stock_screen.h"
 #include "features/inventory/model/serial_count.h"
+#include "features/inventory/ui/count_dialog.h"
 #include "features/inventory/ui/serial_count_dialog.h"
 #include "features/pos/public/pos_context_controller.h"
 #include "inventory_fixtures.h"
@@ -430,6 +431,25 @@ TEST(SerialCountDialog, TheReservedLineDisablesSaveAndCancelClosesWithoutAsking)
   dialog.cancelButton()->click();
   EXPECT_TRUE(alive.isNull() || !alive->isVisible()) << "choices made, closed at once";
   EXPECT_EQ(d.window.findChild<ConfirmDialog*>(), nullptr);
+}
+
+TEST(SerialCountLauncher, TheStockCountOpensThisCountForASerialNumberedItemAndMakesNoLine) {
+  SerialDialogRig d;
+  Json row = test::levelJson({.variant = "v-9"});
+  row["trackSerials"] = true;
+  d.rig.service.on("GET", "/api/v1/app/inventory", FakeAnswer::json(test::stockPage({row})));
+  auto* count = new CountDialog(&d.window, *d.rig.container, std::nullopt);
+  count->show();
+  count->searchField()->setText(QStringLiteral("SKU-v-9"));
+  count->findButton()->click();
+  SerialCountDialog* serial = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (serial = d.window.findChild<SerialCountDialog*>()) != nullptr; }));
+  EXPECT_TRUE(count->searchField()->text().isEmpty());
+  EXPECT_TRUE(count->finding()) << "one find at a time, until the serial count closes";
+  serial->cancelButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return !count->finding(); }));
+  EXPECT_TRUE(count->model().lines().empty());
+  delete count;
 }
 
 class SerialStockContext : public PosContextController {
