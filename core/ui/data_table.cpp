@@ -619,7 +619,8 @@ void DataTable::mouseReleaseEvent(QMouseEvent* event) {
     const ColumnSpec& columnShape = model_->columns()[static_cast<std::size_t>(index.column())];
     const TableRow& row = model_->rowAt(index.row());
     const auto column = static_cast<std::size_t>(index.column());
-    if (columnShape.layout.iconButton && options_.onCell && column < row.cells.size() && !row.cells[column].marks.empty()) {
+    if (columnShape.layout.iconButton && options_.onCell && column < row.cells.size() &&
+        !row.cells[column].marks.empty()) {
       event->accept();
       options_.onCell(id, index.column());
       return;
@@ -658,12 +659,22 @@ void DataTable::resizeEvent(QResizeEvent* event) {
   layoutColumns();
 }
 
+void DataTable::setColumnWithheld(int column, bool withheld) {
+  if (withheld_.contains(column) == withheld) return;
+  if (withheld) {
+    withheld_.insert(column);
+  } else {
+    withheld_.remove(column);
+  }
+  layoutColumns();
+}
+
 void DataTable::layoutColumns() {
   const int width = viewport()->width();
   const std::vector<int> widths = columnWidths(*model_, width);
   const std::vector<ColumnSpec>& columns = model_->columns();
   for (std::size_t i = 0; i < widths.size(); ++i) {
-    const bool shown = columns[i].layout.fromWidth <= width;
+    const bool shown = columns[i].layout.fromWidth <= width && !withheld_.contains(static_cast<int>(i));
     if (isColumnHidden(static_cast<int>(i)) == shown) setColumnHidden(static_cast<int>(i), !shown);
     horizontalHeader()->resizeSection(static_cast<int>(i), widths[i]);
   }

@@ -6,6 +6,7 @@
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
 #include "features/inventory/ui/inventory_screen.h"
+#include "features/inventory/ui/online_screen.h"
 #include "features/inventory/ui/serial_count_dialog.h"
 
 namespace ivrelt {
@@ -38,6 +39,8 @@ void registerInventory(FeatureRegistry& registry) {
     });
     return screen;
   });
+  registry.addPage(QStringLiteral("/shop/online"),
+                   [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new inventory::OnlineScreen(c); });
 }
 
 }  // namespace ivrelt

@@ -5,6 +5,7 @@
 #include "demo_customers.h"
 #include "demo_inbox.h"
 #include "demo_inventory.h"
+#include "demo_online.h"
 #include "demo_notifications.h"
 
 #include "demo_order_actions.h"
@@ -141,6 +142,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptProductEditor(service, shop, std::move(created));
   // After the counter's stock and the editor's adjustment: the inventory's stock answers both.
   scriptInventory(service, shop);
+  scriptOnline(service, shop);
   auto orders = makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch());
   scriptOrders(service, orders);
   scriptPhoneOrders(service, shop->catalogue(), orders);
