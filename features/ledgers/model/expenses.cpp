@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
@@ -176,6 +177,12 @@ KeyedRequest ExpenseForm::request() const {
   return KeyedRequest{"POST", QStringLiteral("/api/v1/app/pos/expenses"), writeBody(createBody().toJson())};
 }
 
-OpeningKey expenseKey() { return OpeningKey(QStringLiteral("expense-")); }
+OpeningKey expenseKey() {
+  // Fixed for the dialog's life: every create from one opening, refused or lost, is one expense.
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  return OpeningKey::fixed(QStringLiteral("expense-") + QString::number(micros));
+}
 
 }  // namespace ivrelt::ledgers

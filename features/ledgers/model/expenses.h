@@ -81,7 +81,8 @@ class ExpenseForm {
   std::optional<api::ExpenseDto> editing_;
 };
 
-// The key of one opened expense dialog: "expense-" and the microseconds when it opened.
+// The key of one opened expense dialog: "expense-" and the microseconds when it opened, kept
+// over every outcome.
 OpeningKey expenseKey();
 
 }  // namespace ivrelt::ledgers
