@@ -27,13 +27,13 @@ using test::FakeService;
 constexpr int kExpenseIds = 200;
 constexpr int kCategoryIds = 20;
 
-struct DemoCategory {
+struct ExpCategory {
   std::string id;
   std::string name;
   bool active;
 };
 
-struct DemoExpense {
+struct ExpEntry {
   std::string id;
   std::string categoryId;
   Paisa amount;
@@ -46,14 +46,14 @@ struct DemoExpense {
 
 struct ExpenseBook {
   std::mutex mutex;
-  std::vector<DemoCategory> categories;
-  std::vector<DemoExpense> expenses;  // newest first
+  std::vector<ExpCategory> categories;
+  std::vector<ExpEntry> expenses;  // newest first
   std::map<std::string, Json> keys;
   int nextExpense = 1;
 };
 
 std::string expenseId(int n) { return "demo-exp-" + std::to_string(n); }
-std::string categoryId(int n) { return "demo-expcat-" + std::to_string(n); }
+std::string expCategoryId(int n) { return "demo-expcat-" + std::to_string(n); }
 
 FakeAnswer expenseRefusal(int status, const std::string& message) {
   return FakeAnswer::json({{"statusCode", status}, {"message", message}}, status);
@@ -65,16 +65,16 @@ std::optional<std::string> expenseParam(const FakeRequest& request, const char* 
   return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).toStdString();
 }
 
-const DemoCategory* findCategory(const ExpenseBook& book, const std::string& id) {
-  for (const DemoCategory& c : book.categories)
+const ExpCategory* expFindCategory(const ExpenseBook& book, const std::string& id) {
+  for (const ExpCategory& c : book.categories)
     if (c.id == id) return &c;
   return nullptr;
 }
 
-Json categoryJson(const DemoCategory& c) { return Json{{"id", c.id}, {"name", c.name}, {"isActive", c.active}}; }
+Json expCategoryJson(const ExpCategory& c) { return Json{{"id", c.id}, {"name", c.name}, {"isActive", c.active}}; }
 
-Json expenseJson(const ExpenseBook& book, const DemoExpense& e) {
-  const DemoCategory* c = findCategory(book, e.categoryId);
+Json expenseJson(const ExpenseBook& book, const ExpEntry& e) {
+  const ExpCategory* c = expFindCategory(book, e.categoryId);
   Json j{
       {"id", e.id},
       {"category", {{"id", e.categoryId}, {"name", c ? c->name : std::string()}}},
@@ -98,10 +98,10 @@ std::optional<Paisa> expensePaisa(const Json& value) {
   return ok ? std::optional<Paisa>(Paisa(d * 100 + (d >= 0 ? 0.5 : -0.5))) : std::nullopt;
 }
 
-void seedExpenses(ExpenseBook& book, const QDate& today) {
-  book.categories = {{categoryId(1), "Rent", true},
-                     {categoryId(2), "Electricity and water", true},
-                     {categoryId(3), "Delivery bikes", false}};
+void expSeed(ExpenseBook& book, const QDate& today) {
+  book.categories = {{expCategoryId(1), "Rent", true},
+                     {expCategoryId(2), "Electricity and water", true},
+                     {expCategoryId(3), "Delivery bikes", false}};
   const QDate thisMonth(today.year(), today.month(), 1);
   const QDate lastMonth = thisMonth.addMonths(-1);
   struct Seed {
@@ -125,13 +125,13 @@ void seedExpenses(ExpenseBook& book, const QDate& today) {
   for (const Seed& s : seeds) {
     book.expenses.insert(
         book.expenses.begin(),
-        {expenseId(book.nextExpense++), categoryId(s.category), s.amount, s.vat, s.from, s.day,
+        {expenseId(book.nextExpense++), expCategoryId(s.category), s.amount, s.vat, s.from, s.day,
          s.note ? std::optional<std::string>(s.note) : std::nullopt,
          std::string(s.from) == "CASH_DRAWER" ? std::optional<std::string>("demo-sess-1") : std::nullopt});
   }
 }
 
-QDate expenseDay(const std::optional<std::string>& iso) {
+QDate expDay(const std::optional<std::string>& iso) {
   if (!iso) return {};
   const QDateTime at = QDateTime::fromString(QString::fromStdString(*iso), Qt::ISODateWithMs);
   return at.isValid() ? at.toTimeZone(QTimeZone(6 * 3600)).date() : QDate();
@@ -141,12 +141,12 @@ QDate expenseDay(const std::optional<std::string>& iso) {
 
 void scriptExpenses(FakeService& service) {
   auto book = std::make_shared<ExpenseBook>();
-  seedExpenses(*book, QDateTime::currentDateTime(QTimeZone(6 * 3600)).date());
+  expSeed(*book, QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(6 * 3600)).date());
 
   service.on("GET", "/api/v1/app/pos/expenses", [book](const FakeRequest& r) {
-    const QDate from = expenseDay(expenseParam(r, "from"));
+    const QDate from = expDay(expenseParam(r, "from"));
     // The window's end is the instant after its last day.
-    const QDate to = expenseDay(expenseParam(r, "to"));
+    const QDate to = expDay(expenseParam(r, "to"));
     const std::optional<std::string> category = expenseParam(r, "categoryId");
     const int page = std::max(1, std::stoi(expenseParam(r, "page").value_or("1")));
     const int limit = std::clamp(std::stoi(expenseParam(r, "limit").value_or("20")), 1, 100);
@@ -154,7 +154,7 @@ void scriptExpenses(FakeService& service) {
     Json rows = Json::array();
     int total = 0;
     Paisa sum = 0;
-    for (const DemoExpense& e : book->expenses) {
+    for (const ExpEntry& e : book->expenses) {
       if (from.isValid() && e.spentOn < from) continue;
       if (to.isValid() && e.spentOn >= to) continue;
       if (category && e.categoryId != *category) continue;
@@ -174,7 +174,7 @@ void scriptExpenses(FakeService& service) {
       if (auto known = book->keys.find(key); known != book->keys.end()) return FakeAnswer::json(known->second);
     }
     if (!b.is_object()) return expenseRefusal(400, "A body is required");
-    const DemoCategory* c = findCategory(*book, b.value("categoryId", ""));
+    const ExpCategory* c = expFindCategory(*book, b.value("categoryId", ""));
     if (c == nullptr || !c->active) return expenseRefusal(400, "Choose an active category");
     const std::optional<Paisa> amount = expensePaisa(b.value("amount", Json()));
     if (!amount || *amount <= 0) return expenseRefusal(400, "amount must be above 0");
@@ -183,14 +183,14 @@ void scriptExpenses(FakeService& service) {
     if (from == "CASH_DRAWER" && !b.contains("registerId")) return expenseRefusal(400, "Choose the drawer's register");
     const QDate day = QDate::fromString(QString::fromStdString(b.value("spentOn", "")), Qt::ISODate);
     if (!day.isValid()) return expenseRefusal(400, "spentOn must be yyyy-MM-dd");
-    DemoExpense e{expenseId(book->nextExpense),
-                  c->id,
-                  *amount,
-                  expensePaisa(b.value("vatAmount", Json(0))).value_or(0),
-                  from,
-                  day,
-                  b.contains("note") ? std::optional<std::string>(b["note"]) : std::nullopt,
-                  from == "CASH_DRAWER" ? std::optional<std::string>("demo-sess-1") : std::nullopt};
+    ExpEntry e{expenseId(book->nextExpense),
+               c->id,
+               *amount,
+               expensePaisa(b.value("vatAmount", Json(0))).value_or(0),
+               from,
+               day,
+               b.contains("note") ? std::optional<std::string>(b["note"]) : std::nullopt,
+               from == "CASH_DRAWER" ? std::optional<std::string>("demo-sess-1") : std::nullopt};
     if (book->nextExpense > kExpenseIds) return expenseRefusal(400, "The demo holds no more expenses");
     ++book->nextExpense;
     book->expenses.insert(book->expenses.begin(), e);
@@ -204,11 +204,12 @@ void scriptExpenses(FakeService& service) {
     service.on("PATCH", "/api/v1/app/pos/expenses/" + id, [book, id](const FakeRequest& r) {
       const Json b = Json::parse(r.body, nullptr, false);
       std::lock_guard lock(book->mutex);
-      for (DemoExpense& e : book->expenses) {
+      for (ExpEntry& e : book->expenses) {
         if (e.id != id) continue;
         if (!b.is_object()) return expenseRefusal(400, "A body is required");
         if (b.contains("categoryId")) {
-          if (findCategory(*book, b.value("categoryId", "")) == nullptr) return expenseRefusal(400, "No such category");
+          if (expFindCategory(*book, b.value("categoryId", "")) == nullptr)
+            return expenseRefusal(400, "No such category");
           e.categoryId = b["categoryId"];
         }
         const QDate day = QDate::fromString(QString::fromStdString(b.value("spentOn", "")), Qt::ISODate);
@@ -227,7 +228,7 @@ void scriptExpenses(FakeService& service) {
     service.on("DELETE", "/api/v1/app/pos/expenses/" + id, [book, id](const FakeRequest&) {
       std::lock_guard lock(book->mutex);
       const auto found =
-          std::find_if(book->expenses.begin(), book->expenses.end(), [&](const DemoExpense& e) { return e.id == id; });
+          std::find_if(book->expenses.begin(), book->expenses.end(), [&](const ExpEntry& e) { return e.id == id; });
       if (found == book->expenses.end()) return expenseRefusal(404, "No such expense");
       book->expenses.erase(found);
       return FakeAnswer::empty();
@@ -237,7 +238,7 @@ void scriptExpenses(FakeService& service) {
   service.on("GET", "/api/v1/app/pos/expense-categories", [book](const FakeRequest&) {
     std::lock_guard lock(book->mutex);
     Json out = Json::array();
-    for (const DemoCategory& c : book->categories) out.push_back(categoryJson(c));
+    for (const ExpCategory& c : book->categories) out.push_back(expCategoryJson(c));
     return FakeAnswer::json(out);
   });
   service.on("POST", "/api/v1/app/pos/expense-categories", [book](const FakeRequest& r) {
@@ -245,24 +246,24 @@ void scriptExpenses(FakeService& service) {
     const std::string name = b.is_object() ? b.value("name", "") : "";
     if (name.empty()) return expenseRefusal(400, "A category needs a name");
     std::lock_guard lock(book->mutex);
-    for (const DemoCategory& c : book->categories)
+    for (const ExpCategory& c : book->categories)
       if (QString::fromStdString(c.name).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
         return expenseRefusal(409, "A category of that name exists");
     if (int(book->categories.size()) >= kCategoryIds) return expenseRefusal(400, "The demo holds no more categories");
-    book->categories.push_back({categoryId(int(book->categories.size()) + 1), name, true});
-    return FakeAnswer::json(categoryJson(book->categories.back()), 201);
+    book->categories.push_back({expCategoryId(int(book->categories.size()) + 1), name, true});
+    return FakeAnswer::json(expCategoryJson(book->categories.back()), 201);
   });
   for (int n = 1; n <= kCategoryIds; ++n) {
-    const std::string id = categoryId(n);
+    const std::string id = expCategoryId(n);
     service.on("PATCH", "/api/v1/app/pos/expense-categories/" + id, [book, id](const FakeRequest& r) {
       const Json b = Json::parse(r.body, nullptr, false);
       if (!b.is_object() || !b.contains("isActive") || !b["isActive"].is_boolean())
         return expenseRefusal(400, "isActive must be true or false");
       std::lock_guard lock(book->mutex);
-      for (DemoCategory& c : book->categories) {
+      for (ExpCategory& c : book->categories) {
         if (c.id != id) continue;
         c.active = b["isActive"];
-        return FakeAnswer::json(categoryJson(c));
+        return FakeAnswer::json(expCategoryJson(c));
       }
       return expenseRefusal(404, "No such category");
     });
