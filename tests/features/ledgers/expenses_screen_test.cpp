@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/ui/busy_button.h"
+#include "core/ui/feedback.h"
 #include "core/ui/form_dialog.h"
 #include "core/ui/list_frame.h"
 #include "core/ui/table_model.h"
@@ -124,6 +126,45 @@ TEST(ExpensesScreen, ActionsFollowThePermissionAndAFilterChangeAsksForPageOne) {
   EXPECT_NE(query.find("page=1"), std::string::npos) << query;
   EXPECT_NE(query.find("limit=20"), std::string::npos) << query;
   EXPECT_NE(query.find("sortOrder=desc"), std::string::npos) << query;
+}
+
+TEST(ExpensesScreen, AnEditSendsOnlyWhatMayChangeAndADeleteAsksFirst) {
+  ExpensesRig d({"shop.read", "expenses.manage"}, twoCategories(true));
+  d.rig.service.on("PATCH", std::string(kExpensesPath) + "/e-1",
+                   FakeAnswer::json(expenseJson("e-1", "Rent", "25000.00")));
+  d.rig.service.on("DELETE", std::string(kExpensesPath) + "/e-2", FakeAnswer::empty());
+  ExpensesScreen screen(*d.rig.container, &d.window);
+  screen.show();
+  ASSERT_TRUE(spinUntil([&] { return screen.rows()->rowCount() == 2 && screen.mayManage(); }));
+  runDetached(screen.editExpense(QStringLiteral("e-1")));
+  ExpenseDialog* dialog = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (dialog = d.window.findChild<ExpenseDialog*>()) != nullptr; }));
+  EXPECT_TRUE(dialog->amountField()->isReadOnly());
+  EXPECT_FALSE(dialog->paidFromPicker()->isVisibleTo(dialog));
+  QPlainTextEdit* note = dialog->findChild<QPlainTextEdit*>(QStringLiteral("expenseNote"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->toPlainText(), QStringLiteral("Shop rent"));
+  note->clear();
+  size_t loads = d.to("GET", kExpensesPath).size();
+  dialog->tail()->actionButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return d.to("GET", kExpensesPath).size() > loads; })) << "saved: reloaded";
+  ASSERT_EQ(d.to("PATCH", std::string(kExpensesPath) + "/e-1").size(), 1u);
+  EXPECT_EQ(Json::parse(d.to("PATCH", std::string(kExpensesPath) + "/e-1")[0].body),
+            (Json{{"categoryId", "c-1"}, {"spentOn", "2025-03-05"}, {"note", ""}, {"vatAmount", 0}}));
+
+  runDetached(screen.deleteExpense(QStringLiteral("e-2")));
+  ConfirmDialog* ask = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (ask = d.window.findChild<ConfirmDialog*>()) != nullptr && ask->isVisible(); }));
+  EXPECT_TRUE(ask->findChild<QPushButton*>(QStringLiteral("confirmOk"))->property("danger").toBool());
+  ask->findChild<QPushButton*>(QStringLiteral("confirmCancel"))->click();
+  ASSERT_TRUE(spinUntil([&] { return d.window.findChild<ConfirmDialog*>() == nullptr; }));
+  EXPECT_TRUE(d.to("DELETE", std::string(kExpensesPath) + "/e-2").empty()) << "not without a yes";
+  runDetached(screen.deleteExpense(QStringLiteral("e-2")));
+  ASSERT_TRUE(spinUntil([&] { return (ask = d.window.findChild<ConfirmDialog*>()) != nullptr && ask->isVisible(); }));
+  loads = d.to("GET", kExpensesPath).size();
+  ask->findChild<QPushButton*>(QStringLiteral("confirmOk"))->click();
+  ASSERT_TRUE(spinUntil([&] { return d.to("GET", kExpensesPath).size() > loads; }));
+  EXPECT_EQ(d.to("DELETE", std::string(kExpensesPath) + "/e-2").size(), 1u);
 }
 
 TEST(ExpenseDialog, NoOpenDrawerThenBankAndOneKeyOverEveryCreateOfAnOpening) {
