@@ -167,7 +167,8 @@ ListFrameView onlineListView(const PosStrings& strings, const OnlineQuery& query
   view.title = strings("sf.online.title");
   view.subtitle = strings("sf.online.description");
   view.exportShown = false;
-  const api::OnlinePageDto* held = page.hasError() ? nullptr : page.valueOrPrevious();
+  // A failed reload keeps the figures of the page of this query that had loaded before.
+  const api::OnlinePageDto* held = page.valueOrPrevious();
   for (const QString& visibility : onlineVisibilities()) {
     ListStat card{visibilityLabel(strings, visibility),
                   held ? QString::number(onlineCount(held->counts, visibility)) : QStringLiteral("—"),

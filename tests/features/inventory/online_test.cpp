@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,37 @@ TEST(OnlineListingRows, WhatAProductShowsAndItsRowMenuOffers) {
   EXPECT_EQ(shown.cells[0].sub, QStringLiteral("DRAFT"));
   EXPECT_EQ(setVisibilityToast(s, QStringLiteral("Tee"), QStringLiteral("SHOWCASE")),
             QStringLiteral("Tee: shown only."));
+}
+
+TEST(OnlineListingRows, TheCardsShowADashUntilTheirPageLoadsAndTapThroughTheirFilter) {
+  const PosStrings s(QStringLiteral("en"));
+  const OnlineQuery query = OnlineQuery{}.filtered(QStringLiteral("HIDDEN"));
+  std::optional<OnlineQuery> chosen;
+  const auto choose = [&](const OnlineQuery& next) { chosen = next; };
+  const ListFrameView loading = onlineListView(s, query, AsyncValue<api::OnlinePageDto>::loading(), choose);
+  ASSERT_EQ(loading.stats.size(), 4u);
+  for (const ListStat& card : loading.stats) EXPECT_EQ(card.value, QStringLiteral("—"));
+  EXPECT_EQ(loading.state, PageState::loading);
+  const api::OnlinePageDto page =
+      api::OnlinePageDto::fromJson({{"data", Json::array()},
+                                    {"total", 0},
+                                    {"page", 1},
+                                    {"limit", 20},
+                                    {"counts", {{"SELLABLE", 5}, {"INQUIRY", 1}, {"SHOWCASE", 0}, {"HIDDEN", 2}}}});
+  const ListFrameView loaded = onlineListView(s, query, AsyncValue<api::OnlinePageDto>::data(page), choose);
+  EXPECT_EQ(loaded.stats[0].value, QStringLiteral("5"));
+  EXPECT_EQ(loaded.stats[3].value, QStringLiteral("2"));
+  EXPECT_EQ(loaded.stats[3].hint, QStringLiteral("Shoppers do not see it."));
+  EXPECT_EQ(loaded.state, PageState::empty);
+  EXPECT_EQ(loaded.emptyTitle, QStringLiteral("No products here"));
+  loaded.stats[3].onTap();
+  EXPECT_EQ(chosen->visibility, std::nullopt) << "the card of the filter set lifts it";
+  loaded.stats[1].onTap();
+  EXPECT_EQ(chosen->visibility, QStringLiteral("INQUIRY"));
+  const ListFrameView failed = onlineListView(
+      s, query, AsyncValue<api::OnlinePageDto>::failure(std::make_exception_ptr(std::runtime_error("down"))), choose);
+  EXPECT_EQ(failed.state, PageState::failed);
+  EXPECT_EQ(failed.stats[0].value, QStringLiteral("—"));
 }
 
 TEST(OnlineListingBodies, OneBulkAndQuotaBodiesAsSent) {
