@@ -3,6 +3,7 @@
 // categories dialog's blank name, and the screenshots.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "core/ui/feedback.h"
 #include "core/ui/form_dialog.h"
 #include "core/ui/list_frame.h"
+#include "core/ui/settings_elements.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme_fonts.h"
 #include "features/ledgers/ui/expenses_screen.h"
@@ -219,6 +221,21 @@ TEST(CategoriesDialog, ABlankNameSendsNothingAndAnAddedOneClearsTheField) {
   dialog->addButton()->click();
   ASSERT_TRUE(spinUntil([&] { return dialog->nameField()->text().isEmpty(); }));
   EXPECT_EQ(Json::parse(d.to("POST", "/api/v1/app/pos/expense-categories")[0].body), (Json{{"name", "Tea"}}));
+
+  // A switch sends its new value, then the list is read again for the service's state.
+  d.rig.service.on("PATCH", "/api/v1/app/pos/expense-categories/c-2",
+                   FakeAnswer::json({{"id", "c-2"}, {"name", "Bikes"}, {"isActive", true}}));
+  QList<SettingSwitch*> switches;
+  ASSERT_TRUE(spinUntil([&] {
+    switches = dialog->findChildren<SettingSwitch*>();
+    return switches.size() == 2 && switches[1]->isVisibleTo(dialog);
+  }));
+  EXPECT_FALSE(switches[1]->toggle()->isChecked());
+  const size_t reads = d.to("GET", "/api/v1/app/pos/expense-categories").size();
+  switches[1]->toggle()->click();
+  ASSERT_TRUE(spinUntil([&] { return d.to("GET", "/api/v1/app/pos/expense-categories").size() > reads; }));
+  ASSERT_EQ(d.to("PATCH", "/api/v1/app/pos/expense-categories/c-2").size(), 1u);
+  EXPECT_EQ(Json::parse(d.to("PATCH", "/api/v1/app/pos/expense-categories/c-2")[0].body), (Json{{"isActive", true}}));
   delete dialog;
 }
 
