@@ -329,6 +329,28 @@ TEST(OnlineScreen, TheQuotaDialogSaysAnEmptySwitchedOnQuotaNeedsANumberAndSavesT
             (Json{{"visibility", "INQUIRY"}, {"variants", {{{"variantId", "v-1"}, {"onlineStock", 5}}}}}));
 }
 
+TEST(OnlineScreen, AQuotaSaveWhoseAnswerIsLostGoesAgainAsItWentUnderItsKey) {
+  OnlineRig d({"shop.read", "shop.manage"});
+  d.rig.service.onSequence("PATCH", "/api/v1/app/pos/online/products/p-1",
+                           {FakeAnswer::json({{"message", "Busy"}}, 503), FakeAnswer::empty()});
+  OnlineScreen& screen = d.open();
+  ASSERT_TRUE(spinUntil([&] { return screen.mayManage(); }));
+  runDetached(screen.openQuota(QStringLiteral("p-1")));
+  OnlineQuotaDialog* dialog = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (dialog = d.window.findChild<OnlineQuotaDialog*>()) != nullptr; }));
+  QPointer<OnlineQuotaDialog> alive(dialog);
+  dialog->tail()->actionButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return dialog->frozen() && !dialog->writing(); }));
+  EXPECT_TRUE(dialog->quotaField(QStringLiteral("v-1"))->isReadOnly()) << "nothing changes what was sent";
+  dialog->tail()->actionButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return alive.isNull(); }));
+  const std::vector<FakeRequest> sent = d.to("/api/v1/app/pos/online/products/p-1");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].body, sent[0].body);
+  ASSERT_TRUE(sent[0].header("idempotency-key").has_value());
+  EXPECT_EQ(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+}
+
 TEST(OnlineScreenshot, ThePageWithASelectionAndTheQuotaDialogInBothLanguagesAndThemes) {
   ASSERT_TRUE(registerFonts());
   test::SessionRig rig;
