@@ -671,12 +671,22 @@ void DataTable::resizeEvent(QResizeEvent* event) {
   layoutColumns();
 }
 
+void DataTable::setColumnWithheld(int column, bool withheld) {
+  if (withheld_.contains(column) == withheld) return;
+  if (withheld) {
+    withheld_.insert(column);
+  } else {
+    withheld_.remove(column);
+  }
+  layoutColumns();
+}
+
 void DataTable::layoutColumns() {
   const int width = viewport()->width();
   const std::vector<int> widths = columnWidths(*model_, width);
   const std::vector<ColumnSpec>& columns = model_->columns();
   for (std::size_t i = 0; i < widths.size(); ++i) {
-    const bool shown = columns[i].layout.fromWidth <= width;
+    const bool shown = columns[i].layout.fromWidth <= width && !withheld_.contains(static_cast<int>(i));
     if (isColumnHidden(static_cast<int>(i)) == shown) setColumnHidden(static_cast<int>(i), !shown);
     horizontalHeader()->resizeSection(static_cast<int>(i), widths[i]);
   }

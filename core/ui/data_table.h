@@ -121,6 +121,9 @@ class DataTable : public QTableView {
   // Rows made tickable show their boxes only while allowed (a member without the right sees none).
   void setTicksShown(bool shown);
   bool ticksShown() const { return ticksShown_; }
+  // A column kept hidden whatever the width (a column of row actions a member without the right
+  // does not get).
+  void setColumnWithheld(int column, bool withheld);
   QCheckBox* headerCheck() const { return headerCheck_; }
   // The pictures of picture columns; a picture that arrives repaints only the rows showing it.
   void setPictures(ImageLoader* pictures);
@@ -157,6 +160,7 @@ class DataTable : public QTableView {
   RowSelection ticks_;
   QCheckBox* headerCheck_ = nullptr;
   bool ticksShown_ = true;
+  QSet<int> withheld_;
 };
 
 // The width each column gets of `width`: the fixed ones theirs, the rest shared by flex.

@@ -407,7 +407,7 @@ void ListFrame::renderSelection() {
   const PosStrings strings = t(this);
   const qsizetype count = table_->ticks().count();
   selectionBar_->setVisible(count > 0);
-  selectedText_->setText(strings("kit.selected", {{QStringLiteral("count"), QString::number(count)}}));
+  selectedText_->setText(strings(setup_.selectedKey, {{QStringLiteral("count"), QString::number(count)}}));
 }
 
 void ListFrame::render() {

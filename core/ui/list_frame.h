@@ -61,6 +61,8 @@ struct ListFrameSetup {
   // Drawn again at each empty state, in the theme's colours of the moment.
   std::function<QIcon()> emptyIcon = {};
   std::vector<BulkAction> bulk = {};
+  // The selection bar's text, with the selection's size as {count}.
+  const char* selectedKey = "kit.selected";
   // Heading actions before and after the export button, in order.
   QList<QWidget*> actionsBefore = {};
   QList<QWidget*> actionsAfter = {};

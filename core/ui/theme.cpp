@@ -181,6 +181,11 @@ QPushButton[uiRole="textButton"] {
 }
 QPushButton[uiRole="textButton"]:hover { background: {brandTint}; }
 QPushButton[uiRole="textButton"]:disabled { color: {inkMuted}; }
+QPushButton[uiRole="outlinedButton"][danger="true"] { color: {bad}; border-color: {bad}; }
+QPushButton[uiRole="textButton"][danger="true"] { color: {bad}; }
+QPushButton[uiRole="outlinedButton"][danger="true"]:disabled, QPushButton[uiRole="textButton"][danger="true"]:disabled {
+  color: {inkMuted}; border-color: {divider};
+}
 
 QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
   background: {surface}; border: 1px solid {border}; border-radius: 10px; padding: 14px;

@@ -126,7 +126,8 @@ QString buttonLabel(QString text);
 void setTextStyle(QWidget* widget, TextStyle TextTheme::*style);
 // Writes the widget's text in a colour token, whatever its text style's colour.
 void setInk(QWidget* widget, QColor AppColors::*token);
-// A filled button for a risky action: filled with bad, written in surface.
+// A button for a risky action: a filled one filled with bad and written in surface; an outlined
+// or text one written (and outlined) in bad.
 void setDanger(QWidget* widget, bool danger);
 // The error outline of an input field.
 void setInputError(QWidget* widget, bool error);

@@ -7,6 +7,8 @@
 #include "app/router/router_provider.h"
 #include "features/inventory/ui/barcodes_screen.h"
 #include "features/inventory/ui/inventory_screen.h"
+#include "features/inventory/ui/online_screen.h"
+#include "features/inventory/ui/serial_count_dialog.h"
 #include "features/inventory/ui/serials_screen.h"
 
 namespace ivrelt {
@@ -22,6 +24,8 @@ QMap<QString, QString> inventoryRouteQuery(const QueryParams& query) {
 }  // namespace
 
 void registerInventory(FeatureRegistry& registry) {
+  // The counter's stock screen counts serial-numbered rows with this area's dialog.
+  inventory::installSerialCountLauncher();
   registry.addPage(QStringLiteral("/inventory"), [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
     const std::shared_ptr<Router> router = c.read(routerProvider);
     Router* raw = router.get();
@@ -45,6 +49,8 @@ void registerInventory(FeatureRegistry& registry) {
     Router* raw = router.get();
     return new inventory::SerialsScreen(c, [raw](const QString& to) { raw->go(to); });
   });
+  registry.addPage(QStringLiteral("/shop/online"),
+                   [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new inventory::OnlineScreen(c); });
 }
 
 }  // namespace ivrelt

@@ -2,6 +2,7 @@
 
 #include "app/registry/feature_registry.h"
 #include "app/router/router_provider.h"
+#include "features/ledgers/ui/expenses_screen.h"
 #include "features/ledgers/ui/ledger_reports_screen.h"
 
 namespace ivrelt {
@@ -11,6 +12,8 @@ void registerLedgers(FeatureRegistry& registry) {
     ProviderContainer* shared = &c;
     return new LedgerReportsScreen(c, [shared](const QString& to) { shared->read(routerProvider)->go(to); });
   });
+  registry.addPage(QStringLiteral("/shop/expenses"),
+                   [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new ledgers::ExpensesScreen(c); });
 }
 
 }  // namespace ivrelt

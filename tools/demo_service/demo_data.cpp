@@ -1,15 +1,17 @@
 #include "demo_data.h"
 
 #include "demo_accounts.h"
+#include "demo_barcodes.h"
 #include "demo_categories.h"
 #include "demo_customers.h"
 #include "demo_dues.h"
-#include "demo_payments.h"
+#include "demo_expenses.h"
 #include "demo_inbox.h"
-#include "demo_barcodes.h"
 #include "demo_inventory.h"
 #include "demo_ledgers.h"
 #include "demo_notifications.h"
+#include "demo_online.h"
+#include "demo_payments.h"
 
 #include "demo_order_actions.h"
 #include "demo_partners.h"
@@ -153,6 +155,8 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptProductEditor(service, shop, std::move(created));
   // After the counter's stock and the editor's adjustment: the inventory's stock answers both.
   scriptInventory(service, shop);
+  scriptOnline(service, shop);
+  scriptExpenses(service);
   auto orders = makeOrderStore(shop->catalogue(), kDemoShop, QDateTime::currentMSecsSinceEpoch());
   scriptOrders(service, orders);
   scriptPhoneOrders(service, shop->catalogue(), orders);

@@ -50,10 +50,21 @@ struct InvLevel {
   std::vector<Json> movements;  // newest first
 };
 
+// One numbered unit of a serial-tracked item, wherever it is now.
+struct InvUnit {
+  std::string id;
+  std::string serial;
+  const DemoItem* item;
+  std::string locationId;
+  std::string status;  // IN_STOCK, DAMAGED, RMA, SOLD, RETURNED, RETURNED_TO_SUPPLIER
+  std::optional<std::string> orderNumber;
+};
+
 struct InvStock {
   std::mutex mutex;
   std::vector<InvLocation> locations = invSeedLocations();
   std::vector<InvLevel> levels;
+  std::vector<InvUnit> units;
   std::map<std::string, Json> keys;  // a write's answer by its idempotency key
   int nextMovement = 1;
 };
@@ -208,6 +219,159 @@ void invLocationRoute(FakeService& service, std::shared_ptr<InvStock> stock, con
     l->isActive = active;
     l->online = b.value("fulfillsOnlineOrders", l->online);
     return FakeAnswer::json(invLocationJson(*stock, *l));
+  });
+}
+
+Json invCountLines(InvStock& stock, const Json& body) {
+  int counted = 0, changed = 0;
+  Json skipped = Json::array();
+  for (const Json& line : body["lines"]) {
+    const std::string variant = line.value("variantId", "");
+    const std::int64_t value = line.value("counted", std::int64_t{-1});
+    InvLevel* l = invFind(stock, variant, body["locationId"].get<std::string>());
+    if (l == nullptr || value < 0) continue;
+    if (l->item->trackSerials) {
+      skipped.push_back({{"variantId", variant}, {"reason", "serials"}});
+      continue;
+    }
+    if (value < l->reserved) {
+      skipped.push_back(
+          {{"variantId", variant}, {"reason", "Below the " + std::to_string(l->reserved) + " held for orders"}});
+      continue;
+    }
+    ++counted;
+    if (l->quantity != value) {
+      ++changed;
+      l->movements.insert(l->movements.begin(), invMovement(stock, *l, "ADJUSTMENT", value - l->quantity, value, 0,
+                                                            body.value("reason", "Stock count"), false));
+    }
+    l->quantity = value;
+  }
+  return Json{{"counted", counted}, {"changed", changed}, {"skipped", skipped}};
+}
+
+// The numbered units of each serial-tracked item: what its shelf holds in stock, the rest sold,
+// and beside them one damaged unit, one away for repair, one sent back to the supplier and one
+// recorded at the back store, so a check of the serials on its label finds every group.
+void invSeedUnits(InvStock& stock) {
+  int sale = 1040;
+  for (InvLevel& l : stock.levels) {
+    const DemoItem& item = *l.item;
+    if (!item.trackSerials || l.locationId != "demo-loc-1") continue;
+    for (std::size_t i = 0; i < item.serials.size(); ++i) {
+      const bool held = std::int64_t(i) < l.quantity;
+      stock.units.push_back({"unit-" + item.serials[i], item.serials[i], &item, l.locationId,
+                             held ? "IN_STOCK" : "SOLD",
+                             held ? std::nullopt : std::optional<std::string>("CS-" + std::to_string(++sale))});
+    }
+    const std::string stem = item.sku + "-";
+    stock.units.push_back({"unit-" + stem + "D", stem + "D1", &item, l.locationId, "DAMAGED", std::nullopt});
+    stock.units.push_back({"unit-" + stem + "R", stem + "R1", &item, l.locationId, "RMA", std::nullopt});
+    stock.units.push_back(
+        {"unit-" + stem + "T", stem + "T1", &item, l.locationId, "RETURNED_TO_SUPPLIER", std::nullopt});
+    stock.units.push_back({"unit-" + stem + "B", stem + "B1", &item, "demo-loc-2", "IN_STOCK", std::nullopt});
+  }
+}
+
+InvUnit* invUnit(InvStock& stock, const std::string& serial) {
+  for (InvUnit& u : stock.units)
+    if (u.serial == serial) return &u;
+  return nullptr;
+}
+
+Json invSerialCheck(InvStock& stock, const InvLevel& l, const std::vector<std::string>& scanned) {
+  Json found = Json::array(), missing = Json::array(), fresh = Json::array(), restorable = Json::array(),
+       blocked = Json::array();
+  std::int64_t inStock = 0;
+  for (const InvUnit& u : stock.units) {
+    if (u.item != l.item || u.locationId != l.locationId || u.status != "IN_STOCK") continue;
+    ++inStock;
+    const bool seen = std::find(scanned.begin(), scanned.end(), u.serial) != scanned.end();
+    (seen ? found : missing).push_back({{"unitId", u.id}, {"serial", u.serial}});
+  }
+  for (const std::string& serial : scanned) {
+    const InvUnit* u = invUnit(stock, serial);
+    if (u == nullptr) {
+      fresh.push_back(serial);
+    } else if (u->item != l.item) {
+      blocked.push_back({{"serial", serial}, {"reason", "OTHER_PRODUCT"}, {"productName", u->item->name}});
+    } else if (u->status == "IN_STOCK" && u->locationId != l.locationId) {
+      const InvLocation* where = invLocation(stock, u->locationId);
+      blocked.push_back({{"serial", serial}, {"reason", "OTHER_LOCATION"}, {"locationName", where ? where->name : ""}});
+    } else if (u->status == "DAMAGED" || u->status == "RMA") {
+      restorable.push_back({{"unitId", u->id}, {"serial", serial}, {"status", u->status}});
+    } else if (u->status == "SOLD" || u->status == "RETURNED") {
+      Json b{{"serial", serial}, {"reason", u->status}};
+      if (u->orderNumber) b["orderNumber"] = *u->orderNumber;
+      blocked.push_back(b);
+    } else if (u->status == "RETURNED_TO_SUPPLIER") {
+      blocked.push_back({{"serial", serial}, {"reason", "RETURNED_TO_SUPPLIER"}});
+    }
+  }
+  return Json{{"onHand", l.quantity},
+              {"reserved", l.reserved},
+              {"unnumbered", std::max<std::int64_t>(0, l.quantity - inStock)},
+              {"found", found},
+              {"notScanned", missing},
+              {"newSerials", fresh},
+              {"restorable", restorable},
+              {"blocked", blocked}};
+}
+
+std::vector<std::string> invTexts(const Json& list) {
+  std::vector<std::string> out;
+  if (!list.is_array()) return out;
+  for (const Json& item : list)
+    if (item.is_string()) out.push_back(item.get<std::string>());
+  return out;
+}
+
+// The check sorts the scanned serials; the count applies the chosen changes and sets on hand.
+void scriptSerialCount(FakeService& service, std::shared_ptr<InvStock> stock) {
+  {
+    std::lock_guard lock(stock->mutex);
+    invSeedUnits(*stock);
+  }
+  service.on("POST", "/api/v1/app/inventory/count/serials/check", [stock](const FakeRequest& r) {
+    const Json b = Json::parse(r.body, nullptr, false);
+    if (!b.is_object() || !b.contains("serials") || !b["serials"].is_array())
+      return invRefusal(400, "serials must be a list");
+    std::lock_guard lock(stock->mutex);
+    const InvLevel* l = invFind(*stock, b.value("variantId", ""), b.value("locationId", ""));
+    if (l == nullptr || !l->item->trackSerials) return invRefusal(404, "No serial-numbered stock of that item here");
+    return FakeAnswer::json(invSerialCheck(*stock, *l, invTexts(b["serials"])));
+  });
+  service.on("POST", "/api/v1/app/inventory/count/one", [stock](const FakeRequest& r) {
+    const Json b = Json::parse(r.body, nullptr, false);
+    if (!b.is_object() || !b.contains("counted") || !b["counted"].is_number_integer() || !b.contains("serials"))
+      return invRefusal(400, "counted and serials are required");
+    std::lock_guard lock(stock->mutex);
+    return invOnce(*stock, r, [&](std::optional<Json>& answer) {
+      InvLevel* l = invFind(*stock, b.value("variantId", ""), b.value("locationId", ""));
+      if (l == nullptr) return invRefusal(404, "No stock of that item here");
+      const std::int64_t counted = b["counted"].get<std::int64_t>();
+      if (counted < l->reserved) return invRefusal(400, std::to_string(l->reserved) + " units are held for orders");
+      const Json& changes = b["serials"];
+      for (const std::string& serial : invTexts(changes.value("remove", Json::array()))) {
+        if (InvUnit* u = invUnit(*stock, serial); u != nullptr && u->item == l->item) u->status = "REMOVED";
+      }
+      for (const std::string& serial : invTexts(changes.value("restore", Json::array()))) {
+        if (InvUnit* u = invUnit(*stock, serial); u != nullptr && u->item == l->item) u->status = "IN_STOCK";
+      }
+      for (const std::string& serial : invTexts(changes.value("add", Json::array()))) {
+        if (invUnit(*stock, serial) == nullptr)
+          stock->units.push_back({"unit-" + serial, serial, l->item, l->locationId, "IN_STOCK", std::nullopt});
+      }
+      const std::int64_t before = l->quantity;
+      if (counted != before) {
+        l->movements.insert(l->movements.begin(), invMovement(*stock, *l, "ADJUSTMENT", counted - before, counted, 0,
+                                                              b.value("reason", "Counted by serial"), false));
+      }
+      l->quantity = counted;
+      answer = Json{
+          {"before", before}, {"after", counted}, {"delta", counted - before}, {"stock", invLevelJson(*stock, *l)}};
+      return FakeAnswer::json(*answer);
+    });
   });
 }
 
@@ -417,37 +581,6 @@ void scriptInventory(FakeService& service, std::shared_ptr<DemoShop> shop) {
     });
   }
 
-  service.on("POST", "/api/v1/app/inventory/count", [stock](const FakeRequest& r) {
-    const Json body = Json::parse(r.body, nullptr, false);
-    std::lock_guard lock(stock->mutex);
-    if (!body.is_object() || !body.contains("lines") || invLocation(*stock, body.value("locationId", "")) == nullptr)
-      return invRefusal(400, "Count one location's lines.");
-    int counted = 0, changed = 0;
-    Json skipped = Json::array();
-    for (const Json& line : body["lines"]) {
-      const std::string variant = line.value("variantId", "");
-      const std::int64_t value = line.value("counted", std::int64_t{-1});
-      InvLevel* l = invFind(*stock, variant, body["locationId"].get<std::string>());
-      if (l == nullptr || value < 0) continue;
-      if (l->item->trackSerials) {
-        skipped.push_back({{"variantId", variant}, {"reason", "serials"}});
-        continue;
-      }
-      if (value < l->reserved) {
-        skipped.push_back({{"variantId", variant}, {"reason", "reserved"}});
-        continue;
-      }
-      ++counted;
-      if (l->quantity != value) {
-        ++changed;
-        l->movements.insert(l->movements.begin(), invMovement(*stock, *l, "ADJUSTMENT", value - l->quantity, value, 0,
-                                                              body.value("reason", "Stock count"), false));
-      }
-      l->quantity = value;
-    }
-    return FakeAnswer::json({{"counted", counted}, {"changed", changed}, {"skipped", skipped}});
-  });
-
   service.on("GET", "/api/v1/app/exports/inventory", [stock](const FakeRequest& r) {
     const std::optional<std::string> location = invParam(r, "locationId");
     std::lock_guard lock(stock->mutex);
@@ -461,6 +594,21 @@ void scriptInventory(FakeService& service, std::shared_ptr<DemoShop> shop) {
     }
     return FakeAnswer::text(csv, 200, "text/csv; charset=utf-8");
   });
+
+  // A line below what is held for orders is skipped with the reason in words, so a count that
+  // skips is one typed away: count a held item below its reserved units.
+  service.on("POST", "/api/v1/app/inventory/count", [stock](const FakeRequest& r) {
+    const Json body = Json::parse(r.body, nullptr, false);
+    std::lock_guard lock(stock->mutex);
+    if (!body.is_object() || !body.contains("lines") || invLocation(*stock, body.value("locationId", "")) == nullptr)
+      return invRefusal(400, "Count one location's lines.");
+    return invOnce(*stock, r, [&](std::optional<Json>& answer) {
+      answer = invCountLines(*stock, body);
+      return FakeAnswer::json(*answer);
+    });
+  });
+
+  scriptSerialCount(service, stock);
 }
 
 }  // namespace ivrelt::demo

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/api/generated/clients/app_client.h"
-#include "core/async/async.h"
 #include "core/screen/invalidator.h"
 #include "features/inventory/model/inventory_providers.h"
 #include "features/inventory/model/stock_writes.h"
@@ -39,11 +37,13 @@ std::size_t StockCountModel::take(const api::StockLevelDto& level) {
 }
 
 void StockCountModel::drop(const QString& key) {
+  if (pending()) return;
   lines_.erase(std::remove_if(lines_.begin(), lines_.end(), [&](const CountLine& l) { return l.key() == key; }),
                lines_.end());
 }
 
 void StockCountModel::setCounted(const QString& key, const QString& text) {
+  if (pending()) return;
   for (CountLine& line : lines_) {
     if (line.key() != key) continue;
     line.counted = digitsOnly(text, kCountDigits);
@@ -79,10 +79,22 @@ api::CountManyDto StockCountModel::body(const QString& locationId, const QString
   return out;
 }
 
-void StockCountModel::settle(const QString& locationId, const api::CountManyResultDto& reply) {
+KeyedRequest StockCountModel::request(const QString& locationId, const QString& reason) const {
+  return KeyedRequest{"POST", QStringLiteral("/api/v1/app/inventory/count"),
+                      writeBody(body(locationId, reason).toJson())};
+}
+
+bool StockCountModel::pending() const {
+  return std::any_of(keys_.begin(), keys_.end(), [](const auto& entry) { return entry.second.pending(); });
+}
+
+void StockCountModel::settle(const QString& locationId, const std::vector<QString>& sentVariants,
+                             const api::CountManyResultDto& reply) {
   std::vector<CountLine> kept;
   for (CountLine& line : lines_) {
-    if (line.level.locationId != locationId) {
+    const bool sent = line.level.locationId == locationId &&
+                      std::find(sentVariants.begin(), sentVariants.end(), line.level.variantId) != sentVariants.end();
+    if (!sent) {
       kept.push_back(line);
       continue;
     }
@@ -97,29 +109,57 @@ void StockCountModel::settle(const QString& locationId, const api::CountManyResu
   lines_ = std::move(kept);
 }
 
-QCoro::Task<CountApplied> StockCountModel::apply(std::shared_ptr<StockCountModel> model,
-                                                 std::shared_ptr<api::AppClient> client,
+namespace {
+
+// The variants a count request holds, read from its bytes: a resent request may predate the lines.
+std::vector<QString> countedVariants(const KeyedRequest& request) {
+  std::vector<QString> out;
+  const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+  if (!body.is_object() || !body.contains("lines") || !body["lines"].is_array()) return out;
+  for (const Json& line : body["lines"]) {
+    if (line.is_object() && line.contains("variantId") && line["variantId"].is_string())
+      out.push_back(QString::fromStdString(line["variantId"].get<std::string>()));
+  }
+  return out;
+}
+
+std::optional<api::CountManyResultDto> countReply(const Json& answer) {
+  try {
+    return api::CountManyResultDto::fromJson(answer);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+QCoro::Task<CountApplied> StockCountModel::apply(std::shared_ptr<StockCountModel> model, KeyedSend send,
                                                  std::shared_ptr<Invalidator> invalidator, QString reason) {
   CountApplied out;
   if (model->applying_) co_return out;
   model->applying_ = true;
-  const std::vector<QString> locations = model->groups();
+  const KeyedWrite write{.send = std::move(send),
+                         .readable = [](const Json& answer) { return countReply(answer).has_value(); }};
+  // A location still waiting on an unknown outcome goes first, as it went before.
+  std::vector<QString> locations;
+  for (const auto& [location, key] : model->keys_)
+    if (key.pending()) locations.push_back(location);
+  for (const QString& location : model->groups())
+    if (std::find(locations.begin(), locations.end(), location) == locations.end()) locations.push_back(location);
   for (const QString& location : locations) {
-    OpeningKey& key = model->keys_[location];
-    const api::CountManyDto made = model->body(location, reason);
-    const api::CountManyDto sent = made;
-    WriteOutcome outcome;
-    try {
-      const api::CountManyResultDto reply = co_await apiCall(client->appInventoryCount(sent, key.extras()));
-      out.total += reply.counted.toInt();
-      model->keys_[location].settle(outcome);
-      model->settle(location, reply);
-    } catch (const ApiProblem& problem) {
-      outcome.result = writeResultOf(problem);
-      model->keys_[location].settle(outcome);
-      out.problem = problem;
+    const KeyedRequest request = model->keys_[location].take(model->request(location, reason));
+    const QString key = model->keys_[location].value();
+    const KeyedAttempt attempt = co_await sendAttempt(write, request, key);
+    model->keys_[location].settle(attempt.outcome);
+    if (!attempt.record) {
+      out.problem = attempt.outcome.problem;
+      if (!out.problem) out.problem = ApiProblem(ApiProblemKind::unknown, ApiProblemFields{});
       break;
     }
+    // Already recorded under this key: the lines went, with no reply to say which were skipped.
+    const api::CountManyResultDto reply = countReply(*attempt.record).value_or(api::CountManyResultDto{});
+    out.total += reply.counted.toInt();
+    model->settle(location, countedVariants(request), reply);
   }
   model->applying_ = false;
   invalidateStock(*invalidator);

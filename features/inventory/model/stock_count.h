@@ -18,9 +18,6 @@
 
 namespace ivrelt {
 class Invalidator;
-namespace api {
-class AppClient;
-}
 }  // namespace ivrelt
 
 namespace ivrelt::inventory {
@@ -65,13 +62,18 @@ class StockCountModel {
   // Locations in the order their first line was made.
   std::vector<QString> groups() const;
   api::CountManyDto body(const QString& locationId, const QString& reason) const;
-  // Applied lines go; skipped ones stay with the service's reason.
-  void settle(const QString& locationId, const api::CountManyResultDto& reply);
+  KeyedRequest request(const QString& locationId, const QString& reason) const;
+  // The lines sent go, unless skipped: those stay with the service's reason. A line made after
+  // the request went out stays as it is.
+  void settle(const QString& locationId, const std::vector<QString>& sentVariants,
+              const api::CountManyResultDto& reply);
+  // A location's request went out and its outcome is not known: until it is, the lines may not
+  // change, and the next apply sends those same bytes again under the same key.
+  bool pending() const;
 
   // Sends each location's lines in turn, reading them when its turn comes; a failure stops the
-  // later ones. Refreshes the stock views once, whatever happened. `alive` is checked after
-  // each answer: a closed dialog's model is not touched again.
-  static QCoro::Task<CountApplied> apply(std::shared_ptr<StockCountModel> model, std::shared_ptr<api::AppClient> client,
+  // later ones. Refreshes the stock views once, whatever happened.
+  static QCoro::Task<CountApplied> apply(std::shared_ptr<StockCountModel> model, KeyedSend send,
                                          std::shared_ptr<Invalidator> invalidator, QString reason);
 
  private:

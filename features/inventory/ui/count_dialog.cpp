@@ -28,8 +28,8 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/shop_floor.h"
 #include "core/ui/theme.h"
-#include "features/counter_stock/public/serial_count_launcher.h"
 #include "features/inventory/model/inventory_providers.h"
+#include "features/inventory/ui/serial_count_dialog.h"
 #include "l10n/strings.h"
 
 namespace ivrelt::inventory {
@@ -257,7 +257,7 @@ QCoro::Task<> CountDialog::askToClose() {
 
 QCoro::Task<> CountDialog::find() {
   const QString text = search_->text().trimmed();
-  if (text.isEmpty() || finding_) co_return;
+  if (text.isEmpty() || finding_ || model_->pending()) co_return;
   QPointer<CountDialog> self(this);
   ProviderContainer* container = &container_;
   finding_ = true;
@@ -276,7 +276,7 @@ QCoro::Task<> CountDialog::find() {
     }
     if (level && level->trackSerials) {
       search_->clear();
-      co_await showSerialCountDialog(this, *container, *level);
+      co_await inventory::showSerialCountDialog(this, *container, *level);
       if (!self) co_return;
     } else if (level) {
       const std::size_t at = model_->take(*level);
@@ -298,8 +298,8 @@ QCoro::Task<> CountDialog::applyCount() {
   const PosStrings s = t(this);
   const std::shared_ptr<StockCountModel> model = model_;
   const std::shared_ptr<Invalidator> invalidator = std::make_shared<ContainerInvalidator>(container_);
-  const CountApplied applied = co_await StockCountModel::apply(model, container_.read(apiProvider), invalidator,
-                                                               s("desk.inventory.countReason"));
+  const CountApplied applied = co_await StockCountModel::apply(
+      model, keyedSender(container_.read(apiProvider)->httpClient()), invalidator, s("desk.inventory.countReason"));
   if (!self) co_return;
   render();
   if (applied.problem) showProblem(this, *applied.problem);
@@ -329,10 +329,15 @@ void CountDialog::render() {
   }
   search_->setPlaceholderText(s("desk.inventory.countSearch"));
   find_->setText(buttonLabel(s("m.findItem")));
-  find_->setEnabled(!finding_);
+  // While a location's outcome is unknown its bytes are held: nothing may change what they say.
+  const bool frozen = model_->pending();
+  find_->setEnabled(!finding_ && !frozen);
+  search_->setReadOnly(frozen);
+  locations_->setEnabled(!frozen);
   cancel_->setText(buttonLabel(s("desk.cancel")));
   const std::vector<CountLine>& lines = model_->lines();
-  apply_->setLabel(s("desk.inventory.applyCount", {{QStringLiteral("count"), qint64(lines.size())}}));
+  apply_->setLabel(frozen ? s("form.tryAgain")
+                          : s("desk.inventory.applyCount", {{QStringLiteral("count"), qint64(lines.size())}}));
   apply_->setAction(model_->canApply() || apply_->busy() ? BusyButton::Action([this] { return applyCount(); })
                                                          : BusyButton::Action());
   empty_->setTitle(s("m.stockCount"));
@@ -355,7 +360,11 @@ void CountDialog::render() {
         });
         return row;
       },
-      [&](CountLineRow* row, qsizetype i) { row->show(s, lines[std::size_t(i)]); });
+      [&](CountLineRow* row, qsizetype i) {
+        row->show(s, lines[std::size_t(i)]);
+        row->counted()->setReadOnly(frozen);
+        row->remove()->setEnabled(!frozen);
+      });
 }
 
 QCoro::Task<> showCountDialog(QPointer<QWidget> context, ProviderContainer& container,

@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -18,6 +20,7 @@
 #include "core/providers.h"
 #include "core/screen/invalidator.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/feedback.h"
 #include "core/ui/row_list.h"
 #include "core/ui/theme_fonts.h"
 #include "features/inventory/model/stock_count.h"
@@ -118,7 +121,6 @@ TEST(StockCountApply, OneRequestPerLocationInTurnAndAFailureKeepsTheRest) {
   auto http =
       std::make_shared<net::QtHttpClient>(net::apiClientOptions(service.baseUrl(), QStringLiteral("IvreltPOS/test")));
   http->addInterceptor(std::make_unique<api::IdempotencyInterceptor>());
-  auto client = std::make_shared<api::AppClient>(http);
   auto model = std::make_shared<StockCountModel>();
   model->take(level({.variant = "a"}));
   model->take(level({.variant = "c", .location = "loc-2"}));
@@ -126,7 +128,7 @@ TEST(StockCountApply, OneRequestPerLocationInTurnAndAFailureKeepsTheRest) {
   model->take(level({.variant = "d", .location = "loc-3"}));
   auto invalidations = std::make_shared<CountInvalidations>();
   const CountApplied applied =
-      test::run(StockCountModel::apply(model, client, invalidations, QStringLiteral("Stock count")));
+      test::run(StockCountModel::apply(model, keyedSender(http), invalidations, QStringLiteral("Stock count")));
   ASSERT_EQ(bodies.size(), 2u) << "the third location is never sent after the second failed";
   EXPECT_EQ(Json::parse(bodies[0])["lines"].size(), 2u) << "both lines of the first location in one request";
   EXPECT_EQ(Json::parse(bodies[1])["locationId"], "loc-2");
@@ -140,6 +142,77 @@ TEST(StockCountApply, OneRequestPerLocationInTurnAndAFailureKeepsTheRest) {
       << "one refresh";
   model->setCounted(QStringLiteral("b@loc-1"), QStringLiteral("3"));
   EXPECT_FALSE(model->lines()[1].skipped.has_value()) << "an edit clears the reason";
+}
+
+TEST(StockCountApply, ALostAnswerIsSentAgainAsItWentUnderItsKeyBeforeTheNextLocation) {
+  test::FakeService service;
+  service.onSequence("POST", "/api/v1/app/inventory/count",
+                     {FakeAnswer::json({{"message", "Busy"}}, 503),
+                      FakeAnswer::json({{"counted", 1}, {"changed", 1}, {"skipped", Json::array()}}),
+                      FakeAnswer::json({{"counted", 1}, {"changed", 0}, {"skipped", Json::array()}})});
+  auto http =
+      std::make_shared<net::QtHttpClient>(net::apiClientOptions(service.baseUrl(), QStringLiteral("IvreltPOS/test")));
+  http->addInterceptor(std::make_unique<api::IdempotencyInterceptor>());
+  auto model = std::make_shared<StockCountModel>();
+  model->take(level({.variant = "a"}));
+  model->take(level({.variant = "c", .location = "loc-2"}));
+  model->setCounted(QStringLiteral("a@loc-1"), QStringLiteral("7"));
+  auto invalidations = std::make_shared<CountInvalidations>();
+  const CountApplied lost =
+      test::run(StockCountModel::apply(model, keyedSender(http), invalidations, QStringLiteral("Stock count")));
+  ASSERT_TRUE(lost.problem.has_value());
+  EXPECT_TRUE(model->pending());
+  model->setCounted(QStringLiteral("a@loc-1"), QStringLiteral("9"));
+  model->drop(QStringLiteral("c@loc-2"));
+  EXPECT_EQ(model->lines().size(), 2u) << "nothing changes while the outcome is unknown";
+  EXPECT_EQ(model->lines()[0].counted, QStringLiteral("7"));
+  const CountApplied retried =
+      test::run(StockCountModel::apply(model, keyedSender(http), invalidations, QStringLiteral("Stock count")));
+  EXPECT_FALSE(retried.problem.has_value());
+  EXPECT_EQ(retried.total, 2);
+  EXPECT_TRUE(model->lines().empty());
+  EXPECT_FALSE(model->pending());
+  const std::vector<FakeRequest>& sent = service.requests();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[1].body, sent[0].body) << "the held bytes";
+  ASSERT_TRUE(sent[0].header("idempotency-key").has_value());
+  EXPECT_EQ(sent[1].header("idempotency-key"), sent[0].header("idempotency-key")) << "under the held key";
+  EXPECT_EQ(Json::parse(sent[2].body)["locationId"], "loc-2");
+  EXPECT_NE(sent[2].header("idempotency-key"), sent[0].header("idempotency-key")) << "a key per location";
+}
+
+TEST(StockCountDialog, CancelWithLinesAsksTheDangerQuestionFirst) {
+  test::SessionRig rig;
+  rig.service.on("GET", "/api/v1/app/inventory", FakeAnswer::json(test::stockPage({test::levelJson({})})));
+  rig.service.on("GET", "/api/v1/app/inventory/locations",
+                 FakeAnswer::json(Json::array({test::locationJson("loc-1", "Main shop", true, true)})));
+  rig.startSignedIn({"s-1"});
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  window.resize(1000, 800);
+  window.show();
+  QPointer<CountDialog> dialog = new CountDialog(&window, *rig.container, std::nullopt);
+  dialog->show();
+  dialog->searchField()->setText(QStringLiteral("tee"));
+  dialog->findButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return dialog->model().lines().size() == 1 && !dialog->finding(); }));
+  const auto asked = [&]() -> ConfirmDialog* {
+    ConfirmDialog* ask = nullptr;
+    EXPECT_TRUE(spinUntil([&] { return (ask = window.findChild<ConfirmDialog*>()) != nullptr && ask->isVisible(); }));
+    return ask;
+  };
+  dialog->cancelButton()->click();
+  ConfirmDialog* ask = asked();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_TRUE(ask->findChild<QPushButton*>(QStringLiteral("confirmOk"))->property("danger").toBool());
+  ask->findChild<QPushButton*>(QStringLiteral("confirmCancel"))->click();
+  ASSERT_TRUE(spinUntil([&] { return window.findChild<ConfirmDialog*>() == nullptr; }));
+  EXPECT_TRUE(dialog->isVisible()) << "kept, with its line";
+  dialog->cancelButton()->click();
+  ask = asked();
+  ASSERT_NE(ask, nullptr);
+  ask->findChild<QPushButton*>(QStringLiteral("confirmOk"))->click();
+  ASSERT_TRUE(spinUntil([&] { return dialog.isNull(); }));
 }
 
 TEST(StockCountDialog, AnEmptiedFieldKeepsApplyOff) {

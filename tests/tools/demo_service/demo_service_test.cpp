@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <functional>
@@ -23,10 +24,12 @@
 #include "core/api/generated/models/account.h"
 #include "core/api/generated/models/accounting.h"
 #include "core/api/generated/models/barcodes.h"
+#include "core/api/generated/models/expenses.h"
 #include "core/api/generated/models/home.h"
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/invoice_settings.h"
 #include "core/api/generated/models/ledgers.h"
+#include "core/api/generated/models/online_listing.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/generated/models/pos_quotations.h"
 #include "core/api/generated/models/pos_sales.h"
@@ -969,6 +972,44 @@ TEST(DemoService, LedgerReportsReadAsTheProgramsModelsAndTheirFilesOpen) {
       EXPECT_TRUE(bytes->startsWith(std::string(format) == "pdf" ? QByteArray("%PDF-") : QByteArray("PK\x03\x04")));
     }
   }
+}
+
+TEST(DemoService, TheOnlineListingAndTheExpensesReadAsTheProgramsModelsAndTheirWritesHold) {
+  DemoRig rig;
+  api::AppPosClient& pos = rig.pos();
+  const api::OnlinePageDto first = run(apiCall(pos.appShopOnline(1, 20)));
+  ASSERT_EQ(first.data.size(), 20u);
+  const qint64 sellable = first.counts.sellable.toInt64();
+  EXPECT_GT(first.counts.hidden.toInt64(), 0);
+  EXPECT_EQ(sellable + first.counts.inquiry.toInt64() + first.counts.showcase.toInt64() + first.counts.hidden.toInt64(),
+            first.total.toInt64());
+  api::BulkOnlineDto bulk;
+  bulk.ids = {first.data[0].id, first.data[1].id};
+  bulk.visibility = api::BulkOnlineDtoVisibility::hidden;
+  EXPECT_EQ(run(apiCall(pos.appShopBulkOnline(bulk))).updated.toInt64(), 2);
+  api::AppShopOnlineQuery hidden;
+  hidden.visibility = api::OnlineVisibilityFilter::hidden;
+  const api::OnlinePageDto shut = run(apiCall(pos.appShopOnline(1, 20, hidden)));
+  for (const api::OnlineProductDto& p : shut.data)
+    EXPECT_EQ(p.onlineVisibility, api::OnlineProductDtoOnlineVisibility::hidden);
+
+  const std::vector<api::ExpenseCategoryDto> categories = run(apiCall(pos.appShopExpenseCategories()));
+  ASSERT_EQ(categories.size(), 3u);
+  EXPECT_EQ(std::count_if(categories.begin(), categories.end(), [](const auto& c) { return !c.isActive; }), 1);
+  const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(6 * 3600)).date();
+  const InstantWindow twoMonths = shopWindow(QDate(today.year(), today.month(), 1).addMonths(-1), today);
+  const api::ExpensePageDto page = run(apiCall(pos.appShopExpensesList(twoMonths.start, twoMonths.end, 1)));
+  EXPECT_EQ(page.total.toInt64(), 8);
+  api::CreateExpenseDto created;
+  created.categoryId = categories[0].id;
+  created.amount = api::DecimalNumber(QStringLiteral("450"));
+  created.paidFrom = api::CreateExpenseDtoPaidFrom::bank;
+  created.spentOn = today.toString(Qt::ISODate);
+  const api::ExpenseDto once = run(apiCall(pos.appShopCreateExpense(created, QStringLiteral("expense-1"))));
+  EXPECT_EQ(run(apiCall(pos.appShopCreateExpense(created, QStringLiteral("expense-1")))).id, once.id) << "once per key";
+  EXPECT_EQ(run(apiCall(pos.appShopExpensesList(twoMonths.start, twoMonths.end, 1))).total.toInt64(), 9);
+  run(apiCall(pos.appShopDeleteExpense(once.id)));
+  EXPECT_EQ(run(apiCall(pos.appShopExpensesList(twoMonths.start, twoMonths.end, 1))).total.toInt64(), 8);
 }
 
 }  // namespace
