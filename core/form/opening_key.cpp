@@ -93,7 +93,9 @@ void OpeningKey::settle(const WriteOutcome& outcome) {
   if (!fixed_) value_ = fresh();
 }
 
-QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, KeyedRequest request, QString key) {
+QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, KeyedRequest request, QString key,
+                                    KeyedAnswer answer) {
+  const bool reads = answer == KeyedAnswer::json;
   net::RequestExtras extras;
   extras.idempotencyKey = key;
   net::RequestOptions options = api::detail::requestOptions(request.method.constData(), request.path, extras);
@@ -103,13 +105,13 @@ QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, Keyed
     const net::HttpResponse response = co_await http->fetch(std::move(options));
     const Json* json = std::get_if<Json>(&response.data);
     if (json && (json->is_object() || json->is_array())) {
-      out.answer = *json;
-    } else if (response.status != 204) {
+      if (reads) out.answer = *json;
+    } else if (reads && response.status != 204) {
       out = unreadableWrite();
     }
   } catch (const net::HttpFailure& failure) {
     if (failure.response() && writeAccepted(failure.response()->status)) {
-      out = unreadableWrite();
+      if (reads) out = unreadableWrite();
     } else {
       out = keyedProblem(ApiProblem::fromHttpError(failure));
     }
@@ -118,13 +120,15 @@ QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, Keyed
   } catch (...) {
     // The client gives every failure of the exchange as an HttpFailure: anything else came while
     // reading a 2xx answer.
-    out = unreadableWrite();
+    if (reads) out = unreadableWrite();
   }
   co_return out;
 }
 
-KeyedSend keyedSender(std::shared_ptr<net::HttpClient> http) {
-  return [http](KeyedRequest request, QString key) { return sendKeyed(http, std::move(request), std::move(key)); };
+KeyedSend keyedSender(std::shared_ptr<net::HttpClient> http, KeyedAnswer answer) {
+  return [http, answer](KeyedRequest request, QString key) {
+    return sendKeyed(http, std::move(request), std::move(key), answer);
+  };
 }
 
 QCoro::Task<KeyedAttempt> sendAttempt(KeyedWrite write, KeyedRequest request, QString key) {

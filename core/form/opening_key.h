@@ -91,10 +91,15 @@ class OpeningKey {
   std::optional<KeyedRequest> held_;
 };
 
+// How a 2xx answer of a write is taken: read as JSON (one that cannot be read leaves the outcome
+// unknown), or not read at all, for an endpoint whose answer says nothing: any 2xx stored it.
+enum class KeyedAnswer { json, ignored };
+
 // Sends one attempt exactly as given under `key`; never throws an ApiProblem: the outcome says.
 using KeyedSend = std::function<QCoro::Task<WriteOutcome>(KeyedRequest request, QString key)>;
-QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, KeyedRequest request, QString key);
-KeyedSend keyedSender(std::shared_ptr<net::HttpClient> http);
+QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, KeyedRequest request, QString key,
+                                    KeyedAnswer answer = KeyedAnswer::json);
+KeyedSend keyedSender(std::shared_ptr<net::HttpClient> http, KeyedAnswer answer = KeyedAnswer::json);
 
 // How a form's write goes out and how its outcome is read.
 struct KeyedWrite {

@@ -134,6 +134,7 @@ QCoro::Task<std::optional<Json>> FormDialog::runWrite(QPointer<FormDialog> self,
   const WriteOutcome& outcome = attempt.outcome;
   const std::optional<Json> record = attempt.record;
   self->setWriting(false);
+  self->lastResult_ = outcome.result;
   self->key_.settle(outcome);
   self->showWriteOutcome(outcome);
   co_return record;

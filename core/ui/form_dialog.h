@@ -57,6 +57,9 @@ class FormDialog : public Live<QDialog> {
   QCoro::Task<std::optional<Json>> attemptWrite(KeyedWrite write, KeyedRequest made);
   // The key the last attempt went out under.
   const QString& sentKey() const { return sentKey_; }
+  // What the last answered attempt came to; none before one. A record given back after a
+  // reused-key refusal says "already recorded" by this.
+  std::optional<WriteOutcome::Result> lastResult() const { return lastResult_; }
   // A request of the write runs.
   bool writing() const { return writing_; }
   // An attempt's outcome is unknown: inputs frozen until a retry's answer.
@@ -88,6 +91,7 @@ class FormDialog : public Live<QDialog> {
   OpeningKey key_;
   bool writing_ = false;
   QString sentKey_;
+  std::optional<WriteOutcome::Result> lastResult_;
   // The inputs frozen while an outcome is unknown, and the button's label before "Try again".
   QList<QPointer<QWidget>> frozenInputs_;
   std::optional<QString> actionLabel_;

@@ -146,6 +146,8 @@ class SessionRig {
     return run(store.read());
   }
   platform::InMemorySecureStorage& storage() { return *storage_; }
+  // The platform's services the container reads; a test adds the ones its screen needs.
+  platform::PlatformServices& services() { return services_; }
 
   void cacheSession(const std::string& userId, const std::vector<std::string>& shops) {
     const Json entry{{"user", userJson(userId)}, {"shops", shopsJson(shops)}};

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,7 +103,8 @@ struct Books {
   std::set<std::string> reversed{"tr-3"};
   std::vector<Job> jobs;
   int madeJobs = 0;
-  std::set<std::string> payoutKeys;
+  // Each payout's body and answer by its key: a retry of the body gets the answer again.
+  std::map<std::string, std::pair<std::string, Json>> payouts;
 };
 
 Json parcelsJson(const std::vector<Parcel>& parcels) {
@@ -352,19 +354,25 @@ void scriptAccounts(test::FakeService& service) {
       return FakeAnswer::json({{"code", "VALIDATION"}, {"message", "Pick the parcels of the payout."}}, 422);
     std::lock_guard lock(books->mutex);
     const std::string key = r.header("idempotency-key").value_or("");
-    // A repeat of a key is the payout already recorded.
-    if (books->payoutKeys.insert(key).second) {
-      std::set<std::string> paid;
-      for (const Json& id : body["shipmentIds"]) paid.insert(id.get<std::string>());
-      for (auto* list : {&books->pathao, &books->steadfast})
-        std::erase_if(*list, [&](const Parcel& p) { return paid.count(p.shipmentId) > 0; });
+    // A repeat of a key is the payout already recorded; another payout under it is refused.
+    if (const auto kept = books->payouts.find(key); kept != books->payouts.end()) {
+      if (kept->second.first != r.body)
+        return FakeAnswer::json(
+            Json{{"code", "IDEMPOTENCY_KEY_REUSED"}, {"message", "This key was used for another request."}}, 422);
+      return FakeAnswer::json(kept->second.second);
     }
-    return FakeAnswer::json(Json::array({{{"id", "set-" + key.substr(0, 8)},
-                                          {"settledOn", body.value("settledOn", today())},
-                                          {"grossCod", "0.00"},
-                                          {"charges", "0.00"},
-                                          {"netReceived", "0.00"},
-                                          {"parcels", static_cast<int>(body["shipmentIds"].size())}}}));
+    std::set<std::string> paid;
+    for (const Json& id : body["shipmentIds"]) paid.insert(id.get<std::string>());
+    for (auto* list : {&books->pathao, &books->steadfast})
+      std::erase_if(*list, [&](const Parcel& p) { return paid.count(p.shipmentId) > 0; });
+    const Json answer = Json::array({{{"id", "set-" + key.substr(0, 8)},
+                                      {"settledOn", body.value("settledOn", today())},
+                                      {"grossCod", "0.00"},
+                                      {"charges", "0.00"},
+                                      {"netReceived", "0.00"},
+                                      {"parcels", static_cast<int>(body["shipmentIds"].size())}}});
+    books->payouts[key] = {r.body, answer};
+    return FakeAnswer::json(answer);
   });
   service.on("GET", path("report-jobs"), [books](const FakeRequest&) {
     std::lock_guard lock(books->mutex);

@@ -60,8 +60,14 @@ struct DemoCounter {
   std::vector<DemoItem> items;
   std::vector<DemoCustomer> customers;
   std::vector<DemoSale> sales;
-  // Answers of keyed writes other than sales, by route and key: a retry gets the first one.
-  std::map<std::string, std::pair<int, Json>> answers;
+  // Answers of keyed writes other than sales, by route and key, with the body they answered: a
+  // retry of the same body gets the first answer, another body under the key is refused.
+  struct KeptAnswer {
+    int status = 200;
+    Json answer;
+    std::string body;
+  };
+  std::map<std::string, KeptAnswer> answers;
   int nextSale = 1;
   int nextSession = 1;
   int nextMovement = 1;
@@ -655,8 +661,8 @@ Json listItemJson(const Json& detail) {
 
 bool saleMatches(const Json& detail, const FakeRequest& r) {
   if (const auto q = queryValue(r, "q"); q && !q->empty()) {
-    const std::string hay =
-        lower(counterText(detail, "orderNumber") + " " + counterText(detail, "customerName") + " " + counterText(detail, "phone"));
+    const std::string hay = lower(counterText(detail, "orderNumber") + " " + counterText(detail, "customerName") + " " +
+                                  counterText(detail, "phone"));
     if (hay.find(lower(*q)) == std::string::npos) return false;
   }
   const QDateTime placed = parseIso(counterText(detail, "placedAt"));
@@ -1039,18 +1045,23 @@ struct DemoRoutes {
     });
   }
 
-  // A keyed write: the first answer of a key is kept and given again to its retries. Refusals
-  // are not kept, so that a write refused for a reason since mended can go through.
+  // A keyed write: the first answer of a key is kept and given again to its retries of the same
+  // body; another body under a known key is refused as a reused key. Refusals are not kept, so
+  // that a write refused for a reason since mended can go through.
   static Handler keyed(const std::string& route, Handler write) {
     return [route, write = std::move(write)](DemoShop& shop, DemoCounter& c, const FakeRequest& r, Later& later) {
       const std::optional<std::string> key = r.header("idempotency-key");
       if (key && !key->empty()) {
         const auto it = c.answers.find(route + ' ' + *key);
-        if (it != c.answers.end()) return FakeAnswer::json(it->second.second, it->second.first);
+        if (it != c.answers.end() && it->second.body != r.body)
+          return FakeAnswer::json(
+              Json{{"code", "IDEMPOTENCY_KEY_REUSED"}, {"message", "This key was used for another request."}}, 422);
+        if (it != c.answers.end()) return FakeAnswer::json(it->second.answer, it->second.status);
       }
       FakeAnswer answer = write(shop, c, r, later);
       if (key && !key->empty() && answer.status / 100 == 2 && answer.mode == FakeAnswer::Mode::reply) {
-        c.answers[route + ' ' + *key] = {answer.status, Json::parse(answer.body.empty() ? "null" : answer.body)};
+        c.answers[route + ' ' + *key] = {answer.status, Json::parse(answer.body.empty() ? "null" : answer.body),
+                                         r.body};
       }
       return answer;
     };

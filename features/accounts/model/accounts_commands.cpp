@@ -96,24 +96,18 @@ AccountsDeps accountsDeps(ProviderContainer& container, Invalidator& invalidator
 
 AccountsCommands::AccountsCommands(AccountsDeps deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {}
 
-QCoro::Task<PayoutResult> AccountsCommands::recordPayout(KeyedRequest request, QString key) {
-  QPointer<AccountsCommands> self(this);
-  const std::shared_ptr<api::AppClient> client = deps_.client;
-  const WriteOutcome outcome = co_await sendKeyed(client->httpClient(), std::move(request), std::move(key));
-  const std::optional<ApiProblem> problem = outcome.problem;
-  PayoutResult result;
-  if (problem && !payoutKeyReused(*problem)) {
-    result.outcome = payoutOutcomeUnknown(*problem) ? PayoutOutcome::unknown : PayoutOutcome::refused;
-    result.problem = std::make_exception_ptr(*problem);
-    co_return result;
-  }
-  result.outcome = problem ? PayoutOutcome::alreadyRecorded : PayoutOutcome::saved;
-  if (!self) co_return result;
+KeyedWrite AccountsCommands::payoutWrite() const {
+  KeyedWrite write;
+  write.send = keyedSender(deps_.client->httpClient());
+  write.readable = payoutAnswerReads;
+  return write;
+}
+
+void AccountsCommands::payoutRecorded(bool already) {
   deps_.invalidator.invalidate(accountsCouriersProvider);
   deps_.invalidator.invalidate(accountsOverviewProvider);
   const PosStrings strings = t(this);
-  deps_.feedback.toast(strings(problem ? "desk.acct.payoutAlready" : "m.acctPayoutSaved"), ToastTone::good);
-  co_return result;
+  deps_.feedback.toast(strings(already ? "desk.acct.payoutAlready" : "m.acctPayoutSaved"), ToastTone::good);
 }
 
 QCoro::Task<bool> AccountsCommands::reverseTransfer(api::MoneyTransferDto transfer, QString fromName, QString toName,

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "core/api/generated/models/accounting.h"
+#include "core/form/opening_key.h"
 #include "core/state/provider_container.h"
 #include "features/accounts/model/courier_payout.h"
 
@@ -49,11 +50,6 @@ struct ReportOutcome {
   std::optional<api::ReportJobDto> job;
 };
 
-struct PayoutResult {
-  PayoutOutcome outcome = PayoutOutcome::notSent;
-  std::exception_ptr problem;
-};
-
 struct AccountsDeps {
   std::shared_ptr<api::AppClient> client;
   Invalidator& invalidator;
@@ -73,11 +69,12 @@ class AccountsCommands : public QObject {
 
   QDate today() const { return deps_.today(); }
 
-  // Sends a payout under its dialog's key. Once recorded (also when the service already had it)
-  // the courier cash and the overview are marked stale and the toast says so; a failure is handed
-  // back for the dialog to show.
-  // Sends the payout's held request under its key; a reused key counts as recorded.
-  QCoro::Task<PayoutResult> recordPayout(KeyedRequest request, QString key);
+  // How the payout dialog's write goes out and is read. A reused key's payout is the courier cash
+  // read again, which payoutRecorded asks for.
+  KeyedWrite payoutWrite() const;
+  // A payout known stored (`already`: the service had its key before): the courier cash and the
+  // overview are marked stale and the toast says which.
+  void payoutRecorded(bool already);
   // Asks first; true once reversed.
   QCoro::Task<bool> reverseTransfer(api::MoneyTransferDto transfer, QString fromName, QString toName, QString currency);
 

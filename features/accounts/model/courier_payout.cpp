@@ -2,7 +2,6 @@
 
 #include <QSet>
 
-#include "core/api/api_problem.h"
 #include "core/api/courier_dues.h"
 #include "core/format/day_range.h"
 
@@ -19,12 +18,18 @@ std::vector<api::MoneyAccountDto> payoutAccounts(const std::vector<api::MoneyAcc
   return out;
 }
 
-bool payoutOutcomeUnknown(const ApiProblem& problem) { return writeResultOf(problem) == WriteOutcome::Result::unknown; }
-
-bool payoutKeyReused(const ApiProblem& problem) { return writeResultOf(problem) == WriteOutcome::Result::recorded; }
-
 KeyedRequest payoutRequest(const api::CreateSettlementDto& body) {
   return KeyedRequest{"POST", QStringLiteral("/api/v1/app/accounting/courier-settlements"), writeBody(body.toJson())};
+}
+
+bool payoutAnswerReads(const Json& answer) {
+  if (!answer.is_array()) return false;
+  try {
+    for (const Json& settlement : answer) (void)api::CourierSettlementDto::fromJson(settlement);
+  } catch (...) {
+    return false;
+  }
+  return true;
 }
 
 PayoutDraft::PayoutDraft(api::CourierCashDto courier) : courier_(std::move(courier)) {
@@ -33,9 +38,21 @@ PayoutDraft::PayoutDraft(api::CourierCashDto courier) : courier_(std::move(couri
 }
 
 void PayoutDraft::setPicked(const QString& shipmentId, bool on) {
-  if (frozen()) return;
+  if (held_) return;
   picked_.set(shipmentId, on);
   refillAmount();
+}
+
+void PayoutDraft::setAmount(const QString& text) {
+  if (!held_) amount_ = text;
+}
+
+void PayoutDraft::setReference(const QString& text) {
+  if (!held_) reference_ = text;
+}
+
+void PayoutDraft::chooseAccount(const std::optional<QString>& id) {
+  if (!held_) account_ = id;
 }
 
 QString PayoutDraft::expectedText() const { return expected_ ? expected_->toStringFixed(2) : QString(); }
@@ -63,18 +80,6 @@ std::optional<api::CreateSettlementDto> PayoutDraft::bodyFor(const QDate& today)
   const QString reference = reference_.trimmed();
   if (!reference.isEmpty()) body.reference = reference;
   return body;
-}
-
-void PayoutDraft::markSent(api::CreateSettlementDto body) {
-  key_.take(payoutRequest(body));
-  pending_ = std::move(body);
-}
-
-void PayoutDraft::release() {
-  pending_.reset();
-  WriteOutcome refused;
-  refused.result = WriteOutcome::Result::refused;
-  key_.settle(refused);
 }
 
 }  // namespace ivrelt

@@ -249,16 +249,15 @@ void CouriersPanel::render() {
 
 PayoutDialog::PayoutDialog(ProviderContainer& container, AccountsCommands* commands, api::CourierCashDto courier,
                            QString currency, QWidget* parent)
-    : Live<QDialog>(parent), commands_(commands), currency_(std::move(currency)), draft_(std::move(courier)) {
+    : FormDialog(parent), commands_(commands), currency_(std::move(currency)), draft_(std::move(courier)) {
   setObjectName(QStringLiteral("payoutDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24, 20, 24, 20);
   outer->setSpacing(14);
-  title_ = textLabel(this);
-  setTextStyle(title_, &TextTheme::titleMedium);
-  outer->addWidget(title_);
+  header_ = new DialogHeader(this);
+  outer->addWidget(header_);
 
   auto* content = new QWidget;
   content->setFixedWidth(520);
@@ -294,22 +293,20 @@ PayoutDialog::PayoutDialog(ProviderContainer& container, AccountsCommands* comma
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setMinimumWidth(540);
+  // The fields and a few parcels in view, also after the dialog fits itself to a problem line.
+  scroll->setMinimumHeight(560);
   // The dialog's own background shows through.
   scroll->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
   outer->addWidget(scroll, 1);
 
-  auto* actions = new QHBoxLayout;
-  actions->addStretch(1);
-  cancel_ = new QPushButton;
-  cancel_->setObjectName(QStringLiteral("payoutCancel"));
-  setUiRole(cancel_, UiRole::textButton);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  save_ = new BusyButton({});
-  save_->setObjectName(QStringLiteral("payoutSave"));
-  actions->addWidget(cancel_);
-  actions->addWidget(save_);
-  outer->addLayout(actions);
+  // The failure shows over the buttons; the close is refused while a request runs and asks while
+  // an outcome is unknown.
+  tail_ = new DialogTail(this, QStringLiteral("payoutCancel"), QStringLiteral("payoutSave"));
+  outer->addWidget(tail_);
+  guardClose(nullptr, tail_);
+  tail_->triggerOnEnter(amount_);
+  tail_->triggerOnEnter(reference_);
 
   // Every parcel picked at first, its rows made once.
   const PosStrings strings = t(parent);
@@ -341,6 +338,8 @@ PayoutDialog::PayoutDialog(ProviderContainer& container, AccountsCommands* comma
 
 PayoutDialog::~PayoutDialog() = default;
 
+BusyButton* PayoutDialog::saveButton() const { return tail_->actionButton(); }
+
 void PayoutDialog::followTicks() {
   // The table's ticks in the order ticked stand for the picked parcels; bring the draft in step.
   const RowSelection& ticks = table_->ticks();
@@ -362,7 +361,7 @@ void PayoutDialog::fillAccounts(const std::vector<api::MoneyAccountDto>& account
     if (draft_.account() == account.id) chosen = accounts_->count() - 1;
   }
   accounts_->setCurrentIndex(chosen);
-  if (chosen < 0 && !draft_.frozen()) draft_.chooseAccount(std::nullopt);
+  if (chosen < 0) draft_.chooseAccount(std::nullopt);
   refresh();
 }
 
@@ -371,58 +370,46 @@ void PayoutDialog::refresh() {
   const std::optional<Decimal> expected = draft_.expected();
   expected_->setText(strings("m.acctPayoutExpected") + QStringLiteral(": ") +
                      (expected ? money(*expected, currency_) : QStringLiteral("\u2014")));
-  // A payout whose outcome is unknown goes again exactly as it went.
-  const bool frozen = draft_.frozen();
-  for (QWidget* field : std::initializer_list<QWidget*>{accounts_, amount_, reference_, table_})
-    field->setEnabled(!frozen);
-  if (draft_.ready() || frozen) {
-    save_->setAction([this]() -> QCoro::Task<> { return save(); });
+  // The kit freezes the fields; the ticks are the dialog's own, held with the bytes they made.
+  table_->setEnabled(!draft_.held());
+  if (draft_.ready() || frozen()) {
+    tail_->setAction([this]() -> QCoro::Task<> { return save(); });
   } else {
-    save_->setAction({});
+    tail_->setAction({});
   }
 }
 
 QCoro::Task<> PayoutDialog::save() {
   QPointer<PayoutDialog> self(this);
-  if (!draft_.frozen()) {
-    std::optional<api::CreateSettlementDto> body = draft_.bodyFor(commands_->today());
-    if (!body) co_return;
-    draft_.markSent(std::move(*body));
-    refresh();
-  }
-  const KeyedRequest request = *draft_.key().held();
-  const QString key = draft_.key().value();
   QPointer<AccountsCommands> commands(commands_);
-  const PayoutResult result = co_await commands_->recordPayout(request, key);
-  if (!self) co_return;
-  switch (result.outcome) {
-    case PayoutOutcome::saved:
-    case PayoutOutcome::alreadyRecorded:
-      accept();
-      co_return;
-    case PayoutOutcome::refused:
-      draft_.release();
-      break;
-    case PayoutOutcome::unknown:
-    case PayoutOutcome::notSent:
-      break;
-  }
+  if (!commands) co_return;
+  const std::optional<api::CreateSettlementDto> body = draft_.bodyFor(commands->today());
+  if (!body && !frozen()) co_return;
+  // While an earlier attempt's outcome is unknown the kit sends its bytes, whatever is made here.
+  const KeyedRequest made = body ? payoutRequest(*body) : KeyedRequest{};
+  draft_.setHeld(true);
   refresh();
-  if (result.problem) showProblem(this, result.problem);
+  const std::optional<Json> record = co_await attemptWrite(commands->payoutWrite(), made);
+  if (!self) co_return;
+  draft_.setHeld(frozen());
+  // What the draft held is what went: a key pressed while the request ran is not shown as sent.
+  amount_->setText(draft_.amount());
+  reference_->setText(draft_.reference());
+  refresh();
+  if (!record) co_return;
+  if (commands) commands->payoutRecorded(lastResult() == WriteOutcome::Result::recorded);
+  accept();
 }
 
 void PayoutDialog::render() {
   const PosStrings strings = t(this);
-  const QString title = strings("m.acctRecordPayout") + QStringLiteral(" \u00b7 ") + draft_.courier().name;
-  title_->setText(title);
-  setWindowTitle(title);
+  header_->setTitle(strings("m.acctRecordPayout") + QStringLiteral(" \u00b7 ") + draft_.courier().name);
   intoLabel_->setText(strings("m.acctPayoutInto"));
   amountLabel_->setText(strings("m.acctPayoutAmount"));
   referenceLabel_->setText(strings("m.acctPayoutReference"));
   pickCaption_->setText(strings("m.acctPayoutPickParcels"));
   setInk(expected_, &AppColors::inkMuted);
-  cancel_->setText(buttonLabel(strings("desk.cancel")));
-  save_->setLabel(strings("m.acctRecordPayout"));
+  tail_->setLabels(strings("desk.cancel"), frozen() ? strings("form.tryAgain") : strings("m.acctRecordPayout"));
   refresh();
 }
 

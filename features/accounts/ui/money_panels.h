@@ -47,8 +47,10 @@ class CouriersPanel : public Live<QWidget> {
   RowList* rows_;
 };
 
-// Records what one courier paid out. Made for one opening: its key stays across retries.
-class PayoutDialog : public Live<QDialog> {
+// Records what one courier paid out, under one key per opening: while an attempt's outcome is
+// unknown the dialog stays open and frozen and "Try again" sends the same bytes; it cannot be
+// closed while a request runs.
+class PayoutDialog : public FormDialog {
   Q_OBJECT
 
  public:
@@ -60,7 +62,8 @@ class PayoutDialog : public Live<QDialog> {
   DataTable* parcels() const { return table_; }
   QComboBox* accounts() const { return accounts_; }
   QLineEdit* amount() const { return amount_; }
-  BusyButton* saveButton() const { return save_; }
+  BusyButton* saveButton() const;
+  DialogTail* tail() const { return tail_; }
 
  protected:
   void render() override;
@@ -75,7 +78,7 @@ class PayoutDialog : public Live<QDialog> {
   QString currency_;
   PayoutDraft draft_;
   std::vector<api::MoneyAccountDto> offered_;
-  QLabel* title_;
+  DialogHeader* header_;
   QLabel* intoLabel_;
   QComboBox* accounts_;
   QLabel* amountLabel_;
@@ -86,8 +89,7 @@ class PayoutDialog : public Live<QDialog> {
   QLabel* pickCaption_;
   TableModel* model_;
   DataTable* table_;
-  QPushButton* cancel_;
-  BusyButton* save_;
+  DialogTail* tail_;
   Watch* watch_;
 };
 

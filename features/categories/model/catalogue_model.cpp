@@ -68,21 +68,36 @@ api::AdoptCategoriesDto adoptBody(const CataloguePicks& picks) { return adoptOf(
 
 CatalogueCommands::CatalogueCommands(Deps deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {}
 
-QCoro::Task<bool> CatalogueCommands::adopt(QStringList ids) {
-  QPointer<CatalogueCommands> self(this);
-  api::AdoptCategoriesResultDto result;
+namespace {
+
+std::optional<api::AdoptCategoriesResultDto> adoptResultOf(const Json& record) {
   try {
-    const std::shared_ptr<api::AppClient> client = deps_.client();
-    result = co_await apiCall(client->appCatalogAdminAdoptCategories(adoptOf(ids), key_.extras()));
-  } catch (const ApiProblem&) {
-    if (self) deps_.feedback.problem(std::current_exception());
-    co_return false;
+    return api::AdoptCategoriesResultDto::fromJson(record);
+  } catch (...) {
+    return std::nullopt;
   }
-  if (!self) co_return true;
+}
+
+}  // namespace
+
+KeyedRequest adoptRequest(const QStringList& ids) {
+  return KeyedRequest{"POST", QStringLiteral("/api/v1/app/categories/adopt"), writeBody(adoptOf(ids).toJson())};
+}
+
+KeyedWrite CatalogueCommands::adoptWrite() const {
+  KeyedWrite write;
+  write.send = keyedSender(deps_.client()->httpClient());
+  write.readable = [](const Json& answer) { return adoptResultOf(answer).has_value(); };
+  return write;
+}
+
+void CatalogueCommands::adopted(const Json& record) {
   deps_.invalidator.invalidate(categoriesProvider);
   deps_.invalidator.invalidate(catalogueProvider);
-  deps_.feedback.toast(adoptedText(t(this), result), ToastTone::good);
-  co_return true;
+  const std::optional<api::AdoptCategoriesResultDto> result = adoptResultOf(record);
+  const PosStrings strings = t(this);
+  deps_.feedback.toast(result ? adoptedText(strings, *result) : strings("desk.categories.adoptedBefore"),
+                       ToastTone::good);
 }
 
 }  // namespace ivrelt

@@ -53,6 +53,8 @@ QString catalogueTitle(const api::CategoryCatalogNodeDto& node);
 QString catalogueNote(const PosStrings& s, const api::CategoryCatalogNodeDto& node);
 
 api::AdoptCategoriesDto adoptBody(const CataloguePicks& picks);
+// The adoption as it goes over the wire, byte for byte on every retry of one opening.
+KeyedRequest adoptRequest(const QStringList& ids);
 
 class CatalogueCommands : public QObject {
   Q_OBJECT
@@ -66,12 +68,14 @@ class CatalogueCommands : public QObject {
 
   CatalogueCommands(Deps deps, QObject* parent);
 
-  // True when adopted (the tree and the catalogue are reloaded, the counts told).
-  QCoro::Task<bool> adopt(QStringList ids);
+  // How the dialog's adoption goes out under its key: the answer must read as the counts.
+  KeyedWrite adoptWrite() const;
+  // An adoption known stored: the tree and the catalogue are reloaded and the counts told; a
+  // reused key's, whose counts are not known, is told as added before.
+  void adopted(const Json& record);
 
  private:
   Deps deps_;
-  OpeningKey key_;
 };
 
 }  // namespace ivrelt

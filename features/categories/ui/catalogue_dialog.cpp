@@ -63,10 +63,11 @@ class CatalogueLine : public QWidget {
     });
   }
 
-  void set(const PosStrings& s, const CatalogueRow& row, CatalogueTick tick, std::function<void()> onToggle) {
+  void set(const PosStrings& s, const CatalogueRow& row, CatalogueTick tick, bool frozen,
+           std::function<void()> onToggle) {
     layout()->setContentsMargins(8 + kDepthIndent * row.depth, 6, 8, 6);
     tick_->setChecked(tick.ticked);
-    tick_->setEnabled(!tick.locked);
+    tick_->setEnabled(!tick.locked && !frozen);
     title_->setText(catalogueTitle(*row.node));
     note_->setText(catalogueNote(s, *row.node));
     setInk(note_, row.node->adopted ? &AppColors::goodInk : &AppColors::inkMuted);
@@ -96,7 +97,7 @@ QCoro::Task<bool> showCatalogueDialog(QWidget* context, ProviderContainer& conta
 
 CatalogueDialog::CatalogueDialog(QWidget* parent, ProviderContainer& container, DialogAnswer* answer,
                                  std::shared_ptr<bool> adopted)
-    : Live<QDialog>(parent),
+    : FormDialog(parent),
       container_(container),
       answer_(answer),
       adopted_(std::move(adopted)),
@@ -140,20 +141,10 @@ CatalogueDialog::CatalogueDialog(QWidget* parent, ProviderContainer& container, 
       scroll, {.onRetry = [this] { container_.invalidate(catalogueProvider); }, .empty = noMatches_}, this);
   states_->setFixedSize(640, 560);
   column->addWidget(states_, 1);
-  auto* actions = new QHBoxLayout;
-  actions->addStretch(1);
-  cancel_ = new QPushButton(this);
-  cancel_->setObjectName(QStringLiteral("catalogueCancel"));
-  cancel_->setAutoDefault(false);
-  setUiRole(cancel_, UiRole::textButton);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  actions->addWidget(cancel_);
-  add_ = new BusyButton(QString(), {}, {}, {}, this);
-  add_->setObjectName(QStringLiteral("catalogueAdd"));
-  add_->setAutoDefault(false);
-  setUiRole(add_, UiRole::filledButton);
-  actions->addWidget(add_);
-  column->addLayout(actions);
+  // The failure over the buttons; no close while the request runs.
+  tail_ = new DialogTail(this, QStringLiteral("catalogueCancel"), QStringLiteral("catalogueAdd"));
+  column->addWidget(tail_);
+  guardClose(nullptr, tail_);
   connect(this, &QDialog::finished, this, [this](int) {
     if (answer_) emit answer_->answered(*adopted_);
     answer_ = nullptr;
@@ -169,15 +160,22 @@ CatalogueDialog::~CatalogueDialog() {
   if (answer_) emit answer_->answered(*adopted_);
 }
 
+BusyButton* CatalogueDialog::addButton() const { return tail_->actionButton(); }
+
 void CatalogueDialog::toggle(const QString& id) {
+  // What went out while the outcome is unknown stays what is ticked.
+  if (frozen()) return;
   picks_.toggle(id);
   render();
 }
 
 QCoro::Task<> CatalogueDialog::adopt() {
   QPointer<CatalogueDialog> self(this);
-  const bool ok = co_await commands_->adopt(picks_.ids());
-  if (!self || !ok) co_return;
+  const std::optional<Json> record = co_await attemptWrite(commands_->adoptWrite(), adoptRequest(picks_.ids()));
+  if (!self) co_return;
+  render();
+  if (!record) co_return;
+  commands_->adopted(*record);
   *adopted_ = true;
   accept();
 }
@@ -192,9 +190,11 @@ void CatalogueDialog::render() {
   searchIcon_->setIcon(glyphIcon(Glyph::search, colors.inkMuted, 18));
   noMatches_->setTitle(s("m.noMatches"));
   noMatches_->setIcon(category_icons::lineIcon(category_icons::kInbox, colors.brandInk, 24));
-  cancel_->setText(buttonLabel(s("desk.cancel")));
-  add_->setLabel(buttonLabel(s("desk.categories.addCount", {{"count", int(picks_.ids().size())}})));
-  add_->setAction(picks_.ids().isEmpty() ? BusyButton::Action() : BusyButton::Action([this] { return adopt(); }));
+  tail_->setLabels(s("desk.cancel"),
+                   frozen() ? s("form.tryAgain")
+                            : buttonLabel(s("desk.categories.addCount", {{"count", int(picks_.ids().size())}})));
+  tail_->setAction(picks_.ids().isEmpty() && !frozen() ? BusyButton::Action()
+                                                       : BusyButton::Action([this] { return adopt(); }));
 
   const AsyncValue<std::vector<api::CategoryCatalogNodeDto>>& value = container_.read(catalogueProvider);
   const std::vector<api::CategoryCatalogNodeDto>* catalogue = value.valueOrPrevious();
@@ -217,7 +217,7 @@ void CatalogueDialog::render() {
       [&](CatalogueLine* line, qsizetype i) {
         const CatalogueRow& row = shown[size_t(i)];
         QPointer<CatalogueDialog> self(this);
-        line->set(s, row, picks_.tickOf(row, implied), [self, id = row.node->id] {
+        line->set(s, row, picks_.tickOf(row, implied), frozen(), [self, id = row.node->id] {
           if (self) self->toggle(id);
         });
       });

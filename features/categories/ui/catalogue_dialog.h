@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/ui/live.h"
+#include "core/ui/form_dialog.h"
 #include "features/categories/model/catalogue_model.h"
 
 class QAction;
@@ -31,7 +31,9 @@ class WidgetFeedback;
 
 QCoro::Task<bool> showCatalogueDialog(QWidget* context, ProviderContainer& container);
 
-class CatalogueDialog : public Live<QDialog> {
+// Adopts the picked categories under one key per opening: no close while the request runs, frozen
+// while its outcome is unknown, a retry sending the same picks.
+class CatalogueDialog : public FormDialog {
   Q_OBJECT
 
  public:
@@ -40,7 +42,8 @@ class CatalogueDialog : public Live<QDialog> {
 
   QLineEdit* searchField() const { return search_; }
   RowList* rows() const { return rows_; }
-  BusyButton* addButton() const { return add_; }
+  BusyButton* addButton() const;
+  DialogTail* tail() const { return tail_; }
   const CataloguePicks& picks() const { return picks_; }
   void toggle(const QString& id);
 
@@ -64,8 +67,7 @@ class CatalogueDialog : public Live<QDialog> {
   PageStates* states_;
   EmptyState* noMatches_;
   RowList* rows_;
-  QPushButton* cancel_;
-  BusyButton* add_;
+  DialogTail* tail_;
   Watch* watch_;
 };
 

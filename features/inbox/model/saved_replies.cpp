@@ -28,40 +28,49 @@ ConfirmRequest deleteReplyQuestion(const PosStrings& strings, const api::SavedRe
 SavedReplyCommands::SavedReplyCommands(SavedReplyDeps deps, QObject* parent)
     : QObject(parent), deps_(std::move(deps)) {}
 
-QCoro::Task<bool> SavedReplyCommands::save(std::optional<QString> id, QString title, QString body) {
+KeyedRequest newSavedReplyRequest(const QString& title, const QString& body) {
+  api::CreateSavedReplyDto reply;
+  reply.title = title.trimmed();
+  reply.body = body.trimmed();
+  return KeyedRequest{"POST", QStringLiteral("/api/v1/app/threads/saved-replies"), writeBody(reply.toJson())};
+}
+
+KeyedWrite SavedReplyCommands::createWrite() const {
+  KeyedWrite write;
+  write.send = keyedSender(deps_.client->httpClient());
+  write.readable = [](const Json& answer) {
+    try {
+      (void)api::SavedReplyDto::fromJson(answer);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  };
+  return write;
+}
+
+void SavedReplyCommands::created() { deps_.invalidator->invalidate(savedRepliesProvider); }
+
+QCoro::Task<bool> SavedReplyCommands::update(QString id, QString title, QString body) {
   if (!savedReplyReady(title, body)) co_return false;
   QPointer<SavedReplyCommands> self(this);
   const std::shared_ptr<api::AppClient> client = deps_.client;
   const std::shared_ptr<Invalidator> invalidator = deps_.invalidator;
-  const net::RequestExtras extras = key_.extras();
   std::exception_ptr problem;
   try {
-    if (id) {
-      api::UpdateSavedReplyDto change;
-      change.title = title.trimmed();
-      change.body = body.trimmed();
-      co_await apiCall(client->appInboxAdminUpdateSavedReply(*id, change, extras));
-    } else {
-      api::CreateSavedReplyDto reply;
-      reply.title = title.trimmed();
-      reply.body = body.trimmed();
-      co_await apiCall(client->appInboxAdminCreateSavedReply(reply, extras));
-    }
+    api::UpdateSavedReplyDto change;
+    change.title = title.trimmed();
+    change.body = body.trimmed();
+    co_await apiCall(client->appInboxAdminUpdateSavedReply(id, change));
   } catch (const ApiProblem&) {
     problem = std::current_exception();
   }
   if (!problem) invalidator->invalidate(savedRepliesProvider);
   if (!self) co_return !problem;
   if (problem) {
-    try {
-      std::rethrow_exception(problem);
-    } catch (const ApiProblem& refused) {
-      key_.settle(WriteOutcome{.result = writeResultOf(refused), .problem = refused});
-    }
     deps_.feedback.problem(problem);
     co_return false;
   }
-  key_ = OpeningKey();
   co_return true;
 }
 

@@ -44,20 +44,22 @@ class SavedReplyCommands : public QObject {
  public:
   SavedReplyCommands(SavedReplyDeps deps, QObject* parent = nullptr);
 
-  // One key for each opening of the editor, sent with a new reply and renewed once an answer is
-  // known; a reply whose outcome is unknown goes again under the same key.
-  void openEditor() { key_ = OpeningKey(); }
-  const OpeningKey& key() const { return key_; }
-
-  // Creates (no id) or updates the reply with both texts trimmed, always both. True once stored;
-  // a problem is shown and the editor keeps the texts.
-  QCoro::Task<bool> save(std::optional<QString> id, QString title, QString body);
+  // A new reply's write, sent through the editor's key (one per opening of the editor): the
+  // answer must read as the reply.
+  KeyedWrite createWrite() const;
+  // A new reply known stored: the list is marked stale.
+  void created();
+  // Updates the stored reply with both texts trimmed, always both: the same whenever it is sent
+  // again. True once stored; a problem is shown and the editor keeps the texts.
+  QCoro::Task<bool> update(QString id, QString title, QString body);
   // After the question; the list is marked stale once it is deleted.
   QCoro::Task<> remove(api::SavedReplyDto reply);
 
  private:
   SavedReplyDeps deps_;
-  OpeningKey key_;
 };
+
+// A new reply as it goes over the wire, both texts trimmed, byte for byte on every retry.
+KeyedRequest newSavedReplyRequest(const QString& title, const QString& body);
 
 }  // namespace ivrelt

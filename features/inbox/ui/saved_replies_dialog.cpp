@@ -254,7 +254,8 @@ void SavedRepliesDialog::openEditor(const std::optional<api::SavedReplyDto>& rep
   if (!canEdit_) return;
   editingReply_ = reply;
   editorOpen_ = true;
-  commands_->openEditor();
+  // One key for each opening of the editor.
+  useKey(OpeningKey());
   const QString title = reply ? reply->title : QString();
   const QString body = reply ? reply->body : QString();
   // Whatever was typed before is replaced.
@@ -271,6 +272,13 @@ void SavedRepliesDialog::openEditor(const std::optional<api::SavedReplyDto>& rep
 }
 
 void SavedRepliesDialog::back() {
+  // A new reply whose request runs, or whose outcome is unknown, keeps the editor: its answer
+  // decides, or the close asks.
+  if (writing()) return;
+  if (frozen()) {
+    reject();
+    return;
+  }
   editorOpen_ = false;
   editingReply_.reset();
   draft_.discard();
@@ -283,8 +291,16 @@ QCoro::Task<> SavedRepliesDialog::save() {
   const std::optional<QString> id = editingReply_ ? std::optional<QString>(editingReply_->id) : std::nullopt;
   const QString title = draft_.text(kTitleField);
   const QString body = draft_.text(kBodyField);
-  const bool stored = co_await commands_->save(id, title, body);
-  if (!self || !stored) co_return;
+  if (id) {
+    const bool stored = co_await commands_->update(*id, title, body);
+    if (!self || !stored) co_return;
+  } else {
+    if (!savedReplyReady(title, body) && !frozen()) co_return;
+    const std::optional<Json> record =
+        co_await attemptWrite(commands_->createWrite(), newSavedReplyRequest(title, body));
+    if (!self || !record) co_return;
+    commands_->created();
+  }
   draft_.markSaved();
   back();
 }
@@ -301,8 +317,8 @@ void SavedRepliesDialog::render() {
   bodyLabel_->setText(strings("desk.threads.replyBody"));
   bodyCounter_->setText(QString::number(body_->toPlainText().size()) + QLatin1Char('/') +
                         QString::number(kReplyBodyMax));
-  tail_->setLabels(strings("desk.back"), strings("desk.save"));
-  const bool ready = savedReplyReady(draft_.text(kTitleField), draft_.text(kBodyField));
+  tail_->setLabels(strings("desk.back"), strings(frozen() ? "form.tryAgain" : "desk.save"));
+  const bool ready = savedReplyReady(draft_.text(kTitleField), draft_.text(kBodyField)) || frozen();
   tail_->setAction(ready ? BusyButton::Action([this] { return save(); }) : BusyButton::Action());
   empty_->setTitle(strings("desk.inbox.noReplies"));
   empty_->setBody(strings("desk.threads.noRepliesBody"));

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/api/api_problem.h"
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "core/async/async.h"
@@ -12,10 +13,41 @@
 
 namespace ivrelt {
 
-QCoro::Task<api::QuotationDto> sendQuotationSave(std::shared_ptr<api::AppPosClient> client, api::QuotationInputDto body,
-                                                 std::optional<QString> updateId, OpeningKey key) {
-  if (updateId) co_return co_await apiCall(client->appPosUpdateQuotation(*updateId, body));
-  co_return co_await apiCall(client->appPosCreateQuotation(body, key.extras()));
+QCoro::Task<api::QuotationDto> sendQuotationUpdate(std::shared_ptr<api::AppPosClient> client,
+                                                   api::QuotationInputDto body, QString updateId) {
+  co_return co_await apiCall(client->appPosUpdateQuotation(updateId, body));
+}
+
+KeyedRequest newQuotationRequest(const api::QuotationInputDto& body) {
+  return KeyedRequest{"POST", QStringLiteral("/api/v1/app/pos/quotations"), writeBody(body.toJson())};
+}
+
+std::optional<api::QuotationDto> quotationOf(const Json& record) {
+  try {
+    return api::QuotationDto::fromJson(record);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+namespace {
+
+QCoro::Task<Json> readQuotation(std::shared_ptr<api::AppPosClient> client, QString id) {
+  const api::QuotationDto quotation = co_await apiCall(client->appPosQuotation(id));
+  co_return quotation.toJson();
+}
+
+}  // namespace
+
+KeyedWrite quotationWrite(std::shared_ptr<api::AppPosClient> client) {
+  KeyedWrite write;
+  write.send = keyedSender(client->httpClient());
+  write.readable = [](const Json& answer) { return quotationOf(answer).has_value(); };
+  write.fetch = [client](std::optional<QString> id) -> QCoro::Task<Json> {
+    if (!id) throw ApiProblem(ApiProblemKind::unknown, ApiProblemFields{});
+    return readQuotation(client, *id);
+  };
+  return write;
 }
 
 QCoro::Task<bool> putQuotationOnBill(ProviderContainer& container, api::QuotationDto quotation) {

@@ -18,10 +18,17 @@ namespace api {
 class AppPosClient;
 }
 
-// An update (a bill loaded from quotation `updateId`) carries no key of its own; a new quotation
-// carries the dialog's key, the same on every retry. Fails with the ApiProblem.
-QCoro::Task<api::QuotationDto> sendQuotationSave(std::shared_ptr<api::AppPosClient> client, api::QuotationInputDto body,
-                                                 std::optional<QString> updateId, OpeningKey key);
+// An update of the bill's quotation `updateId`: the same whenever it is sent again, so it carries
+// no key of its own. Fails with the ApiProblem.
+QCoro::Task<api::QuotationDto> sendQuotationUpdate(std::shared_ptr<api::AppPosClient> client,
+                                                   api::QuotationInputDto body, QString updateId);
+// A new quotation as it goes over the wire under the dialog's key, byte for byte on every retry.
+KeyedRequest newQuotationRequest(const api::QuotationInputDto& body);
+// The quotation a stored write answered; none when it cannot be read.
+std::optional<api::QuotationDto> quotationOf(const Json& record);
+// A new quotation's write: its answer must read as a quotation; a reused key's quotation is read
+// again by the id the refusal names.
+KeyedWrite quotationWrite(std::shared_ptr<api::AppPosClient> client);
 
 // False, and the bill untouched, for a quotation that is neither open nor expired, and while the
 // till's bill is frozen (being paid, or paid without a known outcome); a bill with lines is held

@@ -1,6 +1,8 @@
 #pragma once
 // Saving the till's bill as a quotation, or back into the quotation it was loaded from. The bill
-// is emptied only once the service has the quotation; then it prints through the print dialog.
+// is emptied only once the service has the quotation; then it prints through the print dialog. A
+// new quotation goes out under one key per opening: the dialog cannot be closed while its request
+// runs and stays frozen while the outcome is unknown, a retry sending the same bytes.
 #include <QDate>
 #include <QDialog>
 #include <QPointer>
@@ -14,7 +16,7 @@
 #include "core/api/generated/models/pos_quotations.h"
 #include "core/form/opening_key.h"
 #include "core/state/provider_container.h"
-#include "core/ui/live.h"
+#include "core/ui/form_dialog.h"
 #include "features/till/public/cart.h"
 
 class QLabel;
@@ -30,7 +32,7 @@ class Watch;
 // True when a quotation was saved or updated (the bill is then empty and the print started).
 QCoro::Task<bool> showSaveQuotation(QWidget* context, ProviderContainer& container);
 
-class SaveQuotationDialog : public Live<QDialog> {
+class SaveQuotationDialog : public FormDialog {
   Q_OBJECT
 
  public:
@@ -38,14 +40,12 @@ class SaveQuotationDialog : public Live<QDialog> {
                       std::shared_ptr<std::optional<api::QuotationDto>> result);
   ~SaveQuotationDialog() override;
 
-  // Made once per opening: every retry of a new quotation sends it.
-  const QString& key() const { return key_.value(); }
   const QDate& validity() const { return validity_; }
   void setValidity(const QDate& day);
   bool isUpdate() const { return link_.has_value(); }
   QPlainTextEdit* noteField() const { return note_; }
   QPushButton* validityButton() const { return validityButton_; }
-  BusyButton* saveButton() const { return save_; }
+  BusyButton* saveButton() const;
   QString problemText() const;
 
  protected:
@@ -53,26 +53,25 @@ class SaveQuotationDialog : public Live<QDialog> {
 
  private:
   QCoro::Task<> save();
+  QCoro::Task<> update();
   void openCalendar();
   void finish();
 
   ProviderContainer& container_;
   QPointer<DialogAnswer> answer_;
   std::shared_ptr<std::optional<api::QuotationDto>> result_;
-  OpeningKey key_;
   std::optional<CartQuotation> link_;
   QDate validity_;
-  std::optional<ApiProblem> problem_;
+  // An update's request runs; a new quotation's is the kit's to follow.
+  bool updating_ = false;
   bool answered_ = false;
 
   QLabel* title_;
   QLabel* body_;
-  QLabel* error_;
   QPushButton* validityButton_;
   QLabel* noteCaption_;
   QPlainTextEdit* note_;
-  QPushButton* cancel_;
-  BusyButton* save_;
+  DialogTail* tail_;
   Watch* watch_;
 };
 

@@ -19,7 +19,6 @@
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
-#include "core/ui/problem_text.h"
 #include "core/ui/theme.h"
 #include "features/quotations/model/quotation_print.h"
 #include "features/quotations/model/quotation_providers.h"
@@ -68,7 +67,7 @@ QCoro::Task<bool> showSaveQuotation(QWidget* context, ProviderContainer& contain
 
 SaveQuotationDialog::SaveQuotationDialog(QWidget* parent, ProviderContainer& container, DialogAnswer* answer,
                                          std::shared_ptr<std::optional<api::QuotationDto>> result)
-    : Live<QDialog>(parent), container_(container), answer_(answer), result_(std::move(result)) {
+    : FormDialog(parent), container_(container), answer_(answer), result_(std::move(result)) {
   setObjectName(QStringLiteral("saveQuotationDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
@@ -84,9 +83,6 @@ SaveQuotationDialog::SaveQuotationDialog(QWidget* parent, ProviderContainer& con
   column->addWidget(title_);
   body_ = saveQuotationLabel(this);
   column->addWidget(body_);
-  error_ = saveQuotationLabel(this);
-  error_->setObjectName(QStringLiteral("saveQuotationError"));
-  column->addWidget(error_);
   validityButton_ = new QPushButton(this);
   validityButton_->setObjectName(QStringLiteral("saveQuotationValidity"));
   validityButton_->setAutoDefault(false);
@@ -110,22 +106,12 @@ SaveQuotationDialog::SaveQuotationDialog(QWidget* parent, ProviderContainer& con
   });
   column->addWidget(note_);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
-  buttons->addStretch(1);
-  cancel_ = new QPushButton(this);
-  cancel_->setObjectName(QStringLiteral("saveQuotationCancel"));
-  cancel_->setAutoDefault(false);
-  setUiRole(cancel_, UiRole::textButton);
-  save_ = new BusyButton(
-      QString(), [this] { return save(); }, {}, {}, this);
-  save_->setObjectName(QStringLiteral("saveQuotationSave"));
-  save_->setAutoDefault(false);
-  setUiRole(save_, UiRole::filledButton);
-  buttons->addWidget(cancel_);
-  buttons->addWidget(save_);
-  column->addLayout(buttons);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  // The failure over the buttons; no close while a request runs.
+  tail_ = new DialogTail(this, QStringLiteral("saveQuotationCancel"), QStringLiteral("saveQuotationSave"));
+  tail_->problemLine()->setObjectName(QStringLiteral("saveQuotationError"));
+  tail_->setAction([this] { return save(); });
+  column->addWidget(tail_);
+  guardClose(nullptr, tail_);
   connect(this, &QDialog::finished, this, [this] { finish(); });
 
   // The texts follow the bill while the dialog is open.
@@ -143,7 +129,9 @@ void SaveQuotationDialog::finish() {
   if (answer_) emit answer_->answered(result_->has_value());
 }
 
-QString SaveQuotationDialog::problemText() const { return error_->isHidden() ? QString() : error_->text(); }
+QString SaveQuotationDialog::problemText() const { return tail_->problemText(); }
+
+BusyButton* SaveQuotationDialog::saveButton() const { return tail_->actionButton(); }
 
 void SaveQuotationDialog::setValidity(const QDate& day) {
   validity_ = day;
@@ -177,24 +165,42 @@ void SaveQuotationDialog::openCalendar() {
 }
 
 QCoro::Task<> SaveQuotationDialog::save() {
+  if (link_) {
+    co_await update();
+    co_return;
+  }
   QPointer<SaveQuotationDialog> self(this);
-  problem_.reset();
+  const TillState& till = container_.read(tillProvider);
+  // While an earlier attempt's outcome is unknown the kit sends its bytes, whatever the bill says.
+  const KeyedRequest made = newQuotationRequest(saveBody(till.cart, note_->toPlainText(), validity_));
+  const std::optional<Json> record = co_await attemptWrite(quotationWrite(container_.read(posApiProvider)), made);
+  // A dialog closed meanwhile drops the answer: the bill stays and nothing prints.
+  if (!self) co_return;
   render();
+  if (!record) co_return;
+  *result_ = quotationOf(*record);
+  accept();
+}
+
+QCoro::Task<> SaveQuotationDialog::update() {
+  QPointer<SaveQuotationDialog> self(this);
+  if (updating_) co_return;
+  updating_ = true;
+  tail_->setProblem(std::nullopt);
   const TillState& till = container_.read(tillProvider);
   const api::QuotationInputDto body = saveBody(till.cart, note_->toPlainText(), validity_);
-  const std::optional<QString> updateId = link_ ? std::optional<QString>(link_->id) : std::nullopt;
+  const QString updateId = link_->id;
   const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
   try {
-    QCoro::Task<api::QuotationDto> sending = sendQuotationSave(client, body, updateId, key_);
+    QCoro::Task<api::QuotationDto> sending = sendQuotationUpdate(client, body, updateId);
     api::QuotationDto saved = co_await std::move(sending);
-    // A dialog closed meanwhile drops the answer: the bill stays and nothing prints.
     if (!self) co_return;
     *result_ = std::move(saved);
     accept();
   } catch (const ApiProblem& problem) {
     if (!self) co_return;
-    problem_ = problem;
-    render();
+    updating_ = false;
+    tail_->setProblem(problem);
   }
 }
 
@@ -203,19 +209,17 @@ void SaveQuotationDialog::render() {
   if (link_) {
     title_->setText(strings("quote.updateTitle", {{QStringLiteral("number"), link_->number}}));
     body_->setText(strings("quote.updateBody"));
-    save_->setLabel(strings("quote.updateAndPrint"));
+    tail_->setLabels(strings("desk.cancel"), strings("quote.updateAndPrint"));
   } else {
     title_->setText(strings("quote.saveTitle"));
     body_->setText(strings("quote.saveBody"));
-    save_->setLabel(strings("quote.saveAndPrint"));
+    tail_->setLabels(strings("desk.cancel"), strings(frozen() ? "form.tryAgain" : "quote.saveAndPrint"));
   }
   setTextStyle(body_, &TextTheme::bodySmall);
-  error_->setText(problem_ ? describeProblem(strings, *problem_) : QString());
-  error_->setVisible(problem_.has_value());
-  setInk(error_, &AppColors::bad);
+  // What went out while the outcome is unknown stays what the dialog shows.
+  validityButton_->setEnabled(!frozen());
   validityButton_->setText(buttonLabel(strings("quote.validUntil") + QStringLiteral(": ") + calendarDate(validity_)));
   noteCaption_->setText(strings("quote.note"));
-  cancel_->setText(buttonLabel(strings("desk.cancel")));
 }
 
 }  // namespace ivrelt

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/api/endpoint_support.h"
 #include "core/api/generated/clients/app_pos_client.h"
-#include "core/async/async.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "features/till/public/bill_math.h"
@@ -34,8 +34,8 @@ api::ReturnInputDto makeBody(const ReturnDraft& draft) {
 
 }  // namespace
 
-ReturnDraft::ReturnDraft(api::SaleDetailDto sale, const PosContext& context, QString idempotencyKey)
-    : sale_(std::move(sale)), key_(std::move(idempotencyKey)), lines_(returnableLines(sale_)) {
+ReturnDraft::ReturnDraft(api::SaleDetailDto sale, const PosContext& context)
+    : sale_(std::move(sale)), lines_(returnableLines(sale_)) {
   for (const ReturnLine& line : lines_) {
     const QStringList serials = soldSerials(sale_, line.id);
     if (!serials.isEmpty()) serials_.insert(line.id, serials);
@@ -145,17 +145,26 @@ QString returnDoneText(const PosStrings& strings, const api::ReturnResultDto& re
 
 ReturnCommands::ReturnCommands(ProviderContainer& container) : client_(container.read(posApiProvider)) {}
 
-QCoro::Task<api::ReturnResultDto> ReturnCommands::send(const ReturnDraft& draft) const {
-  return sendReturn(client_, draft);
+KeyedWrite ReturnCommands::write() const {
+  KeyedWrite write;
+  write.send = keyedSender(client_->httpClient());
+  write.readable = [](const Json& answer) { return returnResultOf(answer).has_value(); };
+  return write;
 }
 
-QCoro::Task<api::ReturnResultDto> sendReturn(std::shared_ptr<api::AppPosClient> client, const ReturnDraft& draft) {
-  // Read before the first suspension: the draft may change while the request runs.
-  const QString saleId = draft.sale().id;
-  const api::ReturnInputDto body = draft.body();
-  net::RequestExtras extras;
-  extras.idempotencyKey = draft.key();
-  co_return co_await apiCall(client->appPosReturnItems(saleId, body, extras));
+KeyedRequest returnRequest(const ReturnDraft& draft) {
+  return KeyedRequest{
+      "POST",
+      QStringLiteral("/api/v1/app/pos/sales/") + api::detail::pathSegment(draft.sale().id) + QStringLiteral("/returns"),
+      writeBody(draft.body().toJson())};
+}
+
+std::optional<api::ReturnResultDto> returnResultOf(const Json& answer) {
+  try {
+    return api::ReturnResultDto::fromJson(answer);
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace ivrelt

@@ -1,6 +1,6 @@
 #pragma once
 // The return sheet's form: what comes back of one sale, how the money goes back, and the request
-// it makes. One draft per opening of the sheet, with its idempotency key.
+// it makes. One draft per opening of the sheet; its write (key and bytes) is the sheet's.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/api/generated/models/pos_sales.h"
+#include "core/form/opening_key.h"
 #include "core/money/decimal.h"
 #include "features/pos/public/pos_context.h"
 #include "features/till/public/return_lines.h"
@@ -38,10 +39,9 @@ class ReturnDraft {
  public:
   using Tender = api::ReturnInputDtoRefundTender;
 
-  ReturnDraft(api::SaleDetailDto sale, const PosContext& context, QString idempotencyKey);
+  ReturnDraft(api::SaleDetailDto sale, const PosContext& context);
 
   const api::SaleDetailDto& sale() const { return sale_; }
-  const QString& key() const { return key_; }
   const std::vector<ReturnLine>& lines() const { return lines_; }
   QStringList soldSerialsOf(const QString& lineId) const { return serials_.value(lineId); }
   const std::vector<ReturnDrawer>& drawers() const { return drawers_; }
@@ -86,7 +86,6 @@ class ReturnDraft {
 
  private:
   api::SaleDetailDto sale_;
-  QString key_;
   std::vector<ReturnLine> lines_;
   QHash<QString, QStringList> serials_;
   std::vector<ReturnDrawer> drawers_;
@@ -101,18 +100,22 @@ class ReturnDraft {
 // The good notice after a return: what to hand back and what came off the due.
 QString returnDoneText(const PosStrings& strings, const api::ReturnResultDto& result, const QString& currency);
 
-// The sheet's one request over the counter's client, read when the sheet is made; the sheet calls
-// it and never the service itself.
+// The draft's return as it goes over the wire, byte for byte on every retry of one opening.
+KeyedRequest returnRequest(const ReturnDraft& draft);
+// The answer of a stored return; none when it cannot be read.
+std::optional<api::ReturnResultDto> returnResultOf(const Json& answer);
+
+// The sheet's one write over the counter's client, read when the sheet is made; the sheet sends
+// it through its dialog's key and never calls the service itself.
 class ReturnCommands {
  public:
   explicit ReturnCommands(ProviderContainer& container);
-  QCoro::Task<api::ReturnResultDto> send(const ReturnDraft& draft) const;
+  // Its answer must read as a return's result; a reused key's return is not read again (the sale
+  // reloads once the sheet closes).
+  KeyedWrite write() const;
 
  private:
   std::shared_ptr<api::AppPosClient> client_;
 };
-
-// Sends the draft's return with its key; fails with the request's ApiProblem.
-QCoro::Task<api::ReturnResultDto> sendReturn(std::shared_ptr<api::AppPosClient> client, const ReturnDraft& draft);
 
 }  // namespace ivrelt

@@ -36,7 +36,7 @@ QLabel* sheetLabel(QWidget* parent) {
 
 ReturnSheet::ReturnSheet(ProviderContainer& container, api::SaleDetailDto sale, const PosContext& context,
                          QWidget* parent)
-    : FormDialog(parent), commands_(container), draft_(std::move(sale), context, OpeningKey().value()) {
+    : FormDialog(parent), commands_(container), draft_(std::move(sale), context) {
   typed_.addField(QStringLiteral("picks"), Json::object());
   typed_.addField(QStringLiteral("reason"), "");
   setObjectName(QStringLiteral("returnSheet"));
@@ -231,23 +231,20 @@ void ReturnSheet::notePicks() {
   typed_.set(QStringLiteral("picks"), std::move(picks));
 }
 
+QString ReturnSheet::problemText() const { return tail_->problemText(); }
+
 QCoro::Task<> ReturnSheet::submit() {
-  problem_.reset();
-  render();
-  const ReturnCommands commands = commands_;
   QPointer<ReturnSheet> self(this);
   const QString currency = draft_.sale().currency;
-  try {
-    const api::ReturnResultDto result = co_await commands.send(draft_);
-    if (!self) co_return;
-    QWidget* over = parentWidget() != nullptr ? parentWidget() : this;
-    showToast(over, returnDoneText(t(this), result, currency), ToastTone::good);
-    accept();
-  } catch (const ApiProblem& problem) {
-    if (!self) co_return;
-    problem_ = problem;
-    render();
-  }
+  const std::optional<Json> record = co_await attemptWrite(commands_.write(), returnRequest(draft_));
+  if (!self) co_return;
+  render();
+  if (!record) co_return;
+  const std::optional<api::ReturnResultDto> result = returnResultOf(*record);
+  QWidget* over = parentWidget() != nullptr ? parentWidget() : this;
+  showToast(over, result ? returnDoneText(t(this), *result, currency) : t(this)("ret.alreadyRecorded"),
+            ToastTone::good);
+  accept();
 }
 
 void ReturnSheet::render() {
@@ -274,8 +271,9 @@ void ReturnSheet::render() {
     } else {
       row.each->setText(formatMoney(line.each, currency, {.locale = QStringLiteral("bn")}) + QLatin1Char(' '));
       row.count->setText(QString::number(draft_.picked(row.id)));
-      row.less->setEnabled(draft_.canLess(row.id));
-      row.more->setEnabled(draft_.canMore(row.id));
+      // While an outcome is unknown the picks that went out stay as they are.
+      row.less->setEnabled(draft_.canLess(row.id) && !frozen());
+      row.more->setEnabled(draft_.canMore(row.id) && !frozen());
     }
   }
 
@@ -314,10 +312,9 @@ void ReturnSheet::render() {
   reason_->setLabel(strings("exchange.reason"));
   reason_->input()->setPlaceholderText(strings("exchange.reasonPlaceholder"));
 
-  tail_->setProblem(problem_);
-  tail_->setLabels(strings("desk.cancel"), strings("ret.trigger"));
+  tail_->setLabels(strings("desk.cancel"), strings(frozen() ? "form.tryAgain" : "ret.trigger"));
   // Without an action the busy button is disabled; a running one keeps its spinner.
-  if (draft_.canSubmit()) {
+  if (draft_.canSubmit() || frozen()) {
     tail_->setAction([this] { return submit(); });
   } else {
     tail_->setAction({});

@@ -39,7 +39,8 @@ class ReturnSheet : public FormDialog {
               QWidget* parent = nullptr);
 
   const ReturnDraft& draft() const { return draft_; }
-  const std::optional<ApiProblem>& problem() const { return problem_; }
+  // The failure of the last attempt as shown; empty when none.
+  QString problemText() const;
   BusyButton* submitButton() const;
   QComboBox* tenderBox() const { return tender_; }
   QComboBox* drawerBox() const { return drawer_; }
@@ -49,7 +50,8 @@ class ReturnSheet : public FormDialog {
   QToolButton* moreButton(const QString& lineId) const;
   QList<QPushButton*> chips(const QString& lineId) const;
 
-  // Sends the return; on success shows the notice and closes with true.
+  // Sends the return (while an earlier attempt's outcome is unknown, the same bytes under the same
+  // key); once it is known stored shows the notice and closes with true.
   QCoro::Task<> submit();
 
  protected:
@@ -74,7 +76,6 @@ class ReturnSheet : public FormDialog {
   ReturnCommands commands_;
   ReturnDraft draft_;
   FormDraft typed_;
-  std::optional<ApiProblem> problem_;
   std::vector<ReturnDraft::Tender> choices_;
   std::vector<LineRow> lines_;
 

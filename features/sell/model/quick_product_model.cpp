@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/api/api_problem.h"
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/format/contact.h"
@@ -50,15 +51,36 @@ void QuickProductForm::choose(std::optional<GadgetChoice> choice) {
 
 QuickProductCommands::QuickProductCommands(ProviderContainer& container) : client_(container.read(posApiProvider)) {}
 
-QCoro::Task<api::CounterItemDto> QuickProductCommands::make(api::QuickProductDto body, QString key) const {
-  return sendQuickProduct(client_, std::move(body), std::move(key));
+KeyedRequest quickProductRequest(const api::QuickProductDto& body) {
+  return KeyedRequest{"POST", QStringLiteral("/api/v1/app/pos/quick-product"), writeBody(body.toJson())};
 }
 
-QCoro::Task<api::CounterItemDto> sendQuickProduct(std::shared_ptr<api::AppPosClient> client, api::QuickProductDto body,
-                                                  QString key) {
-  net::RequestExtras extras;
-  extras.idempotencyKey = std::move(key);
-  co_return co_await apiCall(client->appPosQuickProduct(body, extras));
+std::optional<api::CounterItemDto> counterItemOf(const Json& record) {
+  try {
+    return api::CounterItemDto::fromJson(record);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+namespace {
+
+QCoro::Task<Json> lookUpMade(std::shared_ptr<api::AppPosClient> client, QString code, QString registerId) {
+  const api::CounterItemDto item = co_await apiCall(client->appPosLookup(code, registerId));
+  co_return item.toJson();
+}
+
+}  // namespace
+
+KeyedWrite QuickProductCommands::write(QString code, QString registerId) const {
+  KeyedWrite write;
+  write.send = keyedSender(client_->httpClient());
+  write.readable = [](const Json& answer) { return counterItemOf(answer).has_value(); };
+  write.fetch = [client = client_, code, registerId](std::optional<QString>) -> QCoro::Task<Json> {
+    if (code.isEmpty()) throw ApiProblem(ApiProblemKind::unknown, ApiProblemFields{});
+    return lookUpMade(client, code, registerId);
+  };
+  return write;
 }
 
 }  // namespace ivrelt

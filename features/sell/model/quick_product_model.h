@@ -1,7 +1,7 @@
 #pragma once
 // The quick product form: what the cashier typed, when "Add and sell" may be pressed, and the
-// body it sends. The form makes its idempotency key when it is made, once per opening of the
-// dialog, so that a press repeated after a lost answer cannot make the product twice.
+// body it sends. The dialog's key (one per opening) and the bytes it sent are the form kit's, so
+// a press repeated after a lost answer cannot make the product twice.
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -44,25 +44,24 @@ class QuickProductForm {
   std::optional<api::QuickProductDto> body(const QString& registerId, const QString& code) const;
   // A choice sets the name to the finder's; none (a new search, the details dropped) keeps it.
   void choose(std::optional<GadgetChoice> choice);
-  const QString& key() const { return key_.value(); }
-
- private:
-  OpeningKey key_;
 };
 
-// The dialog's one request over the counter's client, read once when the dialog is made; the
-// dialog calls it and never the service itself.
+// The product as it goes over the wire, byte for byte on every retry of one opening.
+KeyedRequest quickProductRequest(const api::QuickProductDto& body);
+// The item a stored product answers; none when it cannot be read.
+std::optional<api::CounterItemDto> counterItemOf(const Json& record);
+
+// The dialog's one write over the counter's client, read once when the dialog is made; the dialog
+// sends it through its key and never calls the service itself.
 class QuickProductCommands {
  public:
   explicit QuickProductCommands(ProviderContainer& container);
-  QCoro::Task<api::CounterItemDto> make(api::QuickProductDto body, QString key) const;
+  // Its answer must read as the till's item; a reused key's product is looked up by `code` at
+  // the register (none: it cannot be, and the dialog closes without one).
+  KeyedWrite write(QString code, QString registerId) const;
 
  private:
   std::shared_ptr<api::AppPosClient> client_;
 };
-
-// POSTs the product with the form's key. Arguments by value: they outlive the wait.
-QCoro::Task<api::CounterItemDto> sendQuickProduct(std::shared_ptr<api::AppPosClient> client, api::QuickProductDto body,
-                                                  QString key);
 
 }  // namespace ivrelt

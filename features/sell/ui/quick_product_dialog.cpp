@@ -24,7 +24,6 @@
 #include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/form_rows.h"
-#include "core/ui/problem_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/sell/ui/gadget_finder.h"
@@ -195,8 +194,7 @@ void QuickProductDialog::render() {
 }
 
 void QuickProductDialog::refresh() {
-  tail_->setAction(form_.ready() ? BusyButton::Action([this] { return save(); }) : BusyButton::Action());
-  tail_->setProblem(problem_);
+  tail_->setAction(form_.ready() || frozen() ? BusyButton::Action([this] { return save(); }) : BusyButton::Action());
   fitSoon();
 }
 
@@ -211,6 +209,8 @@ void QuickProductDialog::showEvent(QShowEvent* event) {
 }
 
 void QuickProductDialog::chooseGadget(std::optional<GadgetChoice> choice) {
+  // What went out while the outcome is unknown stays what the dialog shows.
+  if (frozen()) return;
   const bool named = choice.has_value();
   form_.choose(std::move(choice));
   // The row follows the draft.
@@ -221,23 +221,17 @@ void QuickProductDialog::chooseGadget(std::optional<GadgetChoice> choice) {
 QCoro::Task<> QuickProductDialog::save() {
   QPointer<QuickProductDialog> self(this);
   const std::optional<api::QuickProductDto> body = form_.body(registerId_, code_);
-  if (!body) co_return;
-  problem_.reset();
-  refresh();
-  const QuickProductCommands commands = commands_;
-  const QString key = form_.key();
+  if (!body && !frozen()) co_return;
+  // While an earlier attempt's outcome is unknown the kit sends its bytes, whatever is made here.
+  const KeyedRequest made = body ? quickProductRequest(*body) : KeyedRequest{};
   const std::shared_ptr<std::optional<api::CounterItemDto>> result = result_;
-  try {
-    api::CounterItemDto item = co_await commands.make(*body, key);
-    // Made on the service either way; the bill gets it only while the dialog stands.
-    if (!self) co_return;
-    *result = std::move(item);
-    accept();
-  } catch (const ApiProblem& problem) {
-    if (!self) co_return;
-    problem_ = problem;
-    refresh();
-  }
+  const std::optional<Json> record = co_await attemptWrite(commands_.write(code_, registerId_), made);
+  // Made on the service either way; the bill gets it only while the dialog stands.
+  if (!self) co_return;
+  refresh();
+  if (!record) co_return;
+  *result = counterItemOf(*record);
+  accept();
 }
 
 void QuickProductDialog::finish() {

@@ -79,7 +79,6 @@ class QuickProductDialog : public FormDialog {
   // What was typed, field by field; form_ reads it into the body and keeps the opening's key.
   FormDraft draft_;
   QuickProductForm form_;
-  std::optional<ApiProblem> problem_;
 
   QWidget* content_;
   DialogHeader* header_;

@@ -8,20 +8,12 @@
 #include "core/api/generated/clients/app_pos_client.h"
 #include "core/async/async.h"
 #include "core/format/contact.h"
-#include "core/net/http_types.h"
 #include "core/providers.h"
-#include "core/ui/problem_text.h"
 #include "features/printing/public/cash_drawer.h"
 
 namespace ivrelt {
 
 namespace {
-
-net::RequestExtras keyed(const QString& key) {
-  net::RequestExtras extras;
-  extras.idempotencyKey = key;
-  return extras;
-}
 
 api::OpenSessionDto openBody(const Decimal& amount, std::optional<QString> note) {
   api::OpenSessionDto body;
@@ -49,8 +41,6 @@ std::optional<QString> noteOf(const QString& text) {
   return trimmed;
 }
 
-OpenShiftForm::OpenShiftForm() = default;
-
 bool OpenShiftForm::canOpen() const { return parseInput(amountText).has_value(); }
 
 std::optional<api::OpenSessionDto> OpenShiftForm::body() const {
@@ -58,8 +48,6 @@ std::optional<api::OpenSessionDto> OpenShiftForm::body() const {
   if (!amount) return std::nullopt;
   return openBody(*amount, noteOf(noteText));
 }
-
-CashMovementForm::CashMovementForm() = default;
 
 bool CashMovementForm::ready() const {
   const Decimal amount = parseInput(amountText).value_or(Decimal());
@@ -75,8 +63,6 @@ std::optional<api::CashMovementInputDto> CashMovementForm::body() const {
   return body;
 }
 
-CloseShiftForm::CloseShiftForm() = default;
-
 std::optional<Decimal> CloseShiftForm::counted() const { return parseInput(countedText); }
 
 std::optional<api::CloseSessionDto> CloseShiftForm::body() const {
@@ -87,8 +73,6 @@ std::optional<api::CloseSessionDto> CloseShiftForm::body() const {
   body.note = noteOf(noteText);
   return body;
 }
-
-NoSaleForm::NoSaleForm() = default;
 
 RegisterForm::RegisterForm(std::optional<api::PosRegisterDto> editing) : editing_(std::move(editing)) {
   if (editing_) {
@@ -115,9 +99,7 @@ std::vector<api::LocationDto> RegisterForm::offer(const std::vector<api::Locatio
   return active;
 }
 
-bool RegisterForm::canSave(bool saving) const {
-  return !saving && !nameText.trimmed().isEmpty() && locationId && !locationId->isEmpty();
-}
+bool RegisterForm::canSave() const { return !nameText.trimmed().isEmpty() && locationId && !locationId->isEmpty(); }
 
 api::CreatePosRegisterDto RegisterForm::createBody() const {
   api::CreatePosRegisterDto body;
@@ -131,26 +113,6 @@ api::UpdatePosRegisterDto RegisterForm::updateBody() const {
   body.name = nameText.trimmed();
   body.locationId = locationId;
   return body;
-}
-
-QCoro::Task<api::SessionDetailDto> sendOpenShift(std::shared_ptr<api::AppPosClient> client, QString registerId,
-                                                 api::OpenSessionDto body, QString key) {
-  co_return co_await apiCall(client->appPosOpenShift(registerId, body, keyed(key)));
-}
-
-QCoro::Task<api::SessionDetailDto> sendCashMovement(std::shared_ptr<api::AppPosClient> client, QString sessionId,
-                                                    api::CashMovementInputDto body, QString key) {
-  co_return co_await apiCall(client->appPosMoveCash(sessionId, body, keyed(key)));
-}
-
-QCoro::Task<api::SessionDetailDto> sendCloseShift(std::shared_ptr<api::AppPosClient> client, QString sessionId,
-                                                  api::CloseSessionDto body, QString key) {
-  co_return co_await apiCall(client->appPosCloseShift(sessionId, body, keyed(key)));
-}
-
-QCoro::Task<api::PosRegisterDto> sendNewRegister(std::shared_ptr<api::AppPosClient> client,
-                                                 api::CreatePosRegisterDto body, QString key) {
-  co_return co_await apiCall(client->appShopCreateRegister(body, keyed(key)));
 }
 
 QCoro::Task<api::PosRegisterDto> sendRegisterChange(std::shared_ptr<api::AppPosClient> client, QString registerId,
@@ -185,6 +147,16 @@ KeyedRequest closeShiftRequest(const QString& sessionId, const api::CloseSession
   return shiftRequest("/api/v1/app/pos/sessions/", sessionId, "close", body.toJson());
 }
 
+KeyedRequest newRegisterRequest(const api::CreatePosRegisterDto& body) {
+  return KeyedRequest{"POST", QStringLiteral("/api/v1/app/pos/registers"), writeBody(body.toJson())};
+}
+
+KeyedRequest noSaleRequest(const QString& registerId, const QString& reason) {
+  api::NoSaleInputDto body;
+  body.reason = reason.trimmed();
+  return shiftRequest("/api/v1/app/pos/registers/", registerId, "no-sale", body.toJson());
+}
+
 std::optional<api::SessionDetailDto> sessionOf(const Json& record) {
   try {
     return api::SessionDetailDto::fromJson(record);
@@ -205,29 +177,46 @@ KeyedWrite ShiftCommands::sessionWrite(std::optional<QString> sessionId) const {
   return write;
 }
 
+namespace {
+
+std::optional<api::PosRegisterDto> registerOf(const Json& record) {
+  try {
+    return api::PosRegisterDto::fromJson(record);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+QCoro::Task<Json> registerRecord(std::shared_ptr<api::AppPosClient> client, QString registerId) {
+  const std::vector<api::PosRegisterDto> all = co_await apiCall(client->appPosRegisterList());
+  for (const api::PosRegisterDto& reg : all)
+    if (reg.id == registerId) co_return reg.toJson();
+  co_return Json::object();
+}
+
+}  // namespace
+
+KeyedWrite ShiftCommands::registerWrite() const {
+  KeyedWrite write;
+  write.send = keyedSender(client_->httpClient());
+  write.readable = [](const Json& answer) { return registerOf(answer).has_value(); };
+  write.fetch = [client = client_](std::optional<QString> named) -> QCoro::Task<Json> {
+    if (!named) throw ApiProblem(ApiProblemKind::unknown, ApiProblemFields{});
+    return registerRecord(client, *named);
+  };
+  return write;
+}
+
+KeyedWrite ShiftCommands::noSaleWrite() const {
+  KeyedWrite write;
+  write.send = keyedSender(client_->httpClient(), KeyedAnswer::ignored);
+  return write;
+}
+
 ShiftCommands::ShiftCommands(ProviderContainer& container) : client_(container.read(posApiProvider)) {}
-
-QCoro::Task<api::SessionDetailDto> ShiftCommands::openShift(QString registerId, api::OpenSessionDto body,
-                                                            QString key) const {
-  return sendOpenShift(client_, std::move(registerId), std::move(body), std::move(key));
-}
-
-QCoro::Task<api::SessionDetailDto> ShiftCommands::moveCash(QString sessionId, api::CashMovementInputDto body,
-                                                           QString key) const {
-  return sendCashMovement(client_, std::move(sessionId), std::move(body), std::move(key));
-}
-
-QCoro::Task<api::SessionDetailDto> ShiftCommands::closeShift(QString sessionId, api::CloseSessionDto body,
-                                                             QString key) const {
-  return sendCloseShift(client_, std::move(sessionId), std::move(body), std::move(key));
-}
 
 QCoro::Task<api::SessionDetailDto> ShiftCommands::session(QString sessionId) const {
   return readSession(client_, std::move(sessionId));
-}
-
-QCoro::Task<api::PosRegisterDto> ShiftCommands::addRegister(api::CreatePosRegisterDto body, QString key) const {
-  return sendNewRegister(client_, std::move(body), std::move(key));
 }
 
 QCoro::Task<api::PosRegisterDto> ShiftCommands::changeRegister(QString registerId,
@@ -235,11 +224,10 @@ QCoro::Task<api::PosRegisterDto> ShiftCommands::changeRegister(QString registerI
   return sendRegisterChange(client_, std::move(registerId), std::move(body));
 }
 
-QCoro::Task<NoSaleOutcome> runNoSale(DrawerKick kick, std::shared_ptr<api::AppPosClient> client, bool offline,
-                                     QString registerId, QString reason, QString key, PosStrings strings) {
+QCoro::Task<NoSaleOutcome> runNoSale(DrawerKick kick, NoSaleRecord record, bool offline, QString registerId,
+                                     QString reason, PosStrings strings) {
   NoSaleOutcome outcome;
-  const QString trimmed = reason.trimmed();
-  if (trimmed.isEmpty()) co_return outcome;
+  if (reason.trimmed().isEmpty()) co_return outcome;
   std::optional<QString> drawerError;
   try {
     co_await kick();
@@ -253,14 +241,9 @@ QCoro::Task<NoSaleOutcome> runNoSale(DrawerKick kick, std::shared_ptr<api::AppPo
     co_return outcome;
   }
   if (!offline) {
-    api::NoSaleInputDto body;
-    body.reason = trimmed;
-    try {
-      co_await apiCall(client->appPosNoSale(registerId, body, keyed(key)));
-    } catch (const ApiProblem& problem) {
-      outcome.error = describeProblem(strings, problem);
-      co_return outcome;
-    }
+    const bool stored = co_await record(noSaleRequest(registerId, reason));
+    outcome.done = stored;
+    co_return outcome;
   }
   outcome.done = true;
   co_return outcome;

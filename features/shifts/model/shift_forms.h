@@ -1,7 +1,8 @@
 #pragma once
 // The forms of the shift dialogs and the register dialog: what each field holds, when its button
-// is enabled, the body it sends. Each form makes its idempotency key when it is made (the dialog
-// opens) and sends that one on every press, so a retry after a lost answer records nothing twice.
+// is enabled, the request it sends, and how each write is read. The key and the bytes of a write
+// are the dialog's (the form kit's): made when it opens, the same bytes sent again under the same
+// key while an outcome is unknown, so a retry after a lost answer records nothing twice.
 #include <QString>
 #include <QValidator>
 
@@ -40,63 +41,42 @@ std::optional<QString> noteOf(const QString& text);
 
 class OpenShiftForm {
  public:
-  OpenShiftForm();
-  const QString& key() const { return key_.value(); }
   QString amountText;
   QString noteText;
   // "0" opens; an empty or unreadable amount does not.
   bool canOpen() const;
   std::optional<api::OpenSessionDto> body() const;
-
- private:
-  OpeningKey key_;
 };
 
 class CashMovementForm {
  public:
-  CashMovementForm();
-  const QString& key() const { return key_.value(); }
   api::CashMovementInputDtoType kind = api::CashMovementInputDtoType::payOut;
   QString amountText;
   QString reasonText;
   // An amount above 0 and a reason that is not blank.
   bool ready() const;
   std::optional<api::CashMovementInputDto> body() const;
-
- private:
-  OpeningKey key_;
 };
 
 class CloseShiftForm {
  public:
-  CloseShiftForm();
-  const QString& key() const { return key_.value(); }
   QString countedText;
   QString noteText;
   std::optional<Decimal> counted() const;
   bool canClose() const { return counted().has_value(); }
   std::optional<api::CloseSessionDto> body() const;
-
- private:
-  OpeningKey key_;
 };
 
 class NoSaleForm {
  public:
-  NoSaleForm();
-  const QString& key() const { return key_.value(); }
   QString reasonText;
   bool canOpen() const { return !reasonText.trimmed().isEmpty(); }
-
- private:
-  OpeningKey key_;
 };
 
 // The register dialog: adding (no register) or editing one.
 class RegisterForm {
  public:
   explicit RegisterForm(std::optional<api::PosRegisterDto> editing = std::nullopt);
-  const QString& key() const { return key_.value(); }
   const std::optional<api::PosRegisterDto>& editing() const { return editing_; }
   QString nameText;
   std::optional<QString> locationId;
@@ -104,25 +84,16 @@ class RegisterForm {
   // The active locations in the list's order; the first default one (else the first) is chosen
   // when none is chosen yet.
   std::vector<api::LocationDto> offer(const std::vector<api::LocationDto>& all);
-  bool canSave(bool saving) const;
+  bool canSave() const;
   api::CreatePosRegisterDto createBody() const;
   // Name and location only: switching on and off is the card's own request.
   api::UpdatePosRegisterDto updateBody() const;
 
  private:
   std::optional<api::PosRegisterDto> editing_;
-  OpeningKey key_;
 };
 
-// The writes, each with the form's key. Arguments are taken by value: they outlive the wait.
-QCoro::Task<api::SessionDetailDto> sendOpenShift(std::shared_ptr<api::AppPosClient> client, QString registerId,
-                                                 api::OpenSessionDto body, QString key);
-QCoro::Task<api::SessionDetailDto> sendCashMovement(std::shared_ptr<api::AppPosClient> client, QString sessionId,
-                                                    api::CashMovementInputDto body, QString key);
-QCoro::Task<api::SessionDetailDto> sendCloseShift(std::shared_ptr<api::AppPosClient> client, QString sessionId,
-                                                  api::CloseSessionDto body, QString key);
-QCoro::Task<api::PosRegisterDto> sendNewRegister(std::shared_ptr<api::AppPosClient> client,
-                                                 api::CreatePosRegisterDto body, QString key);
+// A register's name and location changed: an update, the same whenever it is sent again.
 QCoro::Task<api::PosRegisterDto> sendRegisterChange(std::shared_ptr<api::AppPosClient> client, QString registerId,
                                                     api::UpdatePosRegisterDto body);
 
@@ -130,37 +101,44 @@ QCoro::Task<api::PosRegisterDto> sendRegisterChange(std::shared_ptr<api::AppPosC
 KeyedRequest openShiftRequest(const QString& registerId, const api::OpenSessionDto& body);
 KeyedRequest cashMovementRequest(const QString& sessionId, const api::CashMovementInputDto& body);
 KeyedRequest closeShiftRequest(const QString& sessionId, const api::CloseSessionDto& body);
+KeyedRequest newRegisterRequest(const api::CreatePosRegisterDto& body);
+// The reason as sent: trimmed.
+KeyedRequest noSaleRequest(const QString& registerId, const QString& reason);
 // The shift a stored write answered; none when it cannot be read.
 std::optional<api::SessionDetailDto> sessionOf(const Json& record);
 
-// The shift dialogs' requests over the counter's client, read once when the dialog acts; each
-// write carries its form's key. The dialogs call these and never the service themselves.
+// The shift dialogs' requests over the counter's client, read once when the dialog acts. The
+// dialogs call these and never the service themselves.
 class ShiftCommands {
  public:
   explicit ShiftCommands(ProviderContainer& container);
-  QCoro::Task<api::SessionDetailDto> openShift(QString registerId, api::OpenSessionDto body, QString key) const;
-  QCoro::Task<api::SessionDetailDto> moveCash(QString sessionId, api::CashMovementInputDto body, QString key) const;
-  QCoro::Task<api::SessionDetailDto> closeShift(QString sessionId, api::CloseSessionDto body, QString key) const;
   QCoro::Task<api::SessionDetailDto> session(QString sessionId) const;
-  QCoro::Task<api::PosRegisterDto> addRegister(api::CreatePosRegisterDto body, QString key) const;
   QCoro::Task<api::PosRegisterDto> changeRegister(QString registerId, api::UpdatePosRegisterDto body) const;
-  const std::shared_ptr<api::AppPosClient>& client() const { return client_; }
   // A shift write that answers the shift: a reused key's shift is read again, by the id the
   // refusal names or else `sessionId` (none: nothing to read).
   KeyedWrite sessionWrite(std::optional<QString> sessionId) const;
+  // A new register: its answer is the register; a reused key's register is looked up in the
+  // list by the id the refusal names.
+  KeyedWrite registerWrite() const;
+  // The no-sale's record, whose answer is not read: any 2xx stored it.
+  KeyedWrite noSaleWrite() const;
 
  private:
   std::shared_ptr<api::AppPosClient> client_;
 };
 
 // A no-sale: the drawer first, then the record. A drawer that is not set up or fails stops it
-// before anything is sent; offline the opening is not recorded.
+// before anything is sent; offline the opening is not recorded. Every press pulses the drawer,
+// also the retry of a record whose outcome is unknown (it goes again as it went).
 struct NoSaleOutcome {
   bool done = false;
-  std::optional<QString> error;  // the dialog's error line
+  std::optional<QString> error;  // the drawer's failure for the dialog's error line
 };
 using DrawerKick = std::function<QCoro::Task<>()>;
-QCoro::Task<NoSaleOutcome> runNoSale(DrawerKick kick, std::shared_ptr<api::AppPosClient> client, bool offline,
-                                     QString registerId, QString reason, QString key, PosStrings strings);
+// One attempt of the record (the dialog's write); true once it is known stored. A failure is the
+// attempt's own to show.
+using NoSaleRecord = std::function<QCoro::Task<bool>(KeyedRequest made)>;
+QCoro::Task<NoSaleOutcome> runNoSale(DrawerKick kick, NoSaleRecord record, bool offline, QString registerId,
+                                     QString reason, PosStrings strings);
 
 }  // namespace ivrelt

@@ -1,7 +1,9 @@
 #pragma once
 // The four shift dialogs (open a shift, cash in or out, close a shift, no-sale) and the register
-// dialog. Each is modal and dismissed by Escape like its cancel button. A dialog closed while
-// its request runs applies nothing when the answer comes.
+// dialog. Each is modal and dismissed by Escape like its cancel button. Each write goes out under
+// one key per opening: a dialog cannot be closed while its request runs, stays open and frozen
+// while an outcome is unknown (a retry sends the same bytes), and a dialog taken down meanwhile
+// applies nothing when the answer comes.
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -218,7 +220,6 @@ class NoSaleDialog : public ShiftDialog {
   bool offline_;
   QString registerId_;
   NoSaleForm form_;
-  std::optional<QString> errorMessage_;
   QLabel* reasonCaption_;
   QLineEdit* reason_;
 };
@@ -238,11 +239,14 @@ class RegisterDialog : public ShiftDialog {
 
  private:
   QCoro::Task<> save();
+  // An edit: name and location, the same whenever sent again.
+  QCoro::Task<> change();
   void refresh();
   void fillLocations();
 
   std::shared_ptr<bool> result_;
   RegisterForm form_;
+  // An edit's request runs.
   bool saving_ = false;
   std::vector<api::LocationDto> offered_;
   QLabel* nameCaption_;

@@ -36,6 +36,13 @@ namespace ivrelt {
 
 namespace {
 
+// One attempt of a dialog's write; true once it is known stored. Nothing when the dialog went.
+QCoro::Task<bool> attemptStored(QPointer<FormDialog> dialog, KeyedWrite write, KeyedRequest made) {
+  if (!dialog) co_return false;
+  const std::optional<Json> record = co_await dialog->attemptWrite(std::move(write), std::move(made));
+  co_return record.has_value();
+}
+
 // A device without a drawer set up says so, whatever printing service it has.
 QCoro::Task<> kickIfSetUp(ProviderContainer* container, DrawerSettings settings) {
   if (!settings.configured()) throw DrawerNotConfigured();
@@ -503,27 +510,27 @@ void NoSaleDialog::render() {
 }
 
 void NoSaleDialog::refresh() {
-  action_->setAction(form_.canOpen() ? BusyButton::Action([this] { return openDrawer(); }) : BusyButton::Action());
-  setError(errorMessage_);
+  const bool ready = form_.canOpen() || frozen();
+  action_->setAction(ready ? BusyButton::Action([this] { return openDrawer(); }) : BusyButton::Action());
 }
 
 QCoro::Task<> NoSaleDialog::openDrawer() {
   QPointer<NoSaleDialog> self(this);
   if (!form_.canOpen()) co_return;
-  errorMessage_.reset();
-  refresh();
+  // A drawer's failure from an earlier press; the record's failures are the tail's to show.
+  if (!frozen()) setError(std::nullopt);
   ProviderContainer* container = &container_;
   const DrawerSettings settings = container->read(drawerSettingsProvider);
   const DrawerKick kick = [container, settings]() { return kickIfSetUp(container, settings); };
   const ShiftCommands commands(*container);
-  const NoSaleOutcome outcome =
-      co_await runNoSale(kick, commands.client(), offline_, registerId_, form_.reasonText, form_.key(), t(this));
+  const NoSaleRecord record = [self, write = commands.noSaleWrite()](KeyedRequest made) {
+    return attemptStored(self.data(), write, std::move(made));
+  };
+  const NoSaleOutcome outcome = co_await runNoSale(kick, record, offline_, registerId_, form_.reasonText, t(this));
   if (!self) co_return;
-  if (!outcome.done) {
-    errorMessage_ = outcome.error;
-    refresh();
-    co_return;
-  }
+  refresh();
+  if (outcome.error) setError(outcome.error);
+  if (!outcome.done) co_return;
   showToast(parentWidget(), t(this)("drawer.openToast"), ToastTone::good);
   accept();
 }
@@ -590,24 +597,38 @@ void RegisterDialog::render() {
 }
 
 void RegisterDialog::refresh() {
-  // A chosen location that is not offered (switched off since) cannot be saved.
+  // A chosen location that is not offered (switched off since) cannot be saved; a retry of a
+  // create whose outcome is unknown sends what went.
   bool offered = false;
   for (const api::LocationDto& location : offered_) offered = offered || (form_.locationId == location.id);
-  const bool ready = form_.canSave(saving_) && offered;
+  const bool ready = (form_.canSave() && offered && !saving_) || frozen();
   action_->setAction(ready ? BusyButton::Action([this] { return save(); }) : BusyButton::Action());
 }
 
 QCoro::Task<> RegisterDialog::save() {
   QPointer<RegisterDialog> self(this);
-  if (!form_.canSave(saving_)) co_return;
+  if (form_.editing()) {
+    co_await change();
+    co_return;
+  }
+  if (!form_.canSave() && !frozen()) co_return;
+  const ShiftCommands commands(container_);
+  const std::optional<Json> record =
+      co_await attemptWrite(commands.registerWrite(), newRegisterRequest(form_.createBody()));
+  if (!self) co_return;
+  refresh();
+  if (!record) co_return;
+  *result_ = true;
+  accept();
+}
+
+QCoro::Task<> RegisterDialog::change() {
+  QPointer<RegisterDialog> self(this);
+  if (!form_.canSave() || saving_) co_return;
   saving_ = true;
   const ShiftCommands commands(container_);
   try {
-    if (form_.editing()) {
-      co_await commands.changeRegister(form_.editing()->id, form_.updateBody());
-    } else {
-      co_await commands.addRegister(form_.createBody(), form_.key());
-    }
+    co_await commands.changeRegister(form_.editing()->id, form_.updateBody());
     if (!self) co_return;
     *result_ = true;
     accept();
@@ -615,7 +636,7 @@ QCoro::Task<> RegisterDialog::save() {
     if (!self) co_return;
     saving_ = false;
     refresh();
-    showProblem(this, problem);
+    tail_->setProblem(problem);
   }
 }
 

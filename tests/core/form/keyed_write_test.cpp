@@ -1,5 +1,6 @@
 // A write under one key against a service that keeps writes by key: how each answer leaves the
-// outcome, the bytes a pending key holds, and the reused-key refusal of other bytes.
+// outcome (also for a write whose answer is not read), the bytes a pending key holds, and the reused-key refusal of
+// other bytes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,44 +23,49 @@ struct KeyedRig {
     http = net::testing::makeClient(service.baseUrl());
     http->addInterceptor(std::make_unique<api::IdempotencyInterceptor>());
   }
-  WriteOutcome send(const std::string& body, const QString& key) {
-    return test::run(sendKeyed(http, KeyedRequest{"POST", "/w", QByteArray::fromStdString(body)}, key));
+  WriteOutcome send(const std::string& body, const QString& key, KeyedAnswer answer = KeyedAnswer::json) {
+    return test::run(sendKeyed(http, KeyedRequest{"POST", "/w", QByteArray::fromStdString(body)}, key, answer));
   }
   FakeService service;
   std::shared_ptr<net::QtHttpClient> http;
 };
 
 TEST(KeyedWrite, EachAnswerLeavesItsOutcome) {
+  using R = WriteOutcome::Result;
   struct Case {
     const char* name;
     FakeAnswer answer;
-    WriteOutcome::Result result;
+    R result;
+    R unread;  // for a write whose answer is not read
   };
   const Case cases[] = {
-      {"stored", FakeAnswer::json(Json{{"id", "r-1"}}, 201), WriteOutcome::Result::done},
-      {"no content", FakeAnswer::empty(), WriteOutcome::Result::done},
-      {"a 502", FakeAnswer::text("Bad gateway", 502), WriteOutcome::Result::unknown},
-      {"a 429", FakeAnswer::json(Json::object(), 429), WriteOutcome::Result::unknown},
-      {"dropped", FakeAnswer::dropped(), WriteOutcome::Result::unknown},
-      {"a 2xx that cannot be read", FakeAnswer::text("{\"id\":", 200, "application/json"),
-       WriteOutcome::Result::unknown},
-      {"a refusal with a reason", FakeAnswer::json(Json{{"message", "Name taken"}}, 409),
-       WriteOutcome::Result::refused},
+      {"stored", FakeAnswer::json(Json{{"id", "r-1"}}, 201), R::done, R::done},
+      {"no content", FakeAnswer::empty(), R::done, R::done},
+      {"a 502", FakeAnswer::text("Bad gateway", 502), R::unknown, R::unknown},
+      {"a 429", FakeAnswer::json(Json::object(), 429), R::unknown, R::unknown},
+      {"dropped", FakeAnswer::dropped(), R::unknown, R::unknown},
+      {"a 2xx that cannot be read", FakeAnswer::text("{\"id\":", 200, "application/json"), R::unknown, R::done},
+      {"a 2xx of plain text", FakeAnswer::text("ok", 200), R::unknown, R::done},
+      {"a refusal with a reason", FakeAnswer::json(Json{{"message", "Name taken"}}, 409), R::refused, R::refused},
       {"a reused key", FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"}, {"details", {{"id", "r-1"}}}}, 422),
-       WriteOutcome::Result::recorded},
+       R::recorded, R::recorded},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KeyedRig rig;
-    rig.service.on("POST", "/w", c.answer);
-    const WriteOutcome outcome = rig.send("{}", QStringLiteral("k-1"));
-    EXPECT_EQ(outcome.result, c.result);
-    if (outcome.recorded()) {
-      EXPECT_EQ(outcome.recordId(), QStringLiteral("r-1"));
+    for (const KeyedAnswer answer : {KeyedAnswer::json, KeyedAnswer::ignored}) {
+      SCOPED_TRACE(answer == KeyedAnswer::json ? "read" : "not read");
+      KeyedRig rig;
+      rig.service.on("POST", "/w", c.answer);
+      const WriteOutcome outcome = rig.send("{}", QStringLiteral("k-1"), answer);
+      EXPECT_EQ(outcome.result, answer == KeyedAnswer::json ? c.result : c.unread);
+      if (answer == KeyedAnswer::ignored) EXPECT_FALSE(outcome.answer.has_value());
+      if (outcome.recorded()) {
+        EXPECT_EQ(outcome.recordId(), QStringLiteral("r-1"));
+      }
+      // The network layer may send a dropped request once more on its own: under the same key.
+      ASSERT_FALSE(rig.service.requests().empty());
+      for (const test::FakeRequest& r : rig.service.requests()) EXPECT_EQ(r.header("idempotency-key"), "k-1");
     }
-    // The network layer may send a dropped request once more on its own: under the same key.
-    ASSERT_FALSE(rig.service.requests().empty());
-    for (const test::FakeRequest& r : rig.service.requests()) EXPECT_EQ(r.header("idempotency-key"), "k-1");
   }
 }
 

@@ -65,20 +65,22 @@ struct AccountsRig {
     window.resize(1280, 900);
   }
 
-  ProviderContainer& start() {
+  // `extra` adds to the rig's own overrides (a client with a short time-out).
+  ProviderContainer& start(std::vector<Override> extra = {}) {
     std::shared_ptr<FakeClock> shared = clock;
     std::shared_ptr<QDate> day = today;
-    return rig.startSignedIn(
-        {"s-1"},
-        {override(screenSchedulerProvider, std::static_pointer_cast<Scheduler>(clock)),
-         overrideWith(shopTodayProvider, [day](Ref&) -> std::function<QDate()> { return [day] { return *day; }; }),
-         overrideWith(accountsMonotonicClockProvider,
-                      [shared](Ref&) -> MonotonicClock { return [shared] { return shared->now(); }; }),
-         override(platformServicesProvider, &services)});
+    std::vector<Override> overrides{
+        override(screenSchedulerProvider, std::static_pointer_cast<Scheduler>(clock)),
+        overrideWith(shopTodayProvider, [day](Ref&) -> std::function<QDate()> { return [day] { return *day; }; }),
+        overrideWith(accountsMonotonicClockProvider,
+                     [shared](Ref&) -> MonotonicClock { return [shared] { return shared->now(); }; }),
+        override(platformServicesProvider, &services)};
+    for (Override& o : extra) overrides.push_back(std::move(o));
+    return rig.startSignedIn({"s-1"}, std::move(overrides));
   }
   // Starts and opens the page in the shown window, once access is known.
-  AccountsScreen* open() {
-    start();
+  AccountsScreen* open(std::vector<Override> extra = {}) {
+    start(std::move(extra));
     window.show();
     screen = new AccountsScreen(*rig.container, &window);
     screen->resize(window.size());

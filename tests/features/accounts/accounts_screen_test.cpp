@@ -1,21 +1,30 @@
 // The accounts page over the fake service on a fake clock: what it asks for by access, the kept
-// periods, refresh, the report buttons and their waits, the payout's key and the reversal.
+// periods, refresh, the report buttons and their waits, the payout's one write per opening and
+// the reversal.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <memory>
+
 #include "accounts_rig.h"
+#include "core/api/generated/clients/app_client.h"
+#include "core/api/interceptors/idempotency_interceptor.h"
+#include "core/providers.h"
 #include "core/screen/invalidator.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/data_table.h"
 #include "features/accounts/model/accounts_providers.h"
 #include "features/accounts/ui/money_panels.h"
 #include "features/accounts/ui/pdf_panels.h"
+#include "net/net_test_support.h"
 
 namespace ivrelt {
 namespace {
@@ -24,6 +33,7 @@ using test::acctPath;
 using test::FakeAnswer;
 using test::FakeRequest;
 using test::spinUntil;
+using namespace std::chrono_literals;
 
 template <class W>
 W* shownChild(QWidget& root, const char* name) {
@@ -240,46 +250,173 @@ TEST(AccountsPdf, TheNamedButtonReloadsTheJobsAtOnceAndAfterSixSeconds) {
   EXPECT_TRUE(spinUntil([&] { return lists() == 3; }));
 }
 
-TEST(AccountsMoney, APayoutRetriedAfterAnUnknownOutcomeSendsTheSameKeyAndBytes) {
-  test::AccountsRig r;
-  Json parcels = Json::array({test::acctParcelJson("sh-01", "100.10"), test::acctParcelJson("sh-02", "200.20")});
-  r.rig.service.on("GET", acctPath("couriers"),
-                   FakeAnswer::json(Json::array({test::acctCourierJson("pathao", "Pathao", parcels)})));
-  r.rig.service.onSequence("POST", acctPath("courier-settlements"),
-                           {FakeAnswer::json({{"message", "busy"}}, 503), FakeAnswer::json(Json::array())});
-  AccountsScreen* screen = r.open();
-  screen->selectTab(AccountsTab::couriers);
-  ASSERT_TRUE(spinUntil([&] { return screen->shown() == TabShows::content; }));
-  shownChild<QPushButton>(r.window, "recordPayout")->click();
-  PayoutDialog* dialog = nullptr;
-  ASSERT_TRUE(spinUntil([&] { return (dialog = topLevel<PayoutDialog>()) != nullptr; }));
-  EXPECT_EQ(dialog->amount()->text(), QStringLiteral("300.30"));
-  EXPECT_FALSE(dialog->saveButton()->isEnabled());
-  ASSERT_TRUE(spinUntil([&] { return dialog->accounts()->count() == 3; }));
-  dialog->accounts()->setCurrentIndex(0);
-  emit dialog->accounts()->activated(0);
-  ASSERT_TRUE(dialog->saveButton()->isEnabled());
+// Pathao's two parcels on the couriers tab and its payout dialog open, the bank chosen. With
+// `shortTimeOut` the page's client waits 1 s for an answer, so a silent service reads as a
+// time-out within the test.
+struct PayoutRun {
+  explicit PayoutRun(bool shortTimeOut = false) {
+    Json parcels = Json::array({test::acctParcelJson("sh-01", "100.10"), test::acctParcelJson("sh-02", "200.20")});
+    r.rig.service.on("GET", acctPath("couriers"),
+                     FakeAnswer::json(Json::array({test::acctCourierJson("pathao", "Pathao", parcels)})));
+    std::vector<Override> extra;
+    if (shortTimeOut) {
+      auto http = net::testing::makeClient(r.rig.service.baseUrl(), net::HttpTimeouts{5s, 5s, 1s});
+      http->addInterceptor(std::make_unique<api::IdempotencyInterceptor>());
+      extra.push_back(override(apiProvider, std::make_shared<api::AppClient>(http)));
+    }
+    screen = r.open(std::move(extra));
+  }
 
-  dialog->saveButton()->click();
-  ASSERT_TRUE(spinUntil([&] {
-    return !dialog->saveButton()->busy() && r.requests("POST", acctPath("courier-settlements")).size() == 1;
-  }));
-  // The outcome is unknown: the dialog stays, frozen, for the same write.
-  EXPECT_TRUE(dialog->isVisible());
-  EXPECT_FALSE(dialog->amount()->isEnabled());
-  dialog->saveButton()->click();
+  PayoutDialog* open() {
+    screen->selectTab(AccountsTab::couriers);
+    EXPECT_TRUE(spinUntil([&] { return screen->shown() == TabShows::content; }));
+    shownChild<QPushButton>(r.window, "recordPayout")->click();
+    PayoutDialog* dialog = nullptr;
+    EXPECT_TRUE(spinUntil([&] { return (dialog = topLevel<PayoutDialog>()) != nullptr; }));
+    if (dialog == nullptr) return nullptr;
+    EXPECT_TRUE(spinUntil([&] { return dialog->accounts()->count() == 3; }));
+    dialog->accounts()->setCurrentIndex(0);
+    emit dialog->accounts()->activated(0);
+    return dialog;
+  }
+
+  // Presses the dialog's button and waits for its answer.
+  static void press(PayoutDialog* dialog) {
+    QPointer<PayoutDialog> shown(dialog);
+    EXPECT_TRUE(dialog->saveButton()->isEnabled());
+    dialog->saveButton()->click();
+    spinUntil([&] { return !shown || !shown->isVisible() || !shown->saveButton()->busy(); });
+  }
+
+  std::vector<FakeRequest> posts() const { return r.requests("POST", acctPath("courier-settlements")); }
+
+  test::AccountsRig r;
+  AccountsScreen* screen = nullptr;
+};
+
+// As a user types: textEdited, which the draft follows, replacing what is selected.
+void typeOver(QLineEdit* field, const QString& text) {
+  field->selectAll();
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(field, &press);
+  }
+}
+
+Json settlementJson(const char* id) {
+  return Json::array({Json{{"id", id},
+                           {"settledOn", "2025-03-15"},
+                           {"grossCod", "300.30"},
+                           {"charges", "10.30"},
+                           {"netReceived", "290.00"},
+                           {"parcels", 2}}});
+}
+
+TEST(AccountsMoney, ALostPayoutKeepsTheDialogFrozenAndItsRetrySendsTheSameBytesUnderTheSameKey) {
+  PayoutRun run(true);
+  test::FakeIdempotentWrites service(
+      [](const test::FakeIdempotentWrites::Commit&, size_t) { return settlementJson("cs-1"); }, 1500ms);
+  auto seen = std::make_shared<int>(0);
+  // A gateway's 502 before anything is stored, then a payout stored whose answer never comes.
+  service.setFaults([seen](const FakeRequest&) {
+    const int n = ++*seen;
+    return n == 1 ? test::FakeFault::status502 : n == 2 ? test::FakeFault::timeoutAfterCommit : test::FakeFault::none;
+  });
+  run.r.rig.service.on("POST", acctPath("courier-settlements"), service.handler());
+  PayoutDialog* dialog = run.open();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->amount()->text(), QStringLiteral("300.30"));
+  typeOver(dialog->amount(), QStringLiteral("290"));
+  typeOver(dialog->findChild<QLineEdit*>(QStringLiteral("payoutReference")), QStringLiteral("PX-9"));
+
+  for (const char* lost : {"502", "time-out"}) {
+    SCOPED_TRACE(lost);
+    dialog->saveButton()->click();
+    ASSERT_TRUE(dialog->writing());
+    // Its answer decides what the dialog shows: no close while the request runs.
+    dialog->reject();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->tail()->cancelButton()->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return !dialog->writing(); }));
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->frozen());
+    EXPECT_EQ(dialog->amount()->text(), QStringLiteral("290"));
+    EXPECT_TRUE(dialog->amount()->isReadOnly());
+    EXPECT_FALSE(dialog->accounts()->isEnabled());
+    EXPECT_FALSE(dialog->parcels()->isEnabled());
+    EXPECT_FALSE(dialog->tail()->problemText().isEmpty());
+    EXPECT_EQ(dialog->saveButton()->label(), QStringLiteral("Try again"));
+  }
+  // A close while the outcome is unknown asks first; staying keeps the dialog as it was.
+  dialog->reject();
+  ASSERT_TRUE(dialog->asking());
+  ConfirmDialog* question = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (question = topLevel<ConfirmDialog>()) != nullptr; }));
+  question->reject();
+  ASSERT_TRUE(spinUntil([&] { return !dialog->asking(); }));
+  EXPECT_TRUE(dialog->frozen());
+
+  PayoutRun::press(dialog);
   ASSERT_TRUE(spinUntil([&] { return topLevel<PayoutDialog>() == nullptr; }));
-  const std::vector<FakeRequest> posts = r.requests("POST", acctPath("courier-settlements"));
-  ASSERT_EQ(posts.size(), 2u);
-  EXPECT_EQ(posts[0].header("idempotency-key"), posts[1].header("idempotency-key"));
-  EXPECT_EQ(posts[0].body, posts[1].body);
+  const std::vector<FakeRequest> posts = run.posts();
+  ASSERT_EQ(posts.size(), 3u);
+  for (const FakeRequest& post : posts) {
+    EXPECT_EQ(post.body, posts[0].body);
+    EXPECT_EQ(post.header("idempotency-key"), posts[0].header("idempotency-key"));
+  }
   EXPECT_EQ(Json::parse(posts[0].body), (Json{{"provider", "pathao"},
                                               {"intoMoneyAccountId", "ma-bank"},
                                               {"settledOn", "2025-03-15"},
                                               {"shipmentIds", {"sh-01", "sh-02"}},
-                                              {"netReceived", 300.3}}));
-  EXPECT_TRUE(spinUntil([&] { return r.shownMessage() == QStringLiteral("Payout recorded"); }));
-  EXPECT_TRUE(spinUntil([&] { return r.requests("GET", acctPath("couriers")).size() == 2; }));
+                                              {"netReceived", 290},
+                                              {"reference", "PX-9"}}));
+  EXPECT_EQ(service.commits().size(), 1u);
+  EXPECT_TRUE(spinUntil([&] { return run.r.shownMessage() == QStringLiteral("Payout recorded"); }));
+  EXPECT_TRUE(spinUntil([&] { return run.r.requests("GET", acctPath("couriers")).size() == 2; }));
+}
+
+TEST(AccountsMoney, ARefusedPayoutFreesTheDialogAndAReusedKeyReadsAsAlreadyRecorded) {
+  {
+    SCOPED_TRACE("a refusal with a reason, then a changed amount");
+    PayoutRun run;
+    run.r.rig.service.onSequence("POST", acctPath("courier-settlements"),
+                                 {FakeAnswer::json({{"message", "The amount is more than the parcels owe"}}, 422),
+                                  FakeAnswer::json(settlementJson("cs-2"))});
+    PayoutDialog* dialog = run.open();
+    ASSERT_NE(dialog, nullptr);
+    PayoutRun::press(dialog);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->frozen());
+    EXPECT_EQ(dialog->tail()->problemText(), QStringLiteral("The amount is more than the parcels owe"));
+    EXPECT_FALSE(dialog->amount()->isReadOnly());
+    EXPECT_TRUE(dialog->parcels()->isEnabled());
+    EXPECT_EQ(dialog->saveButton()->label(), QStringLiteral("Record payout"));
+    typeOver(dialog->amount(), QStringLiteral("250"));
+    PayoutRun::press(dialog);
+    ASSERT_TRUE(spinUntil([&] { return topLevel<PayoutDialog>() == nullptr; }));
+    const std::vector<FakeRequest> posts = run.posts();
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_NE(posts[1].header("idempotency-key"), posts[0].header("idempotency-key"));
+    EXPECT_EQ(Json::parse(posts[1].body).at("netReceived"), 250);
+    EXPECT_TRUE(spinUntil([&] { return run.r.shownMessage() == QStringLiteral("Payout recorded"); }));
+  }
+  {
+    SCOPED_TRACE("a reused key");
+    PayoutRun run;
+    run.r.rig.service.on("POST", acctPath("courier-settlements"),
+                         FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"},
+                                               {"message", "This idempotency key was used with another request."}},
+                                          422));
+    PayoutDialog* dialog = run.open();
+    ASSERT_NE(dialog, nullptr);
+    const size_t reads = run.r.requests("GET", acctPath("couriers")).size();
+    PayoutRun::press(dialog);
+    ASSERT_TRUE(spinUntil([&] { return topLevel<PayoutDialog>() == nullptr; }));
+    EXPECT_EQ(run.posts().size(), 1u);
+    EXPECT_TRUE(spinUntil([&] { return run.r.shownMessage() == QStringLiteral("This payout was already recorded"); }));
+    // What the courier still owes is read again.
+    EXPECT_TRUE(spinUntil([&] { return run.r.requests("GET", acctPath("couriers")).size() > reads; }));
+  }
 }
 
 TEST(AccountsMoney, AReaderSeesEveryTabButNeitherPayoutsNorReversals) {

@@ -1,7 +1,11 @@
-// Screenshots of the accounts page's tabs and the payout dialog, in each language and theme.
+// Screenshots of the accounts page's tabs and the payout dialog (as opened, busy and frozen), in
+// each language and theme.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPushButton>
+
+#include <chrono>
 
 #include "accounts_rig.h"
 #include "features/accounts/ui/money_panels.h"
@@ -23,6 +27,8 @@ TEST(AccountsScreenshots, EachTabInEachLook) {
   service.on("GET", acctPath("couriers"),
              FakeAnswer::json(Json::array({test::acctCourierJson("pathao", "Pathao", parcels),
                                            test::acctCourierJson("steadfast", "Steadfast", Json::array())})));
+  service.on("POST", acctPath("courier-settlements"),
+             FakeAnswer::text("Bad gateway", 502).withDelay(std::chrono::milliseconds(400)));
   Json detailed = test::acctTransferJson("t-3", "ma-wallet", "ma-bank");
   detailed["fee"] = "18.50";
   detailed["reference"] = "TRX-55";
@@ -70,7 +76,15 @@ TEST(AccountsScreenshots, EachTabInEachLook) {
       ASSERT_TRUE(spinUntil([&] { return dialog->accounts()->count() == 3; }));
       dialog->resize(600, 720);
       test::saveScreenshot(*dialog, QStringLiteral("accounts_payout_%1").arg(tag));
-      dialog->reject();
+      // Sent and waiting (no close, the button busy), then frozen after the lost answer.
+      dialog->accounts()->setCurrentIndex(0);
+      emit dialog->accounts()->activated(0);
+      dialog->saveButton()->click();
+      ASSERT_TRUE(dialog->writing());
+      test::saveScreenshot(*dialog, QStringLiteral("accounts_payout_busy_%1").arg(tag));
+      ASSERT_TRUE(spinUntil([&] { return dialog->frozen() && !dialog->writing(); }));
+      test::saveScreenshot(*dialog, QStringLiteral("accounts_payout_frozen_%1").arg(tag));
+      dialog->done(QDialog::Rejected);
     }
     delete screen;
   });

@@ -367,37 +367,43 @@ TEST(AccountsPayout, TheBodyOfWhatWasTyped) {
   }
 }
 
-TEST(AccountsPayout, AKeyPerOpeningKeptUntilAKnownRefusal) {
-  PayoutDraft draft(courierWith({{"sh-01", "100.10"}}));
+// While its bytes are held (sent, the outcome unknown) the draft takes no change, so the dialog
+// shows what goes again; once free it follows the input again.
+TEST(AccountsPayout, AHeldDraftKeepsWhatWasSent) {
+  PayoutDraft draft(courierWith({{"sh-01", "100.10"}, {"sh-02", "200.20"}}));
   draft.chooseAccount(q("ma-bank"));
-  const QString first = draft.key().value();
-  draft.markSent(*draft.bodyFor(QDate(2025, 3, 15)));
-  EXPECT_TRUE(draft.frozen());
-  // A frozen draft takes no new ticks: the retry sends what went.
+  draft.setReference(q("PX-9"));
+  const std::string sent = draft.bodyFor(QDate(2025, 3, 15))->toJson().dump();
+  draft.setHeld(true);
   draft.setPicked(q("sh-01"), false);
+  draft.setAmount(q("10"));
+  draft.setReference(q("PX-10"));
+  draft.chooseAccount(q("ma-cash"));
+  EXPECT_EQ(draft.bodyFor(QDate(2025, 3, 15))->toJson().dump(), sent);
   EXPECT_TRUE(draft.isPicked(q("sh-01")));
-  EXPECT_EQ(draft.key().value(), first);
-  draft.release();
-  EXPECT_FALSE(draft.frozen());
-  EXPECT_NE(draft.key().value(), first);
-  EXPECT_NE(PayoutDraft(courierWith({})).key().value(), PayoutDraft(courierWith({})).key().value());
+  draft.setHeld(false);
+  draft.setPicked(q("sh-01"), false);
+  EXPECT_EQ(draft.amount(), q("200.20"));
+  EXPECT_FALSE(draft.isPicked(q("sh-01")));
+}
 
+TEST(AccountsPayout, OnlyAListOfSettlementsReadsAsAStoredPayout) {
+  const Json stored = Json{{"id", "cs-1"},    {"settledOn", "2025-03-15"}, {"grossCod", "300.30"},
+                           {"charges", "10"}, {"netReceived", "290.30"},   {"parcels", 2}};
   struct Case {
     const char* name;
-    ApiProblem problem;
-    bool unknown;
+    Json answer;
+    bool reads;
   };
   const Case cases[] = {
-      {"network", ApiProblem(ApiProblemKind::network), true},
-      {"time-out", ApiProblem(ApiProblemKind::timeout), true},
-      {"server", ApiProblem(ApiProblemKind::server, {.status = 502}), true},
-      {"unreadable answer", ApiProblem(ApiProblemKind::unknown), true},
-      {"validation", ApiProblem(ApiProblemKind::validation, {.status = 422}), false},
-      {"forbidden", ApiProblem(ApiProblemKind::forbidden, {.status = 403}), false},
+      {"one settlement", Json::array({stored}), true},
+      {"none", Json::array(), true},
+      {"an object", stored, false},
+      {"a list of something else", Json::array({Json{{"status", "ok"}}}), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(payoutOutcomeUnknown(c.problem), c.unknown);
+    EXPECT_EQ(payoutAnswerReads(c.answer), c.reads);
   }
 }
 

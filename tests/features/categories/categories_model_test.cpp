@@ -380,14 +380,19 @@ TEST(CatalogueModel, TicksImpliedParentsAndAdoptsInTickOrder) {
   EXPECT_TRUE(picks.tickOf(rows[1], picks.implied(rows)).ticked);
   EXPECT_EQ(adoptBody(picks).toJson(), Json({{"globalCategoryIds", {"C", "D"}}}));
 
+  EXPECT_EQ(adoptRequest(picks.ids()).body, QByteArray(R"({"globalCategoryIds":["C","D"]})"));
+
+  // Stored: the tree and the catalogue reload and the counts are told; a reused key's adoption,
+  // whose counts are not known, is told as added before.
   CategoriesRig rig;
-  rig.service.on("POST", "/api/v1/app/categories/adopt", FakeAnswer::json({{"adopted", 3}, {"alreadyHad", 1}}));
   auto* commands = new CatalogueCommands({rig.clientFn(), rig.invalidator, rig.feedback}, &rig.owner);
-  EXPECT_TRUE(test::run(commands->adopt(picks.ids())));
-  EXPECT_EQ(rig.bodyOf(0), Json({{"globalCategoryIds", {"C", "D"}}}));
-  ASSERT_EQ(rig.feedback.toasts.size(), 1u);
+  commands->adopted(Json{{"adopted", 3}, {"alreadyHad", 1}});
+  commands->adopted(Json::object());
+  ASSERT_EQ(rig.feedback.toasts.size(), 2u);
   EXPECT_EQ(rig.feedback.toasts[0].message, t(commands)("desk.categories.adopted", {{"count", 3}, {"had", 1}}));
-  EXPECT_EQ(rig.invalidator.names, (std::vector<std::string>{"categoriesProvider", "catalogueProvider"}));
+  EXPECT_EQ(rig.feedback.toasts[1].message, t(commands)("desk.categories.adoptedBefore"));
+  EXPECT_EQ(rig.invalidator.names, (std::vector<std::string>{"categoriesProvider", "catalogueProvider",
+                                                             "categoriesProvider", "catalogueProvider"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,112 @@ TEST(CategoriesScreen, CataloguePicksTickTheirParents) {
     }
   }
   ASSERT_TRUE(spinUntil([&] { return answer.get() && !dialog->isVisible(); }));
+}
+
+// The catalogue's adoption, one write per opening: a lost answer (a 502, then a 2xx that is not
+// the counts) keeps the dialog frozen with its ticks and sends the same picks under the same key;
+// a refusal with a reason frees it and a changed pick goes under a new key; a reused key closes
+// it as added.
+constexpr char kAdoptPath[] = "/api/v1/app/categories/adopt";
+
+TEST(CategoriesScreen, AnAdoptionGoesOnceThroughLostAnswersAndARefusalTakesANewKey) {
+  struct Run {
+    Run() {
+      demo::scriptCategories(rig.service, std::make_shared<demo::DemoShop>());
+      answerAccess(rig);
+    }
+    CatalogueDialog* open() {
+      rig.startSignedIn({"s-1"});
+      auto* made = new CatalogueDialog(nullptr, *rig.container, answer.get(), adopted);
+      made->show();
+      EXPECT_TRUE(spinUntil([&] { return made->rows()->count() > 10; }));
+      tick(made, "g-festive")->click();
+      return made;
+    }
+    static QCheckBox* tick(CatalogueDialog* dialog, const char* id) {
+      return dialog->rows()->row(QString::fromLatin1(id))->findChild<QCheckBox*>();
+    }
+    static void press(QPointer<CatalogueDialog> dialog) {
+      dialog->addButton()->click();
+      spinUntil([&] { return !dialog || !dialog->isVisible() || !dialog->addButton()->busy(); });
+    }
+    std::vector<test::FakeRequest> posts() const {
+      std::vector<test::FakeRequest> out;
+      for (const test::FakeRequest& r : rig.service.requests())
+        if (r.method == "POST" && r.path == kAdoptPath) out.push_back(r);
+      return out;
+    }
+    test::SessionRig rig;
+    std::unique_ptr<DialogAnswer> answer = std::make_unique<DialogAnswer>();
+    std::shared_ptr<bool> adopted = std::make_shared<bool>(false);
+  };
+  const Json counts{{"adopted", 3}, {"alreadyHad", 0}};
+  {
+    SCOPED_TRACE("lost twice, then answered");
+    Run r;
+    test::FakeIdempotentWrites writes([counts](const test::FakeIdempotentWrites::Commit&, size_t) { return counts; });
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    r.rig.service.on("POST", kAdoptPath, [inner = writes.handler(), seen](const test::FakeRequest& request) {
+      const int n = ++*seen;
+      if (n == 1) return FakeAnswer::text("Bad gateway", 502);
+      FakeAnswer answer = inner(request);
+      return n == 2 ? FakeAnswer::json(Json{{"status", "ok"}}) : answer;
+    });
+    QPointer<CatalogueDialog> dialog = r.open();
+    for (const char* lost : {"502", "not the counts"}) {
+      SCOPED_TRACE(lost);
+      Run::press(dialog);
+      ASSERT_TRUE(dialog && dialog->isVisible());
+      EXPECT_TRUE(dialog->frozen());
+      EXPECT_FALSE(dialog->tail()->problemText().isEmpty());
+      EXPECT_EQ(dialog->addButton()->label(), t(dialog)("form.tryAgain"));
+      EXPECT_FALSE(Run::tick(dialog, "g-festive")->isEnabled());
+      dialog->toggle(QStringLiteral("g-women"));
+      EXPECT_EQ(dialog->picks().ids(), QStringList{QStringLiteral("g-festive")});
+    }
+    Run::press(dialog);
+    ASSERT_TRUE(spinUntil([&] { return !dialog || !dialog->isVisible(); }));
+    EXPECT_TRUE(*r.adopted);
+    const std::vector<test::FakeRequest> sent = r.posts();
+    ASSERT_EQ(sent.size(), 3u);
+    for (const test::FakeRequest& q : sent) {
+      EXPECT_EQ(q.body, sent[0].body);
+      EXPECT_EQ(q.header("idempotency-key"), sent[0].header("idempotency-key"));
+    }
+    EXPECT_EQ(writes.commits().size(), 1u);
+  }
+  {
+    SCOPED_TRACE("a refusal, then another pick");
+    Run r;
+    r.rig.service.onSequence(
+        "POST", kAdoptPath,
+        {FakeAnswer::json(Json{{"message", "The catalogue is being updated"}}, 422), FakeAnswer::json(counts)});
+    QPointer<CatalogueDialog> dialog = r.open();
+    Run::press(dialog);
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_FALSE(dialog->frozen());
+    EXPECT_EQ(dialog->tail()->problemText(), QStringLiteral("The catalogue is being updated"));
+    dialog->toggle(QStringLiteral("g-women"));
+    Run::press(dialog);
+    ASSERT_TRUE(spinUntil([&] { return !dialog || !dialog->isVisible(); }));
+    const std::vector<test::FakeRequest> sent = r.posts();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+    EXPECT_EQ(Json::parse(sent[1].body), Json({{"globalCategoryIds", {"g-festive", "g-women"}}}));
+  }
+  {
+    SCOPED_TRACE("a reused key");
+    Run r;
+    r.rig.service.on("POST", kAdoptPath,
+                     FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"},
+                                           {"message", "This idempotency key was used with another request."}},
+                                      422));
+    QPointer<CatalogueDialog> dialog = r.open();
+    Run::press(dialog);
+    ASSERT_TRUE(spinUntil([&] { return !dialog || !dialog->isVisible(); }));
+    EXPECT_TRUE(*r.adopted) << "shown as done: the caller reloads the tree";
+    EXPECT_EQ(r.posts().size(), 1u);
+  }
 }
 
 Json plainCategory(const char* id, const char* name) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "core/access/shop_access.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/data_table.h"
+#include "core/ui/feedback.h"
 #include "core/ui/form_dialog.h"
 #include "core/ui/form_rows.h"
 #include "core/ui/list_frame.h"
@@ -386,6 +389,111 @@ TEST_F(SavedRepliesDialogTest, SaveSendsBothTrimmedTextsAlsoUnchangedAndAFailure
   EXPECT_EQ(Json::parse(writes()[2].body), (Json{{"title", "Sizes"}, {"body", "S M L"}}));
   EXPECT_TRUE(writes()[2].header("idempotency-key").has_value());
   ASSERT_TRUE(spinUntil([&] { return requestsTo(kInboxRepliesAt) >= 4; })) << "the list was not fetched again";
+}
+
+// A new reply, one write per opening of the editor: a lost answer (a 503, then a 2xx that is not
+// a reply) keeps the editor frozen and sends the same bytes under the same key; Back then asks
+// before closing; a refusal frees it and an edit goes under a new key; a reused key reads as done.
+TEST_F(SavedRepliesDialogTest, ANewReplyGoesOnceThroughLostAnswersAndARefusalTakesANewKey) {
+  const auto posts = [&] {
+    std::vector<FakeRequest> out;
+    for (const FakeRequest& r : rig.service.requests())
+      if (r.method == "POST" && r.path == kInboxRepliesAt) out.push_back(r);
+    return out;
+  };
+  const auto gets = [&] {
+    size_t n = 0;
+    for (const FakeRequest& r : rig.service.requests())
+      if (r.method == "GET" && r.path == kInboxRepliesAt) ++n;
+    return n;
+  };
+  const auto press = [](SavedRepliesDialog& d) {
+    d.tail()->actionButton()->click();
+    spinUntil([&] { return !d.editing() || !d.tail()->busy(); });
+  };
+  const auto type = [](SavedRepliesDialog& d, const char* title, const char* body) {
+    d.titleRow()->input()->setText(QString::fromUtf8(title));
+    d.bodyInput()->setPlainText(QString::fromUtf8(body));
+  };
+  {
+    SCOPED_TRACE("lost twice, then answered");
+    test::FakeIdempotentWrites stored(
+        [](const test::FakeIdempotentWrites::Commit&, size_t) { return reply("r-3", "Sizes", "S M L"); });
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    rig.service.on("POST", kInboxRepliesAt, [inner = stored.handler(), seen](const FakeRequest& request) {
+      const int n = ++*seen;
+      if (n == 1) return FakeAnswer::json(Json{{"message", "busy"}}, 503);
+      FakeAnswer answer = inner(request);
+      return n == 2 ? FakeAnswer::json(Json{{"status", "ok"}}) : answer;
+    });
+    auto d = dialog(true);
+    d->addButton()->click();
+    type(*d, "Sizes", "S M L");
+    for (const char* lost : {"503", "not a reply"}) {
+      SCOPED_TRACE(lost);
+      press(*d);
+      ASSERT_TRUE(d->editing());
+      EXPECT_TRUE(d->frozen());
+      EXPECT_FALSE(d->tail()->problemText().isEmpty());
+      EXPECT_EQ(d->tail()->actionButton()->label(), QStringLiteral("Try again"));
+      EXPECT_TRUE(d->titleRow()->input()->isReadOnly());
+      EXPECT_TRUE(d->bodyInput()->isReadOnly());
+    }
+    // Back while the outcome is unknown asks before anything is dropped; staying keeps it.
+    d->tail()->cancelButton()->click();
+    ASSERT_TRUE(d->asking());
+    ConfirmDialog* question = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* q = qobject_cast<ConfirmDialog*>(w); q && q->isVisible()) question = q;
+      return question != nullptr;
+    }));
+    question->reject();
+    ASSERT_TRUE(spinUntil([&] { return !d->asking(); }));
+    EXPECT_TRUE(d->editing());
+    press(*d);
+    ASSERT_FALSE(d->editing());
+    const std::vector<FakeRequest> sent = posts();
+    ASSERT_EQ(sent.size(), 3u);
+    for (const FakeRequest& r : sent) {
+      EXPECT_EQ(r.body, sent[0].body);
+      EXPECT_EQ(r.header("idempotency-key"), sent[0].header("idempotency-key"));
+    }
+    EXPECT_EQ(stored.commits().size(), 1u);
+  }
+  {
+    SCOPED_TRACE("a refusal, then an edit; then a reused key");
+    rig.service.onSequence(
+        "POST", kInboxRepliesAt,
+        {FakeAnswer::json(Json{{"message", "A reply has this title"}}, 422),
+         FakeAnswer::json(reply("r-4", "Sizes S", "S M L")),
+         FakeAnswer::json(
+             Json{{"code", "IDEMPOTENCY_KEY_REUSED"}, {"message", "This key was used for another request."}}, 422)});
+    auto d = dialog(true);
+    const size_t before = posts().size();
+    d->addButton()->click();
+    type(*d, "Sizes", "S M L");
+    press(*d);
+    ASSERT_TRUE(d->editing());
+    EXPECT_FALSE(d->frozen());
+    EXPECT_EQ(d->tail()->problemText(), QStringLiteral("A reply has this title"));
+    EXPECT_FALSE(d->titleRow()->input()->isReadOnly());
+    d->titleRow()->input()->setText(QStringLiteral("Sizes S"));
+    press(*d);
+    ASSERT_FALSE(d->editing());
+    d->addButton()->click();
+    type(*d, "Colours", "Red, blue");
+    const size_t listed = gets();
+    press(*d);
+    EXPECT_FALSE(d->editing()) << "a reused key reads as done";
+    EXPECT_TRUE(spinUntil([&] { return gets() > listed; })) << "the list was not read again";
+    const std::vector<FakeRequest> sent = posts();
+    ASSERT_EQ(sent.size(), before + 3);
+    EXPECT_NE(sent[before + 1].header("idempotency-key"), sent[before].header("idempotency-key"));
+    EXPECT_EQ(Json::parse(sent[before + 1].body)["title"], "Sizes S");
+    EXPECT_NE(sent[before + 2].header("idempotency-key"), sent[before + 1].header("idempotency-key"))
+        << "a new opening of the editor is a new key";
+  }
 }
 
 TEST_F(SavedRepliesDialogTest, WithoutTheRightToReplyTheListIsReadOnly) {

@@ -247,29 +247,5 @@ TEST_F(SavedReplyCommandsTest, ADeletionAsksFirstAndShowsAFailure) {
   EXPECT_EQ(feedback.questions.size(), 3u);
 }
 
-TEST_F(SavedReplyCommandsTest, ANewReplyGoesAgainUnderItsKeyWhileItsOutcomeIsUnknown) {
-  rig.service.onSequence(
-      "POST", "/api/v1/app/threads/saved-replies",
-      {FakeAnswer::json(Json{{"message", "busy"}}, 503), FakeAnswer::json(Json{{"message", "bad"}}, 422),
-       FakeAnswer::json(Json{{"id", "r-9"}, {"title", "T"}, {"body", "B"}, {"updatedAt", "2026-12-17T10:00:00Z"}})});
-  commands->openEditor();
-  const auto keys = [&] {
-    std::vector<std::string> out;
-    for (const FakeRequest& r : rig.service.requests()) {
-      if (r.method == "POST") out.push_back(r.header("idempotency-key").value_or(""));
-    }
-    return out;
-  };
-  EXPECT_FALSE(test::run(commands->save(std::nullopt, QStringLiteral("T"), QStringLiteral("B"))));
-  const size_t afterUnknown = keys().size();
-  ASSERT_GE(afterUnknown, 1u);
-  EXPECT_FALSE(test::run(commands->save(std::nullopt, QStringLiteral("T"), QStringLiteral("B"))));
-  EXPECT_TRUE(test::run(commands->save(std::nullopt, QStringLiteral("T"), QStringLiteral("B"))));
-  const std::vector<std::string> sent = keys();
-  ASSERT_EQ(sent.size(), afterUnknown + 2);
-  EXPECT_EQ(sent[afterUnknown], sent[0]) << "the retry after an unknown outcome took a new key";
-  EXPECT_NE(sent[afterUnknown + 1], sent[0]) << "a refusal kept its key";
-}
-
 }  // namespace
 }  // namespace ivrelt

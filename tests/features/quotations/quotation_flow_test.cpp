@@ -1,5 +1,6 @@
-// Saving, selling and picking quotations against the fake service with the real till: the key a
-// new quotation repeats, none of an update's own, the bill emptied only after the service has
+// Saving, selling and picking quotations against the fake service with the real till: a new
+// quotation's one write per opening (the same bytes again while its outcome is unknown, a new key
+// after a refusal, a reused key read again), none of an update's own, the bill emptied only after the service has
 // the quotation, the print without a design, the picker's two lists and what cannot be sold.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,34 +42,50 @@ QPointer<Dialog> openDialog(QWidget& window) {
   return dialog;
 }
 
-TEST(QuotationSave, ANewQuotationRepeatsItsKeyAndTheBillEmptiesOnlyOnceSaved) {
+TEST(QuotationSave, ALostSaveGoesAgainAsItWentAndTheBillEmptiesOnlyOnceSaved) {
   test::QuotationRig q;
   q.tillController().add(test::itemOf(QStringLiteral("v-1"), QStringLiteral("1500.00")));
   q.tillController().add(test::itemOf(QStringLiteral("v-2"), QStringLiteral("750.00")));
-  q.rig.service.onSequence(
-      "POST", test::kQuotationsPath,
-      {FakeAnswer::json(Json{{"message", "Stock is being counted"}}, 409), FakeAnswer::json(test::quotationJson())});
+  test::FakeIdempotentWrites writes(
+      [](const test::FakeIdempotentWrites::Commit&, size_t) { return test::quotationJson(); });
+  auto seen = std::make_shared<std::atomic<int>>(0);
+  // A gateway's 502, then a quotation stored whose answer does not read, then its stored answer.
+  q.rig.service.on("POST", test::kQuotationsPath, [inner = writes.handler(), seen](const test::FakeRequest& request) {
+    const int n = ++*seen;
+    if (n == 1) return FakeAnswer::text("Bad gateway", 502);
+    FakeAnswer answer = inner(request);
+    return n == 2 ? FakeAnswer::text("<html>proxy</html>", 200, "text/html") : answer;
+  });
 
   QCoro::Task<bool> saving = showSaveQuotation(&q.window, q.container());
   QPointer<SaveQuotationDialog> dialog = openDialog<SaveQuotationDialog>(q.window);
   ASSERT_NE(dialog, nullptr);
   EXPECT_FALSE(dialog->isUpdate());
   EXPECT_EQ(dialog->validity(), QDate(2026, 12, 22));
-  const QString key = dialog->key();
   dialog->noteField()->setPlainText(QStringLiteral("  Delivery on Friday "));
 
-  dialog->saveButton()->click();
-  ASSERT_TRUE(spinUntil([&] { return dialog && !dialog->problemText().isEmpty(); }));
-  EXPECT_EQ(dialog->problemText(), QStringLiteral("Stock is being counted"));
-  EXPECT_EQ(q.till().cart.lines.size(), 2) << "a refused save leaves the bill";
-
+  for (const char* lost : {"502", "unreadable 200"}) {
+    SCOPED_TRACE(lost);
+    dialog->saveButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return dialog && !dialog->saveButton()->busy(); }));
+    EXPECT_TRUE(dialog->frozen());
+    EXPECT_FALSE(dialog->problemText().isEmpty());
+    EXPECT_EQ(dialog->saveButton()->label(), QStringLiteral("Try again"));
+    EXPECT_TRUE(dialog->noteField()->isReadOnly());
+    EXPECT_FALSE(dialog->validityButton()->isEnabled());
+    EXPECT_EQ(q.till().cart.lines.size(), 2) << "an unknown outcome leaves the bill";
+  }
   dialog->saveButton()->click();
   ASSERT_TRUE(spinUntil([&] { return saving.isReady(); }));
   EXPECT_TRUE(QCoro::waitFor(saving));
   const std::vector<test::FakeRequest> sent = q.requests("POST", test::kQuotationsPath);
-  ASSERT_EQ(sent.size(), 2u);
-  for (const test::FakeRequest& request : sent) EXPECT_EQ(request.header("idempotency-key"), key.toStdString());
-  const Json body = quotationBody(sent[1]);
+  ASSERT_EQ(sent.size(), 3u);
+  for (const test::FakeRequest& request : sent) {
+    EXPECT_EQ(request.body, sent[0].body);
+    EXPECT_EQ(request.header("idempotency-key"), sent[0].header("idempotency-key"));
+  }
+  EXPECT_EQ(writes.commits().size(), 1u);
+  const Json body = quotationBody(sent[0]);
   EXPECT_EQ(body["validUntil"], "2026-12-22");
   EXPECT_EQ(body["note"], "Delivery on Friday");
   EXPECT_EQ(body["lines"].size(), 2u);
@@ -81,6 +100,58 @@ TEST(QuotationSave, ANewQuotationRepeatsItsKeyAndTheBillEmptiesOnlyOnceSaved) {
   test::ReadPdf pdf(q.printing->jobs[0].pdf);
   EXPECT_EQ(pdf.pages(), 1);
   EXPECT_EQ(pdf.title(), QStringLiteral("Q-1001"));
+}
+
+TEST(QuotationSave, ARefusalFreesTheDialogForANewKeyAndAReusedKeyReadsTheQuotationAgain) {
+  {
+    SCOPED_TRACE("a refusal, then a changed note");
+    test::QuotationRig q;
+    q.tillController().add(test::itemOf(QStringLiteral("v-1"), QStringLiteral("1500.00")));
+    q.rig.service.onSequence(
+        "POST", test::kQuotationsPath,
+        {FakeAnswer::json(Json{{"message", "Stock is being counted"}}, 409), FakeAnswer::json(test::quotationJson())});
+    QCoro::Task<bool> saving = showSaveQuotation(&q.window, q.container());
+    QPointer<SaveQuotationDialog> dialog = openDialog<SaveQuotationDialog>(q.window);
+    ASSERT_NE(dialog, nullptr);
+    dialog->saveButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return dialog && !dialog->problemText().isEmpty(); }));
+    EXPECT_EQ(dialog->problemText(), QStringLiteral("Stock is being counted"));
+    EXPECT_FALSE(dialog->frozen());
+    EXPECT_FALSE(dialog->noteField()->isReadOnly());
+    EXPECT_EQ(q.till().cart.lines.size(), 1) << "a refused save leaves the bill";
+    dialog->noteField()->setPlainText(QStringLiteral("After the count"));
+    dialog->saveButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return saving.isReady(); }));
+    EXPECT_TRUE(QCoro::waitFor(saving));
+    const std::vector<test::FakeRequest> sent = q.requests("POST", test::kQuotationsPath);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+    EXPECT_EQ(quotationBody(sent[1])["note"], "After the count");
+    EXPECT_TRUE(q.till().cart.lines.isEmpty());
+    // Its print runs on after the dialog; the rig stays until it is done.
+    ASSERT_TRUE(spinUntil([&] { return q.printing->jobs.size() == 1; }));
+  }
+  {
+    SCOPED_TRACE("a reused key");
+    test::QuotationRig q;
+    q.tillController().add(test::itemOf(QStringLiteral("v-1"), QStringLiteral("1500.00")));
+    q.rig.service.on("POST", test::kQuotationsPath,
+                     FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"},
+                                           {"message", "This idempotency key was used with another request."},
+                                           {"details", {{"id", "q-1"}}}},
+                                      422));
+    q.rig.service.on("GET", std::string(test::kQuotationsPath) + "/q-1", FakeAnswer::json(test::quotationJson()));
+    QCoro::Task<bool> saving = showSaveQuotation(&q.window, q.container());
+    QPointer<SaveQuotationDialog> dialog = openDialog<SaveQuotationDialog>(q.window);
+    ASSERT_NE(dialog, nullptr);
+    dialog->saveButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return saving.isReady(); }));
+    EXPECT_TRUE(QCoro::waitFor(saving)) << "the quotation the key made is the one saved";
+    EXPECT_EQ(q.requests("GET", std::string(test::kQuotationsPath) + "/q-1").size(), 1u);
+    EXPECT_TRUE(q.till().cart.lines.isEmpty());
+    EXPECT_EQ(q.shownMessage(), QStringLiteral("Quotation Q-1001 saved"));
+    ASSERT_TRUE(spinUntil([&] { return q.printing->jobs.size() == 1; }));
+  }
 }
 
 TEST(QuotationSave, AnUpdateKeepsALaterValidityAndTheNoteAndSendsNoKeyOfItsOwn) {
@@ -118,7 +189,7 @@ TEST(QuotationSave, AnUpdateKeepsALaterValidityAndTheNoteAndSendsNoKeyOfItsOwn) 
   EXPECT_TRUE(q.printing->jobs[0].dialog);
 }
 
-TEST(QuotationSave, ClosingTheDialogWhileItSavesDropsTheAnswer) {
+TEST(QuotationSave, AClosePressedWhileItSavesIsRefusedAndADialogTakenDownDropsTheAnswer) {
   test::QuotationRig q;
   q.tillController().add(test::itemOf(QStringLiteral("v-1"), QStringLiteral("1500.00")));
   q.rig.service.on("POST", test::kQuotationsPath,
@@ -128,6 +199,9 @@ TEST(QuotationSave, ClosingTheDialogWhileItSavesDropsTheAnswer) {
   ASSERT_NE(dialog, nullptr);
   dialog->saveButton()->click();
   dialog->reject();
+  EXPECT_TRUE(dialog->isVisible()) << "its answer decides what the dialog shows";
+  // Taken down with its window: the answer changes nothing.
+  delete dialog.data();
   ASSERT_TRUE(spinUntil([&] { return saving.isReady(); }));
   EXPECT_FALSE(QCoro::waitFor(saving));
   ASSERT_TRUE(spinUntil([&] { return q.requests("POST", test::kQuotationsPath).size() == 1; }));

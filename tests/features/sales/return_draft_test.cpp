@@ -21,8 +21,7 @@ std::vector<api::PosRegisterDto> openTills() {
 }
 
 ReturnDraft draftOf(Json sale, std::vector<api::PosRegisterDto> registers = openTills()) {
-  return ReturnDraft(test::sale(std::move(sale)), test::counterContext({}, std::move(registers)),
-                     QStringLiteral("key-1"));
+  return ReturnDraft(test::sale(std::move(sale)), test::counterContext({}, std::move(registers)));
 }
 
 std::string bodyText(const ReturnDraft& draft) { return draft.body().toJson().dump(); }

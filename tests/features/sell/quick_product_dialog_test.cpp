@@ -1,6 +1,6 @@
 // The quick product dialog and its gadget finder on screen, over real HTTP on 127.0.0.1: one
-// key per opening sent again on a retried press, Enter in the quantity field, the finder's
-// choice in the request, a dialog closed mid-request, the source link and the not-found dialog.
+// key per opening sent again on a retried press, frozen while an outcome is unknown, Enter in the quantity field, the
+// finder's choice in the request, a dialog closed mid-request, the source link and the not-found dialog.
 #include "features/sell/ui/quick_product_dialog.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +128,98 @@ TEST(QuickProductDialog, ARetriedPressSendsTheSameKeyAndMakesTheProductOnce) {
                                              {"name", "Galaxy A55 5G"},
                                              {"price", 42999},
                                              {"quantity", 1}}));
+}
+
+// The make's outcomes one by one: a 502 and then an answer that is not an item keep the dialog
+// frozen with what was typed and send it again under the same key; a refusal with a reason frees
+// it and an edit goes under a new key; a reused key's product is looked up by its code.
+TEST(QuickProductDialog, ALostMakeFreezesARefusalFreesAndAReusedKeyLooksTheProductUp) {
+  const auto press = [](QuickProductDialog* dialog) {
+    QPointer<QuickProductDialog> shown(dialog);
+    dialog->saveButton()->click();
+    spinUntil([&] { return !shown || !shown->isVisible() || !shown->saveButton()->busy(); });
+  };
+  {
+    SCOPED_TRACE("lost twice, then answered");
+    QuickRig q;
+    FakeIdempotentWrites writes([](const FakeIdempotentWrites::Commit&, size_t) { return test::quickItemJson(); });
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    q.rig.service.on("POST", kQuickPath, [inner = writes.handler(), seen](const test::FakeRequest& request) {
+      const int n = ++*seen;
+      if (n == 1) return FakeAnswer::text("Bad gateway", 502);
+      FakeAnswer answer = inner(request);
+      return n == 2 ? FakeAnswer::json(Json{{"status", "ok"}}) : answer;
+    });
+    QCoro::Task<std::optional<api::CounterItemDto>> task = q.open();
+    QuickProductDialog* dialog = q.dialog();
+    ASSERT_NE(dialog, nullptr);
+    fillIn(dialog, "Galaxy A55 5G", "42999");
+    for (const char* lost : {"502", "not an item"}) {
+      SCOPED_TRACE(lost);
+      press(dialog);
+      ASSERT_TRUE(dialog->isVisible());
+      EXPECT_TRUE(dialog->frozen());
+      EXPECT_FALSE(dialog->problemText().isEmpty());
+      EXPECT_EQ(dialog->saveButton()->label(), QStringLiteral("Try again"));
+      EXPECT_EQ(dialog->priceField()->text(), QStringLiteral("42999"));
+      EXPECT_TRUE(dialog->priceField()->isReadOnly());
+    }
+    press(dialog);
+    const std::optional<api::CounterItemDto> item = test::run(std::move(task));
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(writes.commits().size(), 1u);
+    const std::vector<test::FakeRequest> sent = q.sent(kQuickPath);
+    ASSERT_EQ(sent.size(), 3u);
+    for (const test::FakeRequest& r : sent) {
+      EXPECT_EQ(r.body, sent[0].body);
+      EXPECT_EQ(r.header("idempotency-key"), sent[0].header("idempotency-key"));
+    }
+  }
+  {
+    SCOPED_TRACE("a refusal, then a changed price");
+    QuickRig q;
+    q.rig.service.onSequence("POST", kQuickPath,
+                             {FakeAnswer::json(Json{{"message", "The price is below the cost"}}, 422),
+                              FakeAnswer::json(test::quickItemJson())});
+    QCoro::Task<std::optional<api::CounterItemDto>> task = q.open();
+    QuickProductDialog* dialog = q.dialog();
+    ASSERT_NE(dialog, nullptr);
+    fillIn(dialog, "Galaxy A55 5G", "42999");
+    press(dialog);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->frozen());
+    EXPECT_EQ(dialog->problemText(), QStringLiteral("The price is below the cost"));
+    EXPECT_FALSE(dialog->priceField()->isReadOnly());
+    dialog->priceField()->clear();
+    typeInto(dialog->priceField(), QStringLiteral("45999"));
+    press(dialog);
+    EXPECT_TRUE(test::run(std::move(task)).has_value());
+    const std::vector<test::FakeRequest> sent = q.sent(kQuickPath);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+    EXPECT_EQ(Json::parse(sent[1].body).at("price"), 45999);
+  }
+  {
+    SCOPED_TRACE("a reused key");
+    QuickRig q;
+    q.rig.service.on("POST", kQuickPath,
+                     FakeAnswer::json(Json{{"code", "IDEMPOTENCY_KEY_REUSED"},
+                                           {"message", "This idempotency key was used with another request."}},
+                                      422));
+    q.rig.service.on("GET", "/api/v1/app/pos/lookup", FakeAnswer::json(test::quickItemJson()));
+    QCoro::Task<std::optional<api::CounterItemDto>> task = q.open();
+    QuickProductDialog* dialog = q.dialog();
+    ASSERT_NE(dialog, nullptr);
+    fillIn(dialog, "Galaxy A55 5G", "42999");
+    press(dialog);
+    const std::optional<api::CounterItemDto> item = test::run(std::move(task));
+    ASSERT_TRUE(item.has_value()) << "the product made under the key goes on the bill";
+    EXPECT_EQ(item->variantId, QStringLiteral("v-new"));
+    EXPECT_EQ(q.sent(kQuickPath).size(), 1u);
+    const std::vector<test::FakeRequest> looked = q.sent("/api/v1/app/pos/lookup");
+    ASSERT_EQ(looked.size(), 1u);
+    EXPECT_NE(looked[0].query.find("8806095467528"), std::string::npos);
+  }
 }
 
 TEST(QuickProductDialog, EveryOpeningHasItsOwnKey) {

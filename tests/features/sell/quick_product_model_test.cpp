@@ -97,16 +97,5 @@ TEST(QuickProductForm, DroppingTheChoiceKeepsTheNameAndSendsNoLookup) {
   EXPECT_FALSE(body.contains("configuration"));
 }
 
-TEST(QuickProductForm, EachFormHasItsOwnKeyAndKeepsIt) {
-  const QuickProductForm first;
-  QuickProductForm second;
-  EXPECT_FALSE(first.key().isEmpty());
-  EXPECT_NE(first.key(), second.key());
-  const QString before = second.key();
-  second.name = QStringLiteral("Changed");
-  second.choose(GadgetChoice{QStringLiteral("lk-1"), 0, QStringLiteral("Other")});
-  EXPECT_EQ(second.key(), before);
-}
-
 }  // namespace
 }  // namespace ivrelt

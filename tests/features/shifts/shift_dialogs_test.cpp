@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <atomic>
 #include <functional>
@@ -25,7 +27,9 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "features/printing/public/cash_drawer.h"
+#include "features/printing/public/print_settings.h"
 #include "features/shifts/model/shift_forms.h"
+#include "printing/fake_printing.h"
 #include "session_rig.h"
 #include "shift_fixtures.h"
 #include "support/form_dialog_close.h"
@@ -35,7 +39,6 @@ namespace ivrelt {
 namespace {
 
 using test::FakeAnswer;
-using test::FakeFault;
 using test::FakeIdempotentWrites;
 using test::spinUntil;
 
@@ -56,6 +59,20 @@ struct DialogRig {
     window.resize(900, 700);
     window.show();
   }
+  // A network printer on 127.0.0.1 that the drawer hangs on; each pulse is one connection.
+  void setUpDrawer() {
+    rig.services().add(std::make_unique<test::FakePrinting>());
+    ASSERT_TRUE(drawer.listen(QHostAddress::LocalHost));
+    test::run(rig.container->notifier(drawerSettingsProvider)
+                  .save({.via = DrawerVia::network, .host = QStringLiteral("127.0.0.1"), .port = drawer.serverPort()}));
+  }
+  int pulses() {
+    while (drawer.hasPendingConnections()) {
+      drawer.nextPendingConnection()->deleteLater();
+      ++pulsed;
+    }
+    return pulsed;
+  }
   template <class D>
   D* dialog() {
     D* found = nullptr;
@@ -64,6 +81,8 @@ struct DialogRig {
   }
   test::SessionRig rig;
   QWidget window;
+  QTcpServer drawer;
+  int pulsed = 0;
 };
 
 // The first request is committed, but its answer is lost on the way back (a gateway gives up
@@ -187,7 +206,15 @@ struct ShiftWriteCase {
   std::vector<std::pair<const char*, const char*>> typed;
   const char* changedField;
   const char* changedText;
+  // What a reused key's record is read from; empty: the write's answer is not read, and neither
+  // is a 2xx of any body a lost answer.
+  std::string fetched = "/api/v1/app/pos/sessions/s-1";
 };
+
+QCoro::Task<bool> noSaleClosed(QCoro::Task<> task) {
+  co_await std::move(task);
+  co_return true;
+}
 
 std::vector<ShiftWriteCase> shiftWrites() {
   return {
@@ -221,12 +248,40 @@ std::vector<ShiftWriteCase> shiftWrites() {
        {{"closeCounted", "11180.5"}, {"closeNote", "Short by a coin"}},
        "closeCounted",
        "11000"},
+      {"new register",
+       "/api/v1/app/pos/registers",
+       test::registerJson("r9", true, false),
+       [](DialogRig& d) { return showRegisterDialog(&d.window, *d.rig.container); },
+       [](DialogRig& d) -> ShiftDialog* {
+         auto* dialog = d.dialog<RegisterDialog>();
+         EXPECT_TRUE(spinUntil([&] { return dialog->locationBox()->count() == 1; }));
+         return dialog;
+       },
+       {{"registerName", "Back till"}},
+       "registerName",
+       "Front till",
+       "/api/v1/app/pos/registers"},
+      {"no-sale",
+       "/api/v1/app/pos/registers/r1/no-sale",
+       Json::object(),
+       [](DialogRig& d) {
+         d.setUpDrawer();
+         return noSaleClosed(showNoSale(&d.window, *d.rig.container, false, "r1"));
+       },
+       [](DialogRig& d) -> ShiftDialog* { return d.dialog<NoSaleDialog>(); },
+       {{"noSaleReason", "Change for a 1000 note"}},
+       "noSaleReason",
+       "Change for the bKash agent",
+       ""},
   };
 }
 
 struct ShiftWriteRun {
   explicit ShiftWriteRun(const ShiftWriteCase& c) : c(c) {
     d.rig.service.on("GET", "/api/v1/app/pos/sessions/s-1", FakeAnswer::json(test::detailJson({{"status", "OPEN"}})));
+    d.rig.service.on("GET", "/api/v1/app/inventory/locations", FakeAnswer::json(test::locationsJson()));
+    d.rig.service.on("GET", "/api/v1/app/pos/registers",
+                     FakeAnswer::json(Json::array({test::registerJson("r1", true, false)})));
   }
   ShiftDialog* open() {
     task.emplace(c.open(d));
@@ -259,17 +314,20 @@ TEST(ShiftDialogs, ALostAnswerFreezesTheDialogAndTheRetrySendsTheSameBytesUnderT
     ShiftWriteRun r(c);
     FakeIdempotentWrites writes([answer = c.answer](const FakeIdempotentWrites::Commit&, size_t) { return answer; });
     auto seen = std::make_shared<std::atomic<int>>(0);
-    // A gateway's 502, then a 2xx whose body is not a shift, then the stored answer.
-    r.d.rig.service.on("POST", c.path, [inner = writes.handler(), seen](const test::FakeRequest& request) {
+    // A gateway's 502, then a 2xx whose body is not what the write answers (for a write whose
+    // answer is not read, a 503 after the write was stored), then the stored answer.
+    const bool reads = !c.fetched.empty();
+    r.d.rig.service.on("POST", c.path, [inner = writes.handler(), seen, reads](const test::FakeRequest& request) {
       const int n = ++*seen;
       if (n == 1) return FakeAnswer::text("Bad gateway", 502);
       FakeAnswer answer = inner(request);
-      if (n == 2) return FakeAnswer::text("<html>proxy</html>", 200, "text/html");
+      if (n == 2)
+        return reads ? FakeAnswer::text("<html>proxy</html>", 200, "text/html") : FakeAnswer::text("Busy", 503);
       return answer;
     });
     ShiftDialog* dialog = r.open();
     ASSERT_NE(dialog, nullptr);
-    for (const char* lost : {"502", "unreadable 200"}) {
+    for (const char* lost : {"502", reads ? "unreadable 200" : "503"}) {
       SCOPED_TRACE(lost);
       ShiftWriteRun::press(dialog);
       ASSERT_TRUE(dialog->isVisible());
@@ -290,7 +348,10 @@ TEST(ShiftDialogs, ALostAnswerFreezesTheDialogAndTheRetrySendsTheSameBytesUnderT
       EXPECT_EQ(q.body, sent[0].body);
       EXPECT_EQ(q.header("idempotency-key"), sent[0].header("idempotency-key"));
     }
+    for (const auto& [name, text] : c.typed) EXPECT_NE(sent[0].body.find(text), std::string::npos) << name;
     EXPECT_EQ(writes.commits().size(), 1u);
+    // A no-sale pulses the drawer on every press, the retries too.
+    if (!reads) EXPECT_TRUE(spinUntil([&] { return r.d.pulses() == 3; }));
   }
 }
 
@@ -330,11 +391,11 @@ TEST(ShiftDialogs, ARefusalFreesTheDialogForAnEditUnderANewKeyAndAReusedKeyReads
                                           422));
       ShiftDialog* dialog = r.open();
       ASSERT_NE(dialog, nullptr);
-      const size_t reads = r.d.rig.requestsTo("/api/v1/app/pos/sessions/s-1");
+      const size_t reads = c.fetched.empty() ? 0 : r.d.rig.requestsTo(c.fetched);
       ShiftWriteRun::press(dialog);
       EXPECT_TRUE(test::run(std::move(*r.task)));
       EXPECT_EQ(r.writes().size(), 1u);
-      EXPECT_GT(r.d.rig.requestsTo("/api/v1/app/pos/sessions/s-1"), reads);
+      if (!c.fetched.empty()) EXPECT_GT(r.d.rig.requestsTo(c.fetched), reads);
     }
   }
 }
@@ -524,70 +585,55 @@ TEST(ShiftDialogs, NoSaleWithoutADrawerSendsNothing) {
   test::run(std::move(task));
 }
 
-// The drawer first, then the record; `kick` stands for the drawer pulse.
-TEST(NoSale, TheDrawerOpensBeforeTheRecordAndARetryKeepsTheKey) {
-  test::SessionRig rig;
-  FakeIdempotentWrites writes([](const FakeIdempotentWrites::Commit&, size_t) { return Json::object(); });
-  rig.service.on("POST", "/api/v1/app/pos/registers/r1/no-sale", writes.handler());
-  rig.startSignedIn({"s-1"});
-  const std::shared_ptr<api::AppPosClient> client = rig.container->read(posApiProvider);
+// The drawer first, then the record; `kick` stands for the drawer pulse and `record` for the
+// dialog's attempt of its write (the dialog's own rows above send it for real).
+TEST(NoSale, TheDrawerOpensBeforeTheRecord) {
   const PosStrings en(QStringLiteral("en"));
-
   enum class Drawer { opens, notSetUp, fails };
   struct Case {
     const char* name;
     Drawer drawer;
     bool offline;
-    FakeFault fault;
+    bool stored;  // what the record's attempt comes to
     bool done;
     const char* error;
-    size_t requests;
+    int records;
   };
   const Case cases[] = {
-      {"online: pulse, then the record", Drawer::opens, false, FakeFault::none, true, "", 1},
-      {"offline: pulse, nothing sent", Drawer::opens, true, FakeFault::none, true, "", 0},
-      {"no drawer: nothing sent even online", Drawer::notSetUp, false, FakeFault::none, false,
+      {"online: pulse, then the record", Drawer::opens, false, true, true, "", 1},
+      {"offline: pulse, nothing sent", Drawer::opens, true, true, true, "", 0},
+      {"no drawer: nothing sent even online", Drawer::notSetUp, false, true, false,
        "No cash drawer is connected on this device.", 0},
-      {"drawer fails: nothing sent", Drawer::fails, false, FakeFault::none, false, "The drawer did not open: paper out",
-       0},
-      {"the record fails after the drawer opened", Drawer::opens, false, FakeFault::status500, false, "Internal error",
-       1},
+      {"drawer fails: nothing sent", Drawer::fails, false, true, false, "The drawer did not open: paper out", 0},
+      {"the record fails after the drawer opened", Drawer::opens, false, false, false, "", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const size_t before = writes.requests();
-    writes.setFaults([fault = c.fault](const test::FakeRequest&) { return fault; });
-    int kicks = 0;
+    std::vector<std::string> order;
     const Drawer drawer = c.drawer;
-    const DrawerKick kick = [&kicks, drawer]() -> QCoro::Task<> {
-      ++kicks;
+    const DrawerKick kick = [&order, drawer]() -> QCoro::Task<> {
+      order.push_back("pulse");
       if (drawer == Drawer::notSetUp) throw DrawerNotConfigured();
       if (drawer == Drawer::fails) throw std::runtime_error("paper out");
       co_return;
     };
-    const NoSaleOutcome outcome =
-        test::run(runNoSale(kick, client, c.offline, "r1", "  change  ", QString::fromUtf8(c.name), en));
-    EXPECT_EQ(kicks, 1);
+    std::vector<KeyedRequest> sent;
+    const bool stored = c.stored;
+    const NoSaleRecord record = [&order, &sent, stored](KeyedRequest made) -> QCoro::Task<bool> {
+      order.push_back("record");
+      sent.push_back(std::move(made));
+      co_return stored;
+    };
+    const NoSaleOutcome outcome = test::run(runNoSale(kick, record, c.offline, "r1", "  change  ", en));
+    EXPECT_EQ(order.front(), "pulse");
     EXPECT_EQ(outcome.done, c.done);
     EXPECT_EQ(outcome.error.value_or(QString()), QString::fromUtf8(c.error));
-    EXPECT_EQ(writes.requests() - before, c.requests);
+    ASSERT_EQ(sent.size(), size_t(c.records));
+    for (const KeyedRequest& made : sent) {
+      EXPECT_EQ(made.path, QStringLiteral("/api/v1/app/pos/registers/r1/no-sale"));
+      EXPECT_EQ(made.body, QByteArray(R"({"reason":"change"})"));
+    }
   }
-  // The failed record, pressed again: the drawer pulses again and the same key goes out.
-  writes.setFaults({});
-  int kicks = 0;
-  const DrawerKick kick = [&kicks]() -> QCoro::Task<> {
-    ++kicks;
-    co_return;
-  };
-  const QString failedKey = QString::fromUtf8(cases[std::size(cases) - 1].name);
-  const NoSaleOutcome again = test::run(runNoSale(kick, client, false, "r1", "change", failedKey, en));
-  EXPECT_TRUE(again.done);
-  EXPECT_EQ(kicks, 1);
-  const std::vector<FakeIdempotentWrites::Commit> commits = writes.commits();
-  ASSERT_EQ(commits.size(), 2u);  // the online row and the retry
-  EXPECT_EQ(commits[0].body.dump(), R"({"reason":"change"})");
-  EXPECT_EQ(commits[1].key, failedKey.toStdString());
-  EXPECT_EQ(keysOf(rig.service, "/api/v1/app/pos/registers/r1/no-sale").back(), failedKey.toStdString());
 }
 
 }  // namespace

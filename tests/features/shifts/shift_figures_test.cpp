@@ -219,10 +219,6 @@ TEST(ShiftForms, BodiesLeaveABlankNoteOut) {
   RegisterForm edit(test::registerDto("r1", true, false));
   edit.nameText = QStringLiteral(" Back till ");
   EXPECT_EQ(edit.updateBody().toJson().dump(), R"({"name":"Back till","locationId":"l1"})");
-
-  // Each opening of a dialog has its own key.
-  EXPECT_NE(OpenShiftForm().key(), OpenShiftForm().key());
-  EXPECT_FALSE(OpenShiftForm().key().isEmpty());
 }
 
 TEST(ShiftForms, TheRegisterDialogChoosesAnActiveLocation) {
@@ -259,8 +255,7 @@ TEST(ShiftForms, TheRegisterDialogChoosesAnActiveLocation) {
     for (const api::LocationDto& l : form.offer(c.all)) ids.push_back(l.id);
     EXPECT_EQ(ids, c.offered);
     EXPECT_EQ(form.locationId, c.chosen);
-    EXPECT_EQ(form.canSave(false), c.chosen.has_value());
-    EXPECT_FALSE(form.canSave(true));
+    EXPECT_EQ(form.canSave(), c.chosen.has_value());
   }
 }
 

@@ -407,6 +407,46 @@ TEST(DemoService, DuesListPagesAndRecordsEachPaymentAndCorrectionOnce) {
   EXPECT_EQ(after.customer.dueBalance, adjusted.dueBalance);
 }
 
+// The counter's and the books' keyed writes as a careful service keeps them: the same bytes again
+// under a key get the first answer and record nothing more; other bytes under it are refused as
+// a reused key.
+TEST(DemoService, AKnownKeyWithOtherBytesIsRefusedAsReused) {
+  DemoRig rig;
+  api::AppPosClient& pos = rig.pos();
+  const std::optional<QString> reused(QStringLiteral("IDEMPOTENCY_KEY_REUSED"));
+  const QString reg = QStringLiteral("demo-reg-1");
+  api::OpenSessionDto open;
+  open.openingFloat = api::DecimalNumber(QStringLiteral("0"));
+  const api::SessionDetailDto shift = run(apiCall(pos.appPosOpenShift(reg, open, keyed("open-r"))));
+  EXPECT_EQ(run(apiCall(pos.appPosOpenShift(reg, open, keyed("open-r")))).id, shift.id);
+  open.openingFloat = api::DecimalNumber(QStringLiteral("100"));
+  EXPECT_EQ(problemOf(pos.appPosOpenShift(reg, open, keyed("open-r"))).code(), reused);
+
+  api::NoSaleInputDto why;
+  why.reason = QStringLiteral("Change for a 1000 note");
+  run(apiCall(pos.appPosNoSale(reg, why, keyed("no-sale-1"))));
+  run(apiCall(pos.appPosNoSale(reg, why, keyed("no-sale-1"))));
+  why.reason = QStringLiteral("Another reason");
+  EXPECT_EQ(problemOf(pos.appPosNoSale(reg, why, keyed("no-sale-1"))).code(), reused);
+
+  api::AppClient& app = rig.app();
+  const std::vector<api::CourierCashDto> couriers = run(apiCall(app.appAccountingCouriers()));
+  ASSERT_FALSE(couriers.empty());
+  ASSERT_FALSE(couriers.front().unsettled.empty());
+  const std::vector<api::MoneyAccountDto> accounts = run(apiCall(app.appAccountingMoneyAccounts()));
+  ASSERT_FALSE(accounts.empty());
+  api::CreateSettlementDto payout;
+  payout.provider = couriers.front().provider;
+  payout.intoMoneyAccountId = accounts.front().id;
+  payout.settledOn = QStringLiteral("2025-03-15");
+  payout.shipmentIds = {couriers.front().unsettled.front().shipmentId};
+  payout.netReceived = api::DecimalNumber(QStringLiteral("100"));
+  const std::vector<api::CourierSettlementDto> first = run(apiCall(app.appAccountingSettle(payout, "payout-1")));
+  EXPECT_EQ(run(apiCall(app.appAccountingSettle(payout, "payout-1"))), first);
+  payout.netReceived = api::DecimalNumber(QStringLiteral("90"));
+  EXPECT_EQ(problemOf(app.appAccountingSettle(payout, "payout-1")).code(), reused);
+}
+
 TEST(DemoService, LookupAndSearchFindWhatTheTillAsksFor) {
   DemoRig rig;
   api::AppPosClient& pos = rig.pos();
