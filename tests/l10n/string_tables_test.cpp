@@ -46,19 +46,19 @@ TEST(StringTables, HoldEveryFamilyInTableOrder) {
       {"shell", 12},  {"rest", 74},     {"kot", 2},      {"kds", 5},      {"stock", 33},    {"today", 18},
       {"bar", 15},    {"bill", 41},     {"preview", 4},  {"menu", 8},     {"products", 28}, {"register", 7},
       {"date", 11},   {"line", 18},     {"inv", 42},     {"lg", 67},      {"lc", 38},       {"sc", 47},
-      {"cart", 1},    {"receipt", 44},  {"ret", 17},     {"discount", 7}, {"pay", 37},      {"done", 16},
+      {"cart", 1},    {"receipt", 44},  {"ret", 18},     {"discount", 7}, {"pay", 37},      {"done", 16},
       {"held", 8},    {"exchange", 17}, {"addTo", 7},    {"quote", 61},   {"customer", 32}, {"shift", 32},
       {"tender", 11}, {"reg", 32},      {"session", 26}, {"movement", 6}, {"sales", 50},    {"sale", 9},
       {"dues", 18},   {"ledger", 15},   {"age", 5},      {"partner", 9},  {"dueEntry", 5},  {"duePay", 20},
       {"z", 12},      {"scan", 4},      {"sync", 14},    {"drawer", 25},  {"noSale", 5},    {"camera", 6},
       {"meta", 2},    {"dev", 35},      {"off", 8},      {"app", 1},      {"quick", 11},    {"gadget", 32},
-      {"start", 10},  {"keys", 10},     {"m", 998},      {"desk", 1146},  {"dlg", 70},      {"sf", 228},
+      {"start", 10},  {"keys", 10},     {"m", 998},      {"desk", 1147},  {"dlg", 70},      {"sf", 228},
       {"kit", 12},    {"sf", 199},      {"tp", 64},      {"form", 9},     {"bill", 2},      {"scan", 1},
       {"held", 1},    {"line", 1},      {"desk", 5},     {"sf", 1},       {"desk", 8},      {"m", 1},
       {"desk", 31}};
   const auto& keys = englishTable().keys;
-  ASSERT_EQ(rowOrder().size(), 3907u);
-  ASSERT_EQ(keys.size(), 3907u);
+  ASSERT_EQ(rowOrder().size(), 3909u);
+  ASSERT_EQ(keys.size(), 3909u);
   std::vector<std::pair<std::string, int>> seen;
   for (const auto i : rowOrder()) {
     const std::string key(keys[i]);
