@@ -50,7 +50,7 @@ std::vector<Choice> dayChoices(const PosStrings& strings) {
   return out;
 }
 
-std::vector<Choice> statusChoices(const PosStrings& strings) {
+std::vector<Choice> paymentStatusChoices(const PosStrings& strings) {
   std::vector<Choice> out{{strings("m.anyLabel"), std::nullopt}};
   for (const api::PaymentStatusFilter& value : api::PaymentStatusFilter::valuesDefined())
     out.push_back({paymentStatusText(strings, value.toString()), value.toString()});

@@ -27,7 +27,7 @@ inline constexpr int kPaymentsSearchPauseMs = 350;
 // The view's segments and the pickers' entries, "Any" first.
 std::vector<Choice> viewChoices(const PosStrings& strings);
 std::vector<Choice> dayChoices(const PosStrings& strings);
-std::vector<Choice> statusChoices(const PosStrings& strings);
+std::vector<Choice> paymentStatusChoices(const PosStrings& strings);
 std::vector<Choice> refundStatusChoices(const PosStrings& strings);
 std::vector<Choice> methodChoices(const PosStrings& strings, const GatewayLabel& label);
 // "1 Mar 2025 – 3 Mar 2025", or "Pick dates".

@@ -522,7 +522,7 @@ void TransactionsScreen::renderFilters(const PosStrings& strings, const GatewayL
   statusLabel_->setText(strings("m.statusLabel"));
   statusLabel_->setVisible(q.view == PaymentsView::all);
   status_->setVisible(q.view == PaymentsView::all);
-  ListFrame::setChoices(status_, statusChoices(strings), q.status);
+  ListFrame::setChoices(status_, paymentStatusChoices(strings), q.status);
   methodLabel_->setText(strings("desk.transactions.method"));
   methodLabel_->setVisible(!refunds);
   method_->setVisible(!refunds);

@@ -168,8 +168,8 @@ TEST(PaymentsPageView, PagesExportNameAndDates) {
   query.lastDay = QDate(2025, 3, 3);
   EXPECT_EQ(datesLabel(english(), query), QStringLiteral("1 Mar 2025 \u2013 3 Mar 2025"));
   EXPECT_EQ(methodChoices(english(), gatewayLabelOf(english(), nullptr)).size(), 12u);
-  EXPECT_EQ(statusChoices(english()).size(), 8u);
-  EXPECT_EQ(statusChoices(english())[4].label, QStringLiteral("Paid"));
+  EXPECT_EQ(paymentStatusChoices(english()).size(), 8u);
+  EXPECT_EQ(paymentStatusChoices(english())[4].label, QStringLiteral("Paid"));
 }
 
 TEST(PaymentPanelView, WhatIsLeftToRefundCountsEveryRefundButAFailedOne) {
