@@ -261,11 +261,15 @@ TEST_F(InboxScreenTest, TheRefreshInvalidatesTheOpenThreadOnlyWhenOneIsOpen) {
     const Subscription messages =
         rig.container->listen(messagesProvider(QStringLiteral("t-1")), [](const AsyncValue<MessagesState>&) {});
     ASSERT_TRUE(spinUntil([&] { return requestsTo(kInboxAssigneesAt) == 1 && requestsTo(kInboxCountsAt) == 1; }));
+    // The open thread's first read done too, so the refresh meets a loaded detail.
+    ASSERT_TRUE(spinUntil([&] { return requestsTo("/api/v1/app/threads/t-1") >= c.details; }));
     test::drainEvents();
     rig.service.clearRequests();
     screen->refreshButton()->click();
     ASSERT_TRUE(spinUntil([&] { return requestsTo(kInboxAssigneesAt) == 1 && requestsTo(kInboxCountsAt) == 1; }));
     ASSERT_TRUE(spinUntil([&] { return requestsTo(kInboxThreadsAt) == 1; }));
+    // The detail is asked for again on its own turn, which a loaded machine can put after the list's.
+    if (c.details > 0) ASSERT_TRUE(spinUntil([&] { return requestsTo("/api/v1/app/threads/t-1") >= c.details; }));
     test::drainEvents();
     EXPECT_EQ(requestsTo("/api/v1/app/threads/t-1"), c.details);
     screen.reset();
