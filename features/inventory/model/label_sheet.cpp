@@ -138,8 +138,8 @@ const std::array<LabelSizeSpec, 3>& labelSizes() {
 }
 
 const LabelSizeSpec& labelSizeSpec(LabelSize size) {
-  for (const LabelSizeSpec& spec : labelSizes()) {
-    if (spec.size == size) return spec;
+  for (const LabelSizeSpec& sizeInfo : labelSizes()) {
+    if (sizeInfo.size == size) return sizeInfo;
   }
   return labelSizes().front();
 }
@@ -156,9 +156,9 @@ std::vector<api::LabelDto> expandLabels(const std::vector<api::LabelDto>& labels
 
 LabelLayout labelLayout(LabelSize size, int count) {
   LabelLayout layout;
-  const LabelSizeSpec& spec = labelSizeSpec(size);
-  const QSizeF label(spec.widthMm * kPtPerMm, spec.heightMm * kPtPerMm);
-  if (spec.roll) {
+  const LabelSizeSpec& sizeInfo = labelSizeSpec(size);
+  const QSizeF label(sizeInfo.widthMm * kPtPerMm, sizeInfo.heightMm * kPtPerMm);
+  if (sizeInfo.roll) {
     for (int i = 0; i < count; ++i) {
       layout.pages.push_back(label);
       layout.places.push_back({i, QRectF(QPointF(0, 0), label)});
@@ -167,7 +167,7 @@ LabelLayout labelLayout(LabelSize size, int count) {
   }
   const QSizeF a4(kA4WidthMm * kPtPerMm, kA4HeightMm * kPtPerMm);
   // The row's spare width goes between the five labels; the rows touch.
-  const qreal gap = ((kA4WidthMm - 2 * kSheetSideMm) - kSheetColumns * spec.widthMm) / (kSheetColumns - 1) * kPtPerMm;
+  const qreal gap = ((kA4WidthMm - 2 * kSheetSideMm) - kSheetColumns * sizeInfo.widthMm) / (kSheetColumns - 1) * kPtPerMm;
   for (int i = 0; i < count; ++i) {
     const int page = i / kSheetLabels;
     const int cell = i % kSheetLabels;

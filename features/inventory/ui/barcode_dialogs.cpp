@@ -129,13 +129,13 @@ LabelDialog::LabelDialog(QWidget* parent, LabelPrintDeps deps, QStringList ids)
   header_ = new DialogHeader(this);
   column->addWidget(header_);
   auto* group = new QButtonGroup(this);
-  for (const LabelSizeSpec& spec : labelSizes()) {
+  for (const LabelSizeSpec& sizeInfo : labelSizes()) {
     auto* button = new QRadioButton(this);
-    button->setObjectName(QStringLiteral("labelSize_") + QString::fromLatin1(spec.textKey).section(u'.', -1));
+    button->setObjectName(QStringLiteral("labelSize_") + QString::fromLatin1(sizeInfo.textKey).section(u'.', -1));
     group->addButton(button);
     column->addWidget(button);
     sizes_.push_back(button);
-    const LabelSize size = spec.size;
+    const LabelSize size = sizeInfo.size;
     connect(button, &QRadioButton::toggled, this, [this, size](bool on) {
       if (!on) return;
       choice_.size = size;
