@@ -80,8 +80,17 @@ QString BulkBookKey::keyFor(const QStringList& ids) {
   return key_;
 }
 
-void BulkBookKey::settled(bool succeeded) {
-  if (succeeded) key_.clear();
+void BulkBookKey::settled(const std::exception_ptr& failure) {
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const ApiProblem& problem) {
+      if (writeResultOf(problem) == WriteOutcome::Result::unknown) return;
+    } catch (...) {
+      return;
+    }
+  }
+  key_.clear();
 }
 
 std::function<QCoro::Task<QString>()> ordersExportFetch(std::shared_ptr<api::AppClient> client,

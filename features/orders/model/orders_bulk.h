@@ -39,12 +39,13 @@ QCoro::Task<BulkOutcome> confirmOrders(std::shared_ptr<api::AppClient> client, Q
 QCoro::Task<BulkOutcome> bookCouriers(std::shared_ptr<api::AppClient> client, QStringList ids, QString key,
                                       std::vector<api::AppOrderRowDto> rows, PosStrings strings);
 
-// The key of a bulk courier booking: kept while the same orders are retried after a failure, so
-// an answer lost on the way does not queue them twice; a new selection or a success starts anew.
+// The key of a bulk courier booking: kept while the same orders are retried after an answer
+// that leaves the outcome unknown, so an answer lost on the way does not queue them twice; a
+// new selection, a known refusal or a success starts anew.
 class BulkBookKey {
  public:
   QString keyFor(const QStringList& ids);
-  void settled(bool succeeded);
+  void settled(const std::exception_ptr& failure);
 
  private:
   QStringList ids_;

@@ -412,7 +412,7 @@ QCoro::Task<> OrdersScreen::bulkBook() {
   const QString key = bookKey_.keyFor(ids);
   const BulkOutcome outcome = co_await bookCouriers(container_.read(apiProvider), ids, key, loadedRows(), t(this));
   if (!self) co_return;
-  bookKey_.settled(!outcome.failure);
+  bookKey_.settled(outcome.failure);
   co_await settleBulk(outcome);
 }
 

@@ -266,10 +266,13 @@ TEST(OrdersScreen, BulkBookingAsksFirst) {
   EXPECT_TRUE(screen.selected().isEmpty());
 }
 
-TEST(OrdersScreen, ABulkBookingRetriedOnTheSameSelectionReusesItsKey) {
+// A booking whose outcome is unknown goes again under its key; a known refusal frees the
+// selection for a new booking, and so does a success.
+TEST(OrdersScreen, ABulkBookingKeepsItsKeyOnlyWhileItsOutcomeIsUnknown) {
   test::OrdersScreenRig r;
   r.rig.service.onSequence("POST", "/api/v1/app/orders/bulk/courier",
-                           {FakeAnswer::json(Json{{"message", "Courier is down"}}, 422),
+                           {FakeAnswer::json(Json{{"message", "Try again"}}, 503),
+                            FakeAnswer::json(Json{{"message", "Courier is down"}}, 422),
                             FakeAnswer::json(Json{{"queued", 2}, {"skipped", Json::array()}})});
   OrdersScreen& screen = r.open();
   r.settleAccess();
@@ -290,9 +293,13 @@ TEST(OrdersScreen, ABulkBookingRetriedOnTheSameSelectionReusesItsKey) {
   book(1);
   EXPECT_EQ(screen.selected().size(), 2);
   book(2);
+  EXPECT_EQ(screen.selected().size(), 2);
+  book(3);
   const auto posts = r.requests("POST", "/api/v1/app/orders/bulk/courier");
   ASSERT_TRUE(posts[0].header("idempotency-key").has_value());
   EXPECT_EQ(posts[0].header("idempotency-key"), posts[1].header("idempotency-key"));
+  EXPECT_EQ(posts[0].body, posts[1].body);
+  EXPECT_NE(posts[2].header("idempotency-key"), posts[1].header("idempotency-key"));
   EXPECT_TRUE(screen.selected().isEmpty());
 
   // A new selection after a success is a new booking.
@@ -300,9 +307,9 @@ TEST(OrdersScreen, ABulkBookingRetriedOnTheSameSelectionReusesItsKey) {
                    FakeAnswer::json(Json{{"queued", 1}, {"skipped", Json::array()}}));
   screen.frame()->table()->toggleTick(QStringLiteral("o1"));
   ASSERT_TRUE(spinUntil([&] { return screen.bookButton()->isVisible() && screen.bookButton()->isEnabled(); }));
-  book(3);
-  EXPECT_NE(r.requests("POST", "/api/v1/app/orders/bulk/courier")[2].header("idempotency-key"),
-            posts[0].header("idempotency-key"));
+  book(4);
+  EXPECT_NE(r.requests("POST", "/api/v1/app/orders/bulk/courier")[3].header("idempotency-key"),
+            posts[2].header("idempotency-key"));
 }
 
 TEST(OrdersScreen, ButtonsFollowTheMembersRights) {
