@@ -136,6 +136,9 @@ struct ListRig {
       return second ? page2 : page1;
     });
   }
+  // The answer reads members below the service, which go first: a request still being answered
+  // must end before they do.
+  ~ListRig() { service.stop(); }
   void answer(FakeAnswer first, FakeAnswer second = FakeAnswer::json(pageJson({}, 2, 0))) {
     std::lock_guard lock(mutex);
     page1 = std::move(first);

@@ -102,6 +102,9 @@ struct ShopService {
       return FakeAnswer::json(detail);
     });
   }
+  // The answers read the members below the service, which go first: a request still being
+  // answered must end before they do.
+  ~ShopService() { service.stop(); }
   int requestsTo(const std::string& path) const {
     int n = 0;
     for (const FakeRequest& r : service.requests()) n += r.path == path ? 1 : 0;
