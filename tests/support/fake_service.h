@@ -189,4 +189,17 @@ class FakeIdempotentWrites {
   std::shared_ptr<State> state_;
 };
 
+// Stops a service when it goes out of scope. Declared after the locals a test's handlers
+// capture, it ends every answer still being given before those locals go.
+class StopAtScopeEnd {
+ public:
+  explicit StopAtScopeEnd(FakeService& service) : service_(service) {}
+  StopAtScopeEnd(const StopAtScopeEnd&) = delete;
+  StopAtScopeEnd& operator=(const StopAtScopeEnd&) = delete;
+  ~StopAtScopeEnd() { service_.stop(); }
+
+ private:
+  FakeService& service_;
+};
+
 }  // namespace ivrelt::test

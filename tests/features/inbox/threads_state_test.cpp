@@ -242,6 +242,7 @@ TEST_F(ThreadsStateTest, AHeadRefreshLandingDuringANextPageKeepsBothAndListsEach
   Gate nextPage;
   int served = 0;
   std::mutex servedMutex;
+  const test::StopAtScopeEnd stop(rig.service);
   rig.service.on("GET", kThreadsAt, [&](const FakeRequest& r) {
     if (r.query.find("cursor=c2") != std::string::npos) {
       nextPage.wait();
@@ -268,6 +269,7 @@ TEST_F(ThreadsStateTest, AHeadRefreshLandingDuringANextPageKeepsBothAndListsEach
 
 TEST_F(ThreadsStateTest, AnAnswerForARebuiltListIsDropped) {
   Gate nextPage;
+  const test::StopAtScopeEnd stop(rig.service);
   rig.service.on("GET", kThreadsAt, [&](const FakeRequest& r) {
     if (r.query.find("cursor") != std::string::npos) {
       nextPage.wait();

@@ -108,6 +108,7 @@ TEST(StockCountApply, OneRequestPerLocationInTurnAndAFailureKeepsTheRest) {
   test::FakeService service;
   std::vector<std::string> bodies;
   int calls = 0;
+  const test::StopAtScopeEnd stop(service);
   service.on("POST", "/api/v1/app/inventory/count", [&](const FakeRequest& r) {
     bodies.push_back(r.body);
     ++calls;

@@ -306,6 +306,7 @@ TEST_F(ProductsScreenTest, TheListIsWorkedFromTheKeyboard) {
 
 TEST_F(ProductsScreenTest, SelectionSpansPagesUntilTheQueryChangesAndBulkSendsItInOrder) {
   std::vector<Json> bulkBodies;
+  const test::StopAtScopeEnd stop(rig.service);
   rig.service.on("POST", "/api/v1/app/products/bulk/status", [&](const FakeRequest& r) {
     bulkBodies.push_back(Json::parse(r.body));
     return FakeAnswer::json({{"updated", 2}, {"skipped", 1}}).withDelay(std::chrono::milliseconds(150));

@@ -92,6 +92,7 @@ class ReturnSheetTest : public ::testing::Test {
 // return is recorded.
 TEST_F(ReturnSheetTest, ALostAnswerKeepsTheSheetFrozenAndTheRetrySendsTheSameBytesUnderTheSameKey) {
   std::atomic<int> seen{0};
+  const test::StopAtScopeEnd stop(rig.service);
   writes_.setFaults([&](const FakeRequest&) { return ++seen == 1 ? FakeFault::status502 : FakeFault::none; });
   start();
   rig.service.on("POST", kReturnPath, [inner = writes_.handler(), &seen](const FakeRequest& request) {

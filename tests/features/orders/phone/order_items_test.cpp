@@ -230,6 +230,7 @@ TEST(PhoneOrderItems, OnlyTheNewestQuoteCountsAndAFailedOneMarksTheFiguresOld) {
   test::PhoneOrderRig r;
   std::atomic<bool> release{false};
   std::atomic<bool> oldAnswered{false};
+  const test::StopAtScopeEnd stop(r.rig.service);
   r.rig.service.on("POST", "/api/v1/app/orders/phone-quote", [&](const FakeRequest& req) {
     const Json body = Json::parse(req.body);
     if (body.contains("city") && body["city"] == "Dhaka") {
