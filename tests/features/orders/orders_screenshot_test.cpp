@@ -38,7 +38,9 @@ std::vector<std::string> labelsCutOff(const QWidget& page) {
 
 TEST(OrdersScreenshot, TheDemoShopsOrdersInBothLanguagesThemesAndSizes) {
   ASSERT_TRUE(registerFonts());
-  const std::int64_t now = QDateTime(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch();
+  // The list asks for its window from this computer's clock, so the orders are placed up to it:
+  // orders fixed to one day fell out of the week's window a few days later.
+  const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
   for (const char* locale : {"en", "bn"}) {
     const PosStrings strings(QString::fromLatin1(locale));
     for (Brightness brightness : {Brightness::light, Brightness::dark}) {
