@@ -137,7 +137,11 @@ DiscountDialog::DiscountDialog(QWidget* parent, ProviderContainer& container, QS
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The form lies on the dialog's surface, not on the window's canvas.
+  scroll_->viewport()->setBackgroundRole(QPalette::Base);
+  scroll_->viewport()->setAutoFillBackground(true);
   auto* content = new QWidget(scroll_);
+  content->setAutoFillBackground(false);
   content->setObjectName(QStringLiteral("discountForm"));
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 8, 0);

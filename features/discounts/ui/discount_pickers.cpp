@@ -1,5 +1,6 @@
 #include "features/discounts/ui/discount_pickers.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,13 +57,17 @@ class PickRowDelegate : public QStyledItemDelegate {
     QStyleOptionViewItem top(shifted);
     top.rect.setHeight(half + 4);
     QStyledItemDelegate::paint(painter, top, index);
+    // Under the name, where the style puts the name's text beside the tick box.
+    QStyleOptionViewItem probe(top);
+    initStyleOption(&probe, index);
+    const QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
+    const int textLeft = style->subElementRect(QStyle::SE_ItemViewItemText, &probe, option.widget).left();
     painter->save();
     QFont small = option.font;
     small.setPointSizeF(small.pointSizeF() * 0.85);
     painter->setFont(small);
     painter->setPen(themeColorsOrLight().inkMuted);
-    const int textLeft = shifted.rect.left() + 28;
-    painter->drawText(QRect(textLeft, shifted.rect.top() + half, shifted.rect.width() - 28, half - 2),
+    painter->drawText(QRect(textLeft, shifted.rect.top() + half, shifted.rect.right() - textLeft, half - 2),
                       Qt::AlignLeft | Qt::AlignVCenter, sub);
     painter->restore();
   }
