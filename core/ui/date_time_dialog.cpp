@@ -88,6 +88,10 @@ QCoro::Task<std::optional<Instant>> pickShopDateTime(QWidget* over, std::optiona
     if (result == QDialog::Accepted) *picked = dialog->instant();
     if (carrier) emit carrier->answered(result == QDialog::Accepted);
   });
+  // A dialog taken down with its window answers nothing rather than never.
+  QObject::connect(dialog, &QObject::destroyed, answer.get(), [carrier] {
+    if (carrier) emit carrier->answered(false);
+  });
   dialog->open();
   co_await qCoro(answer.get(), &DialogAnswer::answered);
   if (!shown) co_return std::nullopt;

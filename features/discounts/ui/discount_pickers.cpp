@@ -281,6 +281,10 @@ QCoro::Task<std::optional<ProductSelection>> pickDiscountProducts(QWidget* over,
     if (result == QDialog::Accepted) *picked = dialog->selection();
     if (carrier) emit carrier->answered(result == QDialog::Accepted);
   });
+  // A picker taken down with its window answers nothing rather than never.
+  QObject::connect(dialog, &QObject::destroyed, answer.get(), [carrier] {
+    if (carrier) emit carrier->answered(false);
+  });
   dialog->open();
   co_await qCoro(answer.get(), &DialogAnswer::answered);
   co_return std::optional<ProductSelection>(*picked);

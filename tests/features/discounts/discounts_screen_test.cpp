@@ -189,6 +189,34 @@ TEST(DiscountsScreen, AStatusChangeRefetchesEveryPageAndAFailureNothing) {
   EXPECT_EQ(posts.back().body, R"({"status":"PAUSED"})");
 }
 
+TEST(DiscountsScreen, ArchivingAsksFirstAndSendsNothingWithoutAYes) {
+  test::DiscountsRig r;
+  r.rig.service.on("GET", kDiscountsPath, FakeAnswer::json(test::discountsPageJson(threeStatuses())));
+  r.rig.service.on("POST", std::string(kDiscountsPath) + "/d-2", FakeAnswer::json(test::discountJson("d-2")));
+  DiscountsScreen& screen = r.open();
+  const std::string post = std::string(kDiscountsPath) + "/d-2";
+
+  screen.runAction(QStringLiteral("d-2"), DiscountAction::archive);
+  ConfirmDialog* ask = r.waitFor<ConfirmDialog>();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_TRUE(ask->findChild<QPushButton*>(QStringLiteral("confirmOk"))->property("danger").toBool());
+  ask->findChild<QPushButton*>(QStringLiteral("confirmCancel"))->click();
+  ASSERT_TRUE(spinUntil([&] { return r.shown<ConfirmDialog>() == nullptr; }));
+  test::drainEvents();
+  EXPECT_TRUE(r.requests("POST", post).empty()) << "not without a yes";
+  EXPECT_FALSE(screen.busy(QStringLiteral("d-2")));
+
+  const std::size_t before = listQueries(r).size();
+  screen.runAction(QStringLiteral("d-2"), DiscountAction::archive);
+  ask = r.waitFor<ConfirmDialog>();
+  ASSERT_NE(ask, nullptr);
+  ask->findChild<QPushButton*>(QStringLiteral("confirmOk"))->click();
+  ASSERT_TRUE(spinUntil([&] { return listQueries(r).size() == before + 1; }));
+  const auto posts = r.requests("POST", post);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts.front().body, R"({"status":"ARCHIVED"})");
+}
+
 TEST(DiscountsScreen, AMemberWithoutTheRightSeesNoList) {
   test::DiscountsRig r({"orders.read"});
   r.rig.service.on("GET", kDiscountsPath, FakeAnswer::json(test::discountsPageJson(threeStatuses())));
