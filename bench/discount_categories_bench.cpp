@@ -41,7 +41,8 @@ std::vector<api::CategoryTreeDto> tree() {
   std::vector<api::CategoryTreeDto> roots;
   int n = 0;
   for (int r = 0; r < 40; ++r) {
-    api::CategoryTreeDto root = category("c-" + std::to_string(n++), std::string(kWords[r % 8]) + " " + std::to_string(r), 0);
+    api::CategoryTreeDto root =
+        category("c-" + std::to_string(n++), std::string(kWords[r % 8]) + " " + std::to_string(r), 0);
     for (int c = 0; c < 7; ++c) {
       api::CategoryTreeDto child =
           category("c-" + std::to_string(n++), std::string(kWords[(r + c) % 8]) + " shelf " + std::to_string(c), 1);
@@ -65,12 +66,11 @@ struct Figures {
 
 void BM_FilterKeystrokesOverTwoThousandCategories(benchmark::State& state) {
   const std::vector<api::CategoryTreeDto> shop = tree();
-  const std::vector<QString> typed{QStringLiteral("s"),      QStringLiteral("sh"),     QStringLiteral("she"),
-                                   QStringLiteral("shel"),   QStringLiteral("shelf"),  QStringLiteral("shelf "),
-                                   QStringLiteral("shelf 3"), QStringLiteral("shelf "), QStringLiteral("shelf"),
-                                   QStringLiteral("she"),    QStringLiteral("s"),      QString(),
-                                   QStringLiteral("চ"),      QStringLiteral("চা"),     QStringLiteral("চাল"),
-                                   QString()};
+  const std::vector<QString> typed{
+      QStringLiteral("s"),     QStringLiteral("sh"),     QStringLiteral("she"),     QStringLiteral("shel"),
+      QStringLiteral("shelf"), QStringLiteral("shelf "), QStringLiteral("shelf 3"), QStringLiteral("shelf "),
+      QStringLiteral("shelf"), QStringLiteral("she"),    QStringLiteral("s"),       QString(),
+      QStringLiteral("চ"),     QStringLiteral("চা"),     QStringLiteral("চাল"),     QString()};
   for (auto _ : state) {
     state.PauseTiming();
     ProviderContainer container{override(categoriesProvider, shop)};

@@ -643,10 +643,9 @@ QCoro::Task<std::optional<api::DiscountDto>> showDiscountDialog(QWidget* screen,
                      if (answered) emit answered->answered(result == QDialog::Accepted);
                    });
   // An editor taken down with its window saved nothing, and the wait ends.
-  QObject::connect(dialog, &QObject::destroyed, answer.get(),
-                   [answered = QPointer<DialogAnswer>(answer.get())] {
-                     if (answered) emit answered->answered(false);
-                   });
+  QObject::connect(dialog, &QObject::destroyed, answer.get(), [answered = QPointer<DialogAnswer>(answer.get())] {
+    if (answered) emit answered->answered(false);
+  });
   dialog->open();
   co_await qCoro(answer.get(), &DialogAnswer::answered);
   co_return std::optional<api::DiscountDto>(*out);

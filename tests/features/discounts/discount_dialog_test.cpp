@@ -309,7 +309,8 @@ TEST(DiscountPickers, TheCategoryPanelFiltersKeepingDepthAndCountsTheChoice) {
   r.rig.service.onSequence("GET", "/api/v1/app/categories", {FakeAnswer::json(tree), FakeAnswer::json(Json::array())});
   r.open();
   QStringList chosen;
-  CategoryPicker picker(*r.rig.container, [&](const QStringList& ids) { chosen = ids; }, &r.window);
+  CategoryPicker picker(
+      *r.rig.container, [&](const QStringList& ids) { chosen = ids; }, &r.window);
   picker.follow();
   ASSERT_TRUE(spinUntil([&] { return picker.rows()->rowCount() == 4; }));
   EXPECT_EQ(picker.rows()->rows()[2].depth, 2);
