@@ -4,6 +4,7 @@
 #include "demo_barcodes.h"
 #include "demo_categories.h"
 #include "demo_customers.h"
+#include "demo_discounts.h"
 #include "demo_dues.h"
 #include "demo_expenses.h"
 #include "demo_inbox.h"
@@ -86,10 +87,11 @@ Json ownerBaseRights() {
                       "media.upload",      "purchases.manage", "accounts.manage",   "inventory.adjust"});
 }
 
-// Taking and correcting customers' dues at the counter, beside the rest.
+// Taking and correcting customers' dues at the counter, and running the discounts, beside the rest.
 Json ownerPermissions() {
   Json rights = ownerBaseRights();
   rights.push_back("dues.manage");
+  rights.push_back("discounts.manage");
   return rights;
 }
 
@@ -172,6 +174,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   // After the suppliers, whose item search asks the same list.
   scriptBarcodes(service, shop);
   scriptPayments(service, orders);
+  scriptDiscounts(service, QDateTime::currentMSecsSinceEpoch());
   return shop;
 }
 

@@ -100,8 +100,11 @@ std::vector<const Product*> filtered(const Listing& listing, const FakeRequest& 
   const bool hideArchived = param(r, "excludeArchived") == std::optional<std::string>("true");
   const std::optional<std::string> availability = param(r, "availability");
   const std::optional<std::string> category = param(r, "categoryId");
+  // "ids" repeats, one key a product (the names of a discount's chosen products).
+  const QStringList ids = QUrlQuery(QString::fromStdString(r.query)).allQueryItemValues(QStringLiteral("ids"));
   std::vector<const Product*> out;
   for (const Product& p : listing.products) {
+    if (!ids.isEmpty() && !ids.contains(QString::fromStdString(p.id))) continue;
     const std::string& s = listing.status.at(p.id);
     if (q && !q->empty() &&
         QString::fromStdString(p.name).indexOf(QString::fromStdString(*q), 0, Qt::CaseInsensitive) < 0) {
