@@ -208,22 +208,24 @@ PaymentDetailView paymentDetailView(const PosStrings& strings, const api::Paymen
                           Tone::info});
 
   const std::optional<QString> customer = payment.order ? payment.order->customerName : std::nullopt;
-  out.facts.push_back(
-      {strings("m.customer"), customer && !customer->isEmpty() ? *customer : strings("m.customerFallback")});
-  if (payment.order) out.facts.push_back({strings("m.customerPhone"), payment.order->phone});
-  out.facts.push_back({strings("desk.transactions.method"), out.gateway});
-  out.facts.push_back({strings("m.amountLabel"), money(payment.amount, payment.currency), true});
+  const auto fact = [&](PaymentFact kind, const char* labelKey, QString value) {
+    out.facts.push_back({kind, strings(labelKey), std::move(value), kind == PaymentFact::amount});
+  };
+  fact(PaymentFact::customer, "m.customer",
+       customer && !customer->isEmpty() ? *customer : strings("m.customerFallback"));
+  if (payment.order) fact(PaymentFact::phone, "m.customerPhone", payment.order->phone);
+  fact(PaymentFact::method, "desk.transactions.method", out.gateway);
+  fact(PaymentFact::amount, "m.amountLabel", money(payment.amount, payment.currency));
   if (payment.presentmentCurrency && *payment.presentmentCurrency != payment.currency)
-    out.facts.push_back(
-        {strings("desk.transactions.shopperPaid"), money(payment.presentmentAmount, *payment.presentmentCurrency)});
-  out.facts.push_back({strings("desk.transactions.fee"), payment.feeAmount ? money(*payment.feeAmount, payment.currency)
-                                                                           : strings("desk.shipments.notReported")});
-  out.facts.push_back({strings("desk.transactions.started"), shortDateTime(payment.createdAt)});
-  out.facts.push_back({strings("m.paid"), payment.paidAt ? shortDateTime(*payment.paidAt) : kDash});
-  if (payment.verifiedAt)
-    out.facts.push_back({strings("desk.transactions.verified"), shortDateTime(*payment.verifiedAt)});
-  if (payment.expiresAt) out.facts.push_back({strings("desk.transactions.expires"), shortDateTime(*payment.expiresAt)});
-  if (payment.payerRef) out.facts.push_back({strings("desk.transactions.payer"), *payment.payerRef});
+    fact(PaymentFact::shopperPaid, "desk.transactions.shopperPaid",
+         money(payment.presentmentAmount, *payment.presentmentCurrency));
+  fact(PaymentFact::fee, "desk.transactions.fee",
+       payment.feeAmount ? money(*payment.feeAmount, payment.currency) : strings("desk.shipments.notReported"));
+  fact(PaymentFact::started, "desk.transactions.started", shortDateTime(payment.createdAt));
+  fact(PaymentFact::paid, "m.paid", payment.paidAt ? shortDateTime(*payment.paidAt) : kDash);
+  if (payment.verifiedAt) fact(PaymentFact::verified, "desk.transactions.verified", shortDateTime(*payment.verifiedAt));
+  if (payment.expiresAt) fact(PaymentFact::expires, "desk.transactions.expires", shortDateTime(*payment.expiresAt));
+  if (payment.payerRef) fact(PaymentFact::payer, "desk.transactions.payer", *payment.payerRef);
   if (payment.failureMessage && !payment.failureMessage->isEmpty())
     out.gatewaySaid = strings("desk.transactions.gatewaySaid") + QStringLiteral(": ") + *payment.failureMessage;
 

@@ -60,7 +60,12 @@ struct DetailBadge {
   Tone tone = Tone::neutral;
   friend bool operator==(const DetailBadge&, const DetailBadge&) = default;
 };
+// Every fact a payment's panel can show, in the order shown; a payment has some of them, so the
+// panel keeps a row for each kind and shows those the payment has.
+enum class PaymentFact { customer, phone, method, amount, shopperPaid, fee, started, paid, verified, expires, payer };
+inline constexpr int kPaymentFactKinds = static_cast<int>(PaymentFact::payer) + 1;
 struct DetailFact {
+  PaymentFact kind = PaymentFact::customer;
   QString label;
   QString value;
   bool emphasised = false;

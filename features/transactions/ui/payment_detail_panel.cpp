@@ -23,7 +23,6 @@
 #include "core/ui/glyphs.h"
 #include "core/ui/page_states.h"
 #include "core/ui/plain_text.h"
-#include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/shop_floor.h"
 #include "core/ui/table_model.h"
@@ -56,6 +55,8 @@ class ReferenceRow : public QWidget {
     row->addStretch(1);
     row->addWidget(value_);
     row->addWidget(copy_);
+    iconInk_ = themeColorsOrLight().inkMuted;
+    copy_->setIcon(glyphIcon(Glyph::copy, iconInk_, 16));
   }
   void set(const DetailReference& reference, const PosStrings& strings) {
     label_->setText(reference.label);
@@ -133,9 +134,17 @@ PaymentDetailPanel::PaymentDetailPanel(ProviderContainer& container, QString pay
   auto* factsBody = new QWidget(frame_);
   auto* factsColumn = new QVBoxLayout(factsBody);
   factsColumn->setContentsMargins(0, 0, 0, 0);
-  facts_ = new RowList(factsBody);
+  facts_ = new QWidget(factsBody);
   facts_->setObjectName(QStringLiteral("paymentFacts"));
-  facts_->setSpacing(6);
+  auto* factsList = new QVBoxLayout(facts_);
+  factsList->setContentsMargins(0, 0, 0, 0);
+  factsList->setSpacing(6);
+  for (int i = 0; i < kPaymentFactKinds; ++i) {
+    auto* row = new InfoRow({}, {}, static_cast<PaymentFact>(i) == PaymentFact::amount, facts_);
+    row->hide();
+    factsList->addWidget(row);
+    factRows_.push_back(row);
+  }
   factsColumn->addWidget(facts_);
   gatewaySaid_ = plainTextLabel(factsBody);
   gatewaySaid_->setObjectName(QStringLiteral("paymentGatewaySaid"));
@@ -144,8 +153,17 @@ PaymentDetailPanel::PaymentDetailPanel(ProviderContainer& container, QString pay
   factsColumn->addWidget(gatewaySaid_);
   column->addWidget(new Panel(factsBody, {}, frame_));
 
-  references_ = new RowList(frame_);
+  references_ = new QWidget(frame_);
   references_->setObjectName(QStringLiteral("paymentReferences"));
+  auto* referencesList = new QVBoxLayout(references_);
+  referencesList->setContentsMargins(0, 0, 0, 0);
+  // The gateway's reference and ours: a payment has two at most.
+  for (int i = 0; i < 2; ++i) {
+    auto* row = new ReferenceRow(references_);
+    row->hide();
+    referencesList->addWidget(row);
+    referenceRows_.push_back(row);
+  }
   column->addWidget(new Panel(references_, {}, frame_));
 
   auto* actions = new QHBoxLayout;
@@ -193,9 +211,11 @@ PaymentDetailPanel::PaymentDetailPanel(ProviderContainer& container, QString pay
   states_ = new PageStates(scroll_, {.onRetry = [this] { container_.invalidate(paymentDetailProvider(id_)); }}, this);
   outer->addWidget(states_);
 
+  renderIcons();
+
   watch_ = new Watch(this, container_);
   watch_->on(
-      paymentDetailProvider(id_), [this](const auto&) { render(); }, false);
+      paymentDetailProvider(id_), [this](const auto&) { renderSoon(); }, false);
   watch_->on(
       accessProvider,
       [this](const AsyncValue<std::optional<ShopAccess>>& access) {
@@ -208,9 +228,32 @@ PaymentDetailPanel::PaymentDetailPanel(ProviderContainer& container, QString pay
 
 PaymentDetailPanel::~PaymentDetailPanel() = default;
 
-void PaymentDetailPanel::render() {
-  const PosStrings strings = t(this);
+void PaymentDetailPanel::renderSoon() {
+  if (renderQueued_) return;
+  renderQueued_ = true;
+  // Posted to the panel, so it is dropped with it; a render in between takes its place.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (renderQueued_) render();
+      },
+      Qt::QueuedConnection);
+}
+
+void PaymentDetailPanel::renderIcons() {
   const AppColors& colors = themeColorsOrLight();
+  // Painting a glyph costs more than the rest of a render; they change with the theme only.
+  const QString iconsFor = colors.brandInk.name() + colors.inkSoft.name();
+  if (iconsFor == iconsFor_) return;
+  iconsFor_ = iconsFor;
+  openOrder_->setIcon(glyphIcon(Glyph::document, colors.brandInk, 18));
+  requeryIcon_ = glyphIcon(Glyph::refresh, colors.inkSoft, 18);
+  refundIcon_ = glyphIcon(Glyph::repeat, colors.inkSoft, 18);
+}
+
+void PaymentDetailPanel::render() {
+  renderQueued_ = false;
+  const PosStrings strings = t(this);
   const AsyncValue<api::PaymentDetailDto>& value = container_.read(paymentDetailProvider(id_));
   const api::PaymentDetailDto* payment = value.valueOrPrevious();
   if (payment == nullptr) {
@@ -218,19 +261,14 @@ void PaymentDetailPanel::render() {
     states_->setState(value.hasError() ? PageState::failed : PageState::loading, value.error());
     return;
   }
-  states_->setState(PageState::content);
   const GatewayLabel label = setup_.gatewayLabel ? setup_.gatewayLabel() : gatewayLabelOf(strings, nullptr);
   view_ = paymentDetailView(strings, *payment, label, access_);
   const PaymentDetailView& v = *view_;
 
-  frame_->setView({.title = v.title});
+  // The frame styles its texts anew on every view it is given.
+  if (frame_->view().title != v.title) frame_->setView({.title = v.title});
   openOrder_->setText(buttonLabel(strings("desk.shipments.openOrder")));
-  // Painting a glyph costs more than the rest of a render; they change with the theme only.
-  const QString iconsFor = colors.brandInk.name() + colors.inkSoft.name();
-  if (iconsFor != iconsFor_) {
-    openOrder_->setIcon(glyphIcon(Glyph::document, colors.brandInk, 18));
-    iconsFor_ = iconsFor;
-  }
+  renderIcons();
   openOrder_->setVisible(v.openOrderId.has_value());
   for (std::size_t i = 0; i < badges_.size(); ++i) {
     badges_[i]->setVisible(i < v.badges.size());
@@ -239,35 +277,29 @@ void PaymentDetailPanel::render() {
     badges_[i]->setTone(v.badges[i].tone);
   }
 
-  QStringList factKeys;
-  for (const DetailFact& fact : v.facts) factKeys << fact.label;
-  facts_->sync<InfoRow>(
-      factKeys,
-      [this, &v](const QString& key) {
-        bool emphasised = false;
-        for (const DetailFact& fact : v.facts)
-          if (fact.label == key) emphasised = fact.emphasised;
-        return new InfoRow(key, {}, emphasised, facts_);
-      },
-      [&v](InfoRow* row, qsizetype i) {
-        row->setLabel(v.facts[static_cast<std::size_t>(i)].label);
-        row->setValue(v.facts[static_cast<std::size_t>(i)].value);
-      });
+  std::vector<const DetailFact*> byKind(factRows_.size(), nullptr);
+  for (const DetailFact& fact : v.facts) byKind[static_cast<std::size_t>(fact.kind)] = &fact;
+  for (std::size_t i = 0; i < factRows_.size(); ++i) {
+    factRows_[i]->setVisible(byKind[i] != nullptr);
+    if (byKind[i] == nullptr) continue;
+    factRows_[i]->setLabel(byKind[i]->label);
+    factRows_[i]->setValue(byKind[i]->value);
+  }
   gatewaySaid_->setText(v.gatewaySaid.value_or(QString()));
   gatewaySaid_->setVisible(v.gatewaySaid.has_value());
 
-  QStringList referenceKeys;
-  for (const DetailReference& reference : v.references)
-    referenceKeys << reference.label + (reference.copyable ? QStringLiteral("|copy") : QString());
-  references_->sync<ReferenceRow>(
-      referenceKeys, [this](const QString&) { return new ReferenceRow(references_); },
-      [&v, &strings](ReferenceRow* row, qsizetype i) { row->set(v.references[static_cast<std::size_t>(i)], strings); });
+  for (std::size_t i = 0; i < referenceRows_.size(); ++i) {
+    auto* row = static_cast<ReferenceRow*>(referenceRows_[i]);
+    row->setVisible(i < v.references.size());
+    if (i < v.references.size()) row->set(v.references[i], strings);
+  }
 
   requery_->setLabel(buttonLabel(strings("desk.transactions.requery")));
-  requery_->setIcon(glyphIcon(Glyph::refresh, colors.inkSoft, 18));
+  // Set again only when it is not the one shown: a busy button clears its icon.
+  if (requery_->icon().cacheKey() != requeryIcon_.cacheKey()) requery_->setIcon(requeryIcon_);
   requery_->setVisible(v.requery);
   refund_->setLabel(buttonLabel(strings("desk.transactions.refund")));
-  refund_->setIcon(glyphIcon(Glyph::repeat, colors.inkSoft, 18));
+  if (refund_->icon().cacheKey() != refundIcon_.cacheKey()) refund_->setIcon(refundIcon_);
   refund_->setVisible(v.refund);
 
   refundsPanel_->setTitle(strings("desk.transactions.refundsAgainst"));
@@ -281,6 +313,8 @@ void PaymentDetailPanel::render() {
   events_->setVisible(!v.events.empty());
   noEvents_->setText(strings("desk.shipments.noEvents"));
   noEvents_->setVisible(v.events.empty());
+  // Shown once filled: each row shown inside a shown panel lays out the whole window again, at once.
+  states_->setState(PageState::content);
 }
 
 QCoro::Task<> PaymentDetailPanel::requery() {

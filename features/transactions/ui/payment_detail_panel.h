@@ -2,6 +2,7 @@
 // One payment beside the payments list: its header with "Open order", the badges, the facts,
 // the references with copy, the actions (ask the gateway, refund), the refunds against its order
 // and the gateway's event log. The page makes a new one for each payment it opens.
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -28,7 +29,7 @@ class PageStates;
 class Panel;
 class PaymentCommands;
 class ProviderContainer;
-class RowList;
+class InfoRow;
 class DataTable;
 class StatusBadge;
 class Watch;
@@ -57,8 +58,8 @@ class PaymentDetailPanel : public Live<QWidget> {
   BusyButton* refundButton() const { return refund_; }
   DataTable* eventsTable() const { return events_; }
   DataTable* refundsTable() const { return refunds_; }
-  RowList* factRows() const { return facts_; }
-  RowList* referenceRows() const { return references_; }
+  QWidget* factRows() const { return facts_; }
+  QWidget* referenceRows() const { return references_; }
   QLabel* processingNote() const { return processing_; }
 
   QCoro::Task<> requery();
@@ -68,12 +69,20 @@ class PaymentDetailPanel : public Live<QWidget> {
   void render() override;
 
  private:
+  // The payment's answer is drawn after whatever else landed in the same turn of the event loop
+  // (the page's figures and list), so the panel is laid out once, in its final place.
+  void renderSoon();
+  // The glyphs change with the theme only, and are painted before the payment arrives.
+  void renderIcons();
   ProviderContainer& container_;
   QString id_;
   PaymentPanelSetup setup_;
   std::optional<ShopAccess> access_;
   std::optional<PaymentDetailView> view_;
   QString iconsFor_;
+  QIcon requeryIcon_;
+  QIcon refundIcon_;
+  bool renderQueued_ = false;
   std::unique_ptr<WidgetFeedback> feedback_;
   PaymentCommands* commands_;
   PageStates* states_;
@@ -84,9 +93,13 @@ class PaymentDetailPanel : public Live<QWidget> {
   BusyButton* refund_;
   QWidget* badgeRow_;
   std::vector<StatusBadge*> badges_;
-  RowList* facts_;
+  // A row for every kind of fact and both references, made with the panel: the answer only
+  // fills and shows them.
+  QWidget* facts_;
+  std::vector<InfoRow*> factRows_;
   QLabel* gatewaySaid_;
-  RowList* references_;
+  QWidget* references_;
+  std::vector<QWidget*> referenceRows_;
   Panel* refundsPanel_;
   DataTable* refunds_;
   QLabel* processing_;

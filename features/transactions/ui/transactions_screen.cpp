@@ -310,18 +310,31 @@ void TransactionsScreen::follow() {
   // Without the right nothing is asked of the service.
   if (access_ != PaymentsAccess::open) return;
   statsWatch_->on(
-      paymentStatsProvider(state_.days), [this](const auto&) { render(); }, false);
+      paymentStatsProvider(state_.days), [this](const auto&) { renderSoon(); }, false);
   statsWatch_->on(
-      currencyProvider, [this](const auto&) { render(); }, false);
+      currencyProvider, [this](const auto&) { renderSoon(); }, false);
   statsWatch_->on(
-      gatewayCatalogueProvider, [this](const auto&) { render(); }, false);
+      gatewayCatalogueProvider, [this](const auto&) { renderSoon(); }, false);
   if (state_.query.view == PaymentsView::refunds) {
     listWatch_->on(
-        refundsListProvider({state_.query.page, state_.query.refundStatus}), [this](const auto&) { render(); }, false);
+        refundsListProvider({state_.query.page, state_.query.refundStatus}), [this](const auto&) { renderSoon(); },
+        false);
   } else {
     listWatch_->on(
-        paymentsListProvider(state_.query), [this](const auto&) { render(); }, false);
+        paymentsListProvider(state_.query), [this](const auto&) { renderSoon(); }, false);
   }
+}
+
+void TransactionsScreen::renderSoon() {
+  if (renderQueued_) return;
+  renderQueued_ = true;
+  // Posted to the screen, so it is dropped with it; a render in between takes its place.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (renderQueued_) render();
+      },
+      Qt::QueuedConnection);
 }
 
 void TransactionsScreen::set(const PaymentsQuery& query) {
@@ -421,6 +434,7 @@ void TransactionsScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 void TransactionsScreen::render() {
+  renderQueued_ = false;
   const PosStrings strings = t(this);
   const AppColors& colors = themeColorsOrLight();
   forbidden_->setTitle(strings("m.errorForbidden"));
@@ -433,6 +447,8 @@ void TransactionsScreen::render() {
     dates_->setIcon(glyphIcon(Glyph::calendar, colors.inkSoft, 18));
     clearDates_->setIcon(glyphIcon(Glyph::close, colors.inkMuted, 16));
     pick_->setIcon(glyphIcon(Glyph::document, colors.brandInk));
+    refreshIcon_ = glyphIcon(Glyph::refresh, colors.inkMuted, 18);
+    exportIcon_ = glyphIcon(Glyph::download, colors.inkSoft, 18);
   }
   if (access_ == PaymentsAccess::loading) {
     pages_->setCurrentWidget(blank_);
@@ -446,10 +462,11 @@ void TransactionsScreen::render() {
   heading_->setTitle(strings("desk.nav.transactions"));
   heading_->setSubtitle(strings("desk.transactions.subtitle"));
   days_->setChoices(dayChoices(strings), QString::number(state_.days));
-  refresh_->setIcon(glyphIcon(Glyph::refresh, colors.inkMuted, 18));
+  // Set again only when it is not the one shown: a busy export clears its icon.
+  if (refresh_->icon().cacheKey() != refreshIcon_.cacheKey()) refresh_->setIcon(refreshIcon_);
   setPlainTip(refresh_, strings("desk.refresh"));
   export_->setLabel(buttonLabel(strings("desk.export")));
-  export_->setIcon(glyphIcon(Glyph::download, colors.inkSoft, 18));
+  if (export_->icon().cacheKey() != exportIcon_.cacheKey()) export_->setIcon(exportIcon_);
   const GatewayLabel label = gatewayLabel();
   renderStats(strings, label);
   renderFilters(strings, label);
@@ -463,7 +480,8 @@ void TransactionsScreen::renderStats(const PosStrings& strings, const GatewayLab
     statsStates_->setState(PageState::loading);
     return;
   }
-  statsStates_->setState(PageState::content);
+  // The figures are filled before they show: each part shown inside a shown page lays out the
+  // whole window again, at once.
   cardsRow_->setVisible(stats != nullptr);
   statsNote_->setVisible(stats == nullptr);
   statsNote_->setText(strings("desk.transactions.statsUnavailable"));
@@ -471,6 +489,7 @@ void TransactionsScreen::renderStats(const PosStrings& strings, const GatewayLab
     alert_->hide();
     byMethodToggle_->hide();
     byMethod_->hide();
+    statsStates_->setState(PageState::content);
     return;
   }
   const QString currency = container_.read(currencyProvider);
@@ -507,6 +526,7 @@ void TransactionsScreen::renderStats(const PosStrings& strings, const GatewayLab
   byMethod_->setVisible(byMethod && byMethodToggle_->isChecked());
   byMethodModel_->setHeaders(byMethodHeaders(strings));
   byMethodModel_->setRows(byMethodRows(*stats, label, currency));
+  statsStates_->setState(PageState::content);
 }
 
 void TransactionsScreen::renderFilters(const PosStrings& strings, const GatewayLabel& label) {

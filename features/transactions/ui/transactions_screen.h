@@ -2,6 +2,7 @@
 // The gateway payments page: the figures of the last 7, 30 or 90 days, the filter bar, and
 // either the payments list with the picked payment beside it or the refunds sent back; a refresh
 // (also F5) and the CSV export. The page checks "payments.read" itself before it asks anything.
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -90,6 +91,9 @@ class TransactionsScreen : public Live<QWidget> {
 
  private:
   void follow();
+  // Answers that land in one turn of the event loop (the figures, the list, the catalogue) are
+  // drawn by one render after them rather than one each.
+  void renderSoon();
   void renderStats(const PosStrings& strings, const GatewayLabel& label);
   void renderFilters(const PosStrings& strings, const GatewayLabel& label);
   void renderLists(const PosStrings& strings, const GatewayLabel& label);
@@ -99,6 +103,9 @@ class TransactionsScreen : public Live<QWidget> {
   ProviderContainer& container_;
   OpenRoute open_;
   QString iconsFor_;
+  QIcon refreshIcon_;
+  QIcon exportIcon_;
+  bool renderQueued_ = false;
   std::unique_ptr<ContainerInvalidator> invalidator_;
   PaymentsPageState state_;
   PaymentsAccess access_ = PaymentsAccess::loading;

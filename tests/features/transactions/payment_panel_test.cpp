@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <optional>
 #include <vector>
 
+#include "core/state/provider_container.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "features/transactions/public/gateway_refund.h"
@@ -148,6 +151,59 @@ TEST(PaymentPanel, TheGatewaysAndTheShoppersWordsShowAsTheyAre) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
   }
   EXPECT_GE(marked, 3);
+}
+
+// The rows shown under a column, in the column's order: "label=value", a copyable reference
+// marked with "+".
+QStringList panelRowsShown(const QWidget* column, const QWidget* panel) {
+  QStringList out;
+  for (int i = 0; i < column->layout()->count(); ++i) {
+    const QWidget* row = column->layout()->itemAt(i)->widget();
+    if (row == nullptr || !row->isVisibleTo(panel)) continue;
+    const QList<QLabel*> texts = row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    const auto* copy = row->findChild<QToolButton*>(QStringLiteral("referenceCopy"));
+    out << texts.value(0)->text() + u'=' + texts.value(1)->text() +
+               (copy != nullptr && copy->isVisibleTo(panel) ? QStringLiteral("+") : QString());
+  }
+  return out;
+}
+
+TEST(PaymentPanel, TheFactsAndReferencesShownFollowThePaymentAcrossARefresh) {
+  PanelRig r;
+  r.pay.rig.service.onSequence(
+      "GET", "/api/v1/app/payments/p1",
+      {FakeAnswer::json(test::paymentDetailJson("p1")),
+       FakeAnswer::json(test::paymentDetailJson("p1", {{"order", nullptr},
+                                                       {"presentmentAmount", "9.20"},
+                                                       {"presentmentCurrency", "USD"},
+                                                       {"verifiedAt", "2025-03-01T04:02:00.000Z"},
+                                                       {"payerRef", "01711000002"},
+                                                       {"providerRef", nullptr},
+                                                       {"merchantRef", "ORD-1001-2"}}))});
+  PaymentDetailPanel& panel = r.open();
+  const auto expected = [&] {
+    QStringList facts;
+    for (const DetailFact& f : panel.view()->facts) facts << f.label + u'=' + f.value;
+    QStringList references;
+    for (const DetailReference& ref : panel.view()->references)
+      references << ref.label + u'=' + ref.value + (ref.copyable ? QStringLiteral("+") : QString());
+    return std::pair{facts, references};
+  };
+  const auto [facts, references] = expected();
+  EXPECT_EQ(panelRowsShown(panel.factRows(), &panel), facts);
+  EXPECT_TRUE(facts.contains(QStringLiteral("Customer phone=01711000001")));
+  EXPECT_EQ(panelRowsShown(panel.referenceRows(), &panel), references);
+
+  // The payment comes back without its order and with more facts, and without the gateway's
+  // reference: the rows follow it, in the view's order.
+  r.pay.rig.container->invalidate(paymentDetailProvider(QStringLiteral("p1")));
+  ASSERT_TRUE(spinUntil([&] { return panel.view() && panel.view()->facts.size() == 9; }));
+  const auto [later, laterReferences] = expected();
+  EXPECT_EQ(panelRowsShown(panel.factRows(), &panel), later);
+  EXPECT_FALSE(later.join(u'|').contains(QStringLiteral("Customer phone")));
+  EXPECT_EQ(panelRowsShown(panel.referenceRows(), &panel), laterReferences);
+  EXPECT_EQ(laterReferences, (QStringList{QStringLiteral("Our reference=ORD-1001-2+"),
+                                          QStringLiteral("Gateway reference=Not issued yet")}));
 }
 
 }  // namespace
