@@ -379,6 +379,7 @@ void BrandingTab::addSocialRow(const SocialRow& row) {
       row, [this] { refresh(); }, [this](SocialRowBox* r) { removeSocialRow(r); });
   socialList_->addWidget(box);
   social_ << box;
+  box->retranslate();
 }
 
 void BrandingTab::removeSocialRow(SocialRowBox* row) {
@@ -433,6 +434,8 @@ void BrandingTab::render() {
   description_->setLabel(s("desk.settings.seo.metaDescription"));
   descriptionHint_->setText(s("desk.settings.seo.metaDescriptionHint"));
   previewCaption_->setText(s("desk.settings.seo.preview"));
+  for (ImageSlotBox* box : slots_) box->retranslate();
+  for (SocialRowBox* row : social_) row->retranslate();
   setInk(descriptionError_, &AppColors::bad);
   setInk(previewTitle_, &AppColors::brandInk);
   refresh();

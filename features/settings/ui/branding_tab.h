@@ -63,6 +63,8 @@ class ImageSlotBox : public Live<QWidget> {
   const std::optional<QString>& url() const { return url_; }
   void setState(const std::optional<QString>& id, const std::optional<QString>& url, bool busy, bool canEdit,
                 bool canUpload);
+  // Made before it has a place on the page, it takes the page's language once it has one.
+  void retranslate() { render(); }
 
  protected:
   void render() override;
@@ -96,6 +98,7 @@ class SocialRowBox : public Live<QWidget> {
   // The networks this row may choose: the eight less those of the other rows.
   void setChoices(const QStringList& taken, bool canEdit);
   void refresh();
+  void retranslate() { render(); }
 
  protected:
   void render() override;

@@ -261,6 +261,7 @@ void CheckoutTab::addZoneRow(const ZoneDraft& zone) {
   connect(row->form(), &FormDraft::changed, this, [this] { refresh(); });
   zoneList_->addWidget(row);
   zones_ << row;
+  row->refreshErrors();
 }
 
 void CheckoutTab::removeZoneRow(ZoneRow* row) {

@@ -284,7 +284,10 @@ void GeneralTab::showTenant() {
                               ? value->salesChannel->toJson().get<std::string>().c_str()
                               : QString();
   for (int i = 0; i < channels_.size(); ++i) {
-    channels_[i]->setChecked(salesChannels()[i] == current);
+    const bool chosen = salesChannels()[i] == current;
+    channels_[i]->setChecked(chosen);
+    // The chosen segment is the filled one; no check mark beside it.
+    setUiRole(channels_[i], chosen ? UiRole::filledButton : UiRole::outlinedButton);
     channels_[i]->setEnabled(canEdit_ || salesChannels()[i] == current);
   }
 }

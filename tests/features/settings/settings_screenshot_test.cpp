@@ -69,6 +69,8 @@ TEST(StoreSettingsScreenshot, TheThreeTabsWithErrorsAnUploadAndReadOnly) {
         general->row("name")->input()->setText(QStringLiteral("C"));
         general->row("email")->input()->setText(QStringLiteral("hello@corner"));
         shootTab(r, 0, QStringLiteral("settings_general_errors_") + tag);
+        general->findChild<QScrollArea*>()->verticalScrollBar()->setValue(100000);
+        shootTab(r, 0, QStringLiteral("settings_general_status_") + tag);
 
         settings::CheckoutTab* checkout = screen.checkout();
         checkout->addZoneButton()->click();
