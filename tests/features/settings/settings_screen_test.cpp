@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "core/api/api_problem.h"
@@ -318,6 +320,77 @@ TEST(StoreSettingsScreen, ClosingTheShopAsksFirstAndChoosingAChannelSavesIt) {
   EXPECT_EQ(r.requests("POST", "/api/v1/app/tenant").back().body, R"({"salesChannel":"ONLINE"})");
   ASSERT_TRUE(spinUntil([&] { return general->channelButtons()[0]->isChecked(); }));
   EXPECT_EQ(r.toast(), "Saved.");
+}
+
+}  // namespace
+}  // namespace ivrelt
+
+namespace ivrelt {
+namespace {
+
+using test::FakeAnswer;
+using test::SettingsScreenRig;
+using test::spinUntil;
+
+// Presign, put and confirm of one picture, the confirm naming the new medium's address.
+void scriptSettingsUpload(SettingsScreenRig& r) {
+  const std::string base = r.rig.service.baseUrl().toStdString();
+  r.rig.service.on("POST", "/api/v1/app/media/presign",
+                   FakeAnswer::json({{"id", "m-new"},
+                                     {"uploadUrl", base + "/put/m-new"},
+                                     {"requiredHeaders", Json::object()},
+                                     {"key", "branding/cover.jpg"},
+                                     {"expiresIn", 900}}));
+  r.rig.service.on("PUT", "/put/m-new", FakeAnswer::empty(200));
+  r.rig.service.on("POST", "/api/v1/app/media/m-new/confirm",
+                   FakeAnswer::json({{"id", "m-new"},
+                                     {"key", "branding/cover.jpg"},
+                                     {"mimeType", "image/jpeg"},
+                                     {"size", 100},
+                                     {"status", "READY"},
+                                     {"createdAt", "2025-01-02T00:00:00.000Z"},
+                                     {"url", base + "/put/m-new"}}));
+}
+
+TEST(StoreSettingsUpload, AnUploadReplacesTheCoverUntilDiscardAndAFailedOneKeepsThePreviousImage) {
+  SettingsScreenRig r;
+  QTemporaryDir dir;
+  const QString picture = dir.filePath(QStringLiteral("cover.png"));
+  QImage image(40, 20, QImage::Format_RGB32);
+  image.fill(Qt::darkYellow);
+  ASSERT_TRUE(image.save(picture));
+  r.dialogs->answer = {picture};
+  scriptSettingsUpload(r);
+  StoreSettingsScreen& screen = r.open();
+  settings::BrandingTab* branding = screen.branding();
+  settings::ImageSlotBox* cover = branding->slotBox(ImageSlot::cover);
+  EXPECT_EQ(cover->uploadButton()->text(), "Replace");
+
+  cover->uploadButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return branding->images().currentId(ImageSlot::cover) == QStringLiteral("m-new"); }));
+  EXPECT_FALSE(cover->busy());
+  EXPECT_TRUE(cover->url().has_value()) << "the address the upload named";
+  EXPECT_EQ(branding->saveBar()->count(), 1);
+  const auto presign = r.requests("POST", "/api/v1/app/media/presign");
+  ASSERT_EQ(presign.size(), 1u);
+  EXPECT_EQ(Json::parse(presign.front().body).value("folder", ""), "branding");
+  EXPECT_EQ(Json::parse(presign.front().body).value("mimeType", ""), "image/jpeg") << "the cover is always a JPEG";
+
+  branding->saveBar()->discardButton()->click();
+  EXPECT_EQ(branding->images().currentId(ImageSlot::cover), QStringLiteral("media-brand-cover"));
+  EXPECT_EQ(branding->saveBar()->count(), 0);
+
+  // The logo keeps a PNG; a refused presign shows the problem and leaves the logo as it was.
+  r.rig.service.on("POST", "/api/v1/app/media/presign",
+                   FakeAnswer::json({{"statusCode", 500}, {"message", "Storage is full."}}, 500));
+  settings::ImageSlotBox* logo = branding->slotBox(ImageSlot::logo);
+  logo->uploadButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return r.toast() == "Storage is full."; }));
+  ASSERT_TRUE(spinUntil([&] { return !logo->busy(); }));
+  EXPECT_TRUE(logo->uploadButton()->isEnabled());
+  EXPECT_EQ(branding->images().currentId(ImageSlot::logo), QStringLiteral("media-brand-logo"));
+  EXPECT_EQ(Json::parse(r.requests("POST", "/api/v1/app/media/presign").back().body).value("mimeType", ""),
+            "image/png");
 }
 
 }  // namespace
