@@ -70,7 +70,7 @@ ImageSlotBox::ImageSlotBox(ImageSlot slot, ImageLoader* loader, QWidget* parent)
   box_->setFixedHeight(kBoxHeight);
   auto* inBox = new QHBoxLayout(box_);
   inBox->setContentsMargins(0, 0, 0, 0);
-  picture_ = new PictureThumb(loader, kBoxHeight - 8, box_);
+  picture_ = new PictureThumb(loader, QSize(kSlotWidth - 20, kBoxHeight - 16), box_);
   spinner_ = new Spinner(box_, 24);
   inBox->addWidget(picture_, 0, Qt::AlignCenter);
   inBox->addWidget(spinner_, 0, Qt::AlignCenter);
