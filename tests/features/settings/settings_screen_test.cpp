@@ -395,3 +395,32 @@ TEST(StoreSettingsUpload, AnUploadReplacesTheCoverUntilDiscardAndAFailedOneKeeps
 
 }  // namespace
 }  // namespace ivrelt
+
+namespace ivrelt {
+namespace {
+
+using test::SettingsScreenRig;
+using test::spinUntil;
+
+TEST(StoreSettingsCheckout, TwentyZonesStopTheAddButtonAndAWarnedSwitchStillSaves) {
+  SettingsScreenRig r;
+  StoreSettingsScreen& screen = r.open();
+  settings::CheckoutTab* checkout = screen.checkout();
+  while (checkout->zoneRows().size() < settings::kMaxZones) checkout->addZoneButton()->click();
+  EXPECT_FALSE(checkout->addZoneButton()->isEnabled());
+  checkout->saveBar()->discardButton()->click();
+  EXPECT_TRUE(checkout->addZoneButton()->isEnabled());
+
+  // The Messenger button on without a page name: warned, not refused.
+  checkout->row("messengerId")->input()->setText(QString());
+  EXPECT_FALSE(checkout->handleWarning()->isVisibleTo(checkout));
+  checkout->dockMessengerSwitch()->toggle()->click();
+  EXPECT_TRUE(checkout->handleWarning()->isVisibleTo(checkout));
+  checkout->saveBar()->saveButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return !r.requests("POST", "/api/v1/app/store/settings").empty(); }));
+  EXPECT_EQ(r.requests("POST", "/api/v1/app/store/settings").back().body,
+            R"({"contactDockMessenger":true,"contactDockMessengerId":null})");
+}
+
+}  // namespace
+}  // namespace ivrelt
