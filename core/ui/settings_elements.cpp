@@ -301,7 +301,10 @@ TabBody::TabBody(QWidget* parent) : QWidget(parent) {
   sections_->setContentsMargins(0, 0, 0, 0);
   sections_->setSpacing(14);
   sections_->addStretch(1);
-  holder->addWidget(column, 1, Qt::AlignTop | Qt::AlignLeft);
+  // The column takes the width up to its maximum, and the rest stays free on the right; aligned
+  // left, it would take only the width of its widest section.
+  holder->addWidget(column, 1, Qt::AlignTop);
+  holder->addStretch(0);
   scroll->setWidget(content);
   saveBar_ = new SaveBar(this);
   outer->addWidget(scroll, 1);

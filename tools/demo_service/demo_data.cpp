@@ -13,6 +13,7 @@
 #include "demo_notifications.h"
 #include "demo_online.h"
 #include "demo_payments.h"
+#include "demo_settings.h"
 
 #include "demo_order_actions.h"
 #include "demo_partners.h"
@@ -175,6 +176,8 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptBarcodes(service, shop);
   scriptPayments(service, orders);
   scriptDiscounts(service, QDateTime::currentMSecsSinceEpoch());
+  // After the counter, whose short store record gives way to the whole one.
+  scriptSettings(service);
   return shop;
 }
 

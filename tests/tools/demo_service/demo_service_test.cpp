@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -29,12 +30,14 @@
 #include "core/api/generated/models/inventory.h"
 #include "core/api/generated/models/invoice_settings.h"
 #include "core/api/generated/models/ledgers.h"
+#include "core/api/generated/models/media.h"
 #include "core/api/generated/models/online_listing.h"
 #include "core/api/generated/models/pos_counter.h"
 #include "core/api/generated/models/pos_quotations.h"
 #include "core/api/generated/models/pos_sales.h"
 #include "core/api/generated/models/purchases.h"
 #include "core/api/generated/models/store.h"
+#include "core/api/generated/models/store_tenant.h"
 #include "core/api/generated/models/suppliers.h"
 #include "core/api/interceptors/idempotency_interceptor.h"
 #include "core/api/interceptors/tenant_interceptor.h"
@@ -1050,6 +1053,63 @@ TEST(DemoService, TheOnlineListingAndTheExpensesReadAsTheProgramsModelsAndTheirW
   EXPECT_EQ(run(apiCall(pos.appShopExpensesList(twoMonths.start, twoMonths.end, 1))).total.toInt64(), 9);
   run(apiCall(pos.appShopDeleteExpense(once.id)));
   EXPECT_EQ(run(apiCall(pos.appShopExpensesList(twoMonths.start, twoMonths.end, 1))).total.toInt64(), 8);
+}
+
+}  // namespace
+}  // namespace ivrelt
+
+namespace ivrelt {
+namespace {
+
+// The store settings page's reads and writes: the record with every settings key, each write
+// echoing what it stored (a null clears a key), the search-engine record, the tenant and the
+// branding images, all read through the program's models.
+TEST(DemoSettings, TheStoreRecordsWritesAnswerWithWhatTheyStored) {
+  DemoRig rig;
+  const api::StoreDto store = api::StoreDto::fromJson(demoSend(rig, "GET", QStringLiteral("/api/v1/app/store")).json());
+  EXPECT_EQ(store.name, QStringLiteral("Corner Store"));
+  ASSERT_TRUE(store.settings.has_value());
+  for (const char* key : {"codEnabled", "codFee", "insideDhakaRate", "flatShippingRate", "freeShippingOver",
+                          "shippingZones", "orderNotesEnabled", "contactDockPhone", "contactDockWhatsapp",
+                          "contactDockMessenger", "contactDockMessengerId", "contactDockWhatsappText"})
+    EXPECT_TRUE(store.settings->json().contains(key)) << key;
+  ASSERT_TRUE(store.socialLinks.has_value());
+  EXPECT_TRUE(store.socialLinks->json().contains("pinterest")) << "a network the program does not list";
+
+  const Json settings = demoSend(rig, "POST", QStringLiteral("/api/v1/app/store/settings"),
+                                 jsonBytes({{"insideDhakaRate", nullptr}, {"codFee", 25}}))
+                            .json();
+  EXPECT_FALSE(settings["settings"].contains("insideDhakaRate"));
+  EXPECT_EQ(settings["settings"]["codFee"], 25);
+  EXPECT_EQ(settings["settings"]["flatShippingRate"], "120.00") << "the other keys stay";
+  const Json details = demoSend(rig, "POST", QStringLiteral("/api/v1/app/store"),
+                                jsonBytes({{"name", "Corner Shop"}, {"tagline", nullptr}}))
+                           .json();
+  EXPECT_EQ(api::StoreDto::fromJson(details).name, QStringLiteral("Corner Shop"));
+  EXPECT_FALSE(details.contains("tagline"));
+  const Json branding =
+      demoSend(rig, "POST", QStringLiteral("/api/v1/app/store/branding"), jsonBytes({{"logoMediaId", nullptr}})).json();
+  EXPECT_FALSE(api::StoreDto::fromJson(branding).logoMediaId.has_value());
+  EXPECT_EQ(demoSend(rig, "POST", QStringLiteral("/api/v1/app/store/status"), jsonBytes({{"status", "CLOSED"}}))
+                .json()["status"],
+            "CLOSED");
+  EXPECT_EQ(api::StoreDto::fromJson(demoSend(rig, "GET", QStringLiteral("/api/v1/app/store")).json()).name,
+            QStringLiteral("Corner Shop"));
+
+  const api::StoreSeoDto seo = api::StoreSeoDto::fromJson(
+      demoSend(rig, "POST", QStringLiteral("/api/v1/app/store/seo"), jsonBytes({{"title", ""}})).json());
+  EXPECT_EQ(seo.title, QStringLiteral(""));
+  EXPECT_EQ(seo.ogImageMediaId, QStringLiteral("media-brand-share"));
+  const api::TenantDto tenant = api::TenantDto::fromJson(
+      demoSend(rig, "POST", QStringLiteral("/api/v1/app/tenant"), jsonBytes({{"salesChannel", "SHOP"}})).json());
+  EXPECT_EQ(tenant.salesChannel, api::TenantDtoSalesChannel::shop);
+
+  const api::MediaDto cover =
+      api::MediaDto::fromJson(demoSend(rig, "GET", QStringLiteral("/api/v1/app/media/media-brand-cover")).json());
+  ASSERT_TRUE(cover.url.has_value());
+  const DemoExchange image = demoSend(rig, "GET", *cover.url);
+  EXPECT_EQ(image.status, 200);
+  EXPECT_TRUE(QImage::fromData(image.body).width() == 320) << "a PNG the program can draw";
 }
 
 }  // namespace

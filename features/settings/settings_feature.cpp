@@ -1,0 +1,13 @@
+#include "features/settings/settings_feature.h"
+
+#include "app/registry/feature_registry.h"
+#include "features/settings/ui/store_settings_screen.h"
+
+namespace ivrelt {
+
+void registerSettings(FeatureRegistry& registry) {
+  registry.addPage(QStringLiteral("/settings/store"),
+                   [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new StoreSettingsScreen(c); });
+}
+
+}  // namespace ivrelt

@@ -1,0 +1,303 @@
+#include "demo_settings.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "demo_shop.h"
+
+namespace ivrelt::demo {
+
+namespace {
+
+using test::FakeAnswer;
+using test::FakeRequest;
+
+// A PNG of one colour, small enough to make by hand: stored (uncompressed) deflate blocks.
+std::uint32_t pngCrc(const std::string& bytes) {
+  std::uint32_t crc = 0xffffffffu;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xffffffffu;
+}
+
+void pngPutBig(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xff));
+}
+
+void pngChunk(std::string& png, const char* type, const std::string& data) {
+  pngPutBig(png, std::uint32_t(data.size()));
+  const std::string body = std::string(type, 4) + data;
+  png += body;
+  pngPutBig(png, pngCrc(body));
+}
+
+std::string brandPng(int width, int height, unsigned char r, unsigned char g, unsigned char b) {
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < width; ++x) {
+      // A lighter band across the middle, so that the picture reads as one.
+      const bool band = y > height / 3 && y < 2 * height / 3;
+      raw.push_back(char(band ? 255 - (255 - r) / 2 : r));
+      raw.push_back(char(band ? 255 - (255 - g) / 2 : g));
+      raw.push_back(char(band ? 255 - (255 - b) / 2 : b));
+    }
+  }
+  std::string z{char(0x78), char(0x01)};
+  std::uint32_t a = 1, s2 = 0;
+  for (unsigned char c : raw) {
+    a = (a + c) % 65521;
+    s2 = (s2 + a) % 65521;
+  }
+  for (std::size_t at = 0; at < raw.size(); at += 65535) {
+    const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    z.push_back(char(n & 0xff));
+    z.push_back(char(n >> 8));
+    z.push_back(char(~n & 0xff));
+    z.push_back(char((~n >> 8) & 0xff));
+    z += raw.substr(at, n);
+  }
+  pngPutBig(z, (s2 << 16) | a);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string header;
+  pngPutBig(header, std::uint32_t(width));
+  pngPutBig(header, std::uint32_t(height));
+  header += std::string{8, 2, 0, 0, 0};
+  pngChunk(png, "IHDR", header);
+  pngChunk(png, "IDAT", z);
+  pngChunk(png, "IEND", {});
+  return png;
+}
+
+struct DemoImage {
+  const char* id;
+  int width;
+  int height;
+  unsigned char r, g, b;
+};
+
+constexpr DemoImage kImages[] = {
+    {"media-brand-logo", 200, 60, 0x0f, 0x76, 0x6e},
+    {"media-brand-cover", 320, 120, 0xd9, 0x77, 0x06},
+    {"media-brand-share", 240, 126, 0x25, 0x63, 0xeb},
+};
+
+Json brandMedia(const DemoImage& image, const std::string& baseUrl) {
+  return {{"id", image.id},
+          {"key", std::string("branding/") + image.id + ".png"},
+          {"mimeType", "image/png"},
+          {"size", 1024},
+          {"status", "READY"},
+          {"createdAt", "2025-01-02T00:00:00.000Z"},
+          {"url", baseUrl + "/demo-media/" + image.id + ".png"},
+          {"folder", "branding"}};
+}
+
+struct StoreBook {
+  std::mutex mutex;
+  std::map<std::string, Json> stores;  // by tenant
+  std::map<std::string, Json> seo;
+  std::map<std::string, Json> tenants;
+  std::string baseUrl;
+
+  Json& store(const std::string& tenant) {
+    auto it = stores.find(tenant);
+    if (it == stores.end()) it = stores.emplace(tenant, demoStoreRecord(tenant, baseUrl)).first;
+    return it->second;
+  }
+  Json& seoOf(const std::string& tenant) {
+    auto it = seo.find(tenant);
+    if (it == seo.end()) {
+      Json record = {{"title", "Corner Store — groceries and gadgets in Dhanmondi"},
+                     {"description", "Fresh groceries, phones and accessories, delivered across Dhaka."},
+                     {"ogImageMediaId", "media-brand-share"},
+                     {"robots", "index,follow"}};
+      if (tenant == kDemoNewShop) record = Json::object();
+      it = seo.emplace(tenant, std::move(record)).first;
+    }
+    return it->second;
+  }
+  Json& tenantRecord(const std::string& tenant) {
+    auto it = tenants.find(tenant);
+    if (it == tenants.end()) {
+      Json record = {{"id", tenant},
+                     {"slug", tenant == kDemoNewShop ? "market-stall" : "corner-store"},
+                     {"name", tenant == kDemoNewShop ? "Market Stall" : "Corner Store"},
+                     {"status", "ACTIVE"},
+                     {"country", "BD"},
+                     {"currency", "BDT"},
+                     {"timezone", "Asia/Dhaka"},
+                     {"createdAt", "2025-01-01T00:00:00.000Z"}};
+      if (tenant != kDemoNewShop) record["salesChannel"] = "BOTH";
+      it = tenants.emplace(tenant, std::move(record)).first;
+    }
+    return it->second;
+  }
+};
+
+Json settingsBody(const FakeRequest& r) { return Json::parse(r.body, nullptr, false); }
+
+std::string settingsTenant(const FakeRequest& r) { return r.header("x-tenant-id").value_or(""); }
+
+FakeAnswer settingsRefused() {
+  return FakeAnswer::json({{"statusCode", 400}, {"code", "INVALID_BODY"}, {"message", "The change could not be read."}},
+                          400);
+}
+
+// Keys of the change replace the record's; a null clears one.
+void settingsMerge(Json& into, const Json& change) {
+  for (const auto& [key, value] : change.items()) {
+    if (value.is_null())
+      into.erase(key);
+    else
+      into[key] = value;
+  }
+}
+
+}  // namespace
+
+Json demoStoreRecord(const std::string& tenant, const std::string& baseUrl) {
+  (void)baseUrl;
+  if (tenant == kDemoNewShop) {
+    return {{"logoDisplay", "NAME"},
+            {"logoSize", "MEDIUM"},
+            {"id", "demo-2-store"},
+            {"tenantId", tenant},
+            {"name", "Market Stall"},
+            {"slug", "market-stall"},
+            {"status", "DRAFT"},
+            {"currency", "BDT"},
+            {"timezone", "Asia/Dhaka"},
+            {"locale", "bn"},
+            {"supportedLocales", {"bn"}},
+            {"createdAt", "2025-03-01T00:00:00.000Z"},
+            {"contactPhone", "+8801700000002"},
+            {"settings", {{"codEnabled", true}}}};
+  }
+  return {{"logoDisplay", "LOGO_AND_NAME"},
+          {"logoSize", "MEDIUM"},
+          {"id", "demo-1-store"},
+          {"tenantId", tenant},
+          {"name", "Corner Store"},
+          {"slug", "corner-store"},
+          {"status", "ACTIVE"},
+          {"currency", "BDT"},
+          {"timezone", "Asia/Dhaka"},
+          {"locale", "bn"},
+          {"supportedLocales", {"bn", "en"}},
+          {"settings",
+           {{"defaultSaleMode", "SELLABLE"},
+            {"codEnabled", true},
+            {"codFee", "20.00"},
+            {"insideDhakaRate", "60.00"},
+            {"flatShippingRate", "120.00"},
+            {"freeShippingOver", "2500.00"},
+            {"shippingZones",
+             {{{"name", "Dhaka suburbs"}, {"areas", {"Gazipur", "Narayanganj", "Savar"}}, {"rate", "90.00"}},
+              {{"name", "Chattogram"}, {"areas", {"Chattogram", "Cox's Bazar"}}, {"rate", 130}}}},
+            {"orderNotesEnabled", true},
+            {"contactDockPhone", true},
+            {"contactDockWhatsapp", true},
+            {"contactDockMessenger", false},
+            {"contactDockMessengerId", "cornerstore.dhaka"},
+            {"contactDockWhatsappText", "Hello Corner Store, I have a question about an order."}}},
+          {"socialLinks",
+           {{"facebook", "https://www.facebook.com/cornerstore.dhaka"},
+            {"instagram", "https://www.instagram.com/cornerstore"},
+            {"whatsapp", "https://wa.me/8801700000001"},
+            {"pinterest", "https://www.pinterest.com/cornerstore"}}},
+          {"createdAt", "2025-01-01T00:00:00.000Z"},
+          {"tagline", "Groceries and gadgets, round the corner"},
+          {"description",
+           "A neighbourhood shop in Dhanmondi since 2009: fresh groceries every morning, phones, "
+           "chargers and accessories, and delivery across Dhaka."},
+          {"contactEmail", "hello@cornerstore.test"},
+          {"contactPhone", "+8801700000001"},
+          {"whatsapp", "+8801700000001"},
+          {"address",
+           {{"line1", "12 Lake Road"},
+            {"area", "Dhanmondi"},
+            {"city", "Dhaka"},
+            {"district", "Dhaka"},
+            {"division", "Dhaka"},
+            {"postalCode", 1209},
+            {"country", "BD"}}},
+          {"logoMediaId", "media-brand-logo"},
+          {"coverMediaId", "media-brand-cover"},
+          {"publishedAt", "2025-01-05T00:00:00.000Z"}};
+}
+
+void scriptSettings(test::FakeService& service) {
+  auto book = std::make_shared<StoreBook>();
+  book->baseUrl = service.baseUrl().toStdString();
+  const std::string base = "/api/v1/app/store";
+  service.on("GET", base, [book](const FakeRequest& r) {
+    std::lock_guard lock(book->mutex);
+    return FakeAnswer::json(book->store(settingsTenant(r)));
+  });
+  for (const char* path : {"", "/settings", "/branding"}) {
+    const std::string target = path;
+    service.on("POST", base + target, [book, target](const FakeRequest& r) {
+      const Json change = settingsBody(r);
+      if (!change.is_object()) return settingsRefused();
+      std::lock_guard lock(book->mutex);
+      Json& store = book->store(settingsTenant(r));
+      if (target == "/settings") {
+        Json settings = store.value("settings", Json::object());
+        if (!settings.is_object()) settings = Json::object();
+        settingsMerge(settings, change);
+        store["settings"] = std::move(settings);
+      } else {
+        settingsMerge(store, change);
+      }
+      return FakeAnswer::json(store);
+    });
+  }
+  service.on("POST", base + "/status", [book](const FakeRequest& r) {
+    const Json change = settingsBody(r);
+    if (!change.is_object() || !change.contains("status")) return settingsRefused();
+    std::lock_guard lock(book->mutex);
+    Json& store = book->store(settingsTenant(r));
+    store["status"] = change["status"];
+    return FakeAnswer::json(store);
+  });
+  service.on("GET", base + "/seo", [book](const FakeRequest& r) {
+    std::lock_guard lock(book->mutex);
+    return FakeAnswer::json(book->seoOf(settingsTenant(r)));
+  });
+  service.on("POST", base + "/seo", [book](const FakeRequest& r) {
+    const Json change = settingsBody(r);
+    if (!change.is_object()) return settingsRefused();
+    std::lock_guard lock(book->mutex);
+    Json& seo = book->seoOf(settingsTenant(r));
+    settingsMerge(seo, change);
+    return FakeAnswer::json(seo);
+  });
+  service.on("GET", "/api/v1/app/tenant", [book](const FakeRequest& r) {
+    std::lock_guard lock(book->mutex);
+    return FakeAnswer::json(book->tenantRecord(settingsTenant(r)));
+  });
+  service.on("POST", "/api/v1/app/tenant", [book](const FakeRequest& r) {
+    const Json change = settingsBody(r);
+    if (!change.is_object()) return settingsRefused();
+    std::lock_guard lock(book->mutex);
+    Json& tenant = book->tenantRecord(settingsTenant(r));
+    settingsMerge(tenant, change);
+    return FakeAnswer::json(tenant);
+  });
+  for (const DemoImage& image : kImages) {
+    service.on("GET", std::string("/api/v1/app/media/") + image.id, FakeAnswer::json(brandMedia(image, book->baseUrl)));
+    service.on("GET", std::string("/demo-media/") + image.id + ".png",
+               FakeAnswer::text(brandPng(image.width, image.height, image.r, image.g, image.b), 200, "image/png"));
+  }
+}
+
+}  // namespace ivrelt::demo
