@@ -17,6 +17,7 @@
 
 #include "core/ui/glyphs.h"
 #include "core/ui/image_loader.h"
+#include "core/ui/live.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
@@ -40,6 +41,11 @@ QFont styleFont(TextStyle TextTheme::*style, const QFont& fallback) {
   } catch (const std::logic_error&) {
     return fallback;
   }
+}
+
+// What one further line of a cell adds to its row: a small line and the gap above it.
+int extraLineHeight(const QFont& fallback) {
+  return QFontMetrics(styleFont(&TextTheme::bodySmall, fallback)).height() + 2;
 }
 
 // The line's own width at `align` inside `box`, centred on the box's height.
@@ -126,21 +132,37 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painted_.insert(index.row());
   const AppColors& colors = themeColorsOrLight();
   painter->save();
-  const QRect box = option.rect;
+  // The cell itself, not a QVariant per role: a page of rows is drawn from it alone.
+  const auto* model = static_cast<const TableModel*>(index.model());
+  const TableRow& row = model->rowAt(index.row());
+  const auto column = static_cast<std::size_t>(index.column());
+  static const TableCell kNoCell;
+  const TableCell& cell = column < row.cells.size() ? row.cells[column] : kNoCell;
+  const ColumnSpec& columnSpec = model->columns()[column];
+  // The fills and edges take the whole row; in a row grown for further lines every cell keeps to
+  // the table's own row height at the top (so its line sits beside the others' first lines), and
+  // a cell with lines of its own takes them on under it.
+  const QRect band = option.rect;
+  QRect head = band;
+  if (rowHeight_ > 0 && band.height() > rowHeight_) head.setHeight(rowHeight_);
+  QRect box = head;
+  if (!cell.lines.empty()) {
+    box.setHeight(std::min(band.height(), head.height() + static_cast<int>(cell.lines.size()) * (smallHeight_ + 2)));
+  }
   const bool current = option.state & QStyle::State_Selected;
   const bool hover = option.state & QStyle::State_MouseOver;
   if (current) {
-    painter->fillRect(box, colors.brandTint);
+    painter->fillRect(band, colors.brandTint);
   } else if (hover) {
-    painter->fillRect(box, colors.surfaceAlt);
+    painter->fillRect(band, colors.surfaceAlt);
   }
   painter->setPen(colors.divider);
-  painter->drawLine(box.bottomLeft(), box.bottomRight());
+  painter->drawLine(band.bottomLeft(), band.bottomRight());
   // The keyboard's row: a brand line round it while the table has the focus.
   if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
       view != nullptr && view->hasFocus() && view->currentIndex().row() == index.row()) {
     painter->setPen(QPen(colors.brand, 2));
-    const QRectF edge = QRectF(box).adjusted(1, 1, -1, -1);
+    const QRectF edge = QRectF(band).adjusted(1, 1, -1, -1);
     painter->drawLine(edge.topLeft(), edge.topRight());
     painter->drawLine(edge.bottomLeft(), edge.bottomRight());
     if (index.column() == 0) painter->drawLine(edge.topLeft(), edge.bottomLeft());
@@ -149,7 +171,7 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
   QRect inner = box.adjusted(kInset, 0, -kInset, 0);
   if (index.column() == 0 && ticks_ != nullptr) {
-    const QRect tick(inner.left(), box.center().y() - kTickBox / 2, kTickBox, kTickBox);
+    const QRect tick(inner.left(), head.center().y() - kTickBox / 2, kTickBox, kTickBox);
     const bool on = ticks_->contains(index.data(idRole).toString());
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(on ? colors.brand : colors.border, 1.5));
@@ -164,16 +186,9 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     inner.setLeft(tick.right() + kInset);
   }
 
-  // The cell itself, not a QVariant per role: a page of rows is drawn from it alone.
-  const auto* model = static_cast<const TableModel*>(index.model());
-  const TableRow& row = model->rowAt(index.row());
-  const auto column = static_cast<std::size_t>(index.column());
-  static const TableCell kNoCell;
-  const TableCell& cell = column < row.cells.size() ? row.cells[column] : kNoCell;
-  const ColumnSpec& columnSpec = model->columns()[column];
   if (columnSpec.layout.picture > 0) {
     const int size = columnSpec.layout.picture;
-    const QRect square(inner.left(), box.center().y() - size / 2, size, size);
+    const QRect square(inner.left(), head.center().y() - size / 2, size, size);
     paintPicture(painter, square, cell.picture, painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
     inner.setLeft(square.right() + 1 + kInset);
   }
@@ -253,7 +268,7 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const qreal y = at.y() + QFontMetrics(link_).ascent() + 2.5;
     painter->drawLine(QPointF(at.x(), y), QPointF(at.x() + first.size().width(), y));
   };
-  if (!cell.sub) {
+  if (!cell.sub && cell.lines.empty()) {
     const QPointF at = linePlace(inner, align, first);
     painter->drawStaticText(at, first);
     underline(at);
@@ -261,20 +276,31 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     return;
   }
   const Face smallFace = cell.struckSub ? Face::smallStruck : Face::small;
-  const int total = bodyHeight_ + smallHeight_ + 2;
+  const int step = smallHeight_ + 2;
+  const int subHeight = cell.sub ? step : 0;
+  const int total = bodyHeight_ + subHeight + static_cast<int>(cell.lines.size()) * step;
   const int top = box.center().y() - total / 2;
   const QPointF at = linePlace(QRect(inner.left(), top, inner.width(), bodyHeight_), align, first);
   painter->drawStaticText(at, first);
   underline(at);
-  painter->setFont(font(smallFace));
   painter->setPen(colors.inkMuted);
-  const QStaticText& second = line(*cell.sub, smallFace, inner.width());
-  const QRect below(inner.left(), top + bodyHeight_ + 2, inner.width(), smallHeight_);
-  if (cell.struckSub) {
-    // A kept line draws its strike from where the line would start unaligned: drawn as text.
-    painter->drawText(below, align | Qt::AlignVCenter | Qt::TextSingleLine, second.text());
-  } else {
-    painter->drawStaticText(linePlace(below, align, second), second);
+  if (cell.sub) {
+    painter->setFont(font(smallFace));
+    const QStaticText& second = line(*cell.sub, smallFace, inner.width());
+    const QRect below(inner.left(), top + bodyHeight_ + 2, inner.width(), smallHeight_);
+    if (cell.struckSub) {
+      // A kept line draws its strike from where the line would start unaligned: drawn as text.
+      painter->drawText(below, align | Qt::AlignVCenter | Qt::TextSingleLine, second.text());
+    } else {
+      painter->drawStaticText(linePlace(below, align, second), second);
+    }
+  }
+  if (!cell.lines.empty()) painter->setFont(small_);
+  int y = top + bodyHeight_ + subHeight + 2;
+  for (const QString& lineText : cell.lines) {
+    const QStaticText& further = line(lineText, Face::small, inner.width());
+    painter->drawStaticText(linePlace(QRect(inner.left(), y, inner.width(), smallHeight_), align, further), further);
+    y += step;
   }
   painter->restore();
 }
@@ -284,7 +310,8 @@ void TableDelegate::paintLines(QPainter* painter, const QRect& box, const QRect&
   const AppColors& colors = themeColorsOrLight();
   const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
   const bool second = cell.sub || cell.endSub;
-  const int block = bodyHeight_ + (second ? smallHeight_ + 2 : 0);
+  const int heads = bodyHeight_ + (second ? smallHeight_ + 2 : 0);
+  const int block = heads + static_cast<int>(cell.lines.size()) * (smallHeight_ + 2);
   // The badges laid out first, so that the lines and the badges sit in the middle together.
   const int pillHeight = badgeHeight_ + 6;
   struct Pill {
@@ -376,6 +403,11 @@ void TableDelegate::paintLines(QPainter* painter, const QRect& box, const QRect&
     drawLine(cell.sub.value_or(QString()), cell.endSub, Face::small, colors.inkMuted, top + bodyHeight_ + 2,
              smallHeight_, {}, nullptr);
   }
+  int lineTop = top + heads + 2;
+  for (const QString& text : cell.lines) {
+    drawLine(text, std::nullopt, Face::small, colors.inkMuted, lineTop, smallHeight_, {}, nullptr);
+    lineTop += smallHeight_ + 2;
+  }
 
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setFont(badge_);
@@ -438,6 +470,7 @@ DataTable::DataTable(TableModel* model, DataTableOptions options, QWidget* paren
   model_->setParent(this);
   setModel(model_);
   delegate_ = new TableDelegate(this);
+  delegate_->setBaseRowHeight(options_.rowHeight);
   if (options_.tickable) delegate_->setTicks(&ticks_);
   setItemDelegate(delegate_);
   setShowGrid(false);
@@ -480,6 +513,16 @@ DataTable::DataTable(TableModel* model, DataTableOptions options, QWidget* paren
     headerCheck_->move(kInset, (horizontalHeader()->height() - headerCheck_->sizeHint().height()) / 2);
     connect(headerCheck_, &QCheckBox::clicked, this, [this] { toggleAll(); });
   }
+  connect(model_, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { fitRowHeights(first, last); });
+  // Rows moved or gone leave the header's sizes to follow them: once rows have grown, measured
+  // again rather than trusted.
+  const auto refit = [this] {
+    if (tallRows_) fitRowHeights(0, model_->rowCount() - 1);
+  };
+  connect(model_, &QAbstractItemModel::rowsMoved, this, refit);
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, refit);
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitRowHeights(0, model_->rowCount() - 1); });
   connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { rowsChanged(); });
   connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { rowsChanged(); });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { rowsChanged(); });
@@ -564,10 +607,37 @@ void DataTable::rowsChanged() {
   if (options_.fitRows) updateGeometry();
 }
 
+void DataTable::fitRowHeights(int first, int last) {
+  int step = -1;
+  bool changed = false;
+  for (int row = std::max(first, 0); row <= last && row < model_->rowCount(); ++row) {
+    const int lines = model_->extraLines(row);
+    // Until a row grows every row has the default height: nothing to look up.
+    if (lines == 0 && !tallRows_) continue;
+    tallRows_ = true;
+    if (step < 0) step = extraLineHeight(font());
+    const int want = options_.rowHeight + lines * step;
+    if (verticalHeader()->sectionSize(row) == want) continue;
+    verticalHeader()->resizeSection(row, want);
+    changed = true;
+  }
+  if (changed && options_.fitRows) updateGeometry();
+}
+
+bool DataTable::event(QEvent* event) {
+  const bool handled = QTableView::event(event);
+  // Another theme or language may bring another small face, and the grown rows its height.
+  if (tallRows_ && (isAppearanceChange(event) || event->type() == QEvent::FontChange)) {
+    fitRowHeights(0, model_->rowCount() - 1);
+  }
+  return handled;
+}
+
 QSize DataTable::sizeHint() const {
   if (!options_.fitRows) return QTableView::sizeHint();
   const int header = options_.header ? horizontalHeader()->height() : 0;
-  const int height = header + model_->rowCount() * options_.rowHeight + 2 * frameWidth();
+  const int rows = tallRows_ ? verticalHeader()->length() : model_->rowCount() * options_.rowHeight;
+  const int height = header + rows + 2 * frameWidth();
   return {QTableView::sizeHint().width(), height};
 }
 
@@ -577,6 +647,7 @@ QSize DataTable::minimumSizeHint() const {
 }
 
 void DataTable::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+  if (topLeft.isValid() && bottomRight.isValid()) fitRowHeights(topLeft.row(), bottomRight.row());
   if (!topLeft.isValid() || topLeft.row() != bottomRight.row() || !isVisible()) {
     QTableView::dataChanged(topLeft, bottomRight, roles);
     return;
@@ -644,7 +715,9 @@ void DataTable::mouseReleaseEvent(QMouseEvent* event) {
       if (columnShape.layout.picture > 0) left += columnShape.layout.picture + kInset;
       const int width = std::min(delegate_->lineWidth(row.cells[column].text), box.right() - kInset - left);
       const QPointF at = event->position();
-      if (at.x() >= left && at.x() <= left + width && at.y() < box.center().y()) {
+      // The first line lies in the upper half of the row's own height, also in a grown row.
+      if (at.x() >= left && at.x() <= left + width &&
+          at.y() < box.top() + std::min(box.height(), options_.rowHeight) / 2) {
         QTableView::mouseReleaseEvent(event);
         options_.onLink(id);
         return;

@@ -3,7 +3,8 @@
 // by one delegate (text with a muted second line, badges, right-aligned figures), and the keys of
 // every list: Up/Down move, Enter opens, Space ticks a row when rows can be ticked, a click opens.
 // With `fitRows` it takes the height of its rows and never scrolls itself (a page of a list in a
-// scrolling page); otherwise it scrolls, drawing only the rows in view.
+// scrolling page); otherwise it scrolls, drawing only the rows in view. Rows are `rowHeight` tall;
+// a row whose cells hold further lines (TableCell::lines) grows by a small line for each.
 #include <QFont>
 #include <QHash>
 #include <QSet>
@@ -53,6 +54,8 @@ class TableDelegate : public QStyledItemDelegate {
 
   void setTicks(const RowSelection* ticks) { ticks_ = ticks; }
   void setPictures(ImageLoader* pictures) { pictures_ = pictures; }
+  // The height of a row without further lines: a grown row's cells keep to its top part.
+  void setBaseRowHeight(int height) { rowHeight_ = height; }
   // Reads the theme's fonts once for a whole paint, not once per cell.
   void beginPaint(const QFont& fallback);
   // The rows painted since the last reset.
@@ -98,6 +101,7 @@ class TableDelegate : public QStyledItemDelegate {
   int bodyHeight_ = 0;
   int smallHeight_ = 0;
   int badgeHeight_ = 0;
+  int rowHeight_ = 0;
   bool facesRead_ = false;
 };
 
@@ -146,11 +150,14 @@ class DataTable : public QTableView {
   void focusOutEvent(QFocusEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void layoutColumns();
   void rowsChanged();
+  // Gives each row of the range the height of its further lines.
+  void fitRowHeights(int first, int last);
   void syncHeaderCheck();
   void pictureArrived(const QString& url);
 
@@ -160,6 +167,8 @@ class DataTable : public QTableView {
   RowSelection ticks_;
   QCheckBox* headerCheck_ = nullptr;
   bool ticksShown_ = true;
+  // Some row has grown: from then on every row's height is checked, also one back to one line.
+  bool tallRows_ = false;
   QSet<int> withheld_;
 };
 

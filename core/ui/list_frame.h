@@ -91,10 +91,10 @@ class ListFrame : public Live<QWidget> {
   QComboBox* addDropDown(QLabel** label, std::function<void(const std::optional<QString>&)> onChosen);
   // Chips (one chosen at a time) or a segmented control.
   ChoiceRow* addChips(std::function<void(const std::optional<QString>&)> onChosen, bool segments = false);
-  // Refills a drop-down only when its entries changed, so an answer arriving while it is open
-  // leaves it open; then shows the chosen entry.
   // Any other part of the filter bar (a filters button, a row of chips), taken over.
   void addFilterWidget(QWidget* widget);
+  // Refills a drop-down only when its entries changed, so an answer arriving while it is open
+  // leaves it open; then shows the chosen entry (the first when the chosen one is not offered).
   static void setChoices(QComboBox* box, const std::vector<Choice>& choices, const std::optional<QString>& chosen);
   // A piece of the screen's own at the end of the filter bar (a "clear filters" button).
   void addFilter(QWidget* widget);

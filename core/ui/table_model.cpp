@@ -108,6 +108,13 @@ void TableModel::setRow(const TableRow& row) {
   emit dataChanged(index(at, 0), index(at, static_cast<int>(columns_.size()) - 1));
 }
 
+int TableModel::extraLines(int row) const {
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return 0;
+  std::size_t most = 0;
+  for (const TableCell& cell : rows_[static_cast<std::size_t>(row)].cells) most = std::max(most, cell.lines.size());
+  return static_cast<int>(most);
+}
+
 int TableModel::rowOf(const QString& id) const {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (rows_[i].id == id) return static_cast<int>(i);

@@ -100,6 +100,9 @@ struct TableCell {
   bool struck = false;
   // The first line in the semibold body face (a total's label and figures).
   bool strong = false;
+  // Lines in small muted type under the cell's lines, one each (a bill's items under its label):
+  // the row grows by a small line for each, the other cells keep their place at its top.
+  std::vector<QString> lines = {};
   friend bool operator==(const TableCell&, const TableCell&) = default;
 };
 
@@ -133,6 +136,9 @@ class TableModel : public QAbstractTableModel {
   }
   // One row by its id: dataChanged for that row only, nothing when it is equal or not shown.
   void setRow(const TableRow& row);
+
+  // How many further lines the row's fullest cell holds; 0 for a row of the table's own height.
+  int extraLines(int row) const;
 
   int rowOf(const QString& id) const;
   const TableRow& rowAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }

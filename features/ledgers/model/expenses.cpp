@@ -100,9 +100,15 @@ std::vector<api::ExpenseCategoryDto> ExpenseForm::offerCategories(
 
 std::vector<api::PosRegisterDto> ExpenseForm::offerRegisters(const std::vector<api::PosRegisterDto>& registers) {
   std::vector<api::PosRegisterDto> out;
-  for (const api::PosRegisterDto& r : registers)
-    if (r.openSession) out.push_back(r);
-  if (!registerId && !out.empty()) registerId = out.front().id;
+  bool chosenOffered = false;
+  for (const api::PosRegisterDto& r : registers) {
+    if (!r.openSession) continue;
+    out.push_back(r);
+    chosenOffered = chosenOffered || (registerId && r.id == *registerId);
+  }
+  // A register whose shift closed meanwhile is no choice: the drop-down could not show it, and
+  // the expense would be sent against it unseen.
+  if (!chosenOffered) registerId = out.empty() ? std::nullopt : std::optional<QString>(out.front().id);
   return out;
 }
 

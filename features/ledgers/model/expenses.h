@@ -53,7 +53,8 @@ class ExpenseForm {
   // The active categories, and the chosen one even when it is switched off; the first offered
   // is chosen while none is.
   std::vector<api::ExpenseCategoryDto> offerCategories(const std::vector<api::ExpenseCategoryDto>& categories);
-  // The registers with an open shift; the first is chosen while none is.
+  // The registers with an open shift; the first is chosen while none is, or while the chosen
+  // one is not among them.
   std::vector<api::PosRegisterDto> offerRegisters(const std::vector<api::PosRegisterDto>& registers);
 
   std::optional<QString> categoryId;

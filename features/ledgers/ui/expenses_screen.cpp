@@ -27,6 +27,7 @@
 #include "core/ui/day_picker_dialog.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/input_prefix.h"
 #include "core/ui/list_frame.h"
 #include "core/ui/settings_elements.h"
 #include "core/ui/shop_floor.h"
@@ -293,6 +294,7 @@ ExpenseDialog::ExpenseDialog(QWidget* parent, ProviderContainer& container, QStr
   amount_->setObjectName(QStringLiteral("expenseAmount"));
   amount_->setText(form_.amount);
   amount_->setReadOnly(form_.editing());
+  setInputPrefix(amount_, currencySymbol(currency_) + u' ');
   labelled(&amountLabel_, amount_);
   vat_ = new QLineEdit(this);
   vat_->setObjectName(QStringLiteral("expenseVat"));
@@ -356,7 +358,7 @@ ExpenseDialog::ExpenseDialog(QWidget* parent, ProviderContainer& container, QStr
     render();
   });
   connect(paidFrom_, &QComboBox::activated, this, [this](int index) {
-    form_.paidFrom = static_cast<PaidFrom>(paidFrom_->itemData(index).toInt());
+    form_.paidFrom = static_cast<PaidFrom>(paidFrom_->itemData(index).toString().toInt());
     render();
   });
   connect(drawer_, &QComboBox::activated, this, [this](int index) {
@@ -405,11 +407,12 @@ void ExpenseDialog::render() {
   const std::vector<api::ExpenseCategoryDto>* held = listed.hasError() ? nullptr : listed.valueOrPrevious();
   const std::vector<api::ExpenseCategoryDto> offered =
       form_.offerCategories(held ? *held : std::vector<api::ExpenseCategoryDto>{});
-  category_->clear();
-  for (const api::ExpenseCategoryDto& c : offered) category_->addItem(c.name, c.id);
-  if (form_.categoryId) category_->setCurrentIndex(category_->findData(*form_.categoryId));
+  // Every change renders; the drop-downs are filled anew only when what they offer changed, so
+  // one the user holds open stays open over a keystroke or a late answer.
+  std::vector<Choice> categoryChoices;
+  for (const api::ExpenseCategoryDto& c : offered) categoryChoices.push_back({c.name, c.id});
+  ListFrame::setChoices(category_, categoryChoices, form_.categoryId);
   amountLabel_->setText(s("sf.sup.amount"));
-  amount_->setPlaceholderText(currencySymbol(currency_) + u' ');
   vatLabel_->setText(s("sf.exp.vat"));
   vatHint_->setText(s("sf.exp.vatHint"));
   setTextStyle(vatHint_, &TextTheme::bodySmall);
@@ -421,20 +424,23 @@ void ExpenseDialog::render() {
   setInputError(vat_, !form_.vatValid());
   paidFromBox_->setVisible(!form_.editing());
   paidFromLabel_->setText(s("sf.exp.paidFrom"));
-  paidFrom_->clear();
-  paidFrom_->addItem(s("sf.exp.from.CASH_DRAWER"), int(PaidFrom::cashDrawer));
-  paidFrom_->addItem(s("sf.exp.from.BANK"), int(PaidFrom::bank));
-  paidFrom_->addItem(s("sf.exp.from.OTHER"), int(PaidFrom::other));
-  paidFrom_->setCurrentIndex(paidFrom_->findData(int(form_.paidFrom)));
+  const auto paidFromChoice = [&](const char* key, PaidFrom from) {
+    return Choice{s(key), QString::number(static_cast<int>(from))};
+  };
+  ListFrame::setChoices(
+      paidFrom_,
+      {paidFromChoice("sf.exp.from.CASH_DRAWER", PaidFrom::cashDrawer),
+       paidFromChoice("sf.exp.from.BANK", PaidFrom::bank), paidFromChoice("sf.exp.from.OTHER", PaidFrom::other)},
+      QString::number(static_cast<int>(form_.paidFrom)));
   const PosContext* context = container_.read(posContextProvider).valueOrPrevious();
   const std::vector<api::PosRegisterDto> registers =
       form_.offerRegisters(context ? context->registers : std::vector<api::PosRegisterDto>{});
   const bool drawerChosen = form_.paidFrom == PaidFrom::cashDrawer;
   drawerBox_->setVisible(drawerChosen && !registers.empty());
   drawerLabel_->setText(s("sf.exp.drawer"));
-  drawer_->clear();
-  for (const api::PosRegisterDto& r : registers) drawer_->addItem(r.name, r.id);
-  if (form_.registerId) drawer_->setCurrentIndex(drawer_->findData(*form_.registerId));
+  std::vector<Choice> drawerChoices;
+  for (const api::PosRegisterDto& r : registers) drawerChoices.push_back({r.name, r.id});
+  ListFrame::setChoices(drawer_, drawerChoices, form_.registerId);
   drawerHint_->setText(s("sf.exp.drawerHint"));
   setTextStyle(drawerHint_, &TextTheme::bodySmall);
   setInk(drawerHint_, &AppColors::inkMuted);

@@ -79,13 +79,13 @@ TableRow partnerStatementRow(const PosStrings& strings, const api::PartnerStatem
                              const QString& currency) {
   const std::optional<Instant> at = parseInstant(line.at);
   TableCell what{partnerLineLabel(strings, line)};
-  QStringList items;
   for (std::size_t i = 0; i < line.items.size() && i < std::size_t(kPartnerItemLines); ++i)
-    items << partnerItemLine(line.items[i]);
-  // The row keeps one height: the items share the second line, all of them in the tip.
-  if (!items.isEmpty()) {
-    what.sub = items.join(QStringLiteral("; "));
-    what.tip = what.text + u'\n' + items.join(u'\n');
+    what.lines.push_back(partnerItemLine(line.items[i]));
+  // A line cut at the column's width is read whole in the tip.
+  if (!what.lines.empty()) {
+    QStringList tip{what.text};
+    for (const QString& item : what.lines) tip << item;
+    what.tip = tip.join(u'\n');
   }
   TableCell net{partnerNet(strings, line.netAfter, currency)};
   net.strong = true;

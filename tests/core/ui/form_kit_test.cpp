@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -19,6 +20,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -29,6 +31,7 @@
 #include "core/ui/feedback.h"
 #include "core/ui/form_dialog.h"
 #include "core/ui/form_rows.h"
+#include "core/ui/input_prefix.h"
 #include "core/ui/settings_elements.h"
 #include "support/coro.h"
 
@@ -93,6 +96,55 @@ TEST(FormRow, TypingWritesTheFieldAndAChangeOfTheFieldShowsInTheInput) {
   EXPECT_EQ(row.input()->text(), QStringLiteral("Green tea"));
   draft.setEditable(false);
   EXPECT_TRUE(row.input()->isReadOnly()) << "view only";
+}
+
+TEST(InputPrefix, TheSymbolStandsBeforeWhatIsTypedAlwaysAndIsNoPartOfIt) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* field = new QLineEdit(&window);
+  column->addWidget(field);
+  window.resize(320, 90);
+  window.show();
+  setInputPrefix(field, QString::fromUtf8("\u09f3 "));
+  QLabel* prefix = inputPrefix(field);
+  ASSERT_NE(prefix, nullptr);
+  EXPECT_TRUE(prefix->isVisible()) << "also over an empty field, where a placeholder would stand";
+  EXPECT_EQ(prefix->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(field->text().isEmpty());
+  EXPECT_GT(field->textMargins().left(), 0) << "the text starts after the symbol";
+  EXPECT_LE(prefix->geometry().right(), field->width() / 2);
+  field->clearFocus();
+  const QImage empty = field->grab().toImage();
+
+  field->setText(QStringLiteral("88"));
+  const QImage typed = field->grab().toImage();
+  bool symbolKept = true;
+  bool textDrawn = false;
+  for (int y = 0; y < typed.height(); ++y) {
+    for (int x = 0; x < typed.width(); ++x) {
+      const bool same = typed.pixel(x, y) == empty.pixel(x, y);
+      if (prefix->geometry().contains(x, y)) {
+        symbolKept = symbolKept && same;
+      } else if (x > prefix->geometry().right()) {
+        textDrawn = textDrawn || !same;
+      }
+    }
+  }
+  EXPECT_TRUE(symbolKept) << "the typed text is not drawn over the symbol";
+  EXPECT_TRUE(textDrawn);
+  field->selectAll();
+  EXPECT_EQ(field->selectedText(), QStringLiteral("88")) << "nothing of the symbol is selected, copied or read";
+
+  // A taller field keeps the symbol beside its text, in the middle.
+  field->setFixedHeight(60);
+  test::drainEvents();
+  EXPECT_LE(std::abs(prefix->geometry().center().y() - field->rect().center().y()), 2);
+  setInputPrefix(field, QStringLiteral("Tk "));
+  EXPECT_EQ(inputPrefix(field), prefix) << "the one label, with the new text";
+  EXPECT_EQ(prefix->text(), QStringLiteral("Tk "));
+  setInputPrefix(field, QString());
+  EXPECT_EQ(inputPrefix(field), nullptr);
+  EXPECT_EQ(field->textMargins().left(), 0);
 }
 
 // A dialog of one bound row, a tail whose save waits until released.

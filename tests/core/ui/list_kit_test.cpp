@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -188,6 +190,60 @@ TEST_F(KitWidgetTest, AChangedRowIsTheOnlyRowPaintedAgain) {
   table->tableModel()->setRow(kitRow("c", "changed"));
   test::drainEvents();
   EXPECT_EQ(table->painter()->paintedRows(), QSet<int>{2});
+}
+
+// Separate runs of inked pixel rows in a cell: one per line of text drawn in it.
+int kitInkedLines(const QImage& image, const QRect& cell) {
+  const QColor ground = image.pixelColor(cell.right() - 2, cell.top() + 2);
+  int runs = 0;
+  bool inked = false;
+  // The row's divider is its last pixel row.
+  for (int y = cell.top(); y < cell.bottom() - 1; ++y) {
+    bool any = false;
+    for (int x = cell.left(); x < cell.right() - 4 && !any; ++x) {
+      const QColor c = image.pixelColor(x, y);
+      // Alpha too: the rows leave the viewport's ground transparent under dark text.
+      any = std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                std::abs(c.blue() - ground.blue()) + std::abs(c.alpha() - ground.alpha()) >
+            120;
+    }
+    if (any && !inked) ++runs;
+    inked = any;
+  }
+  return runs;
+}
+
+TEST_F(KitWidgetTest, ARowWithFurtherLinesGrowsByALineEachAndShowsThemOneUnderAnother) {
+  auto* table = new DataTable(twoColumns(), {.fitRows = true, .rowHeight = 44}, window_.get());
+  TableRow tall = kitRow("b", "Head");
+  tall.cells[0].lines = {QStringLiteral("ONE"), QStringLiteral("TWO"), QStringLiteral("HIM")};
+  table->tableModel()->setRows({kitRow("a"), tall, kitRow("c")});
+  table->resize(600, table->sizeHint().height());
+  table->show();
+  test::drainEvents();
+  EXPECT_EQ(table->rowHeight(0), 44);
+  EXPECT_EQ(table->rowHeight(2), 44) << "rows without further lines keep the table's height";
+  const int grown = table->rowHeight(1) - 44;
+  ASSERT_GT(grown, 0);
+  EXPECT_EQ(grown % 3, 0) << "a line's height for each of three";
+  EXPECT_EQ(table->sizeHint().height(), table->horizontalHeader()->height() + 3 * 44 + grown)
+      << "a fitted table takes the grown row whole";
+
+  const QImage shown = table->viewport()->grab().toImage();
+  const auto cellRect = [&](int row, int column) { return table->visualRect(table->model()->index(row, column)); };
+  EXPECT_EQ(kitInkedLines(shown, cellRect(1, 0)), 4) << "the first line and each further one under it";
+  EXPECT_EQ(kitInkedLines(shown, cellRect(0, 0)), 1);
+  EXPECT_EQ(kitInkedLines(shown, cellRect(1, 1)), 1) << "the other cell of the grown row";
+  const QRect figure = cellRect(1, 1);
+  EXPECT_EQ(kitInkedLines(shown, figure.adjusted(0, 44, 0, 0)), 0) << "keeps to the row's top, beside the first line";
+
+  // The grown height goes with its row when the rows move, and leaves with the lines.
+  table->tableModel()->setRows({tall, kitRow("a"), kitRow("c")});
+  EXPECT_EQ(table->rowHeight(0), 44 + grown);
+  EXPECT_EQ(table->rowHeight(1), 44);
+  table->tableModel()->setRow(kitRow("b", "Head"));
+  EXPECT_EQ(table->rowHeight(0), 44);
+  EXPECT_EQ(table->sizeHint().height(), table->horizontalHeader()->height() + 3 * 44);
 }
 
 TEST_F(KitWidgetTest, AnEmptySfTableIsItsHeaderAloneAndOneWithoutTapIgnoresClicks) {

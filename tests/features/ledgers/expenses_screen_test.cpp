@@ -3,12 +3,14 @@
 // categories dialog's blank name, and the screenshots.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -37,18 +39,37 @@ using test::spinUntil;
 
 constexpr char kExpensesPath[] = "/api/v1/app/pos/expenses";
 
+api::PosRegisterDto expenseTill(const char* id, const char* name, bool open) {
+  Json j{{"id", id},         {"name", name},         {"locationId", "loc-1"}, {"locationName", "Main"},
+         {"isActive", true}, {"todaySales", "0.00"}, {"todayCount", 0}};
+  if (open) {
+    j["openSession"] = {{"id", std::string("sess-") + id},
+                        {"registerId", id},
+                        {"registerName", name},
+                        {"status", "OPEN"},
+                        {"openingFloat", "500.00"},
+                        {"openedAt", "2025-03-05T03:00:00.000Z"},
+                        {"openedBy", {{"id", "u-1"}, {"name", "Rahim"}}}};
+  }
+  return api::PosRegisterDto::fromJson(j);
+}
+
 class ExpenseFixedContext : public PosContextController {
  public:
+  explicit ExpenseFixedContext(bool openTills) : openTills_(openTills) {}
   QCoro::Task<PosContext> build() override {
     PosContext context;
     context.tenantId = QStringLiteral("s-1");
-    api::PosRegisterDto till;
-    till.id = QStringLiteral("r-1");
-    till.name = QStringLiteral("Front till");
-    till.isActive = true;
-    context.registers = {till};  // no open shift
+    if (openTills_) {
+      context.registers = {expenseTill("r-1", "Front till", true), expenseTill("r-2", "Back till", true)};
+    } else {
+      context.registers = {expenseTill("r-1", "Front till", false)};  // no open shift
+    }
     co_return context;
   }
+
+ private:
+  bool openTills_;
 };
 
 Json expenseJson(const char* id, const char* category, const char* amount, const char* note = nullptr) {
@@ -67,7 +88,8 @@ Json expenseJson(const char* id, const char* category, const char* amount, const
 struct ExpensesRig {
   test::SessionRig rig;
   QWidget window;
-  explicit ExpensesRig(std::vector<std::string> permissions, Json categories, const char* locale = "en") {
+  explicit ExpensesRig(std::vector<std::string> permissions, Json categories, const char* locale = "en",
+                       bool openTills = false) {
     rig.service.on(
         "GET", "/api/v1/app/me/access",
         FakeAnswer::json(
@@ -80,8 +102,9 @@ struct ExpensesRig {
                                      {"page", 1},
                                      {"limit", 20},
                                      {"sum", "61240.00"}}));
-    rig.startSignedIn({"s-1"},
-                      {overrideWith(posContextProvider, [] { return std::make_shared<ExpenseFixedContext>(); })});
+    rig.startSignedIn(
+        {"s-1"},
+        {overrideWith(posContextProvider, [openTills] { return std::make_shared<ExpenseFixedContext>(openTills); })});
     new PosStringsScope(&window, PosStrings(QString::fromLatin1(locale)));
     window.resize(1280, 820);
     window.show();
@@ -205,6 +228,61 @@ TEST(ExpenseDialog, NoOpenDrawerThenBankAndOneKeyOverEveryCreateOfAnOpening) {
   auto* next = new ExpenseDialog(&d.window, *d.rig.container, QStringLiteral("BDT"), std::nullopt);
   EXPECT_NE(next->openingKey().value().toStdString(), *key) << "a new opening, a new key";
   delete next;
+}
+
+// What a drop-down's items tell its view: a refill is rows removed and inserted.
+struct ExpenseItemsLog {
+  explicit ExpenseItemsLog(QComboBox* box)
+      : inserted(box->model(), &QAbstractItemModel::rowsInserted),
+        removed(box->model(), &QAbstractItemModel::rowsRemoved),
+        reset(box->model(), &QAbstractItemModel::modelReset) {}
+  int refills() const { return int(inserted.count() + removed.count() + reset.count()); }
+  QSignalSpy inserted, removed, reset;
+};
+
+TEST(ExpenseDialog, TypingOrTheSameAnswerAgainLeavesAnOpenDropDownOpenAndANewCategoryKeepsTheChoice) {
+  ExpensesRig d({"shop.read", "expenses.manage"}, twoCategories(true), "en", true);
+  auto* dialog = new ExpenseDialog(&d.window, *d.rig.container, QStringLiteral("BDT"), std::nullopt);
+  dialog->show();
+  QComboBox* categories = dialog->categoryPicker();
+  QComboBox* drawers = dialog->drawerPicker();
+  ASSERT_TRUE(spinUntil([&] { return categories->count() == 1 && drawers->count() == 2; }));
+  drawers->setCurrentIndex(1);
+  emit drawers->activated(1);
+  ExpenseItemsLog categoryLog(categories);
+  ExpenseItemsLog drawerLog(drawers);
+  ExpenseItemsLog paidFromLog(dialog->paidFromPicker());
+  categories->showPopup();
+  ASSERT_TRUE(spinUntil([&] { return categories->view()->isVisible(); }));
+
+  dialog->amountField()->insert(QStringLiteral("450"));
+  dialog->vatField()->insert(QStringLiteral("5"));
+  ASSERT_EQ(dialog->form().amount, QStringLiteral("450")) << "each keystroke renders the dialog";
+  const std::size_t reads = d.to("GET", "/api/v1/app/pos/expense-categories").size();
+  d.rig.container->invalidate(expenseCategoriesProvider);
+  ASSERT_TRUE(spinUntil([&] {
+    return d.to("GET", "/api/v1/app/pos/expense-categories").size() > reads &&
+           !d.rig.container->read(expenseCategoriesProvider).isLoading();
+  })) << "the answer is in";
+  test::drainEvents();
+  EXPECT_EQ(categoryLog.refills(), 0) << "the same categories again";
+  EXPECT_EQ(drawerLog.refills(), 0);
+  EXPECT_EQ(paidFromLog.refills(), 0);
+  EXPECT_TRUE(categories->view()->isVisible()) << "the open drop-down stays open";
+  EXPECT_EQ(drawers->currentData().toString(), QStringLiteral("r-2"));
+  categories->hidePopup();
+
+  // A category added meanwhile is offered; the one chosen stays chosen.
+  Json three = twoCategories(true);
+  three.insert(three.begin(), Json{{"id", "c-0"}, {"name", "Bills"}, {"isActive", true}});
+  d.rig.service.on("GET", "/api/v1/app/pos/expense-categories", FakeAnswer::json(three));
+  d.rig.container->invalidate(expenseCategoriesProvider);
+  ASSERT_TRUE(spinUntil([&] { return categories->count() == 2; }));
+  EXPECT_GT(categoryLog.refills(), 0);
+  EXPECT_EQ(categories->currentData().toString(), QStringLiteral("c-1"));
+  EXPECT_EQ(dialog->form().categoryId, QStringLiteral("c-1"));
+  EXPECT_EQ(drawerLog.refills(), 0);
+  delete dialog;
 }
 
 TEST(CategoriesDialog, ABlankNameSendsNothingAndAnAddedOneClearsTheField) {

@@ -67,10 +67,38 @@ TEST(ExpenseForm, OffersTheActiveCategoriesAndTheChosenOneAndOpenRegisters) {
   EXPECT_EQ(editing.spentOn, QDate(2025, 3, 5));
   EXPECT_TRUE(editing.vat.isEmpty()) << "a VAT of 0 shows as blank";
   EXPECT_EQ(ExpenseForm(recordedExpense("50.00"), QDate(2025, 3, 20)).vat, QStringLiteral("50.00"));
-  const std::vector<api::PosRegisterDto> open =
-      adding.offerRegisters({expenseRegister("r-closed", false), expenseRegister("r-open", true)});
-  ASSERT_EQ(open.size(), 1u);
-  EXPECT_EQ(adding.registerId, QStringLiteral("r-open"));
+  struct RegisterCase {
+    const char* name;
+    std::optional<QString> chosen;
+    std::vector<api::PosRegisterDto> registers;
+    std::size_t offered;
+    std::optional<QString> want;
+  };
+  const RegisterCase registerCases[] = {
+      {"none chosen: the first open one",
+       std::nullopt,
+       {expenseRegister("r-closed", false), expenseRegister("r-open", true)},
+       1,
+       QStringLiteral("r-open")},
+      {"the chosen one stays while open",
+       QStringLiteral("r-b"),
+       {expenseRegister("r-a", true), expenseRegister("r-b", true)},
+       2,
+       QStringLiteral("r-b")},
+      {"the chosen one's shift closed: the first open one",
+       QStringLiteral("r-b"),
+       {expenseRegister("r-a", true), expenseRegister("r-b", false)},
+       1,
+       QStringLiteral("r-a")},
+      {"no shift open any more: none", QStringLiteral("r-b"), {expenseRegister("r-b", false)}, 0, std::nullopt},
+  };
+  for (const RegisterCase& c : registerCases) {
+    SCOPED_TRACE(c.name);
+    ExpenseForm form(std::nullopt, QDate(2025, 3, 5));
+    form.registerId = c.chosen;
+    EXPECT_EQ(form.offerRegisters(c.registers).size(), c.offered);
+    EXPECT_EQ(form.registerId, c.want);
+  }
 }
 
 TEST(ExpenseForm, SaveFollowsTheCategoryTheAmountTheVatAndTheDrawer) {

@@ -7,9 +7,12 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <vector>
+
 #include "core/access/shop_access.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/cancel_dialog.h"
+#include "core/ui/data_table.h"
 #include "core/ui/form_rows.h"
 #include "core/ui/notice_strip.h"
 #include "core/ui/page_states.h"
@@ -104,7 +107,14 @@ TEST(PartnerPageTest, ChangesReadSignedAndItemLinesKeepTheQuantityAndPriceAsSent
   const api::PartnerStatementDto st = api::PartnerStatementDto::fromJson(partnerStatementJson(false));
   const TableRow purchase = partnerStatementRow(s, st.data[0], QStringLiteral("BDT"));
   EXPECT_EQ(purchase.cells[1].text, QString::fromUtf8("Purchase \u00b7 PO-0001"));
-  EXPECT_EQ(purchase.cells[1].sub.value_or(QString()).count(u';'), 5) << "eight items show six";
+  EXPECT_FALSE(purchase.cells[1].sub.has_value()) << "the items are not run together on one line";
+  std::vector<QString> six;
+  for (int i = 0; i < 6; ++i) {
+    six.push_back(QString::fromLatin1(i == 1 ? "2.5" : "2") + QString::fromUtf8(" \u00d7 Tea ") + QString::number(i) +
+                  QStringLiteral(" @ 180.00"));
+  }
+  EXPECT_EQ(purchase.cells[1].lines, six) << "eight items show the first six, one line each";
+  EXPECT_TRUE(partnerStatementRow(s, st.data[1], QStringLiteral("BDT")).cells[1].lines.empty()) << "no items";
   EXPECT_EQ(partnerStatementRow(s, st.data[1], QStringLiteral("BDT")).cells[1].text,
             QString::fromUtf8("Payment to supplier \u00b7 Bank transfer"));
   EXPECT_EQ(partnerStatementRow(s, st.data[2], QStringLiteral("BDT")).cells[1].text, QStringLiteral("Sale on due"));
@@ -211,6 +221,10 @@ TEST(PartnerPageTest, TheHeadingAndSetoffsFollowTheRightsAndATruncatedStatementS
   PartnerPageRig none;
   PartnerScreen* screen = none.open(partnerStatementJson(false, partnerPageJson("0.00")));
   EXPECT_FALSE(screen->adjustButton()->isEnabled()) << "nothing to set off";
+  auto* lines = qobject_cast<DataTable*>(screen->lineRows()->parent());
+  ASSERT_NE(lines, nullptr);
+  EXPECT_GT(lines->rowHeight(0), lines->rowHeight(1)) << "the purchase's items stand one under another";
+  EXPECT_EQ(lines->rowHeight(1), lines->rowHeight(2));
 }
 
 TEST(PartnerPageTest, ASetoffKeepsOneKeyOverAFailedTrySendsNoBlankNoteAndANewOpeningHasANewKey) {

@@ -1,8 +1,9 @@
 // The trade partners list: how a net position reads and is coloured, and the list over the fake
 // service: what a page sends, a search from page 3 going back to page 1, the page count, the
-// empty state of a search without hits, and a row opening the partner.
+// empty state of a search without hits, a row opening the partner, and the list's keys.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 #include "features/suppliers/model/partners_list.h"
 #include "features/suppliers/ui/partners_screen.h"
 #include "suppliers_rig.h"
+#include "support/list_keys.h"
 #include "support/screenshots.h"
 
 namespace ivrelt {
@@ -121,6 +123,38 @@ TEST(PartnersListTest, ASearchWithoutHitsShowsTheEmptyStateAndARowOpensThePartne
   page.rig.screenClock->advance(300ms);
   ASSERT_TRUE(spinUntil([&] { return screen->frame()->view().state == PageState::empty; }));
   EXPECT_EQ(screen->frame()->view().emptyTitle, QStringLiteral("No trade partners yet"));
+}
+
+TEST(PartnersListTest, TheListIsWorkedFromTheKeyboardAndF5ReadsThePageOnceMore) {
+  PartnersRig page;
+  page.rig.rig.service.on(
+      "GET", kPartnersPath,
+      FakeAnswer::json(Json{{"data", Json::array({partnerRowJson("p1", "Corner Store", "-250.00"),
+                                                  partnerRowJson("p2", "Rahim Traders", "250.00")})},
+                            {"total", 2},
+                            {"page", 1},
+                            {"limit", 20}}));
+  PartnersScreen* screen = page.open();
+  ASSERT_TRUE(spinUntil([&] { return screen->rows()->rowCount() == 2; }));
+  QApplication::setActiveWindow(&page.rig.window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page.rig.window));
+  const auto reads = [&page] { return static_cast<int>(page.rig.requests("GET", kPartnersPath).size()); };
+  test::expectListKeys({.search = screen->searchField(),
+                        .table = screen->frame()->table(),
+                        .opened = [&page] { return page.opened; },
+                        .refreshes = reads});
+  EXPECT_EQ(page.opened.back(), QStringLiteral("/shop/partners/p2")) << "Down moved to the second partner";
+  // One press, one read of the page shown.
+  ASSERT_TRUE(spinUntil([&] { return screen->rows()->rowCount() == 2; }));
+  test::drainEvents();
+  const int before = reads();
+  screen->frame()->table()->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(screen->frame()->table(), Qt::Key_F5);
+  ASSERT_TRUE(spinUntil([&] { return reads() == before + 1; }));
+  test::drainEvents();
+  EXPECT_EQ(reads(), before + 1);
+  EXPECT_EQ(QUrlQuery(QString::fromStdString(page.rig.requests("GET", kPartnersPath).back().query)).toString(),
+            QStringLiteral("page=1&limit=20&sortOrder=desc"));
 }
 
 TEST(PartnersListTest, Pictures) {
