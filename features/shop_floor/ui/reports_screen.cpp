@@ -133,6 +133,7 @@ ReportsScreen::ReportsScreen(ProviderContainer& container, Open open, QWidget* p
     card->setObjectName(QStringLiteral("reportsSalesCard"));
     card->setFixedWidth(kSalesCardWidth);
     cards->layout()->addWidget(card);
+    cards->layout()->setAlignment(card, Qt::AlignTop);
   }
   salesLines->addWidget(cards);
   uncosted_ = reportSmall(sales, "reportsUncosted");
@@ -163,6 +164,7 @@ ReportsScreen::ReportsScreen(ProviderContainer& container, Open open, QWidget* p
                            breakdownRow);
     panel.panel->setFixedWidth(kBreakdownWidth);
     breakdownRow->layout()->addWidget(panel.panel);
+    breakdownRow->layout()->setAlignment(panel.panel, Qt::AlignTop);
   }
   salesLines->addWidget(breakdownRow);
   top_ = makeTablePanel(
@@ -190,6 +192,7 @@ ReportsScreen::ReportsScreen(ProviderContainer& container, Open open, QWidget* p
     card->setObjectName(QStringLiteral("reportsStockCard"));
     card->setFixedWidth(kSalesCardWidth);
     stockCardRow->layout()->addWidget(card);
+    stockCardRow->layout()->setAlignment(card, Qt::AlignTop);
   }
   stockLines->addWidget(stockCardRow);
   reorder_ = makeTablePanel({{QString(), 4}, {QString(), 2, true}, {QString(), 2, true}, {QString(), 2, true}}, {},
@@ -477,6 +480,7 @@ void ReportsScreen::showAge(const PosStrings& strings) {
       card->setObjectName(QStringLiteral("reportsAgingCard"));
       card->setFixedWidth(kAgingCardWidth);
       agingRow_->layout()->addWidget(card);
+      agingRow_->layout()->setAlignment(card, Qt::AlignTop);
       agingCards_.push_back(card);
     }
     for (std::size_t i = 0; i < agingCards_.size(); ++i) {

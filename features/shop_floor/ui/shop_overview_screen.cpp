@@ -90,6 +90,7 @@ ShopOverviewScreen::ShopOverviewScreen(ProviderContainer& container, Open open, 
     cards_[i]->setObjectName(QStringLiteral("overviewCard"));
     cards_[i]->setFixedWidth(kOverviewCardWidth);
     row->layout()->addWidget(cards_[i]);
+    row->layout()->setAlignment(cards_[i], Qt::AlignTop);
   }
   column->addWidget(today);
 
@@ -100,8 +101,9 @@ ShopOverviewScreen::ShopOverviewScreen(ProviderContainer& container, Open open, 
   allSales_ = overviewTextButton(page, "overviewAllSales");
   connect(allSales_, &QPushButton::clicked, this, [this] { go(QStringLiteral("/pos/sales")); });
   recentPages_ = new QStackedWidget(page);
+  // The time column takes three parts, not two: at two a date with its time is cut short.
   recent_ = new SfTable(
-      {{QString(), 2}, {QString(), 2}, {QString(), 3}, {QString(), 2, true}},
+      {{QString(), 2}, {QString(), 3}, {QString(), 3}, {QString(), 2, true}},
       [this](const QString& id) { go(Routes::sale(id)); }, recentPages_);
   recent_->setObjectName(QStringLiteral("overviewRecent"));
   noSales_ = new EmptyState({}, {}, {}, recentPages_);
@@ -111,6 +113,7 @@ ShopOverviewScreen::ShopOverviewScreen(ProviderContainer& container, Open open, 
   latestPanel_ = new Panel(recentPages_, {.title = QString(), .actions = {allSales_}}, panels);
   latestPanel_->setFixedWidth(kLatestWidth);
   panels->layout()->addWidget(latestPanel_);
+  panels->layout()->setAlignment(latestPanel_, Qt::AlignTop);
 
   registers_ = overviewTextButton(page, "overviewRegisters");
   connect(registers_, &QPushButton::clicked, this, [this] { go(QStringLiteral("/shop/registers")); });
@@ -133,6 +136,7 @@ ShopOverviewScreen::ShopOverviewScreen(ProviderContainer& container, Open open, 
   shiftsPanel_ = new Panel(shiftPages_, {.title = QString(), .actions = {registers_}}, panels);
   shiftsPanel_->setFixedWidth(kShiftsWidth);
   panels->layout()->addWidget(shiftsPanel_);
+  panels->layout()->setAlignment(shiftsPanel_, Qt::AlignTop);
   column->addWidget(panels);
   column->addWidget(standing);
   column->addStretch(1);
