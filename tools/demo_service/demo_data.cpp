@@ -12,6 +12,7 @@
 #include "demo_notifications.h"
 #include "demo_online.h"
 #include "demo_payments.h"
+#include "demo_shop_floor.h"
 
 #include "demo_order_actions.h"
 #include "demo_partners.h"
@@ -172,6 +173,8 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   // After the suppliers, whose item search asks the same list.
   scriptBarcodes(service, shop);
   scriptPayments(service, orders);
+  // After the counter: its settings give way to the shop settings that a save writes.
+  scriptShopFloor(service);
   return shop;
 }
 
