@@ -66,7 +66,9 @@ int FlowRow::arrange(const QRect& rect, bool apply) const {
     int x = area.x();
     for (QLayoutItem* item : line) {
       const QSize size = item->sizeHint().boundedTo(QSize(area.width(), item->sizeHint().height()));
-      if (apply) item->setGeometry(QRect(QPoint(x, top + lineHeight - size.height()), size));
+      // Bottoms aligned, unless the item asks for its top at the line's top (cards and panels).
+      const int y = (item->alignment() & Qt::AlignTop) ? top : top + lineHeight - size.height();
+      if (apply) item->setGeometry(QRect(QPoint(x, y), size));
       x += size.width() + gap;
     }
     used = top + lineHeight - area.y();

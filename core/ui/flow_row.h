@@ -1,7 +1,8 @@
 #pragma once
 // Widgets side by side that go on to a new line when the width runs out, each at its own size
-// hint, bottoms aligned within a line (a field under its caption beside a plain button). For a
-// row of filters or actions that must not make its page wider than the window.
+// hint, bottoms aligned within a line (a field under its caption beside a plain button), or tops
+// for an item given Qt::AlignTop (setAlignment). For a row of filters, actions or cards that must
+// not make its page wider than the window.
 #include <QLayout>
 #include <QList>
 

@@ -53,12 +53,12 @@ TEST(StringTables, HoldEveryFamilyInTableOrder) {
       {"z", 12},      {"scan", 4},      {"sync", 14},    {"drawer", 25},  {"noSale", 5},    {"camera", 6},
       {"meta", 2},    {"dev", 35},      {"off", 8},      {"app", 1},      {"quick", 11},    {"gadget", 32},
       {"start", 10},  {"keys", 10},     {"m", 998},      {"desk", 1076},  {"dlg", 70},      {"sf", 228},
-      {"kit", 12},    {"sf", 199},      {"tp", 65},      {"form", 9},     {"bill", 2},      {"scan", 1},
+      {"kit", 12},    {"sf", 200},      {"tp", 65},      {"form", 9},     {"bill", 2},      {"scan", 1},
       {"held", 1},    {"line", 1},      {"desk", 4},     {"sf", 1},       {"desk", 8},      {"m", 1},
       {"sf", 3},      {"desk", 31},     {"dues", 2},     {"desk", 74}};
   const auto& keys = englishTable().keys;
-  ASSERT_EQ(rowOrder().size(), 3917u);
-  ASSERT_EQ(keys.size(), 3917u);
+  ASSERT_EQ(rowOrder().size(), 3918u);
+  ASSERT_EQ(keys.size(), 3918u);
   std::vector<std::pair<std::string, int>> seen;
   for (const auto i : rowOrder()) {
     const std::string key(keys[i]);

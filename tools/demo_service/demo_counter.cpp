@@ -12,6 +12,7 @@
 #include <set>
 
 #include "demo_shop.h"
+#include "demo_shop_floor.h"
 #include "support/fake_service.h"
 
 namespace ivrelt::demo {
@@ -1451,8 +1452,14 @@ struct DemoRoutes {
     });
     add(service, shop, "GET", pos + "/sales",
         [](DemoShop&, DemoCounter& c, const FakeRequest& r, Later&) { return FakeAnswer::json(salesPageJson(c, r)); });
-    add(service, shop, "GET", pos + "/reports/sales",
-        [](DemoShop&, DemoCounter& c, const FakeRequest& r, Later&) { return FakeAnswer::json(reportJson(c, r)); });
+    // The shop reports name a channel and read the shop floor's month; the counter's own
+    // screens name none and read the sales rung up here.
+    add(service, shop, "GET", pos + "/reports/sales", [](DemoShop&, DemoCounter& c, const FakeRequest& r, Later&) {
+      if (r.query.find("channel=") != std::string::npos) {
+        return FakeAnswer::json(shopFloorSalesReport(r, shopFloorToday()));
+      }
+      return FakeAnswer::json(reportJson(c, r));
+    });
 
     // What exists already: after a restart of the service too.
     std::vector<std::string> registers, sessions, sales, customers;

@@ -14,6 +14,7 @@
 #include "demo_online.h"
 #include "demo_payments.h"
 #include "demo_settings.h"
+#include "demo_shop_floor.h"
 
 #include "demo_order_actions.h"
 #include "demo_partners.h"
@@ -178,6 +179,8 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptDiscounts(service, QDateTime::currentMSecsSinceEpoch());
   // After the counter, whose short store record gives way to the whole one.
   scriptSettings(service);
+  // After the counter: its settings give way to the shop settings that a save writes.
+  scriptShopFloor(service);
   return shop;
 }
 

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +39,25 @@ QPainterPath barPath(const QRectF& r) {
   return path;
 }
 
+// A bar rounded at all four corners.
+QPainterPath roundBarPath(const QRectF& r) {
+  QPainterPath path;
+  const double radius = std::min({3.0, r.width() / 2, r.height() / 2});
+  path.addRoundedRect(r, radius, radius);
+  return path;
+}
+
+bool animationsOn = true;
+
 }  // namespace
 
-BarChart::BarChart(BarChartStyle style, int height, QWidget* parent) : Live<QWidget>(parent), style_(std::move(style)) {
+void setChartAnimations(bool on) { animationsOn = on; }
+bool chartAnimations() { return animationsOn; }
+
+BarChart::BarChart(BarChartStyle style, int height, QWidget* parent)
+    : Live<QWidget>(parent), style_(std::move(style)), height_(height) {
   setObjectName(QStringLiteral("barChart"));
-  setFixedHeight(height);
+  setFixedHeight(style_.placeholderHeight > 0 ? style_.placeholderHeight : height);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setMouseTracking(true);
   setTextStyle(this, &TextTheme::labelSmall);
@@ -50,8 +65,40 @@ BarChart::BarChart(BarChartStyle style, int height, QWidget* parent) : Live<QWid
 }
 
 void BarChart::setBars(std::vector<ChartBar> bars) {
+  std::vector<double> from = showsPlaceholder() ? std::vector<double>() : shownValues();
   bars_ = std::move(bars);
+  if (style_.placeholderHeight > 0) setFixedHeight(showsPlaceholder() ? style_.placeholderHeight : height_);
+  if (style_.animationMs > 0 && animationsOn && !showsPlaceholder()) {
+    from_ = std::move(from);
+    if (animation_ == nullptr) {
+      animation_ = new QVariantAnimation(this);
+      animation_->setStartValue(0.0);
+      animation_->setEndValue(1.0);
+      animation_->setEasingCurve(QEasingCurve::Linear);
+      connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        progress_ = value.toDouble();
+        update();
+      });
+    }
+    animation_->stop();
+    animation_->setDuration(style_.animationMs);
+    progress_ = 0;
+    animation_->start();
+  } else {
+    progress_ = 1;
+  }
   update();
+}
+
+std::vector<double> BarChart::shownValues() const {
+  std::vector<double> values;
+  values.reserve(bars_.size());
+  for (std::size_t i = 0; i < bars_.size(); ++i) {
+    const double to = bars_[i].value;
+    const double from = i < from_.size() ? from_[i] : 0.0;
+    values.push_back(progress_ >= 1 ? to : from + (to - from) * progress_);
+  }
+  return values;
 }
 
 double BarChart::top() const {
@@ -79,10 +126,9 @@ QRectF BarChart::plotRect() const {
 
 std::vector<QRectF> BarChart::barGeometry() const {
   if (showsPlaceholder()) return {};
-  std::vector<double> values;
-  for (const auto& b : bars_) values.push_back(b.value);
   const double axisMax = style_.axis ? valueAxis(top()).max : top();
-  return barRects(plotRect(), values, axisMax, barWidth(bars_.size()));
+  const int thickness = style_.report ? reportBarWidth(bars_.size()) : barWidth(bars_.size());
+  return barRects(plotRect(), shownValues(), axisMax, thickness);
 }
 
 QSize BarChart::sizeHint() const { return {480, height()}; }
@@ -118,13 +164,15 @@ void BarChart::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(colors.brand);
   for (const QRectF& r : rects) {
-    if (r.height() > 0) p.drawPath(barPath(r));
+    if (r.height() > 0) p.drawPath(style_.report ? roundBarPath(r) : barPath(r));
   }
   // Bottom labels: stepped ones as the chart's rule says; otherwise each that does not run into
   // the one before, so a narrow chart thins its labels instead of overprinting them.
   p.setPen(colors.inkMuted);
   std::vector<int> positions;
-  if (style_.steppedLabels) {
+  if (style_.report) {
+    positions = reportLabelledPositions(bars_.size());
+  } else if (style_.steppedLabels) {
     positions = labelledPositions(bars_.size());
   } else {
     for (int i = 0; i < static_cast<int>(bars_.size()); ++i) positions.push_back(i);
@@ -137,7 +185,7 @@ void BarChart::paintEvent(QPaintEvent*) {
     const double w = metrics.horizontalAdvance(label);
     const double centre = rects[static_cast<std::size_t>(i)].center().x();
     const double left = std::clamp(centre - w / 2, 0.0, std::max(0.0, width() - w));
-    if (!style_.steppedLabels && left < lastRight + 4) continue;
+    if (!style_.steppedLabels && !style_.report && left < lastRight + 4) continue;
     p.drawText(QRectF(left, labelTop, w + 1, metrics.height()), Qt::AlignCenter, label);
     lastRight = left + w;
   }

@@ -11,6 +11,8 @@
 #include "core/ui/charts/chart_inputs.h"
 #include "core/ui/live.h"
 
+class QVariantAnimation;
+
 namespace ivrelt {
 
 struct BarChartStyle {
@@ -21,7 +23,19 @@ struct BarChartStyle {
   bool steppedLabels = false;
   // Shown instead of the bars when there are none or none is above 0 (a text key).
   QString emptyKey;
+  // The shop reports' bars: 14 or 6 wide (reportBarWidth), rounded at all four corners, labelled
+  // at reportLabelledPositions only.
+  bool report = false;
+  // The height of the chart while it shows the placeholder; 0 keeps its own.
+  int placeholderHeight = 0;
+  // A change of the bars grows them from their old heights to the new ones over this long, on a
+  // linear curve; 0 (or animations switched off) shows the new heights at once.
+  int animationMs = 0;
 };
+
+// Chart animations on (the default) or off: tests switch them off so what is drawn is the data.
+void setChartAnimations(bool on);
+bool chartAnimations();
 
 class BarChart : public Live<QWidget> {
   Q_OBJECT
@@ -48,9 +62,15 @@ class BarChart : public Live<QWidget> {
  private:
   double top() const;
   int leftMargin() const;
+  // The heights drawn: the bars' values, or on their way to them while a change animates.
+  std::vector<double> shownValues() const;
 
   BarChartStyle style_;
+  int height_;
   std::vector<ChartBar> bars_;
+  std::vector<double> from_;
+  double progress_ = 1;
+  QVariantAnimation* animation_ = nullptr;
 };
 
 // Daily revenue bars of exactly `height` pixels, or "No orders in this period" when nothing sold.

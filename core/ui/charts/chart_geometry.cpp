@@ -39,6 +39,20 @@ std::vector<int> labelledPositions(std::size_t points) {
   return out;
 }
 
+int reportBarWidth(std::size_t points) { return points <= 40 ? 14 : 6; }
+
+int reportLabelStep(std::size_t points) {
+  const auto step = static_cast<long long>((points + 11) / 12);
+  return static_cast<int>(std::clamp<long long>(step, 1, 1024));
+}
+
+std::vector<int> reportLabelledPositions(std::size_t points) {
+  std::vector<int> out;
+  const int step = reportLabelStep(points);
+  for (int i = 0; i < static_cast<int>(points); i += step) out.push_back(i);
+  return out;
+}
+
 std::vector<QRectF> barRects(const QRectF& plot, const std::vector<double>& values, double axisMax, int width) {
   std::vector<QRectF> out;
   if (values.empty() || !(axisMax > 0)) return out;

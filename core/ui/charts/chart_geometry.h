@@ -26,6 +26,13 @@ int labelStep(std::size_t points);
 // The labelled positions: the multiples of the step, and the last one.
 std::vector<int> labelledPositions(std::size_t points);
 
+// The shop reports' bars: 14 wide up to 40 points, 6 from 41.
+int reportBarWidth(std::size_t points);
+// Their bottom labels: every step-th bar, step = ceil(points / 12) within 1..1024, and no other
+// (the last bar too only when it falls on the step).
+int reportLabelStep(std::size_t points);
+std::vector<int> reportLabelledPositions(std::size_t points);
+
 // One bar per value across `plot`, each centred in an equal share of the width and as tall as its
 // value on `axis`; a bar never grows wider than its share.
 std::vector<QRectF> barRects(const QRectF& plot, const std::vector<double>& values, double axisMax, int width);

@@ -23,6 +23,7 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/delta_text.h"
 #include "core/ui/feedback.h"
+#include "core/ui/flow_row.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "l10n/string_tables.h"
@@ -514,3 +515,29 @@ TEST(DisposeAfterDialogTest, DeletesInOrderAfterTheDelaySkippingTheGone) {
 
 }  // namespace
 }  // namespace ivrelt
+
+// A flow row lines its items up along their bottoms, but an item given Qt::AlignTop keeps its top
+// at the line's top; the next line starts under the tallest item either way.
+TEST(FlowRowLayout, AlignsBottomsUnlessAnItemAsksForItsTop) {
+  QWidget row;
+  auto* flow = new ivrelt::FlowRow(10, &row);
+  auto fixed = [&row, flow](int width, int height) {
+    auto* w = new QWidget(&row);
+    w->setFixedSize(width, height);
+    flow->addWidget(w);
+    return w;
+  };
+  QWidget* tall = fixed(100, 80);
+  QWidget* bottom = fixed(100, 20);
+  QWidget* top = fixed(100, 30);
+  flow->setAlignment(top, Qt::AlignTop);
+  QWidget* wrapped = fixed(300, 10);
+  row.resize(330, 200);
+  flow->setGeometry(QRect(0, 0, 330, 200));
+
+  EXPECT_EQ(tall->geometry(), QRect(0, 0, 100, 80));
+  EXPECT_EQ(bottom->geometry(), QRect(110, 60, 100, 20));
+  EXPECT_EQ(top->geometry(), QRect(220, 0, 100, 30));
+  EXPECT_EQ(wrapped->geometry().left(), 0);
+  EXPECT_GE(wrapped->geometry().top(), 80);
+}
