@@ -127,7 +127,8 @@ CheckoutTab::CheckoutTab(ProviderContainer& container, std::shared_ptr<StoreSett
   cod_ = new SettingSwitch;
   cod_->setObjectName(QStringLiteral("codSwitch"));
   codFee_ = amountRow("codFee");
-  codFee_->setFixedWidth(320);
+  // Only the input is narrow: a narrow row wraps its hint onto lines the panel does not make room for.
+  codFee_->input()->setMaximumWidth(320);
   codPanel_ = new Panel(stacked({cod_, codFee_}), {.title = QString()});
   body_->addSection(codPanel_);
 
