@@ -326,10 +326,11 @@ void ReportsScreen::follow() {
   reportsWatch_->clear();
   // Without the right nothing is asked of the service.
   if (access_ == PageAccess::open) {
+    // An answer shows its own section only; the texts around are already in place.
     reportsWatch_->on(
-        stockReportProvider, [this](const auto&) { render(); }, false);
+        stockReportProvider, [this](const auto&) { showStock(t(this)); }, false);
     reportsWatch_->on(
-        stockAgeProvider, [this](const auto&) { render(); }, false);
+        stockAgeProvider, [this](const auto&) { showAge(t(this)); }, false);
   }
   watchKey();
 }
@@ -343,7 +344,7 @@ void ReportsScreen::watchKey() {
     salesWatch_->on(
         salesReportProvider(key),
         [this, key](const auto&) {
-          if (key == key_) render();
+          if (key == key_) showSales(t(this));
         },
         false);
   }
