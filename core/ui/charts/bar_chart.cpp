@@ -163,9 +163,20 @@ void BarChart::paintEvent(QPaintEvent*) {
   const std::vector<QRectF> rects = barGeometry();
   p.setPen(Qt::NoPen);
   p.setBrush(colors.brand);
+  // Corners rounded by less than a pixel do not show: such report bars (a year of days) are filled
+  // as plain rectangles in one call, several times cheaper than a path each.
+  QList<QRectF> plain;
   for (const QRectF& r : rects) {
-    if (r.height() > 0) p.drawPath(style_.report ? roundBarPath(r) : barPath(r));
+    if (r.height() <= 0) continue;
+    if (!style_.report) {
+      p.drawPath(barPath(r));
+    } else if (std::min(r.width(), r.height()) < 2) {
+      plain.push_back(r);
+    } else {
+      p.drawPath(roundBarPath(r));
+    }
   }
+  if (!plain.isEmpty()) p.drawRects(plain.constData(), static_cast<int>(plain.size()));
   // Bottom labels: stepped ones as the chart's rule says; otherwise each that does not run into
   // the one before, so a narrow chart thins its labels instead of overprinting them.
   p.setPen(colors.inkMuted);

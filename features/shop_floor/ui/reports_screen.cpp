@@ -35,6 +35,7 @@ namespace {
 constexpr int kSalesCardWidth = 220;
 constexpr int kBreakdownWidth = 460;
 constexpr int kAgingCardWidth = 200;
+constexpr int kAgingCardsMade = 4;
 constexpr int kBarsHeight = 220;
 constexpr int kNothingHeight = 80;
 
@@ -216,6 +217,8 @@ ReportsScreen::ReportsScreen(ProviderContainer& container, Open open, QWidget* p
   ageBoxLines->addWidget(ageHint_);
   agingRow_ = reportFlow(ageBox, "reportsAgingCards");
   ageBoxLines->addWidget(agingRow_);
+  // The usual four buckets are made with the page, so the answer only fills them in.
+  for (int i = 0; i < kAgingCardsMade; ++i) addAgingCard()->hide();
   agePanel_ = new Panel(ageBox, {.title = QString()}, age);
   ageLines->addWidget(agePanel_);
   oldest_ = makeTablePanel(
@@ -278,6 +281,16 @@ ReportsScreen::TablePanel ReportsScreen::makeTablePanel(std::vector<SfColumn> co
   return out;
 }
 
+StatCard* ReportsScreen::addAgingCard() {
+  auto* card = new StatCard({}, {}, std::nullopt, {}, std::nullopt, agingRow_);
+  card->setObjectName(QStringLiteral("reportsAgingCard"));
+  card->setFixedWidth(kAgingCardWidth);
+  agingRow_->layout()->addWidget(card);
+  agingRow_->layout()->setAlignment(card, Qt::AlignTop);
+  agingCards_.push_back(card);
+  return card;
+}
+
 QPushButton* ReportsScreen::makeCsv(const api::ShopReportExport& kind, QWidget* parent) {
   auto* button = new QPushButton(parent);
   button->setObjectName(QStringLiteral("reportsCsv"));
@@ -326,10 +339,11 @@ void ReportsScreen::follow() {
   reportsWatch_->clear();
   // Without the right nothing is asked of the service.
   if (access_ == PageAccess::open) {
+    // An answer shows its own section only; the texts around are already in place.
     reportsWatch_->on(
-        stockReportProvider, [this](const auto&) { render(); }, false);
+        stockReportProvider, [this](const auto&) { showStock(t(this)); }, false);
     reportsWatch_->on(
-        stockAgeProvider, [this](const auto&) { render(); }, false);
+        stockAgeProvider, [this](const auto&) { showAge(t(this)); }, false);
   }
   watchKey();
 }
@@ -343,7 +357,7 @@ void ReportsScreen::watchKey() {
     salesWatch_->on(
         salesReportProvider(key),
         [this, key](const auto&) {
-          if (key == key_) render();
+          if (key == key_) showSales(t(this));
         },
         false);
   }
@@ -475,14 +489,7 @@ void ReportsScreen::showAge(const PosStrings& strings) {
     ageHint_->setText(agingHint(strings, r, currency));
     const std::vector<ReportCard> cards = ivrelt::agingCards(strings, r, currency);
     // Cards are kept and relabelled; only more buckets than ever before make new ones.
-    while (agingCards_.size() < cards.size()) {
-      auto* card = new StatCard({}, {}, std::nullopt, {}, std::nullopt, agingRow_);
-      card->setObjectName(QStringLiteral("reportsAgingCard"));
-      card->setFixedWidth(kAgingCardWidth);
-      agingRow_->layout()->addWidget(card);
-      agingRow_->layout()->setAlignment(card, Qt::AlignTop);
-      agingCards_.push_back(card);
-    }
+    while (agingCards_.size() < cards.size()) addAgingCard()->hide();
     for (std::size_t i = 0; i < agingCards_.size(); ++i) {
       agingCards_[i]->setVisible(i < cards.size());
       if (i >= cards.size()) continue;

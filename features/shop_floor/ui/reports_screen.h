@@ -85,6 +85,7 @@ class ReportsScreen : public Live<QWidget> {
   void showSales(const PosStrings& strings);
   void showStock(const PosStrings& strings);
   void showAge(const PosStrings& strings);
+  StatCard* addAgingCard();
   QPushButton* makeCsv(const api::ShopReportExport& kind, QWidget* parent);
   QCoro::Task<> exportCsv(api::ShopReportExport kind);
   TablePanel makeTablePanel(std::vector<SfColumn> columns, std::function<void(const QString&)> onTap,
