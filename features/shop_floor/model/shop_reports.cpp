@@ -129,7 +129,7 @@ QString tenderLabel(const PosStrings& strings, const QString& code) {
   return strings(QStringLiteral("tender.") + code);
 }
 
-BreakdownSpec breakdownSpec(Breakdown breakdown) {
+BreakdownLayout breakdownLayout(Breakdown breakdown) {
   using K = api::ShopReportExport;
   switch (breakdown) {
     case Breakdown::tenders:
@@ -164,7 +164,7 @@ const std::vector<api::ReportPointDto>& breakdownPoints(const api::SalesReportDt
 
 std::vector<TableRow> breakdownRows(const PosStrings& strings, const api::SalesReportDto& report, Breakdown breakdown,
                                     const QString& currency) {
-  const BreakdownSpec spec = breakdownSpec(breakdown);
+  const BreakdownLayout shape = breakdownLayout(breakdown);
   const std::vector<api::ReportPointDto>& points = breakdownPoints(report, breakdown);
   std::vector<TableRow> rows;
   rows.reserve(points.size());
@@ -172,7 +172,7 @@ std::vector<TableRow> breakdownRows(const PosStrings& strings, const api::SalesR
     const api::ReportPointDto& p = points[i];
     TableRow row{QString::number(i), {}};
     row.cells.push_back(nameCell(breakdown == Breakdown::tenders ? tenderLabel(strings, p.label) : p.label));
-    if (spec.countKey != nullptr) row.cells.push_back({.text = countText(p.count)});
+    if (shape.countKey != nullptr) row.cells.push_back({.text = countText(p.count)});
     row.cells.push_back(amountCell(p.amount, currency));
     rows.push_back(std::move(row));
   }

@@ -87,14 +87,14 @@ QString tenderLabel(const PosStrings& strings, const QString& code);
 enum class Breakdown { tenders, cashiers, expenses, registers, categories };
 inline constexpr Breakdown kBreakdowns[] = {Breakdown::tenders, Breakdown::cashiers, Breakdown::expenses,
                                             Breakdown::registers, Breakdown::categories};
-struct BreakdownSpec {
+struct BreakdownLayout {
   const char* titleKey;
   api::ShopReportExport kind;
   const char* countKey;  // none: no count column
   const char* amountKey;
   const char* hintKey;  // none: no description
 };
-BreakdownSpec breakdownSpec(Breakdown breakdown);
+BreakdownLayout breakdownLayout(Breakdown breakdown);
 const std::vector<api::ReportPointDto>& breakdownPoints(const api::SalesReportDto& report, Breakdown breakdown);
 // Name, then the count when the panel has that column, then the amount, emphasised.
 std::vector<TableRow> breakdownRows(const PosStrings& strings, const api::SalesReportDto& report, Breakdown breakdown,

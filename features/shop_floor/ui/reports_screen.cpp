@@ -156,12 +156,12 @@ ReportsScreen::ReportsScreen(ProviderContainer& container, Open open, QWidget* p
   salesLines->addWidget(hourPanel_);
   auto* breakdownRow = reportFlow(sales, "reportsBreakdowns");
   for (Breakdown which : kBreakdowns) {
-    const BreakdownSpec spec = breakdownSpec(which);
+    const BreakdownLayout shape = breakdownLayout(which);
     std::vector<SfColumn> columns{{QString(), 3}};
-    if (spec.countKey != nullptr) columns.push_back({QString(), 2, true});
+    if (shape.countKey != nullptr) columns.push_back({QString(), 2, true});
     columns.push_back({QString(), 2, true});
     TablePanel& panel = breakdowns_[static_cast<std::size_t>(which)];
-    panel = makeTablePanel(std::move(columns), {}, {makeCsv(spec.kind, breakdownRow)}, spec.hintKey != nullptr,
+    panel = makeTablePanel(std::move(columns), {}, {makeCsv(shape.kind, breakdownRow)}, shape.hintKey != nullptr,
                            breakdownRow);
     panel.panel->setFixedWidth(kBreakdownWidth);
     breakdownRow->layout()->addWidget(panel.panel);
@@ -390,14 +390,14 @@ void ReportsScreen::render() {
   dayPanel_->setTitle(strings("sf.rep.byDay"));
   hourPanel_->setTitle(strings("sf.rep.byHour"));
   for (Breakdown which : kBreakdowns) {
-    const BreakdownSpec spec = breakdownSpec(which);
+    const BreakdownLayout shape = breakdownLayout(which);
     const TablePanel& panel = breakdowns_[static_cast<std::size_t>(which)];
-    panel.panel->setTitle(strings(spec.titleKey));
-    if (panel.hint != nullptr) panel.hint->setText(strings(spec.hintKey));
+    panel.panel->setTitle(strings(shape.titleKey));
+    if (panel.hint != nullptr) panel.hint->setText(strings(shape.hintKey));
     panel.nothing->setText(strings("sf.rep.nothing"));
     QStringList labels{strings("sf.rep.name")};
-    if (spec.countKey != nullptr) labels << strings(spec.countKey);
-    labels << strings(spec.amountKey);
+    if (shape.countKey != nullptr) labels << strings(shape.countKey);
+    labels << strings(shape.amountKey);
     panel.table->setColumnLabels(labels);
   }
   top_.panel->setTitle(strings("sf.rep.topProducts"));

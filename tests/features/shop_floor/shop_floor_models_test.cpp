@@ -113,7 +113,7 @@ TEST(ShopReports, BreakdownRowsFollowTheirPanel) {
   ASSERT_EQ(expenses.size(), 1u);
   EXPECT_EQ(expenses[0].cells.size(), 2u);
   EXPECT_EQ(expenses[0].cells[1].text, QStringLiteral("৳1,200.00"));
-  EXPECT_EQ(breakdownSpec(Breakdown::expenses).countKey, nullptr);
+  EXPECT_EQ(breakdownLayout(Breakdown::expenses).countKey, nullptr);
   // A product row opens its page only with an id.
   const std::vector<TableRow> top = topProductRows(report, QStringLiteral("BDT"));
   ASSERT_EQ(top.size(), 2u);
