@@ -513,16 +513,18 @@ CategoriesDialog::CategoriesDialog(QWidget* parent, ProviderContainer& container
 
 QCoro::Task<> CategoriesDialog::addCategory() {
   const QString name = name_->text().trimmed();
-  if (name.isEmpty() || adding_) co_return;
+  if ((name.isEmpty() && !addKey_.pending()) || adding_) co_return;
   QPointer<CategoriesDialog> self(this);
   ProviderContainer* container = &container_;
   adding_ = true;
   render();
-  const KeyedAttempt attempt =
-      co_await sendExpenseWrite(*container, KeyedRequest{"POST", QStringLiteral("/api/v1/app/pos/expense-categories"),
+  const KeyedRequest request = addKey_.take(KeyedRequest{"POST", QStringLiteral("/api/v1/app/pos/expense-categories"),
                                                          writeBody(Json{{"name", name.toStdString()}})});
+  const KeyedWrite write{.send = keyedSender(container->read(posApiProvider)->httpClient())};
+  const KeyedAttempt attempt = co_await sendAttempt(write, request, addKey_.value());
   if (attempt.record) container->invalidate(expenseCategoriesProvider);
   if (!self) co_return;
+  addKey_.settle(attempt.outcome);
   adding_ = false;
   if (attempt.record) {
     name_->clear();
@@ -570,6 +572,8 @@ void CategoriesDialog::render() {
   setTextStyle(nameLabel_, &TextTheme::labelLarge);
   add_->setText(buttonLabel(s("sf.exp.addCategory")));
   add_->setEnabled(!adding_);
+  // While the last add's outcome is unknown the name stays as sent, for a retry of those bytes.
+  name_->setReadOnly(adding_ || addKey_.pending());
   close_->setText(buttonLabel(s("desk.close")));
 }
 

@@ -135,6 +135,7 @@ class CategoriesDialog : public Live<QDialog> {
   QLineEdit* nameField() const { return name_; }
   QPushButton* addButton() const { return add_; }
   QVBoxLayout* rows() const { return rows_; }
+  const OpeningKey& addKey() const { return addKey_; }
 
  protected:
   void render() override;
@@ -145,6 +146,9 @@ class CategoriesDialog : public Live<QDialog> {
 
   ProviderContainer& container_;
   bool adding_ = false;
+  // One key for the categories added in this opening: a press after a lost answer resends the
+  // held name under it, so the category is made once.
+  OpeningKey addKey_{QStringLiteral("expense-category-")};
   DialogHeader* header_;
   QVBoxLayout* rows_;
   std::vector<SettingSwitch*> switches_;

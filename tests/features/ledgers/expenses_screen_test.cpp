@@ -317,6 +317,37 @@ TEST(CategoriesDialog, ABlankNameSendsNothingAndAnAddedOneClearsTheField) {
   delete dialog;
 }
 
+TEST(CategoriesDialog, ALostAddIsResentAsItWasUnderItsKeyAndARefusalFreesTheNextAddForANewKey) {
+  ExpensesRig d({"shop.read", "expenses.manage"}, twoCategories(true));
+  d.rig.service.onSequence("POST", "/api/v1/app/pos/expense-categories",
+                           {FakeAnswer::json({{"message", "Try again"}}, 503),
+                            FakeAnswer::json({{"id", "c-3"}, {"name", "Tea"}, {"isActive", true}}, 201),
+                            FakeAnswer::json({{"message", "That name is taken"}}, 409)});
+  auto* dialog = new CategoriesDialog(&d.window, *d.rig.container);
+  dialog->show();
+  const auto posts = [&] { return d.to("POST", "/api/v1/app/pos/expense-categories"); };
+  dialog->nameField()->setText(QStringLiteral("Tea"));
+  dialog->addButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return posts().size() == 1 && dialog->addButton()->isEnabled(); }));
+  EXPECT_TRUE(dialog->nameField()->isReadOnly()) << "the name stays as sent while its outcome is unknown";
+  EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("Tea"));
+  dialog->addButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return dialog->nameField()->text().isEmpty(); }));
+  ASSERT_EQ(posts().size(), 2u);
+  EXPECT_EQ(posts()[1].body, posts()[0].body);
+  EXPECT_EQ(posts()[1].header("idempotency-key"), posts()[0].header("idempotency-key"));
+  EXPECT_FALSE(dialog->nameField()->isReadOnly());
+
+  // Once recorded, the next category of the same opening is a new write under a new key.
+  dialog->nameField()->setText(QStringLiteral("Rent"));
+  dialog->addButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return posts().size() == 3 && dialog->addButton()->isEnabled(); }));
+  EXPECT_NE(posts()[2].header("idempotency-key"), posts()[0].header("idempotency-key"));
+  EXPECT_FALSE(dialog->nameField()->isReadOnly()) << "a refusal frees the name";
+  EXPECT_FALSE(dialog->addKey().pending());
+  delete dialog;
+}
+
 TEST(ExpensesScreenshot, ThePageAndTheDialogWithNoOpenDrawerInBothLanguagesAndThemes) {
   ASSERT_TRUE(registerFonts());
   ExpensesRig d({"shop.read", "expenses.manage"}, twoCategories(true));
