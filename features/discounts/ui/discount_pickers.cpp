@@ -29,6 +29,7 @@
 #include "core/ui/problem_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
+#include "core/ui/shop_floor.h"
 #include "core/ui/theme.h"
 #include "features/discounts/model/discount_form.h"
 #include "l10n/strings.h"

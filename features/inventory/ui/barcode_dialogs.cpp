@@ -22,6 +22,7 @@
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/plain_text.h"
+#include "core/ui/screen_elements.h"
 #include "core/ui/settings_elements.h"
 #include "core/ui/shop_floor.h"
 #include "core/ui/theme.h"

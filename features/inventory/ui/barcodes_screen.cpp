@@ -15,6 +15,7 @@
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/list_frame.h"
+#include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
 #include "core/ui/shop_floor.h"
 #include "core/ui/table_model.h"

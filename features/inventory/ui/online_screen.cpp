@@ -25,6 +25,7 @@
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/list_frame.h"
+#include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
 #include "core/ui/settings_elements.h"
 #include "core/ui/shop_floor.h"

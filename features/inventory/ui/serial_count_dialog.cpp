@@ -29,6 +29,8 @@
 #include "core/ui/plain_text.h"
 #include "core/ui/problem_text.h"
 #include "core/ui/row_list.h"
+#include "core/ui/screen_elements.h"
+#include "core/ui/shop_floor.h"
 #include "core/ui/theme.h"
 #include "features/counter_stock/public/serial_count_launcher.h"
 #include "l10n/strings.h"

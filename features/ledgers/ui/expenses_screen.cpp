@@ -29,6 +29,7 @@
 #include "core/ui/glyphs.h"
 #include "core/ui/input_prefix.h"
 #include "core/ui/list_frame.h"
+#include "core/ui/screen_elements.h"
 #include "core/ui/settings_elements.h"
 #include "core/ui/shop_floor.h"
 #include "core/ui/table_model.h"

@@ -31,6 +31,7 @@
 #include "core/ui/settings_elements.h"
 #include "core/ui/shop_floor.h"
 #include "core/ui/theme.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/shop_floor/model/shop_settings.h"
 
 namespace ivrelt {

@@ -8,6 +8,7 @@
 #include "app/router/routes.h"
 #include "core/state/watch.h"
 #include "core/ui/list_frame.h"
+#include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
 #include "core/ui/shop_floor.h"
 #include "core/ui/table_model.h"

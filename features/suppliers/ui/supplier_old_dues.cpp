@@ -22,6 +22,7 @@
 #include "core/ui/form_rows.h"
 #include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
+#include "core/ui/shop_floor.h"
 #include "core/ui/table_model.h"
 #include "core/ui/theme.h"
 #include "l10n/strings.h"
