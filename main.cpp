@@ -29,6 +29,7 @@
 #include "core/platform/host_context.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/qt_first_frame.h"
+#include "core/platform/stall_phase.h"
 #include "core/platform/test_hooks.h"
 #include "core/platform/window_manager.h"
 #include "core/ui/theme_fonts.h"
@@ -82,6 +83,7 @@ QCoro::Task<> start(platform::HostContext host) {
   // the reporter runs, then the reporter.
   if (host.setEventFailureHandler)
     host.setEventFailureHandler([](std::exception_ptr error) { passUncaught(std::move(error)); });
+  platform::setStallPhaseSink(host.markStallPhase);
   recordArguments(host);
   // The service's configuration check, and the TLS set-up (the backend plugin, the TLS library)
   // its request brings, wait until the first page is on screen: the page does not need them.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <typeinfo>
 
+#include "host/stall_monitor.h"
+
 namespace ivrelt::host {
 
 namespace {
@@ -24,6 +26,11 @@ void writeToStandardError(const std::exception_ptr& error) {
 void GuardedApplication::setFailureHandler(FailureHandler handler) { gHandler = handler; }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+  // The stall monitor's view of what is being delivered; nothing without a monitor.
+  struct Delivery {
+    Delivery(QObject* r, QEvent* e) { StallMonitor::deliveryStarted(r, e); }
+    ~Delivery() { StallMonitor::deliveryEnded(); }
+  } const delivery(receiver, event);
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {

@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "host/host_window.h"
 #include "host/session_bus_warm_up.h"
 #include "host/single_instance.h"
+#include "host/stall_monitor.h"
 #include "host/test_commands.h"
 #ifdef Q_OS_WIN
 #include "host/windows_console.h"
@@ -85,11 +87,14 @@ int main(int argc, char** argv) {
   if (const QString early = host::programFolderBeforeQt(); !early.isEmpty())
     library.emplace(QDir(early).filePath(QString::fromLatin1(kAppLibrary)));
   host::GuardedApplication app(qtArgc, qtArgv);
+  // Off unless IVRELT_STALL_MS asks for it.
+  const std::unique_ptr<host::StallMonitor> stalls = host::StallMonitor::fromEnvironment();
 
   // Qt's accessibility bridge waits for the session bus as the event loop starts: the
   // connection is made meanwhile.
   const host::SessionBusWarmUp bus;
-  if (!library) library.emplace(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kAppLibrary)));
+  if (!library)
+    library.emplace(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kAppLibrary)));
   if (QString why; !library->wait(&why)) return cannotLoad(why);
   const auto appMain = reinterpret_cast<platform::AppMainFunction>(library->resolve(platform::kAppMainSymbol));
   if (appMain == nullptr) {
@@ -120,6 +125,7 @@ int main(int argc, char** argv) {
   context.hostData = &window;
   context.contentReady = [](void* hostWindow) { static_cast<host::HostWindow*>(hostWindow)->reveal(); };
   context.setEventFailureHandler = &host::GuardedApplication::setFailureHandler;
+  if (stalls) context.markStallPhase = &host::StallMonitor::markPhase;
 
   // The app lays out its first page's text right away.
   fonts.wait();

@@ -24,6 +24,9 @@ struct HostContext {
   // Where exceptions that escape an event handler go (the host's application object catches
   // them); the handler must not throw.
   void (*setEventFailureHandler)(void (*handler)(std::exception_ptr)) = nullptr;
+  // Where the app names what its UI thread is busy with, for the host's stall monitor; the
+  // phase texts must outlive the library's use of them (static texts do).
+  void (*markStallPhase)(const char* phase) = nullptr;
 };
 
 // Returns 0 once the app has started; anything else makes the host end with exit code 1.

@@ -4,7 +4,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +19,7 @@
 #include "host/host_arguments.h"
 #include "host/host_window.h"
 #include "host/single_instance.h"
+#include "host/stall_monitor.h"
 #include "host/test_commands.h"
 #include "support/coro.h"
 
@@ -184,3 +191,47 @@ TEST(TestCommandsTest, TypedTextAndNamedKeysReachTheFocusedWidgetAsAUserWouldSen
 }
 
 }  // namespace
+
+namespace {
+
+// The lines a monitor wrote, as its watcher thread hands them over.
+struct StallLines {
+  std::mutex lock;
+  std::vector<QByteArray> lines;
+  std::vector<QByteArray> taken() {
+    const std::lock_guard<std::mutex> hold(lock);
+    return lines;
+  }
+};
+
+}  // namespace
+
+TEST(StallMonitorTest, ABlockOfTheUiThreadIsLoggedWithThePhaseAndTheEventsBeingDelivered) {
+  using ivrelt::host::StallMonitor;
+  EXPECT_EQ(StallMonitor::fromEnvironment(), nullptr) << "off unless asked for";
+
+  auto seen = std::make_shared<StallLines>();
+  auto monitor = std::make_unique<StallMonitor>(30, [seen](const QByteArray& line) {
+    const std::lock_guard<std::mutex> hold(seen->lock);
+    seen->lines.push_back(line);
+  });
+  QTimer receiver;
+  QEvent event(QEvent::Timer);
+  StallMonitor::markPhase("test.block");
+  StallMonitor::deliveryStarted(&receiver, &event);
+  // The UI thread is held well past the threshold, as a long handler would hold it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  StallMonitor::deliveryEnded();
+  StallMonitor::markPhase(nullptr);
+  ASSERT_TRUE(ivrelt::test::spinUntil([&] { return !seen->taken().empty(); }));
+  const QByteArray line = seen->taken().front();
+  EXPECT_TRUE(line.startsWith("stall ")) << line.constData();
+  EXPECT_TRUE(line.contains("phase test.block")) << line.constData();
+  EXPECT_TRUE(line.contains("in QTimer(Timer)")) << line.constData();
+  EXPECT_GE(line.mid(6).split(' ').front().toDouble(), 30.0) << line.constData();
+
+  // Gone, it hooks nothing: the application object's calls after it are no-ops.
+  monitor.reset();
+  StallMonitor::deliveryStarted(&receiver, &event);
+  StallMonitor::deliveryEnded();
+}

@@ -14,6 +14,7 @@
 
 #include "core/async/async.h"
 #include "core/money/money.h"
+#include "core/platform/stall_phase.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/dialog_frames.h"
@@ -99,6 +100,7 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
       currency_(std::move(currency)),
       answer_(answer),
       customers_(container.read(tillSchedulerProvider), container.read(posApiProvider), [this] { render(); }) {
+  const platform::StallPhase phase("till.customer");
   setObjectName(QStringLiteral("customerDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);

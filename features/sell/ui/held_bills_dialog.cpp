@@ -10,6 +10,7 @@
 #include "core/async/async.h"
 #include "core/format/dates.h"
 #include "core/money/money.h"
+#include "core/platform/stall_phase.h"
 #include "core/state/watch.h"
 #include "core/time/instant.h"
 #include "core/ui/dialog_frames.h"
@@ -76,6 +77,7 @@ QString heldCurrency(ProviderContainer& container) {
 
 HeldBillsDialog::HeldBillsDialog(QWidget* parent, ProviderContainer& container)
     : Live<QDialog>(parent), container_(container) {
+  const platform::StallPhase phase("till.heldBills");
   setObjectName(QStringLiteral("heldBillsDialog"));
   setModal(true);
   frame_ = new ListDialogFrame(this, {.width = 460,

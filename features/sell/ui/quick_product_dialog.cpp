@@ -19,6 +19,7 @@
 #include "core/async/async.h"
 #include "core/format/contact.h"
 #include "core/format/money_input.h"
+#include "core/platform/stall_phase.h"
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/dialog_frames.h"
@@ -67,6 +68,7 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
       code_(std::move(code)),
       answer_(answer),
       result_(std::move(result)) {
+  const platform::StallPhase phase("till.quickProduct");
   setObjectName(QStringLiteral("quickProductDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);

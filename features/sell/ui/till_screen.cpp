@@ -20,6 +20,7 @@
 #include "app/nav/nav_icons.h"
 #include "app/shell/sidebar.h"
 #include "core/async/async.h"
+#include "core/platform/stall_phase.h"
 #include "core/providers.h"
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
@@ -198,6 +199,7 @@ class TillScreen::ScanCounter final : public ScanAdd::Counter {
 
 TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* parent)
     : Live<QWidget>(parent), container_(container), open_(std::move(open)) {
+  const platform::StallPhase phase("till.open");
   setObjectName(QStringLiteral("tillScreen"));
   ProviderContainer* c = &container_;
   // Read now so that the index follows the catalogue from here on, built on a worker, and is
@@ -554,6 +556,7 @@ void TillScreen::scanned(const QString& code) {
 }
 
 void TillScreen::scanNow(const QString& code) {
+  const platform::StallPhase phase("till.scan");
   // After a sale the next customer's first item is scanned straight away: it starts their sale.
   if (container_.read(tillProvider).panel == TillPanel::done) container_.notifier(tillProvider).newSale();
   runDetached(tillScanDetached(scanAdd_->scan(code)));
@@ -604,6 +607,7 @@ void TillScreen::pinGroup(const QList<api::CounterItemDto>& group) {
 }
 
 void TillScreen::hold() {
+  const platform::StallPhase phase("till.hold");
   // The bill is set aside only from the bill panel, never from under a payment.
   if (container_.read(tillProvider).panel != TillPanel::bill) return;
   holdCurrentBill(this, container_);
@@ -872,6 +876,7 @@ void TillScreen::renderProductArea(const PosStrings& s) {
 }
 
 void TillScreen::render() {
+  const platform::StallPhase phase("till.render");
   const PosStrings s = t(this);
   const AppColors& colors = themeColorsOrLight();
   const PosContext* context = container_.read(posContextProvider).valueOrPrevious();

@@ -8,6 +8,7 @@
 #include "core/api/api_problem.h"
 #include "core/async/async.h"
 #include "core/db/app_database.h"
+#include "core/platform/stall_phase.h"
 #include "core/providers.h"
 #include "features/till/model/catalogue_entry.h"
 #include "features/till/model/till_controller.h"
@@ -63,7 +64,10 @@ QCoro::Task<> CatalogueRefresher::refresh() {
     if (fetched) {
       // Swapped in before the old one goes: the old store is released on a worker, not here.
       CatalogueStore old = till_.state().catalogue.value_or(CatalogueStore{});
-      till_.setState(till_.state().copyWith(catalogueChanges(items)));
+      {
+        const platform::StallPhase phase("till.catalogue.fetched");
+        till_.setState(till_.state().copyWith(catalogueChanges(items)));
+      }
       releaseOffUiThread(std::make_shared<CatalogueStore>(std::move(old)));
       co_await store(*registerId, std::move(items));
       co_return;
@@ -83,6 +87,7 @@ QCoro::Task<> CatalogueRefresher::refresh() {
   const CatalogueStore items = co_await decoding;
   // A till rebuilt for another shop, another register or a catalogue that came meanwhile wins.
   if (!till_.mounted() || till_.state().registerId != registerId || till_.state().catalogue) co_return;
+  const platform::StallPhase phase("till.catalogue.stored");
   till_.setState(till_.state().copyWith(catalogueChanges(items)));
 }
 
@@ -131,7 +136,10 @@ QCoro::Task<> CatalogueRefresher::applySales() {
       releaseOffUiThread(std::make_shared<CatalogueStore>(std::move(next)));
       continue;
     }
-    till_.setState(till_.state().copyWith(catalogueChanges(next)));
+    {
+      const platform::StallPhase phase("till.catalogue.sold");
+      till_.setState(till_.state().copyWith(catalogueChanges(next)));
+    }
     releaseOffUiThread(std::make_shared<CatalogueStore>(std::move(*base)));
     runDetached(store(*registerId, std::move(next)));
   }

@@ -15,6 +15,7 @@
 #include "core/async/async.h"
 #include "core/format/money_input.h"
 #include "core/money/money.h"
+#include "core/platform/stall_phase.h"
 #include "core/providers.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
@@ -49,6 +50,7 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
       context_(std::move(context)),
       adding_(adding),
       type_(line_.discount ? line_.discount->type : DiscountType::amount) {
+  const platform::StallPhase phase("till.lineEditor");
   setObjectName(QStringLiteral("lineEditor"));
   setMinimumWidth(420);
   opened_ = billLineOf(container_.read(tillProvider), line_.variantId);
