@@ -18,6 +18,7 @@
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/date_time_dialog.h"
+#include "core/ui/feedback.h"
 #include "core/ui/form_dialog.h"
 #include "core/ui/list_frame.h"
 #include "core/ui/settings_elements.h"

@@ -15,6 +15,7 @@
 #include "../../core/sse/fake_scheduler.h"
 #include "core/list/paged_list.h"
 #include "core/platform/in_memory_secure_storage.h"
+#include "core/ui/list_frame.h"
 #include "core/ui/screen_timer.h"
 #include "discounts_fixtures.h"
 #include "features/discounts/ui/discounts_screen.h"

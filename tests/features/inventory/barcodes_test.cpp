@@ -25,6 +25,7 @@
 #include "core/ui/data_table.h"
 #include "core/ui/form_dialog.h"
 #include "core/ui/list_frame.h"
+#include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
 #include "core/ui/shop_floor.h"
 #include "core/ui/table_model.h"

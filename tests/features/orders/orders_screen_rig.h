@@ -24,6 +24,7 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/platform/url_launcher.h"
 #include "core/ui/feedback.h"
+#include "core/ui/list_frame.h"
 #include "core/ui/screen_timer.h"
 #include "features/orders/ui/orders_screen.h"
 #include "l10n/strings.h"

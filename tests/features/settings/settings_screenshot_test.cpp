@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "core/ui/form_rows.h"
+#include "core/ui/screen_elements.h"
 #include "core/ui/settings_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"

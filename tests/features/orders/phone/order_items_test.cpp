@@ -12,6 +12,8 @@
 namespace ivrelt {
 namespace {
 
+using test::FakeAnswer;
+using test::FakeRequest;
 using test::pick;
 
 TEST(PhoneOrderItems, AddingStaysWithinWhatIsAvailable) {
