@@ -451,6 +451,12 @@ void PaymentSettingsScreen::show() {
     states_->setState(PageState::empty);
     return;
   }
+  // Until the access is known the connections are not asked for: shelves drawn meanwhile would
+  // show every gateway unconnected and then move them all.
+  if (!access_.known) {
+    states_->setState(PageState::loading);
+    return;
+  }
   const AsyncValue<std::vector<api::GatewayCatalogueEntryDto>>& catalogue =
       container_.read(gatewayConnectCatalogueProvider);
   const std::vector<api::PaymentConnectionDto> none;

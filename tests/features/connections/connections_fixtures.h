@@ -28,12 +28,16 @@ inline api::GatewayCatalogueEntryDto connectionsEntry(const char* provider, cons
                                                   {"setupNotes", ""}});
 }
 
+inline Json connectionsRowJson(const char* id, const char* provider, int position = 0) {
+  return Json{{"id", id},          {"provider", provider}, {"label", std::string(provider) + " label"},
+              {"displayName", ""}, {"status", "ACTIVE"},   {"enabled", true},
+              {"sandbox", false},  {"position", position}, {"credentialHint", ""},
+              {"setupNotes", ""},  {"egressIp", ""},       {"createdAt", "2026-01-01T00:00:00.000Z"}};
+}
+
 inline api::PaymentConnectionDto connectionsConnection(const char* id, const char* provider, int position,
                                                        const Json& extra = Json::object()) {
-  Json j{{"id", id},          {"provider", provider}, {"label", std::string(provider) + " label"},
-         {"displayName", ""}, {"status", "ACTIVE"},   {"enabled", true},
-         {"sandbox", false},  {"position", position}, {"credentialHint", ""},
-         {"setupNotes", ""},  {"egressIp", ""},       {"createdAt", "2026-01-01T00:00:00.000Z"}};
+  Json j = connectionsRowJson(id, provider, position);
   for (const auto& [k, v] : extra.items()) j[k] = v;
   return api::PaymentConnectionDto::fromJson(j);
 }
