@@ -525,11 +525,13 @@ void PaymentSettingsScreen::show() {
     for (QWidget* w : std::as_const(live)) {
       w->setParent(liveShelf_);
       liveRow_->addWidget(w);
+      liveRow_->setAlignment(w, Qt::AlignTop);
       w->setVisible(anyone);
     }
     for (QWidget* w : std::as_const(other)) {
       w->setParent(otherShelf_);
       otherRow_->addWidget(w);
+      otherRow_->setAlignment(w, Qt::AlignTop);
       w->show();
     }
     liveOrder_ = live;

@@ -18,6 +18,8 @@ ShelfCard::ShelfCard(QWidget* parent) : QFrame(parent) {
   column_->setSpacing(8);
 }
 
+QSize ShelfCard::sizeHint() const { return {kShelfCardWidth, column_->totalHeightForWidth(kShelfCardWidth)}; }
+
 ChipRow::ChipRow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("chipRow"));
   row_ = new FlowRow(6, this);

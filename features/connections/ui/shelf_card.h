@@ -23,6 +23,9 @@ class ShelfCard : public QFrame {
   explicit ShelfCard(QWidget* parent = nullptr);
   // The card's content, top to bottom.
   QVBoxLayout* column() const { return column_; }
+  // As tall as the content needs at the card's width: wrapped lines and chips included.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  private:
   QVBoxLayout* column_;
