@@ -427,6 +427,7 @@ PaymentSettingsScreen::PaymentSettingsScreen(ProviderContainer& container, QWidg
 PaymentSettingsScreen::~PaymentSettingsScreen() = default;
 
 void PaymentSettingsScreen::refresh() {
+  if (!access_.known) container_.invalidate(accessProvider);
   container_.invalidate(gatewayConnectCatalogueProvider);
   if (access_.canEdit) container_.invalidate(paymentConnectionsProvider);
   container_.invalidate(storeProvider);
@@ -454,7 +455,11 @@ void PaymentSettingsScreen::show() {
   // Until the access is known the connections are not asked for: shelves drawn meanwhile would
   // show every gateway unconnected and then move them all.
   if (!access_.known) {
-    states_->setState(PageState::loading);
+    const auto& access = container_.read(accessProvider);
+    if (access.hasError())
+      states_->setState(PageState::failed, access.error());
+    else
+      states_->setState(PageState::loading);
     return;
   }
   const AsyncValue<std::vector<api::GatewayCatalogueEntryDto>>& catalogue =
