@@ -104,6 +104,13 @@ TEST(PaymentSettingsScreen, SwitchAndMovesSendOnlyWhatTheyChange) {
   ASSERT_TRUE(spinUntil([&] { return !r.requests("POST", connectionPath("pc-bkash")).empty(); }));
   EXPECT_EQ(r.requests("POST", connectionPath("pc-bkash"))[0].body, R"({"position":1})");
   ASSERT_TRUE(spinUntil([&] { return r.toast() == "bKash moved later at checkout."; }));
+
+  screen.codCard()->toggle()->click();
+  ASSERT_TRUE(spinUntil([&] { return !r.requests("POST", "/api/v1/app/store/settings").empty(); }));
+  EXPECT_EQ(r.requests("POST", "/api/v1/app/store/settings")[0].body, R"({"codEnabled":false})");
+  ASSERT_TRUE(spinUntil([&] { return connectionsShelfNames(screen, false).startsWith("COD"); }))
+      << "switched off, cash on delivery leads the second shelf once the store reloads";
+  EXPECT_EQ(r.toast(), "Cash on delivery is hidden from checkout.");
 }
 
 TEST(PaymentSettingsScreen, TestsAnsweredRefusedAndFailingWithAndWithoutTheGatewaysWords) {
@@ -207,6 +214,29 @@ TEST(GatewayDialog, ConnectSendsOneKeyAcrossAttemptsAndHoldsBackUntilAKeyIsTyped
   EXPECT_EQ(r.toast(), "Nagad connected.");
   EXPECT_EQ(afterClose.at("merchantId"), "") << "typed keys go with the dialog";
   EXPECT_EQ(afterClose.at("merchantPrivateKey"), "");
+}
+
+TEST(GatewayDialog, AGatewayWithoutKeysConnectsAtOnceAndBankTransferTakesItsDetails) {
+  ConnectionsRig r;
+  GatewayDialog* rocket = r.dialog("ROCKET");
+  EXPECT_EQ(rocket->intro()->text(), "How Rocket appears at checkout.");
+  EXPECT_FALSE(rocket->keysGroup()->isVisibleTo(rocket));
+  EXPECT_FALSE(rocket->emiBox()->isVisibleTo(rocket));
+  EXPECT_TRUE(rocket->tail()->actionButton()->isEnabled());
+  rocket->reject();
+
+  GatewayDialog* bank = r.dialog("BANK_TRANSFER");
+  QPointer<GatewayDialog> alive(bank);
+  ASSERT_TRUE(bank->instructionsInput()->isVisibleTo(bank));
+  bank->instructionsInput()->setPlainText(" City Bank 0123 \n");
+  bank->displayNameInput()->setText("  ");
+  bank->tail()->actionButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return !alive; }));
+  const std::vector<FakeRequest> sent = r.requests("POST", kConnectionsRoute);
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].body, R"({"provider":"BANK_TRANSFER","credentials":{},"sandbox":false,"enabled":false,)"
+                          R"("settings":{"instructions":"City Bank 0123"}})")
+      << "a blank display name is left out";
 }
 
 TEST(GatewayDialog, EditingSendsOnlyWhatChangedAndARefusalKeepsEveryInput) {
