@@ -240,25 +240,30 @@ void GatewayCard::render() {
       action->setData(static_cast<int>(item.action));
       ActionMenu::markDanger(action, item.danger);
       const GatewayAction which = item.action;
-      connect(action, &QAction::triggered, this, [this, which] {
-        switch (which) {
-          case GatewayAction::settings:
-            runDetached(configure());
-            break;
-          case GatewayAction::test:
-            runDetached(testConnection());
-            break;
-          case GatewayAction::earlier:
-            runDetached(move(true));
-            break;
-          case GatewayAction::later:
-            runDetached(move(false));
-            break;
-          case GatewayAction::disconnect:
-            runDetached(disconnect());
-            break;
-        }
-      });
+      connect(
+          action, &QAction::triggered, this,
+          [this, which] {
+            switch (which) {
+              case GatewayAction::settings:
+                runDetached(configure());
+                break;
+              case GatewayAction::test:
+                runDetached(testConnection());
+                break;
+              case GatewayAction::earlier:
+                runDetached(move(true));
+                break;
+              case GatewayAction::later:
+                runDetached(move(false));
+                break;
+              case GatewayAction::disconnect:
+                runDetached(disconnect());
+                break;
+            }
+            // Queued: the action's render rebuilds this menu, which must not delete the entry
+            // whose signal is being sent.
+          },
+          Qt::QueuedConnection);
     }
   }
 }

@@ -100,7 +100,8 @@ TEST(PaymentSettingsScreen, SwitchAndMovesSendOnlyWhatTheyChange) {
     if (!a->isSeparator()) items << a->text() + (a->isEnabled() ? "" : " (off)");
   EXPECT_EQ(items, QStringList({"Settings and keys", "Test connection", "Show earlier at checkout (off)",
                                 "Show later at checkout", "Disconnect"}));
-  runDetached(bkash->move(false));
+  for (QAction* a : bkash->menu()->actions())
+    if (a->text() == "Show later at checkout") a->trigger();
   ASSERT_TRUE(spinUntil([&] { return !r.requests("POST", connectionPath("pc-bkash")).empty(); }));
   EXPECT_EQ(r.requests("POST", connectionPath("pc-bkash"))[0].body, R"({"position":1})");
   ASSERT_TRUE(spinUntil([&] { return r.toast() == "bKash moved later at checkout."; }));
