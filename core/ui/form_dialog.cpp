@@ -135,6 +135,7 @@ QCoro::Task<std::optional<Json>> FormDialog::runWrite(QPointer<FormDialog> self,
   const std::optional<Json> record = attempt.record;
   self->setWriting(false);
   self->lastResult_ = outcome.result;
+  self->lastProblem_ = outcome.problem;
   self->key_.settle(outcome);
   self->showWriteOutcome(outcome);
   co_return record;

@@ -60,6 +60,8 @@ class FormDialog : public Live<QDialog> {
   // What the last answered attempt came to; none before one. A record given back after a
   // reused-key refusal says "already recorded" by this.
   std::optional<WriteOutcome::Result> lastResult() const { return lastResult_; }
+  // The problem of the last answered attempt, for a dialog that shows a refusal its own way.
+  const std::optional<ApiProblem>& lastProblem() const { return lastProblem_; }
   // A request of the write runs.
   bool writing() const { return writing_; }
   // An attempt's outcome is unknown: inputs frozen until a retry's answer.
@@ -92,6 +94,7 @@ class FormDialog : public Live<QDialog> {
   bool writing_ = false;
   QString sentKey_;
   std::optional<WriteOutcome::Result> lastResult_;
+  std::optional<ApiProblem> lastProblem_;
   // The inputs frozen while an outcome is unknown, and the button's label before "Try again".
   QList<QPointer<QWidget>> frozenInputs_;
   std::optional<QString> actionLabel_;

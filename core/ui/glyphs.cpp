@@ -131,6 +131,9 @@ const char* headerOps(Glyph glyph) {
     case Glyph::eyeOff:
       return "M2.5 12C5 7.5 8.5 5.5 12 5.5C15.5 5.5 19 7.5 21.5 12C19 16.5 15.5 18.5 12 18.5C8.5 18.5 5 16.5 2.5 12 Z "
              "O12 12 3 M4 4L20 20";
+    case Glyph::eye:
+      return "M2.5 12C5 7.5 8.5 5.5 12 5.5C15.5 5.5 19 7.5 21.5 12C19 16.5 15.5 18.5 12 18.5C8.5 18.5 5 16.5 2.5 12 Z "
+             "O12 12 3";
     default:
       return nullptr;
   }

@@ -38,6 +38,7 @@ enum class Glyph {
   // The dashboards'.
   refresh,
   eyeOff,
+  eye,
   // The lists'.
   search,
   calendar,

@@ -12,6 +12,7 @@
 #include "demo_ledgers.h"
 #include "demo_notifications.h"
 #include "demo_online.h"
+#include "demo_connections.h"
 #include "demo_payments.h"
 #include "demo_settings.h"
 #include "demo_shop_floor.h"
@@ -176,6 +177,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   // After the suppliers, whose item search asks the same list.
   scriptBarcodes(service, shop);
   scriptPayments(service, orders);
+  scriptPaymentConnections(service);
   scriptDiscounts(service, QDateTime::currentMSecsSinceEpoch());
   // After the counter, whose short store record gives way to the whole one.
   scriptSettings(service);

@@ -185,27 +185,53 @@ Json statsFor(const PaymentsBook& p, int days, std::int64_t nowMs) {
 }
 
 Json payCatalogue() {
-  auto entry = [](const char* provider, const char* label, bool partial, bool once) {
+  auto entry = [](const char* provider, const char* label, Json capabilities, Json schema, const char* notes) {
+    Json caps{{"redirect", true}, {"partialRefund", false}, {"refundOnce", false}, {"statusQuery", true},
+              {"ipn", false},     {"sandbox", false},       {"emi", false}};
+    for (const auto& [k, v] : capabilities.items()) caps[k] = v;
     return Json{{"provider", provider},
                 {"label", label},
-                {"capabilities",
-                 {{"redirect", true},
-                  {"partialRefund", partial},
-                  {"refundOnce", once},
-                  {"statusQuery", true},
-                  {"ipn", true},
-                  {"sandbox", true},
-                  {"emi", false}}},
-                {"credentialSchema", Json::array()},
-                {"setupNotes", ""}};
+                {"capabilities", caps},
+                {"credentialSchema", schema},
+                {"setupNotes", notes}};
   };
-  return Json::array({entry("BKASH", "bKash", true, false), entry("NAGAD", "Nagad", false, true),
-                      entry("SSLCOMMERZ", "SSLCommerz", true, false), entry("ROCKET", "Rocket", false, false),
-                      entry("STRIPE", "Card (Stripe)", true, false), entry("AAMARPAY", "aamarPay", true, true),
-                      entry("UPAY", "Upay", false, false)});
+  auto field = [](const char* key, const char* label, bool secret, bool required, Json extra = Json::object()) {
+    Json f{{"key", key}, {"label", label}, {"secret", secret}, {"required", required}};
+    for (const auto& [k, v] : extra.items()) f[k] = v;
+    return f;
+  };
+  return Json::array({
+      entry("BKASH", "bKash", {{"partialRefund", true}, {"ipn", true}, {"sandbox", true}},
+            Json::array({field("appKey", "App key", false, true), field("appSecret", "App secret", true, true),
+                         field("username", "Merchant username", false, true),
+                         field("password", "Merchant password", true, true)}),
+            "Ask bKash for tokenized checkout keys. Sandbox keys come by e-mail within a day."),
+      entry("NAGAD", "Nagad", {{"refundOnce", true}, {"sandbox", true}},
+            Json::array({field("merchantId", "Merchant ID", false, true),
+                         field("merchantPrivateKey", "Merchant private key", true, true,
+                               {{"multiline", true}, {"help", "The whole key, with its BEGIN and END lines."}}),
+                         field("nagadPublicKey", "Nagad public key", false, true, {{"multiline", true}})}),
+            "Nagad only answers calls from a whitelisted server address."),
+      entry("SSLCOMMERZ", "SSLCommerz", {{"partialRefund", true}, {"ipn", true}, {"sandbox", true}, {"emi", true}},
+            Json::array({field("storeId", "Store ID", false, true), field("storePassword", "Store password", true, true)}),
+            ""),
+      entry("ROCKET", "Rocket", Json::object(), Json::array(), ""),
+      entry("STRIPE", "Card (Stripe)", {{"partialRefund", true}, {"ipn", true}, {"sandbox", true}},
+            Json::array({field("secretKey", "Secret key", true, true,
+                               {{"help", "Starts with sk_live_ or, for sandbox keys, sk_test_."}})}),
+            ""),
+      entry("AAMARPAY", "aamarPay", {{"partialRefund", true}, {"refundOnce", true}, {"sandbox", true}},
+            Json::array({field("storeId", "Store ID", false, true), field("signatureKey", "Signature key", true, true)}),
+            ""),
+      entry("UPAY", "Upay", Json::object(), Json::array(), ""),
+      entry("BANK_TRANSFER", "Bank transfer", Json::object(), Json::array(),
+            "Shoppers transfer the money themselves; you mark the order paid when it arrives."),
+  });
 }
 
 }  // namespace demo_payments
+
+Json demoGatewayCatalogue() { return demo_payments::payCatalogue(); }
 
 void scriptPayments(test::FakeService& service, std::shared_ptr<DemoOrderStore> orders) {
   using namespace demo_payments;

@@ -5,6 +5,8 @@
 // catalogue, the gateway's answer when asked again, refunds kept by their key, and the export.
 #include <memory>
 
+#include "core/api/json.h"
+
 namespace ivrelt::test {
 class FakeService;
 }  // namespace ivrelt::test
@@ -12,6 +14,10 @@ class FakeService;
 namespace ivrelt::demo {
 
 struct DemoOrderStore;
+
+// The gateways the service can connect: credential schemas (one with a multi-line private key,
+// some without any), sandbox and EMI, and bank transfer.
+Json demoGatewayCatalogue();
 
 void scriptPayments(test::FakeService& service, std::shared_ptr<DemoOrderStore> orders);
 

@@ -1,0 +1,13 @@
+#include "features/connections/connections_feature.h"
+
+#include "app/registry/feature_registry.h"
+#include "features/connections/ui/payment_settings_screen.h"
+
+namespace ivrelt {
+
+void registerConnections(FeatureRegistry& registry) {
+  registry.addPage(QStringLiteral("/settings/payments"),
+                   [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new PaymentSettingsScreen(c); });
+}
+
+}  // namespace ivrelt
