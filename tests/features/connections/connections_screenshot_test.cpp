@@ -12,6 +12,7 @@
 #include "connections_rig.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/form_dialog.h"
+#include "core/ui/settings_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "features/connections/ui/credential_inputs.h"
