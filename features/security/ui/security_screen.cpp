@@ -330,7 +330,10 @@ void SecurityScreen::render() {
   devices_->sync<DeviceRow>(
       ids,
       [this](const QString&) {
-        return new DeviceRow([this](QString id, QString name) { runDetached(signOutDevice(id, name)); });
+        // Parented before its first render, so that it finds the page's language.
+        auto* row = new DeviceRow([this](QString id, QString name) { runDetached(signOutDevice(id, name)); });
+        row->setParent(devices_);
+        return row;
       },
       [list](DeviceRow* r, qsizetype i) { r->setSession((*list)[i], i == 0); });
 

@@ -489,7 +489,13 @@ void TeamScreen::render() {
   QStringList memberIds;
   for (const api::MemberDto* m : shownMembers) memberIds << m->id;
   members_->sync<MemberRow>(
-      memberIds, [this](const QString&) { return new MemberRow(this); },
+      memberIds,
+      [this](const QString&) {
+        // Parented before its first render, so that it finds the page's language.
+        auto* row = new MemberRow(this);
+        row->setParent(members_);
+        return row;
+      },
       [&](MemberRow* row, qsizetype i) {
         row->set(*shownMembers[static_cast<std::size_t>(i)], me, now);
         row->setFirst(i == 0);
@@ -503,7 +509,12 @@ void TeamScreen::render() {
   QStringList invitationIds;
   for (const api::InvitationDto* i : shownInvitations) invitationIds << i->id;
   invitations_->sync<InvitationRow>(
-      invitationIds, [this](const QString&) { return new InvitationRow(this); },
+      invitationIds,
+      [this](const QString&) {
+        auto* row = new InvitationRow(this);
+        row->setParent(invitations_);
+        return row;
+      },
       [&](InvitationRow* row, qsizetype i) {
         row->set(*shownInvitations[static_cast<std::size_t>(i)], now);
         row->setFirst(i == 0);

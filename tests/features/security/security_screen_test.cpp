@@ -169,6 +169,25 @@ TEST(SecurityScreen, TurningTwoFactorOnShowsTheCodesAtOnceWhateverTheReloadOfThe
   }
 }
 
+TEST(SecurityScreen, WhileTheCodeIsCheckedNothingClosesTheTwoFactorDialog) {
+  SecurityRig r;
+  SecurityScreen& screen = r.open();
+  r.rig.service.on("POST", "/api/v1/app/me/2fa/enable", FakeAnswer::hanging());
+  screen.turnOnButton()->click();
+  auto* dialog = r.modal<security::TwoFactorDialog>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return dialog->step() == security::TwoFactorDialog::Step::enrol; }));
+  dialog->codeField()->setText(QStringLiteral("123456"));
+  emit dialog->codeField()->returnPressed();
+  ASSERT_TRUE(spinUntil([&] { return r.requests("POST", "/api/v1/app/me/2fa/enable").size() == 1; }));
+  EXPECT_TRUE(dialog->enabling());
+  EXPECT_FALSE(dialog->cancelButton()->isEnabled());
+  dialog->reject();
+  dialog->close();
+  test::drainEvents();
+  EXPECT_TRUE(dialog->isVisible());
+}
+
 TEST(SecurityScreen, DeletionAsksThePasswordOnlyWhenThereIsOneAndSignsOutOnlyAfterTheReceipt) {
   struct Case {
     const char* name;

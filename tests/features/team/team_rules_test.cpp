@@ -66,7 +66,8 @@ TEST(TeamRoles, LabelATableRoleByItsTextAndAnyOtherInLowerCaseWords) {
   EXPECT_EQ(roleLabel(en, QStringLiteral("ORDER_MANAGER")), "Order manager");
   EXPECT_EQ(roleLabel(en, QStringLiteral("ACCOUNTANT")), "accountant");
   EXPECT_EQ(roleLabel(en, QStringLiteral("STOCK_CLERK")), "stock clerk");
-  EXPECT_EQ(roleGrants(en, QStringLiteral("STAFF")), en(QStringLiteral("desk.settings.role.STAFF.grants")));
+  EXPECT_EQ(roleGrants(en, QStringLiteral("STAFF")),
+            "read products, orders, customers and stock, and change none of them");
   EXPECT_EQ(roleGrants(en, QStringLiteral("ACCOUNTANT")), "use whatever that role allows");
   // Every role of the table has its three texts in both languages.
   for (const PosStrings& s : {en, PosStrings(QStringLiteral("bn"))})
