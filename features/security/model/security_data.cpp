@@ -10,6 +10,7 @@
 #include "core/api/generated/models/common.h"
 #include "core/async/async.h"
 #include "core/auth/session_controller.h"
+#include "core/net/http_types.h"
 #include "core/providers.h"
 #include "features/security/model/security_rules.h"
 
@@ -91,11 +92,13 @@ QCoro::Task<api::RecoveryCodesDto> SecurityCommands::enableTwoFactor(QString cod
   co_return co_await apiCall(client->appMeEnableTwoFactor(body));
 }
 
-QCoro::Task<api::AppDeletionStatusDto> SecurityCommands::requestDeletion(QString password) {
+QCoro::Task<api::AppDeletionStatusDto> SecurityCommands::requestDeletion(QString password, QString idempotencyKey) {
   const std::shared_ptr<api::AppClient> client = client_;
   api::AppDeletionRequestDto body;
   if (!password.isEmpty()) body.password = std::move(password);
-  co_return co_await apiCall(client->appMeRequestDeletion(body));
+  net::RequestExtras extras;
+  extras.idempotencyKey = std::move(idempotencyKey);
+  co_return co_await apiCall(client->appMeRequestDeletion(body, extras));
 }
 
 QCoro::Task<> SecurityCommands::reloadShops() {

@@ -45,8 +45,9 @@ class SecurityCommands {
   QCoro::Task<> revokeSession(QString id);
   QCoro::Task<api::TwoFactorSetupDto> setupTwoFactor();
   QCoro::Task<api::RecoveryCodesDto> enableTwoFactor(QString code);
-  // An empty password leaves the key out: the body is then the empty object.
-  QCoro::Task<api::AppDeletionStatusDto> requestDeletion(QString password);
+  // An empty password leaves the key out: the body is then the empty object. Under the key of
+  // the request's opening, so that a retry after a lost answer is one request.
+  QCoro::Task<api::AppDeletionStatusDto> requestDeletion(QString password, QString idempotencyKey);
   QCoro::Task<> reloadShops();
   QCoro::Task<> signOut();
 

@@ -14,6 +14,7 @@
 #include "core/api/generated/models/auth.h"
 #include "core/async/async.h"
 #include "core/auth/session_controller.h"
+#include "core/form/opening_key.h"
 #include "core/format/dates.h"
 #include "core/platform/file_dialogs.h"
 #include "core/providers.h"
@@ -427,6 +428,7 @@ QCoro::Task<> SecurityScreen::signOutDevice(QString id, QString name) {
 
 QCoro::Task<> SecurityScreen::deleteAccount(bool hasPassword) {
   QPointer<SecurityScreen> self(this);
+  const OpeningKey key;
   const PosStrings s = t(this);
   ConfirmRequest question{.confirmLabel = s("m.continueLabel"),
                           .title = s("m.deleteAccount"),
@@ -444,7 +446,7 @@ QCoro::Task<> SecurityScreen::deleteAccount(bool hasPassword) {
   const std::shared_ptr<security::SecurityCommands> commands = commands_;
   std::optional<api::AppDeletionStatusDto> receipt;
   try {
-    receipt = co_await commands->requestDeletion(password);
+    receipt = co_await commands->requestDeletion(password, key.value());
   } catch (const ApiProblem& problem) {
     // The account stays as it was: no sign-out.
     if (self) showProblem(this, problem);

@@ -223,6 +223,7 @@ TEST(SecurityScreen, DeletionAsksThePasswordOnlyWhenThereIsOneAndSignsOutOnlyAft
     }
     ASSERT_TRUE(spinUntil([&] { return r.requests("POST", "/api/v1/app/me/deletion-request").size() == 1; }));
     EXPECT_EQ(r.requests("POST", "/api/v1/app/me/deletion-request")[0].body, c.body);
+    EXPECT_TRUE(r.requests("POST", "/api/v1/app/me/deletion-request")[0].header("idempotency-key").has_value());
     if (!c.signedOut) {
       ASSERT_TRUE(spinUntil([&] { return r.toast() == "That password is not right."; }));
       EXPECT_NE(r.rig.state().signedIn(), nullptr);
