@@ -126,6 +126,10 @@ const char* headerOps(Glyph glyph) {
              "11.5 M18 14.5C20.2 15.3 21.5 17.2 21.5 20";
     case Glyph::personSearch:
       return "O10 8 4 M3 21C3 16.5 6.5 14 10 14 O17 17 2.5 M19 19L21 21";
+    case Glyph::phone:
+      return "R7 2 10 20 2 M11 18L13 18";
+    case Glyph::computer:
+      return "R3 4 18 12 2 M8 20L16 20 M12 16L12 20";
     case Glyph::repeat:
       return "M17 2L21 6L17 10 M3 11L3 10C3 7.8 4.8 6 7 6L21 6 M7 22L3 18L7 14 M21 13L21 14C21 16.2 19.2 18 17 18L3 18";
     case Glyph::eyeOff:

@@ -65,6 +65,9 @@ enum class Glyph {
   callReceived,
   people,
   personSearch,
+  // The signed-in devices'.
+  phone,
+  computer,
 };
 
 // Draws a line icon written in a small path language on the 24-unit grid, into the square of

@@ -1,5 +1,6 @@
 #include "demo_data.h"
 
+#include "demo_account.h"
 #include "demo_accounts.h"
 #include "demo_barcodes.h"
 #include "demo_categories.h"
@@ -16,6 +17,7 @@
 #include "demo_payments.h"
 #include "demo_settings.h"
 #include "demo_shop_floor.h"
+#include "demo_team.h"
 
 #include "demo_order_actions.h"
 #include "demo_partners.h"
@@ -139,7 +141,8 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
                                {"tokenType", "Bearer"},
                                {"refreshExpiresAt", "2099-01-01T00:00:00.000Z"}}));
   service.on("POST", "/api/v1/app/auth/logout", FakeAnswer::json({{"message", "Signed out"}}));
-  service.on("GET", "/api/v1/app/me", FakeAnswer::json(user()));
+  scriptAccount(service, {.user = user(), .password = kDemoPassword});
+  scriptTeam(service, "demo-user");
   service.on("GET", "/api/v1/app/me/shops", FakeAnswer::json(shops()));
   service.on("GET", "/api/v1/app/me/access", [](const FakeRequest& r) {
     return FakeAnswer::json({{"tenantId", r.header("x-tenant-id").value_or("")},

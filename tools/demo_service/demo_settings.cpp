@@ -235,6 +235,67 @@ Json demoStoreRecord(const std::string& tenant, const std::string& baseUrl) {
           {"publishedAt", "2025-01-05T00:00:00.000Z"}};
 }
 
+// The shop's AI key: the demo shop starts with one saved, the second demo shop without. Only the
+// last four characters are kept, as the service keeps no more to show.
+struct AiBook {
+  std::mutex mutex;
+  std::map<std::string, Json> byTenant;
+
+  Json& of(const std::string& tenant) {
+    auto it = byTenant.find(tenant);
+    if (it != byTenant.end()) return it->second;
+    Json ai = {{"configured", false}};
+    if (tenant != "s-2")
+      ai = {{"configured", true},
+            {"provider", "gemini"},
+            {"model", "gemini-2.5-flash"},
+            {"keyLast4", "Q7xa"},
+            {"verifiedAt", "2026-02-01T09:00:00.000Z"},
+            {"updatedAt", "2026-02-01T09:00:00.000Z"}};
+    return byTenant.emplace(tenant, std::move(ai)).first->second;
+  }
+};
+
+void scriptAiSettings(test::FakeService& service) {
+  auto book = std::make_shared<AiBook>();
+  const std::string path = "/api/v1/app/store/ai";
+  service.on("GET", path, [book](const FakeRequest& r) {
+    std::lock_guard lock(book->mutex);
+    return FakeAnswer::json(book->of(settingsTenant(r)));
+  });
+  service.on("PUT", path, [book](const FakeRequest& r) {
+    const Json change = settingsBody(r);
+    if (!change.is_object() || !change.contains("model")) return settingsRefused();
+    std::lock_guard lock(book->mutex);
+    Json& ai = book->of(settingsTenant(r));
+    const std::string key = change.value("apiKey", "");
+    if (key.empty() && !ai.value("configured", false))
+      return FakeAnswer::json({{"statusCode", 422}, {"code", "AI_KEY_REQUIRED"}, {"message", "Add a key first."}}, 422);
+    ai["model"] = change["model"];
+    ai["provider"] = "gemini";
+    if (!key.empty()) {
+      ai["configured"] = true;
+      ai["keyLast4"] = key.substr(key.size() >= 4 ? key.size() - 4 : 0);
+      ai.erase("verifiedAt");
+    }
+    return FakeAnswer::json(ai);
+  });
+  service.on("POST", path + "/test", [book](const FakeRequest& r) {
+    std::lock_guard lock(book->mutex);
+    Json& ai = book->of(settingsTenant(r));
+    if (!ai.value("configured", false))
+      return FakeAnswer::json({{"statusCode", 422}, {"code", "AI_NOT_CONFIGURED"}, {"message", "No AI key is saved."}},
+                              422);
+    ai["verifiedAt"] = "2026-03-01T09:00:00.000Z";
+    return FakeAnswer::json(ai);
+  });
+  service.on("DELETE", path, [book](const FakeRequest& r) {
+    std::lock_guard lock(book->mutex);
+    book->of(settingsTenant(r)) = {{"configured", false}};
+    return FakeAnswer::empty();
+  });
+}
+
 void scriptSettings(test::FakeService& service) {
   auto book = std::make_shared<StoreBook>();
   book->baseUrl = service.baseUrl().toStdString();
@@ -298,6 +359,7 @@ void scriptSettings(test::FakeService& service) {
     service.on("GET", std::string("/demo-media/") + image.id + ".png",
                FakeAnswer::text(brandPng(image.width, image.height, image.r, image.g, image.b), 200, "image/png"));
   }
+  scriptAiSettings(service);
 }
 
 }  // namespace ivrelt::demo

@@ -69,6 +69,12 @@ struct SettingsScreenRig {
     return *screen;
   }
 
+  // Signs in without the store page, for another page of the area the test makes itself.
+  void signIn() {
+    rig.startSignedIn({"s-1"}, {override(platformServicesProvider, &services)});
+    window.show();
+  }
+
   std::vector<FakeRequest> requests(const std::string& method, const std::string& path) const {
     std::vector<FakeRequest> out;
     for (const FakeRequest& r : rig.service.requests())

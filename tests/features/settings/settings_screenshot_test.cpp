@@ -17,6 +17,7 @@
 #include "core/ui/settings_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
+#include "features/settings/ui/ai_settings_screen.h"
 #include "features/settings/ui/branding_tab.h"
 #include "features/settings/ui/checkout_tab.h"
 #include "features/settings/ui/general_tab.h"
@@ -100,6 +101,35 @@ TEST(StoreSettingsScreenshot, TheThreeTabsWithErrorsAnUploadAndReadOnly) {
         shootTab(r, 0, QStringLiteral("settings_general_readonly_") + tag);
         shootTab(r, 1, QStringLiteral("settings_branding_readonly_") + tag);
         shootTab(r, 2, QStringLiteral("settings_checkout_readonly_") + tag);
+      }
+    }
+  }
+  applyTheme(buildTheme(Brightness::light, false));
+}
+
+// The AI key page with a key saved and a too-short key refused, and as a reader sees it.
+TEST(StoreSettingsScreenshot, TheAiKeyPageForAnEditorAndAReader) {
+  ASSERT_TRUE(registerFonts());
+  for (const char* locale : {"en", "bn"}) {
+    const PosStrings strings(QString::fromLatin1(locale));
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+      applyTheme(buildTheme(brightness, strings.isBangla()));
+      const QString tag = QStringLiteral("%1_%2").arg(QString::fromLatin1(locale),
+                                                      brightness == Brightness::light ? u"light" : u"dark");
+      SCOPED_TRACE(tag.toStdString());
+      for (const bool editor : {true, false}) {
+        test::SettingsScreenRig r(editor ? test::settingsEditor() : std::vector<std::string>{"store.read"}, locale);
+        r.signIn();
+        auto* page = new AiSettingsScreen(*r.rig.container, &r.window);
+        page->resize(r.window.size());
+        page->show();
+        ASSERT_TRUE(spinUntil([&] { return page->states()->state() == PageState::content; }));
+        if (editor) {
+          page->keyField()->setText(QStringLiteral("short-key"));
+          page->saveButton()->click();
+        }
+        test::saveScreenshot(r.window, QStringLiteral("settings_ai_%1_").arg(editor ? u"editor" : u"reader") + tag);
+        EXPECT_EQ(settingsCutOff(*page), std::vector<std::string>{}) << tag.toStdString();
       }
     }
   }
