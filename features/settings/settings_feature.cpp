@@ -1,6 +1,7 @@
 #include "features/settings/settings_feature.h"
 
 #include "app/registry/feature_registry.h"
+#include "features/settings/ui/invoice_design_screen.h"
 #include "features/settings/ui/store_settings_screen.h"
 
 namespace ivrelt {
@@ -8,6 +9,9 @@ namespace ivrelt {
 void registerSettings(FeatureRegistry& registry) {
   registry.addPage(QStringLiteral("/settings/store"),
                    [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new StoreSettingsScreen(c); });
+  registry.addPage(QStringLiteral("/settings/invoice"), [](ProviderContainer& c, const RouteMatch&) -> QWidget* {
+    return new settings::InvoiceDesignScreen(c);
+  });
 }
 
 }  // namespace ivrelt
