@@ -45,48 +45,46 @@ struct StarterText {
 };
 
 // Put in as they are: staff fill the blanks and change the rest before switching it on.
-constexpr StarterText kEnglish{
-    "Warranty, return and service policy",
-     "<h2>Warranty</h2><ul><li>Products carry the warranty shown on this invoice, from"
-     " the date of sale. The warranty is the brand’s; we handle the claim for you.</li"
-     "><li>Bring this invoice and the product (with its box and accessories where poss"
-     "ible) for any warranty claim.</li><li>A claim usually takes [__] to [__] working"
-     " days, depending on the brand’s service centre.</li><li>A repaired or replaced p"
-     "roduct keeps the original warranty period; it does not start again.</li></ul><h2"
-     ">What the warranty does not cover</h2><ul><li>Physical damage, cracks, bent pins"
-     ", liquid damage or burn marks.</li><li>A removed, torn or altered serial number,"
-     " seal or warranty sticker.</li><li>Damage from power surges, wrong installation,"
-     " or repair by anyone other than an authorised service centre.</li><li>Software, "
-     "viruses, and data on any drive or device.</li></ul><h2>Returns and exchanges</h2"
-     "><ul><li>An unopened product in its original packing may be returned or exchange"
-     "d within [__] days of purchase, with this invoice.</li><li>A product found fault"
-     "y on arrival is exchanged within [__] days once tested by us.</li><li>Opened sof"
-     "tware and licences, consumables (ink, toner, ribbons) and cable cut to length ca"
-     "nnot be returned.</li></ul><h2>Service</h2><ul><li>Repairs outside warranty are "
-     "charged; we give you the cost before we start.</li><li>Please back up your data "
-     "before handing over any device. We are not responsible for data loss.</li><li>Pr"
-     "oducts not collected within [__] days of our call may be disposed of.</li></ul><"
-     "p><strong>Thank you for shopping with us.</strong></p>"};
-constexpr StarterText kBengali{
-    "ওয়ারেন্টি, ফেরত ও সার্ভিস নীতিমালা",
-     "<h2>ওয়ারেন্টি</h2><ul><li>এই ইনভয়েসে লেখা ওয়ারেন্টি বিক্রয়ের তারিখ থেকে কার্"
-     "যকর। ওয়ারেন্টি ব্র্যান্ডের; দাবি আমরা আপনার হয়ে প্রক্রিয়া করি।</li><li>ওয়ারে"
-     "ন্টি দাবির জন্য এই ইনভয়েস ও পণ্য (সম্ভব হলে বক্স ও আনুষঙ্গিকসহ) নিয়ে আসুন।</li"
-     "><li>ব্র্যান্ডের সার্ভিস সেন্টারভেদে সাধারণত [__] থেকে [__] কার্যদিবস লাগে।</li>"
-     "<li>মেরামত বা বদলানো পণ্যে আগের ওয়ারেন্টির বাকি সময়ই থাকবে; নতুন করে শুরু হবে "
-     "না।</li></ul><h2>যে ক্ষেত্রে ওয়ারেন্টি প্রযোজ্য নয়</h2><ul><li>ভাঙা, ফাটা, পিন"
-     " বাঁকা, পানিতে ভেজা বা পোড়া দাগ।</li><li>সিরিয়াল নম্বর, সিল বা ওয়ারেন্টি স্টি"
-     "কার তোলা, ছেঁড়া বা পরিবর্তিত।</li><li>বিদ্যুৎ ওঠানামা, ভুল ইনস্টলেশন বা অনুমোদি"
-     "ত সার্ভিস সেন্টার ছাড়া অন্য কোথাও মেরামতের কারণে ক্ষতি।</li><li>সফটওয়্যার, ভাই"
-     "রাস এবং যেকোনো ড্রাইভ বা ডিভাইসের ডেটা।</li></ul><h2>ফেরত ও বদল</h2><ul><li>না খ"
-     "োলা, আসল প্যাকেটে থাকা পণ্য ক্রয়ের [__] দিনের মধ্যে এই ইনভয়েসসহ ফেরত বা বদল কর"
-     "া যাবে।</li><li>শুরুতেই ত্রুটিপূর্ণ পাওয়া পণ্য আমাদের পরীক্ষার পর [__] দিনের মধ"
-     "্যে বদলে দেওয়া হবে।</li><li>খোলা সফটওয়্যার ও লাইসেন্স, কালি-টোনার-রিবনের মতো ব"
-     "্যবহার্য পণ্য এবং মাপমতো কাটা ক্যাবল ফেরতযোগ্য নয়।</li></ul><h2>সার্ভিস</h2><ul"
-     "><li>ওয়ারেন্টির বাইরে মেরামতে চার্জ প্রযোজ্য; কাজ শুরুর আগে খরচ জানানো হবে।</li"
-     "><li>যেকোনো ডিভাইস জমা দেওয়ার আগে আপনার ডেটার ব্যাকআপ নিন। ডেটা হারানোর দায় আম"
-     "াদের নয়।</li><li>আমাদের ফোনের [__] দিনের মধ্যে না নিলে পণ্যের দায় আমরা নেব না।"
-     "</li></ul><p><strong>আমাদের সাথে কেনাকাটার জন্য ধন্যবাদ।</strong></p>"};
+constexpr StarterText kEnglish{"Warranty, return and service policy",
+                               "<h2>Warranty</h2><ul><li>Products carry the warranty shown on this invoice, from"
+                               " the date of sale. The warranty is the brand’s; we handle the claim for you.</li"
+                               "><li>Bring this invoice and the product (with its box and accessories where poss"
+                               "ible) for any warranty claim.</li><li>A claim usually takes [__] to [__] working"
+                               " days, depending on the brand’s service centre.</li><li>A repaired or replaced p"
+                               "roduct keeps the original warranty period; it does not start again.</li></ul><h2"
+                               ">What the warranty does not cover</h2><ul><li>Physical damage, cracks, bent pins"
+                               ", liquid damage or burn marks.</li><li>A removed, torn or altered serial number,"
+                               " seal or warranty sticker.</li><li>Damage from power surges, wrong installation,"
+                               " or repair by anyone other than an authorised service centre.</li><li>Software, "
+                               "viruses, and data on any drive or device.</li></ul><h2>Returns and exchanges</h2"
+                               "><ul><li>An unopened product in its original packing may be returned or exchange"
+                               "d within [__] days of purchase, with this invoice.</li><li>A product found fault"
+                               "y on arrival is exchanged within [__] days once tested by us.</li><li>Opened sof"
+                               "tware and licences, consumables (ink, toner, ribbons) and cable cut to length ca"
+                               "nnot be returned.</li></ul><h2>Service</h2><ul><li>Repairs outside warranty are "
+                               "charged; we give you the cost before we start.</li><li>Please back up your data "
+                               "before handing over any device. We are not responsible for data loss.</li><li>Pr"
+                               "oducts not collected within [__] days of our call may be disposed of.</li></ul><"
+                               "p><strong>Thank you for shopping with us.</strong></p>"};
+constexpr StarterText kBengali{"ওয়ারেন্টি, ফেরত ও সার্ভিস নীতিমালা",
+                               "<h2>ওয়ারেন্টি</h2><ul><li>এই ইনভয়েসে লেখা ওয়ারেন্টি বিক্রয়ের তারিখ থেকে কার্"
+                               "যকর। ওয়ারেন্টি ব্র্যান্ডের; দাবি আমরা আপনার হয়ে প্রক্রিয়া করি।</li><li>ওয়ারে"
+                               "ন্টি দাবির জন্য এই ইনভয়েস ও পণ্য (সম্ভব হলে বক্স ও আনুষঙ্গিকসহ) নিয়ে আসুন।</li"
+                               "><li>ব্র্যান্ডের সার্ভিস সেন্টারভেদে সাধারণত [__] থেকে [__] কার্যদিবস লাগে।</li>"
+                               "<li>মেরামত বা বদলানো পণ্যে আগের ওয়ারেন্টির বাকি সময়ই থাকবে; নতুন করে শুরু হবে "
+                               "না।</li></ul><h2>যে ক্ষেত্রে ওয়ারেন্টি প্রযোজ্য নয়</h2><ul><li>ভাঙা, ফাটা, পিন"
+                               " বাঁকা, পানিতে ভেজা বা পোড়া দাগ।</li><li>সিরিয়াল নম্বর, সিল বা ওয়ারেন্টি স্টি"
+                               "কার তোলা, ছেঁড়া বা পরিবর্তিত।</li><li>বিদ্যুৎ ওঠানামা, ভুল ইনস্টলেশন বা অনুমোদি"
+                               "ত সার্ভিস সেন্টার ছাড়া অন্য কোথাও মেরামতের কারণে ক্ষতি।</li><li>সফটওয়্যার, ভাই"
+                               "রাস এবং যেকোনো ড্রাইভ বা ডিভাইসের ডেটা।</li></ul><h2>ফেরত ও বদল</h2><ul><li>না খ"
+                               "োলা, আসল প্যাকেটে থাকা পণ্য ক্রয়ের [__] দিনের মধ্যে এই ইনভয়েসসহ ফেরত বা বদল কর"
+                               "া যাবে।</li><li>শুরুতেই ত্রুটিপূর্ণ পাওয়া পণ্য আমাদের পরীক্ষার পর [__] দিনের মধ"
+                               "্যে বদলে দেওয়া হবে।</li><li>খোলা সফটওয়্যার ও লাইসেন্স, কালি-টোনার-রিবনের মতো ব"
+                               "্যবহার্য পণ্য এবং মাপমতো কাটা ক্যাবল ফেরতযোগ্য নয়।</li></ul><h2>সার্ভিস</h2><ul"
+                               "><li>ওয়ারেন্টির বাইরে মেরামতে চার্জ প্রযোজ্য; কাজ শুরুর আগে খরচ জানানো হবে।</li"
+                               "><li>যেকোনো ডিভাইস জমা দেওয়ার আগে আপনার ডেটার ব্যাকআপ নিন। ডেটা হারানোর দায় আম"
+                               "াদের নয়।</li><li>আমাদের ফোনের [__] দিনের মধ্যে না নিলে পণ্যের দায় আমরা নেব না।"
+                               "</li></ul><p><strong>আমাদের সাথে কেনাকাটার জন্য ধন্যবাদ।</strong></p>"};
 
 }  // namespace
 
@@ -299,8 +297,7 @@ QString invoiceImageKey(const InvoiceSettingsDto& form) {
 
 int policyTextLength(const QString& html) {
   static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
-  static const QRegularExpression entity(QStringLiteral("&[a-z]+;|&#\\d+;"),
-                                         QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression entity(QStringLiteral("&[a-z]+;|&#\\d+;"), QRegularExpression::CaseInsensitiveOption);
   QString text = html;
   text.remove(tag);
   text.replace(entity, QStringLiteral(" "));

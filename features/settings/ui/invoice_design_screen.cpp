@@ -65,10 +65,9 @@ constexpr int kPreviewWidth = 440;
 constexpr int kThumbWidth = 72;
 constexpr int kThumbHeight = 48;
 
-const char* const kFieldKeys[kInvoiceFieldCount] = {"tagline",   "email",       "website", "fax",     "accent",
-                                                    "footer",    "receiver",    "signatory", "policyTitle",
-                                                    "policy",    "thermal",     "top",     "bottom",  "left",
-                                                    "right"};
+const char* const kFieldKeys[kInvoiceFieldCount] = {"tagline", "email",    "website",   "fax",         "accent",
+                                                    "footer",  "receiver", "signatory", "policyTitle", "policy",
+                                                    "thermal", "top",      "bottom",    "left",        "right"};
 QString fieldKey(InvoiceField field) { return QString::fromLatin1(kFieldKeys[int(field)]); }
 
 const Layout::Member kLayouts[] = {Layout::plain, Layout::digitalPad, Layout::preprinted};
@@ -262,7 +261,8 @@ QWidget* InvoiceDesignScreen::layoutPanel() {
   rowsLayout->setContentsMargins(0, 0, 0, 0);
   rowsLayout->setSpacing(2);
   layoutGroup_ = new QButtonGroup(this);
-  for (int i = 0; i < 3; ++i) layoutRows_.push_back(radioRow(rowsLayout, layoutGroup_, i, "invoiceLayout", layoutDescs_));
+  for (int i = 0; i < 3; ++i)
+    layoutRows_.push_back(radioRow(rowsLayout, layoutGroup_, i, "invoiceLayout", layoutDescs_));
   connect(layoutGroup_, &QButtonGroup::idClicked, this, [this](int id) {
     if (!editable() || !form_ || id < 0 || id >= 3) {
       refresh();
@@ -333,8 +333,9 @@ QWidget* InvoiceDesignScreen::letterheadPanelMade() {
   brandsHint_ = mutedLine("brandsHint");
 
   padPart_ = stacked({accentRow, watermark_, watermarkRow_, footer, brandsLabel_, brandsBox_, brandsHint_}, 12);
-  letterhead_ = new Panel(stacked({letterheadHint_, tagline, sideBySide({{email, 1}, {website, 1}, {fax, 1}}), padPart_}),
-                          {.title = QString()});
+  letterhead_ =
+      new Panel(stacked({letterheadHint_, tagline, sideBySide({{email, 1}, {website, 1}, {fax, 1}}), padPart_}),
+                {.title = QString()});
   letterhead_->setObjectName(QStringLiteral("invoiceLetterhead"));
   return letterhead_;
 }
@@ -367,9 +368,9 @@ QWidget* InvoiceDesignScreen::marginsPanelMade() {
   printLine->setSpacing(12);
   printLine->addWidget(testPrint_, 0, Qt::AlignTop);
   printLine->addWidget(testPrintHint_, 1);
-  margins_ = new Panel(
-      stacked({marginsHint_, sideBySide({{rows[0], 1}, {rows[1], 1}, {rows[2], 1}, {rows[3], 1}}), printRow}),
-      {.title = QString()});
+  margins_ =
+      new Panel(stacked({marginsHint_, sideBySide({{rows[0], 1}, {rows[1], 1}, {rows[2], 1}, {rows[3], 1}}), printRow}),
+                {.title = QString()});
   margins_->setObjectName(QStringLiteral("invoiceMargins"));
   return margins_;
 }
@@ -618,10 +619,9 @@ bool InvoiceDesignScreen::backShown() const { return back_ && form_ && hasPolicy
 QPixmap InvoiceDesignScreen::thumb(const std::optional<QString>& url) const {
   const QImage image = url ? images_.value(*url) : QImage();
   const qreal ratio = devicePixelRatioF();
-  if (image.isNull())
-    return glyphPixmap(Glyph::document, 24, themeColorsOrLight().inkMuted, ratio);
-  QPixmap pixmap = QPixmap::fromImage(image.scaled(QSize(kThumbWidth, kThumbHeight) * ratio, Qt::KeepAspectRatio,
-                                                   Qt::SmoothTransformation));
+  if (image.isNull()) return glyphPixmap(Glyph::document, 24, themeColorsOrLight().inkMuted, ratio);
+  QPixmap pixmap = QPixmap::fromImage(
+      image.scaled(QSize(kThumbWidth, kThumbHeight) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   pixmap.setDevicePixelRatio(ratio);
   return pixmap;
 }
@@ -676,13 +676,11 @@ void InvoiceDesignScreen::refresh() {
   signatures_->setValue(f.showSignatures);
   applyPos_->setValue(f.applyToPos);
   applyOnline_->setValue(f.applyToOnline);
-  for (SettingSwitch* row : {words_, dueBox_, signatures_, applyPos_, applyOnline_})
-    row->setEnabled(edit);
+  for (SettingSwitch* row : {words_, dueBox_, signatures_, applyPos_, applyOnline_}) row->setEnabled(edit);
   signatureRows_->setVisible(f.showSignatures);
   signatureThumb_->setVisible(f.signature.has_value());
   if (f.signature) signatureThumb_->setPixmap(thumb(f.signature->url));
-  signatureButton_->setText(
-      buttonLabel(s(f.signature ? "desk.invoice.changeSignature" : "desk.invoice.addSignature")));
+  signatureButton_->setText(buttonLabel(s(f.signature ? "desk.invoice.changeSignature" : "desk.invoice.addSignature")));
   signatureButton_->setEnabled(upload && !busy_.count(QStringLiteral("signature")));
   removeSignature_->setVisible(f.signature.has_value());
   removeSignature_->setEnabled(edit);
@@ -721,8 +719,9 @@ void InvoiceDesignScreen::refresh() {
 
   // Preview sides: the back only with a policy.
   const bool back = backShown();
-  sides_->setChoices({{s("desk.invoice.front"), QStringLiteral("front")}, {s("desk.invoice.back"), QStringLiteral("back")}},
-                     back ? QStringLiteral("back") : QStringLiteral("front"));
+  sides_->setChoices(
+      {{s("desk.invoice.front"), QStringLiteral("front")}, {s("desk.invoice.back"), QStringLiteral("back")}},
+      back ? QStringLiteral("back") : QStringLiteral("front"));
   if (sides_->buttons().size() == 2) sides_->buttons()[1]->setEnabled(hasPolicy(f));
 
   saveBar_->setCount(dirty() ? 1 : 0);
@@ -931,8 +930,7 @@ QCoro::Task<> InvoiceDesignScreen::save() {
   const std::shared_ptr<api::AppClient> client = container.read(apiProvider);
   const KeyedWrite write = invoiceDesignWrite(client);
   // While an earlier attempt's outcome is unknown the same bytes go again under the same key.
-  const KeyedRequest request =
-      saveKey_.take({"PATCH", QString::fromLatin1(kInvoiceSettingsPath), writeBody(body)});
+  const KeyedRequest request = saveKey_.take({"PATCH", QString::fromLatin1(kInvoiceSettingsPath), writeBody(body)});
   const QString key = saveKey_.value();
   if (self) refresh();
   const KeyedAttempt attempt = co_await sendAttempt(write, request, key);

@@ -38,18 +38,41 @@ Json designJson(const Json& extra = Json::object()) {
   return j;
 }
 
-InvoiceSettingsDto design(const Json& extra = Json::object()) { return InvoiceSettingsDto::fromJson(designJson(extra)); }
+InvoiceSettingsDto design(const Json& extra = Json::object()) {
+  return InvoiceSettingsDto::fromJson(designJson(extra));
+}
 
 TEST(InvoiceBody, AllKeysInOrderWithNullsTheLogoWatermarkAndUnknownValuesKept) {
   const Json body = invoiceBody(design());
   std::vector<std::string> keys;
   for (const auto& [k, v] : body.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{
-                      "layout", "tagline", "email", "website", "fax", "accentColor", "watermark", "watermarkMediaId",
-                      "brandLogoMediaIds", "footerText", "marginTopMm", "marginBottomMm", "marginLeftMm",
-                      "marginRightMm", "showAmountInWords", "showDueSummary", "showSignatures", "signatureMediaId",
-                      "signatoryLabel", "receiverLabel", "policyEnabled", "policyTitle", "policyHtml",
-                      "policyPlacement", "thermalPolicy", "applyToPos", "applyToOnline"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"layout",
+                                            "tagline",
+                                            "email",
+                                            "website",
+                                            "fax",
+                                            "accentColor",
+                                            "watermark",
+                                            "watermarkMediaId",
+                                            "brandLogoMediaIds",
+                                            "footerText",
+                                            "marginTopMm",
+                                            "marginBottomMm",
+                                            "marginLeftMm",
+                                            "marginRightMm",
+                                            "showAmountInWords",
+                                            "showDueSummary",
+                                            "showSignatures",
+                                            "signatureMediaId",
+                                            "signatoryLabel",
+                                            "receiverLabel",
+                                            "policyEnabled",
+                                            "policyTitle",
+                                            "policyHtml",
+                                            "policyPlacement",
+                                            "thermalPolicy",
+                                            "applyToPos",
+                                            "applyToOnline"}));
   EXPECT_EQ(body.dump(),
             R"({"layout":"DIGITAL_PAD","tagline":"Fresh every day","email":null,"website":null,"fax":null,)"
             R"("accentColor":null,"watermark":true,"watermarkMediaId":"m-w","brandLogoMediaIds":["m-1"],)"
@@ -67,8 +90,10 @@ TEST(InvoiceBody, AllKeysInOrderWithNullsTheLogoWatermarkAndUnknownValuesKept) {
     Json want;
   };
   const Case cases[] = {
-      {"the store's logo as watermark", {{"watermarkImage", {{"id", "logo"}, {"url", "https://cdn.test/logo.png"}}}},
-       "watermarkMediaId", nullptr},
+      {"the store's logo as watermark",
+       {{"watermarkImage", {{"id", "logo"}, {"url", "https://cdn.test/logo.png"}}}},
+       "watermarkMediaId",
+       nullptr},
       {"no watermark image", {{"watermarkImage", nullptr}}, "watermarkMediaId", nullptr},
       {"a layout this client does not list", {{"layout", "LETTER"}}, "layout", "LETTER"},
       {"a placement this client does not list", {{"policyPlacement", "SIDE"}}, "policyPlacement", "SIDE"},
@@ -121,11 +146,16 @@ TEST(InvoicePreview, TheSideEachPlacementDrawsWithThePolicyOnAndOff) {
     const char* wantPlacement;
   };
   const Case cases[] = {
-      {"FOOTER", true, false, true, "FOOTER"},       {"FOOTER", true, true, true, "FOOTER"},
-      {"FOOTER", false, false, false, "FOOTER"},     {"FOOTER", false, true, false, "FOOTER"},
-      {"EVERY_SHEET", true, false, false, "EVERY_SHEET"}, {"EVERY_SHEET", true, true, true, "ONCE"},
-      {"ONCE", false, true, true, "ONCE"},           {"OFF", false, false, false, "OFF"},
-      {"OFF", false, true, true, "ONCE"},            {"OFF", true, true, true, "ONCE"},
+      {"FOOTER", true, false, true, "FOOTER"},
+      {"FOOTER", true, true, true, "FOOTER"},
+      {"FOOTER", false, false, false, "FOOTER"},
+      {"FOOTER", false, true, false, "FOOTER"},
+      {"EVERY_SHEET", true, false, false, "EVERY_SHEET"},
+      {"EVERY_SHEET", true, true, true, "ONCE"},
+      {"ONCE", false, true, true, "ONCE"},
+      {"OFF", false, false, false, "OFF"},
+      {"OFF", false, true, true, "ONCE"},
+      {"OFF", true, true, true, "ONCE"},
   };
   for (const Case& c : cases) {
     const InvoiceSettingsDto shown =
@@ -147,8 +177,8 @@ TEST(InvoiceMargins, DigitsOnlyBengaliFoldedAndClampedToTheSide) {
     int want;
   };
   const Case cases[] = {
-      {"75", MarginSide::left, 60},   {"-5", MarginSide::top, 0},     {"ab", MarginSide::top, 0},
-      {"", MarginSide::right, 0},     {"১২", MarginSide::top, 12},    {"999", MarginSide::top, 120},
+      {"75", MarginSide::left, 60},     {"-5", MarginSide::top, 0},  {"ab", MarginSide::top, 0},
+      {"", MarginSide::right, 0},       {"১২", MarginSide::top, 12}, {"999", MarginSide::top, 120},
       {" 30 ", MarginSide::bottom, 30}, {"1.5", MarginSide::top, 0}, {"120", MarginSide::bottom, 120},
       {"61", MarginSide::right, 60},
   };
@@ -237,15 +267,13 @@ TEST(InvoicePolicy, StartersByteForByteAndTheirBlanks) {
     const char* sha256;
   };
   const Case cases[] = {
-      {"en", "Warranty, return and service policy",
-       "4d15bfd03a3b818ccadf375f1659c73a967c8b248cfa189b3a9a56fc30f1ae32"},
+      {"en", "Warranty, return and service policy", "4d15bfd03a3b818ccadf375f1659c73a967c8b248cfa189b3a9a56fc30f1ae32"},
       {"bn", "ওয়ারেন্টি, ফেরত ও সার্ভিস নীতিমালা", "629ce955a6ecc7f24e1d8af8bc41e521c07ad465e9c7401b51f50bf9c87a9360"},
   };
   for (const Case& c : cases) {
     const StarterPolicy starter = starterPolicy(QString::fromLatin1(c.language));
     EXPECT_EQ(starter.title, QString::fromUtf8(c.title)) << c.language;
-    EXPECT_EQ(QCryptographicHash::hash(starter.html.toUtf8(), QCryptographicHash::Sha256).toHex(),
-              QByteArray(c.sha256))
+    EXPECT_EQ(QCryptographicHash::hash(starter.html.toUtf8(), QCryptographicHash::Sha256).toHex(), QByteArray(c.sha256))
         << c.language;
     EXPECT_EQ(starter.html.count(QLatin1String(kBlank)), 5) << c.language;
     const QString markup = invoice::policyToMarkup(starter.html);
@@ -271,7 +299,9 @@ TEST(InvoicePolicy, ThePrintSwitchAndTheBodyInput) {
       {"an empty policy cannot be switched on", {{"policyHtml", nullptr}, {"policyEnabled", false}}, true, false},
       {"a blank policy neither", {{"policyHtml", " "}, {"policyEnabled", false}}, true, false},
       {"a policy can", {{"policyEnabled", false}}, true, true},
-      {"a policy that is on can always be switched off", {{"policyHtml", nullptr}, {"policyEnabled", true}}, true,
+      {"a policy that is on can always be switched off",
+       {{"policyHtml", nullptr}, {"policyEnabled", true}},
+       true,
        true},
       {"never without may-edit", {{"policyEnabled", true}}, false, false},
   };
