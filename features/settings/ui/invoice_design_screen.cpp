@@ -915,7 +915,7 @@ QCoro::Task<> InvoiceDesignScreen::uploadSignature() {
 QCoro::Task<> InvoiceDesignScreen::save() {
   QPointer<InvoiceDesignScreen> self(this);
   if (!form_ || !mayEdit_) co_return;
-  const Json body = invoiceBody(*form_);
+  const Json body = bodyOf_(*form_);
   if (!invoiceBodyReads(body)) {
     showProblem(this, ApiProblem::unknownProblem());
     co_return;

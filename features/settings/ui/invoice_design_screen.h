@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -99,6 +100,9 @@ class InvoiceDesignScreen : public Live<QWidget> {
   bool dirty() const { return form_ && saved_ && !(*form_ == *saved_); }
   bool backShown() const;
   const QHash<QString, QImage>& images() const { return images_; }
+  // How a save's body is made from the form; tests put in one the update model's reader refuses.
+  using BodyMaker = std::function<Json(const api::InvoiceSettingsDto&)>;
+  void setBodyMaker(BodyMaker maker) { bodyOf_ = std::move(maker); }
   // The pages the preview draws from, for a side (the back: its last page alone).
   doc::Elements pages(bool back) const;
 
@@ -152,6 +156,7 @@ class InvoiceDesignScreen : public Live<QWidget> {
   QString imageKey_;
   bool previewDue_ = false;
   OpeningKey saveKey_;
+  BodyMaker bodyOf_ = invoiceBody;
 
   FormDraft* draft_;
   std::array<QWidget*, kInvoiceFieldCount> inputs_{};
