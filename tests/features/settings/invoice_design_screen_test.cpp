@@ -26,7 +26,7 @@
 #include "features/printing/public/invoice/invoice_settings.h"
 #include "features/settings/model/store_settings_data.h"
 #include "features/settings/ui/invoice_design_screen.h"
-#include "settings_screen_rig.h"
+#include "invoice_design_rig.h"
 
 namespace ivrelt {
 namespace {
@@ -36,67 +36,11 @@ using settings::InvoiceField;
 using test::drainEvents;
 using test::FakeAnswer;
 using test::FakeRequest;
+using test::InvoiceRig;
 using test::SessionRig;
 using test::spinUntil;
 
-constexpr char kDesignPath[] = "/api/v1/app/invoice-settings";
-
-struct InvoiceRig {
-  explicit InvoiceRig(std::vector<std::string> permissions = test::settingsEditor()) {
-    auto files = std::make_unique<test::SettingsFileDialogs>();
-    dialogs = files.get();
-    auto fake = std::make_unique<test::FakePrinting>();
-    printing = fake.get();
-    services.add(std::make_unique<platform::InMemorySecureStorage>());
-    services.add(std::move(files));
-    services.add(std::move(fake));
-    rig.service.on(
-        "GET", "/api/v1/app/me/access",
-        FakeAnswer::json({{"tenantId", "s-1"}, {"role", "STAFF"}, {"posOnly", false}, {"permissions", permissions}}));
-    demo::scriptSettings(rig.service);
-    new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
-    window.resize(1400, 900);
-  }
-  ~InvoiceRig() {
-    delete screen;
-    drainEvents();
-  }
-
-  InvoiceDesignScreen& open() {
-    rig.startSignedIn({"s-1"}, {override(platformServicesProvider, &services),
-                                override(invoice::invoiceCacheRootProvider, cache.path())});
-    screen = new InvoiceDesignScreen(*rig.container, &window);
-    screen->resize(window.size());
-    window.show();
-    EXPECT_TRUE(spinUntil([&] { return screen->states()->state() == PageState::content; }));
-    EXPECT_TRUE(spinUntil([&] {
-      const std::optional<ShopAccess>* access = rig.container->read(accessProvider).valueOrPrevious();
-      return access && access->has_value();
-    }));
-    drainEvents();
-    return *screen;
-  }
-
-  std::vector<FakeRequest> requests(const std::string& method, const std::string& path) const {
-    std::vector<FakeRequest> out;
-    for (const FakeRequest& r : rig.service.requests())
-      if (r.method == method && r.path == path) out.push_back(r);
-    return out;
-  }
-  QString toast() const {
-    const SnackBar* bar = SnackBar::current(&window);
-    return bar ? bar->content().message : QString();
-  }
-  QString settingsFile() const { return QDir(cache.path()).filePath(QStringLiteral("s-1/settings.json")); }
-
-  SessionRig rig;
-  platform::PlatformServices services;
-  test::SettingsFileDialogs* dialogs = nullptr;
-  test::FakePrinting* printing = nullptr;
-  QTemporaryDir cache;
-  QWidget window;
-  QPointer<InvoiceDesignScreen> screen;
-};
+using test::kDesignPath;
 
 void typeInvoice(QLineEdit* input, const QString& text) {
   input->setFocus();
