@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -178,6 +179,45 @@ TEST(InvoiceDesignRefresh, ACleanFormShowsTheNewRecordADirtyOneKeepsItsEdits) {
   EXPECT_EQ(screen.input(InvoiceField::tagline)->text(), "Open late");
   EXPECT_EQ(screen.saved()->tagline, QStringLiteral("Open late")) << "the record it loaded earlier";
   EXPECT_EQ(screen.saveBar()->count(), 1);
+}
+
+TEST(InvoiceDesignPanels, MarginsShowWhatIsHeldTheStarterFillsThePolicyAndThePrintSwitchFollowsIt) {
+  InvoiceRig r;
+  InvoiceDesignScreen& screen = r.open();
+  screen.layoutRow(2)->click();
+  ASSERT_TRUE(screen.marginsPanel()->isVisibleTo(&screen));
+  EXPECT_FALSE(screen.letterheadPanel()->isVisibleTo(&screen));
+  QLineEdit* top = screen.input(InvoiceField::top);
+  typeInvoice(top, QStringLiteral("999"));
+  EXPECT_EQ(screen.form()->marginTopMm.toInt(), 120);
+  emit top->editingFinished();
+  EXPECT_EQ(top->text(), "120") << "once left, the input shows the clamped margin";
+  QLineEdit* left = screen.input(InvoiceField::left);
+  typeInvoice(left, QString::fromUtf8("১২"));
+  emit left->editingFinished();
+  EXPECT_EQ(screen.form()->marginLeftMm.toInt(), 12) << "Bengali digits count";
+  EXPECT_EQ(left->text(), "12");
+  screen.layoutRow(0)->click();
+  EXPECT_TRUE(screen.letterheadPanel()->isVisibleTo(&screen));
+  EXPECT_EQ(screen.form()->marginTopMm.toInt(), 120) << "the margins keep their values";
+
+  // A policy that is on is switched off; emptied it cannot go on again until a starter fills it,
+  // which does not switch it on.
+  auto* body = screen.findChild<QPlainTextEdit*>();
+  ASSERT_NE(body, nullptr);
+  screen.printPolicySwitch()->toggle()->click();
+  ASSERT_FALSE(screen.form()->policyEnabled);
+  body->setPlainText(QString());
+  EXPECT_EQ(screen.form()->policyHtml, std::nullopt);
+  EXPECT_FALSE(screen.printPolicySwitch()->isEnabled()) << "nothing to print";
+  screen.starterButton(false)->click();
+  EXPECT_EQ(screen.input(InvoiceField::policyTitle)->text(), "Warranty, return and service policy");
+  EXPECT_EQ(screen.form()->policyHtml, settings::starterPolicy(QStringLiteral("en")).html);
+  EXPECT_FALSE(screen.form()->policyEnabled);
+  EXPECT_TRUE(screen.printPolicySwitch()->isEnabled());
+  screen.starterButton(true)->click();
+  EXPECT_EQ(screen.form()->policyHtml, settings::starterPolicy(QStringLiteral("bn")).html) << "replaced without asking";
+  EXPECT_TRUE(body->toPlainText().startsWith(QStringLiteral("## ")));
 }
 
 TEST(InvoiceDesignTestPrint, AReadOnlyMemberPrintsTheFrontPagesThroughTheDialog) {
