@@ -13,6 +13,7 @@
 #include "features/printing/public/invoice/invoice_data.h"
 #include "features/printing/public/invoice/invoice_pages.h"
 #include "features/printing/public/invoice/invoice_settings.h"
+#include "features/printing/public/invoice/policy_markup.h"
 #include "features/settings/model/invoice_design.h"
 
 namespace {
@@ -62,6 +63,25 @@ void keystroke(benchmark::State& state, bool back) {
   state.counters["ms_per_keystroke"] = ms;
   state.counters["ratio_to_16ms"] = ms / kFrameMs;
 }
+
+// The parts of a keystroke on their own: the markup turned into policy text, and the pages built.
+void BM_PolicyMarkupOnly(benchmark::State& state) {
+  const QString markup = longMarkup();
+  for (auto _ : state) benchmark::DoNotOptimize(invoice::markupToPolicy(markup));
+}
+void BM_PolicyPagesOnly(benchmark::State& state) {
+  api::InvoiceSettingsDto form = plainInvoiceSettings(QStringLiteral("Corner Store"), QStringLiteral("01700-000001"));
+  form = settings::withPolicyMarkup(form, longMarkup());
+  invoice::InvoiceAssets assets;
+  assets.settings = settings::previewSettings(form, true);
+  const PosStrings strings(QStringLiteral("en"));
+  for (auto _ : state) {
+    const Instant now = Instant::nowUtc();
+    benchmark::DoNotOptimize(invoice::invoicePages(assets, invoice::sampleInvoice(now), now, strings).size());
+  }
+}
+BENCHMARK(BM_PolicyMarkupOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolicyPagesOnly)->Unit(benchmark::kMillisecond);
 
 void BM_PolicyKeystrokeFront(benchmark::State& state) { keystroke(state, false); }
 void BM_PolicyKeystrokeBack(benchmark::State& state) { keystroke(state, true); }
