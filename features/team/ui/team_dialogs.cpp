@@ -258,6 +258,9 @@ void InviteDialog::render() {
   if (problem_) problemBox_->setText(describeProblem(s, *problem_));
   cancel_->setText(buttonLabel(s("desk.cancel")));
   send_->setLabel(buttonLabel(s("desk.settings.team.send")));
+  email_->setReadOnly(held_.has_value());
+  list_->setEnabled(!held_);
+  pos_->setEnabled(!held_);
 }
 
 QCoro::Task<> InviteDialog::send() {
@@ -265,8 +268,8 @@ QCoro::Task<> InviteDialog::send() {
   tried_ = true;
   problem_.reset();
   render();
-  if (emailErrorKey(email_->text())) co_return;
-  const api::InviteMemberDto body = inviteBody(email_->text(), role_, posOnly_);
+  if (!held_ && emailErrorKey(email_->text())) co_return;
+  const api::InviteMemberDto body = held_ ? *held_ : inviteBody(email_->text(), role_, posOnly_);
   const std::shared_ptr<TeamCommands> commands = commands_;
   const QString key = key_.value();
   std::optional<ApiProblem> problem;
@@ -278,8 +281,13 @@ QCoro::Task<> InviteDialog::send() {
   if (!self) co_return;
   const WriteOutcome::Result result = problem ? writeResultOf(*problem) : WriteOutcome::Result::done;
   if (result == WriteOutcome::Result::refused) key_ = OpeningKey();
+  if (result == WriteOutcome::Result::unknown) {
+    held_ = body;
+  } else {
+    held_.reset();
+  }
   if (result != WriteOutcome::Result::done && result != WriteOutcome::Result::recorded) {
-    // A lost answer keeps the key, so that the retry is recorded once.
+    // A lost answer keeps the key and the invitation, so that the retry is recorded once.
     problem_ = problem;
     render();
     co_return;

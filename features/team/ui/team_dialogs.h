@@ -100,6 +100,9 @@ class InviteDialog : public Live<QDialog> {
 
   std::shared_ptr<TeamCommands> commands_;
   OpeningKey key_;
+  // The invitation as sent while its outcome is unknown: a retry sends it again under the same
+  // key, with the inputs held as they were.
+  std::optional<api::InviteMemberDto> held_;
   QString role_ = QStringLiteral("STAFF");
   bool posOnly_ = false;
   bool tried_ = false;

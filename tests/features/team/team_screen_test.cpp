@@ -219,6 +219,36 @@ TEST(TeamScreen, ResendsAndRevokesInvitationsAndInvitesWithThePointOfSaleSwitchO
   dialog->reject();
 }
 
+TEST(TeamScreen, AnInvitationWhoseAnswerIsLostIsSentAgainAsItWasUnderItsKeyWithTheInputsHeld) {
+  TeamRig r;
+  TeamScreen& screen = r.open();
+  const Json created = {{"id", "i-9"},
+                        {"email", "d@shop.bd"},
+                        {"role", "CASHIER"},
+                        {"posOnly", false},
+                        {"expiresAt", "2030-01-08T00:00:00.000Z"},
+                        {"createdAt", "2030-01-01T00:00:00.000Z"}};
+  r.rig.service.onSequence("POST", "/api/v1/app/team/invitations",
+                           {FakeAnswer::json({{"message", "Try again"}}, 503), FakeAnswer::json(created, 201)});
+  screen.inviteButton()->click();
+  auto* dialog = r.modal<team::InviteDialog>();
+  ASSERT_NE(dialog, nullptr);
+  QPointer<team::InviteDialog> alive(dialog);
+  dialog->emailField()->setText(QStringLiteral("d@shop.bd"));
+  dialog->roles()->choose(QStringLiteral("CASHIER"));
+  dialog->sendButton()->click();
+  ASSERT_TRUE(
+      spinUntil([&] { return dialog->problemCallout()->isVisibleTo(dialog) && !dialog->sendButton()->busy(); }));
+  EXPECT_TRUE(dialog->emailField()->isReadOnly()) << "the invitation stays as sent while its outcome is unknown";
+  EXPECT_FALSE(dialog->roles()->isEnabled());
+  dialog->sendButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return alive.isNull() || !dialog->isVisible(); }));
+  const std::vector<test::FakeRequest> sent = r.requests("POST", "/api/v1/app/team/invitations");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].body, sent[0].body);
+  EXPECT_EQ(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"));
+}
+
 TEST(TeamScreen, WithoutTeamManageShowsOnlyTheForbiddenView) {
   TeamRig r("STAFF", {"orders.read"});
   TeamScreen& screen = r.open();
