@@ -19,6 +19,7 @@
 #include "core/ui/settings_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
+#include "l10n/strings.h"
 
 namespace ivrelt {
 namespace {
