@@ -43,10 +43,11 @@ constexpr int kFraudDays = 180;
 constexpr int kRuns = 21;
 
 ShopAccess analyticsBenchAccess() {
-  return ShopAccess(api::AppAccessDto::fromJson(Json{{"tenantId", "s-1"},
-                                                     {"role", "OWNER"},
-                                                     {"posOnly", false},
-                                                     {"permissions", {"store.read", "analytics.read", "orders.read"}}}));
+  return ShopAccess(
+      api::AppAccessDto::fromJson(Json{{"tenantId", "s-1"},
+                                       {"role", "OWNER"},
+                                       {"posOnly", false},
+                                       {"permissions", {"store.read", "analytics.read", "orders.read"}}}));
 }
 
 struct Figures {
@@ -67,7 +68,9 @@ Figures fraudPainted;
 int trendPoints = 0;
 int fraudPoints = 0;
 
-double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 void BM_AnalyticsTabsShownFromTheirAnswers(benchmark::State& state) {
   const api::ReportsOverviewDto pnl = api::ReportsOverviewDto::fromJson(demo::demoPnlJson(kTrendDays, "2026-12-14"));
@@ -158,10 +161,11 @@ int main(int argc, char** argv) {
   const int rc = ivrelt::runWidgetBenchmarks(argc, argv, [&met] {
     if (pnlShown.runs == 0) return;
     std::printf("a trend of %d daily points, a fraud chart of %d days of three series\n", trendPoints, fraudPoints);
-    const bool a = printAnalyticsFigure("the profit-and-loss tab from its answer to the window painted", pnlShown,
-                                        kShownFloorMs);
+    const bool a =
+        printAnalyticsFigure("the profit-and-loss tab from its answer to the window painted", pnlShown, kShownFloorMs);
     const bool b = printAnalyticsFigure("the trend chart painted", trendPainted, kChartFloorMs);
-    const bool c = printAnalyticsFigure("the fraud tab from its answer to the window painted", fraudShown, kShownFloorMs);
+    const bool c =
+        printAnalyticsFigure("the fraud tab from its answer to the window painted", fraudShown, kShownFloorMs);
     const bool d = printAnalyticsFigure("the fraud chart painted", fraudPainted, kChartFloorMs);
     met = a && b && c && d;
   });

@@ -15,10 +15,10 @@ namespace ivrelt {
 
 namespace {
 
-constexpr int kTopGap = 8;
-constexpr int kLabelDrop = 4;
-constexpr double kLineWidth = 2.5;
-constexpr int kTipPadding = 8;
+constexpr int kLineTopGap = 8;
+constexpr int kLineLabelDrop = 4;
+constexpr double kLineStroke = 2.5;
+constexpr int kLineTipPadding = 8;
 
 QFont lineChartFont(const QFont& base, int pixels) {
   QFont font = base;
@@ -46,8 +46,8 @@ void LineChart::setData(LineChartData data) {
 }
 
 QRectF LineChart::plotRect() const {
-  return QRectF(kLeftBand, kTopGap, std::max(0, width() - kLeftBand - 8),
-                std::max(0, height() - kTopGap - kBottomBand));
+  return QRectF(kLeftBand, kLineTopGap, std::max(0, width() - kLeftBand - 8),
+                std::max(0, height() - kLineTopGap - kBottomBand));
 }
 
 QPointF LineChart::pointAt(int index, double value) const {
@@ -119,7 +119,7 @@ void LineChart::paintEvent(QPaintEvent*) {
   }
   if (data_.xLabel) {
     p.setPen(colors.inkMuted);
-    const double labelTop = plot.bottom() + kLabelDrop;
+    const double labelTop = plot.bottom() + kLineLabelDrop;
     for (int i : labelledPositions(static_cast<std::size_t>(data_.count))) {
       const QString label = data_.xLabel(i);
       const double w = metrics.horizontalAdvance(label);
@@ -134,7 +134,7 @@ void LineChart::paintEvent(QPaintEvent*) {
     QPolygonF line;
     line.reserve(n);
     for (int i = 0; i < n; ++i) line.push_back(pointAt(i, s.values[static_cast<std::size_t>(i)]));
-    QPen pen(colors.*(s.colour), kLineWidth);
+    QPen pen(colors.*(s.colour), kLineStroke);
     pen.setJoinStyle(Qt::RoundJoin);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
@@ -154,13 +154,13 @@ void LineChart::paintEvent(QPaintEvent*) {
     }
   }
   const double x = pointAt(*hovered_, 0).x();
-  QRectF box(0, plot.top(), w + 2 * kTipPadding, h + 2 * kTipPadding);
+  QRectF box(0, plot.top(), w + 2 * kLineTipPadding, h + 2 * kLineTipPadding);
   box.moveLeft(std::clamp(x - box.width() / 2, 0.0, std::max(0.0, width() - box.width())));
   p.setPen(Qt::NoPen);
   p.setBrush(colors.ink);
   p.drawRoundedRect(box, 6, 6);
   p.setFont(tipFont);
-  double top = box.top() + kTipPadding;
+  double top = box.top() + kLineTipPadding;
   std::size_t s = 0;
   for (const QString& line : lines) {
     // The line of a series takes its colour; series without a value that day are skipped above.

@@ -294,6 +294,16 @@ TEST(AnalyticsParts, SourceBarsShareTheRoomBesideTheirLabelsAndAZeroTopDrawsNone
   EXPECT_EQ(list->barWidths(), (std::vector<double>{0, 0}));
   list->setRows({});
   EXPECT_TRUE(list->findChild<QLabel*>(QStringLiteral("sourcesNothing"))->isVisibleTo(list));
+
+  // Service text (sources, rule names, reasons) shows as it came, never as markup.
+  list->setRows({{"<b>ads</b>", "1 orders", "", 1}});
+  auto* counts = new CountList(&root);
+  counts->setRows({{"<i>Rule</i>", 3}});
+  for (QLabel* label : list->findChildren<QLabel*>() + counts->findChildren<QLabel*>()) {
+    if (!label->text().contains(u'<')) continue;
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+  }
+  EXPECT_EQ(counts->labelAt(0), QStringLiteral("<i>Rule</i>"));
 }
 
 TEST(AnalyticsScreenshots, EachTabAtTwoWidthsInEachLook) {
