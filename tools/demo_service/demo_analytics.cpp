@@ -246,13 +246,13 @@ void scriptAnalytics(test::FakeService& service) {
   using demo_analytics::daysOf;
   // The demo's figures do not follow the window asked; a month of days reads well in every period.
   service.on("GET", "/api/v1/app/orders/stats",
-             [](const FakeRequest&) { return FakeAnswer::json(demoOrderStatsJson(30, nullptr)); });
+             [](const test::FakeRequest&) { return test::FakeAnswer::json(demoOrderStatsJson(30, nullptr)); });
   service.on("GET", "/api/v1/app/orders/stats/sources",
-             [](const FakeRequest&) { return FakeAnswer::json(demoOrderSourcesJson()); });
+             [](const test::FakeRequest&) { return test::FakeAnswer::json(demoOrderSourcesJson()); });
   service.on("GET", "/api/v1/app/analytics/pnl",
-             [](const FakeRequest&) { return FakeAnswer::json(demoPnlJson(30, nullptr)); });
+             [](const test::FakeRequest&) { return test::FakeAnswer::json(demoPnlJson(30, nullptr)); });
   service.on("GET", "/api/v1/app/analytics/fraud",
-             [](const FakeRequest& r) { return FakeAnswer::json(demoFraudJson(daysOf(r), nullptr)); });
+             [](const test::FakeRequest& r) { return test::FakeAnswer::json(demoFraudJson(daysOf(r), nullptr)); });
 }
 
 }  // namespace ivrelt::demo
