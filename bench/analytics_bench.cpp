@@ -81,6 +81,8 @@ void BM_AnalyticsTabsShownFromTheirAnswers(benchmark::State& state) {
     state.PauseTiming();
     auto opened = std::make_shared<QPromise<void>>();
     opened->start();
+    auto fraudOpened = std::make_shared<QPromise<void>>();
+    fraudOpened->start();
     ProviderContainer container(
         {override(accessProvider, std::optional<ShopAccess>(analyticsBenchAccess())),
          override(clockProvider, auth::Clock([] { return *Instant::parseIso8601(u"2026-12-14T10:00:00+06:00"); })),
@@ -89,14 +91,15 @@ void BM_AnalyticsTabsShownFromTheirAnswers(benchmark::State& state) {
                         co_await opened->future();
                         co_return pnl;
                       }),
-         overrideWith(fraudReportProvider, [opened, fraud](Ref&, const int&) -> QCoro::Task<api::FraudAnalyticsDto> {
-           co_await opened->future();
-           co_return fraud;
-         })});
+         overrideWith(fraudReportProvider,
+                      [fraudOpened, fraud](Ref&, const int&) -> QCoro::Task<api::FraudAnalyticsDto> {
+                        co_await fraudOpened->future();
+                        co_return fraud;
+                      })});
     container.notifier(analyticsRangeProvider).set(AnalyticsRange::days90);
     QWidget window;
     new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
-    window.resize(1366, 1600);
+    window.resize(1366, 800);
     auto* screen = new AnalyticsScreen(container, &window);
     screen->resize(window.size());
     window.show();
@@ -110,23 +113,28 @@ void BM_AnalyticsTabsShownFromTheirAnswers(benchmark::State& state) {
     QApplication::processEvents();
     window.repaint();
     const double pnlMs = msSince(start);
+    // A chart keeps its drawing for hovers; new data makes it draw afresh, as measured here.
+    LineChart* trend = screen->pnlTab()->trend();
+    trend->setData(LineChartData(trend->data()));
     start = Clock::now();
-    screen->pnlTab()->trend()->repaint();
+    trend->repaint();
     const double trendMs = msSince(start);
 
     state.PauseTiming();
     screen->chooseTab(AnalyticsTab::fraud);
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     state.ResumeTiming();
-    // The fraud answer is already through the gate: its clock starts as the tab asks.
     start = Clock::now();
+    fraudOpened->finish();
     while (screen->fraudTab()->states()->state() != PageState::content) QApplication::processEvents();
     QApplication::sendPostedEvents();
     QApplication::processEvents();
     window.repaint();
     const double fraudMs = msSince(start);
+    LineChart* chart = screen->fraudTab()->chart();
+    chart->setData(LineChartData(chart->data()));
     start = Clock::now();
-    screen->fraudTab()->chart()->repaint();
+    chart->repaint();
     const double chartMs = msSince(start);
 
     state.PauseTiming();

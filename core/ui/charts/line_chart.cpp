@@ -3,6 +3,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +44,7 @@ void LineChart::setData(LineChartData data) {
   values.reserve(data_.series.size());
   for (const LineSeries& s : data_.series) values.push_back(s.values);
   scale_ = lineScale(static_cast<std::size_t>(std::max(0, data_.count)), values);
+  layer_ = QPixmap();
   if (hovered_ && *hovered_ >= data_.count) hovered_.reset();
   update();
 }
@@ -85,7 +89,15 @@ QStringList LineChart::tooltipLines(int index) const {
 
 // The placeholder text is looked up when painted: a chart made before it joins a window has no
 // language yet.
-void LineChart::render() { update(); }
+void LineChart::render() {
+  layer_ = QPixmap();
+  update();
+}
+
+void LineChart::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layer_ = QPixmap();
+}
 
 void LineChart::mouseMoveEvent(QMouseEvent* event) { hoverAt(event->position().toPoint()); }
 
@@ -95,17 +107,10 @@ void LineChart::leaveEvent(QEvent*) {
   update();
 }
 
-void LineChart::paintEvent(QPaintEvent*) {
-  QPainter p(this);
+void LineChart::paintChart(QPainter& p, const AppColors& colors) const {
   p.setRenderHint(QPainter::Antialiasing);
-  const AppColors& colors = themeColorsOrLight();
   const QFont small = lineChartFont(font(), 11);
   p.setFont(small);
-  if (scale_.empty) {
-    p.setPen(colors.inkMuted);
-    p.drawText(rect(), Qt::AlignCenter, t(this)("m.noOrdersYet"));
-    return;
-  }
   const QRectF plot = plotRect();
   const QFontMetrics metrics(small);
   for (double tick : scale_.ticks) {
@@ -134,12 +139,40 @@ void LineChart::paintEvent(QPaintEvent*) {
     QPolygonF line;
     line.reserve(n);
     for (int i = 0; i < n; ++i) line.push_back(pointAt(i, s.values[static_cast<std::size_t>(i)]));
-    QPen pen(colors.*(s.colour), kLineStroke);
-    pen.setJoinStyle(Qt::RoundJoin);
-    pen.setCapStyle(Qt::RoundCap);
+    // A 2.5-px stroke drawn as three hairlines half a pixel or so apart: the hairline stroker is
+    // an order of magnitude faster than a wide pen over a year of points, and looks the same.
+    QPen pen(colors.*(s.colour), 1);
+    pen.setJoinStyle(Qt::BevelJoin);
+    pen.setCapStyle(Qt::FlatCap);
     p.setPen(pen);
-    p.drawPolyline(line);
+    const double half = (kLineStroke - 1) / 2;
+    for (const double dy : {-half, 0.0, half}) p.drawPolyline(line.translated(0, dy));
   }
+}
+
+void LineChart::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const AppColors& colors = themeColorsOrLight();
+  if (scale_.empty) {
+    p.setFont(lineChartFont(font(), 11));
+    p.setPen(colors.inkMuted);
+    p.drawText(rect(), Qt::AlignCenter, t(this)("m.noOrdersYet"));
+    return;
+  }
+  // The grid, labels and lines are drawn once for a size and data; a hover only adds its tooltip.
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (layer_.isNull() || layer_.size() != pixels || layerInk_ != colors.ink) {
+    layer_ = QPixmap(pixels);
+    layer_.setDevicePixelRatio(ratio);
+    layer_.fill(Qt::transparent);
+    QPainter chart(&layer_);
+    paintChart(chart, colors);
+    layerInk_ = colors.ink;
+  }
+  p.drawPixmap(0, 0, layer_);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF plot = plotRect();
   if (!hovered_) return;
   const QStringList lines = tooltipLines(*hovered_);
   if (lines.isEmpty()) return;

@@ -2,6 +2,8 @@
 // Lines through daily figures, painted by hand: a value axis from lineScale with grid lines and
 // left labels (none at the top edge), stepped bottom labels, 2.5-px lines without dots, and a
 // tooltip of the hovered day on a dark (light in the dark theme) box.
+#include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -12,7 +14,11 @@
 #include "core/ui/charts/chart_inputs.h"
 #include "core/ui/live.h"
 
+class QPainter;
+
 namespace ivrelt {
+
+struct AppColors;
 
 class LineChart : public Live<QWidget> {
   Q_OBJECT
@@ -45,11 +51,16 @@ class LineChart : public Live<QWidget> {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void paintChart(QPainter& p, const AppColors& colors) const;
+
   LineChartData data_;
   LineScale scale_;
   std::optional<int> hovered_;
+  QPixmap layer_;
+  QColor layerInk_;
 };
 
 }  // namespace ivrelt

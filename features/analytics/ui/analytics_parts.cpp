@@ -56,6 +56,12 @@ void showRows(std::vector<QWidget*>& rows, QVBoxLayout* lines, std::size_t count
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i]->setVisible(i < count);
 }
 
+template <class Make>
+void reserveRows(std::vector<QWidget*>& rows, QVBoxLayout* lines, std::size_t count, Make make) {
+  showRows(rows, lines, count, make);
+  for (QWidget* row : rows) row->hide();
+}
+
 }  // namespace
 
 // ---- CardRow
@@ -153,23 +159,27 @@ CountList::CountList(QWidget* parent) : QWidget(parent) {
   lines_ = new QVBoxLayout(this);
   lines_->setContentsMargins(0, 0, 0, 0);
   lines_->setSpacing(0);
+  // The usual rows are made with the list, so an answer only fills them in.
+  reserveRows(rows_, lines_, kFraudListRows, [this] { return makeRow(); });
+}
+
+QWidget* CountList::makeRow() {
+  auto* row = new RuledRow(this);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 8, 0, 8);
+  auto* label = new ElidedLabel({}, row);
+  label->setObjectName(QStringLiteral("countLabel"));
+  label->setTextFormat(Qt::PlainText);
+  line->addWidget(label, 1);
+  QLabel* count = figure({}, false, std::nullopt, row);
+  count->setObjectName(QStringLiteral("countValue"));
+  count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  line->addWidget(count);
+  return row;
 }
 
 void CountList::setRows(const std::vector<CountRow>& rows) {
-  showRows(rows_, lines_, rows.size(), [this] {
-    auto* row = new RuledRow(this);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 8, 0, 8);
-    auto* label = new ElidedLabel({}, row);
-    label->setObjectName(QStringLiteral("countLabel"));
-    label->setTextFormat(Qt::PlainText);
-    line->addWidget(label, 1);
-    QLabel* count = figure({}, false, std::nullopt, row);
-    count->setObjectName(QStringLiteral("countValue"));
-    count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    line->addWidget(count);
-    return row;
-  });
+  showRows(rows_, lines_, rows.size(), [this] { return makeRow(); });
   for (std::size_t i = 0; i < rows.size(); ++i) {
     rows_[i]->findChild<ElidedLabel*>(QStringLiteral("countLabel"))->setFullText(rows[i].label);
     rows_[i]->findChild<QLabel*>(QStringLiteral("countValue"))->setText(QString::number(rows[i].count));
@@ -233,37 +243,41 @@ SourceList::SourceList(QWidget* parent) : Live<QWidget>(parent) {
   lines_->setSpacing(10);
   column->addWidget(rows);
   render();
+  // The usual rows are made with the list, so an answer only fills them in.
+  reserveRows(rows_, lines_, 8, [this] { return makeRow(); });
+}
+
+QWidget* SourceList::makeRow() {
+  auto* row = new QWidget(this);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(0);
+  auto* label = new ElidedLabel({}, row);
+  label->setObjectName(QStringLiteral("sourceLabel"));
+  label->setTextFormat(Qt::PlainText);
+  label->setFixedWidth(kSourceLabelWidth);
+  // An elided label's hint is ignored by a layout, which would lay the bar over it.
+  label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  line->addWidget(label);
+  line->addWidget(new Bar(row), 1);
+  line->addSpacing(14);
+  QLabel* orders = figure({}, false, std::nullopt, row);
+  orders->setObjectName(QStringLiteral("sourceOrders"));
+  setTextStyle(orders, &TextTheme::bodySmall);
+  orders->setFixedWidth(kSourceOrdersWidth);
+  orders->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  line->addWidget(orders);
+  QLabel* revenue = figure({}, false, std::nullopt, row);
+  revenue->setObjectName(QStringLiteral("sourceRevenue"));
+  revenue->setFixedWidth(kSourceRevenueWidth);
+  revenue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  line->addWidget(revenue);
+  return row;
 }
 
 void SourceList::setRows(std::vector<SourceRow> rows) {
   data_ = std::move(rows);
-  showRows(rows_, lines_, data_.size(), [this] {
-    auto* row = new QWidget(this);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
-    auto* label = new ElidedLabel({}, row);
-    label->setObjectName(QStringLiteral("sourceLabel"));
-    label->setTextFormat(Qt::PlainText);
-    label->setFixedWidth(kSourceLabelWidth);
-    // An elided label's hint is ignored by a layout, which would lay the bar over it.
-    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    line->addWidget(label);
-    line->addWidget(new Bar(row), 1);
-    line->addSpacing(14);
-    QLabel* orders = figure({}, false, std::nullopt, row);
-    orders->setObjectName(QStringLiteral("sourceOrders"));
-    setTextStyle(orders, &TextTheme::bodySmall);
-    orders->setFixedWidth(kSourceOrdersWidth);
-    orders->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    line->addWidget(orders);
-    QLabel* revenue = figure({}, false, std::nullopt, row);
-    revenue->setObjectName(QStringLiteral("sourceRevenue"));
-    revenue->setFixedWidth(kSourceRevenueWidth);
-    revenue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    line->addWidget(revenue);
-    return row;
-  });
+  showRows(rows_, lines_, data_.size(), [this] { return makeRow(); });
   const double top = data_.empty() ? 0 : data_.front().count;
   // The orders column is 170 wide, wider only when a language's text needs it, the same in every row.
   int ordersWidth = kSourceOrdersWidth;
@@ -297,29 +311,33 @@ OutcomeList::OutcomeList(QWidget* parent) : QWidget(parent) {
   lines_ = new QVBoxLayout(this);
   lines_->setContentsMargins(0, 0, 0, 0);
   lines_->setSpacing(0);
+  // The usual rows are made with the list, so an answer only fills them in.
+  reserveRows(rows_, lines_, 3, [this] { return makeRow(); });
+}
+
+QWidget* OutcomeList::makeRow() {
+  auto* row = new RuledRow(this);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 10, 0, 10);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(2);
+  auto* title = new ElidedLabel({}, row);
+  title->setObjectName(QStringLiteral("outcomeTitle"));
+  title->setTextFormat(Qt::PlainText);
+  texts->addWidget(title);
+  QLabel* subtitle = partsSmall(row);
+  subtitle->setObjectName(QStringLiteral("outcomeLine"));
+  texts->addWidget(subtitle);
+  line->addLayout(texts, 1);
+  QLabel* value = figure({}, false, std::nullopt, row);
+  value->setObjectName(QStringLiteral("outcomeValue"));
+  value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  line->addWidget(value);
+  return row;
 }
 
 void OutcomeList::setRows(const std::vector<OutcomeRow>& rows) {
-  showRows(rows_, lines_, rows.size(), [this] {
-    auto* row = new RuledRow(this);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 10, 0, 10);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(2);
-    auto* title = new ElidedLabel({}, row);
-    title->setObjectName(QStringLiteral("outcomeTitle"));
-    title->setTextFormat(Qt::PlainText);
-    texts->addWidget(title);
-    QLabel* subtitle = partsSmall(row);
-    subtitle->setObjectName(QStringLiteral("outcomeLine"));
-    texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
-    QLabel* value = figure({}, false, std::nullopt, row);
-    value->setObjectName(QStringLiteral("outcomeValue"));
-    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    line->addWidget(value);
-    return row;
-  });
+  showRows(rows_, lines_, rows.size(), [this] { return makeRow(); });
   for (std::size_t i = 0; i < rows.size(); ++i) {
     rows_[i]->findChild<ElidedLabel*>(QStringLiteral("outcomeTitle"))->setFullText(rows[i].title);
     rows_[i]->findChild<QLabel*>(QStringLiteral("outcomeLine"))->setText(rows[i].subtitle);
@@ -335,27 +353,31 @@ StatementView::StatementView(QWidget* parent) : QWidget(parent) {
   lines_ = new QVBoxLayout(this);
   lines_->setContentsMargins(0, 0, 0, 0);
   lines_->setSpacing(6);
+  // The usual rows are made with the list, so an answer only fills them in.
+  reserveRows(rows_, lines_, 13, [this] { return makeRow(); });
+}
+
+QWidget* StatementView::makeRow() {
+  auto* row = new QWidget(this);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  QLabel* label = plainTextLabel(row);
+  label->setObjectName(QStringLiteral("statementLabel"));
+  line->addWidget(label, 1);
+  QLabel* amount = figure({}, false, std::nullopt, row);
+  amount->setObjectName(QStringLiteral("statementAmount"));
+  amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  line->addWidget(amount);
+  auto* rule = new QFrame(row);
+  rule->setObjectName(QStringLiteral("statementRule"));
+  rule->setFrameShape(QFrame::HLine);
+  rule->setFrameShadow(QFrame::Plain);
+  line->addWidget(rule, 1);
+  return row;
 }
 
 void StatementView::setLines(const std::vector<StatementLine>& lines) {
-  showRows(rows_, lines_, lines.size(), [this] {
-    auto* row = new QWidget(this);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    QLabel* label = plainTextLabel(row);
-    label->setObjectName(QStringLiteral("statementLabel"));
-    line->addWidget(label, 1);
-    QLabel* amount = figure({}, false, std::nullopt, row);
-    amount->setObjectName(QStringLiteral("statementAmount"));
-    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    line->addWidget(amount);
-    auto* rule = new QFrame(row);
-    rule->setObjectName(QStringLiteral("statementRule"));
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Plain);
-    line->addWidget(rule, 1);
-    return row;
-  });
+  showRows(rows_, lines_, lines.size(), [this] { return makeRow(); });
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const StatementLine& l = lines[i];
     auto* label = rows_[i]->findChild<QLabel*>(QStringLiteral("statementLabel"));
@@ -367,6 +389,10 @@ void StatementView::setLines(const std::vector<StatementLine>& lines) {
     if (l.divider) continue;
     label->setText(l.label);
     amount->setText(l.amount);
+    // A style is set only when a row turns into a subtotal or back: each setting repolishes it.
+    if (styled_.size() < rows_.size()) styled_.resize(rows_.size(), -1);
+    if (styled_[i] == static_cast<int>(l.strong)) continue;
+    styled_[i] = static_cast<int>(l.strong);
     setTextStyle(label, l.strong ? &TextTheme::titleSmall : &TextTheme::bodyMedium);
     setInk(label, l.strong ? &AppColors::ink : &AppColors::inkSoft);
     amount->setFont(figureFont(l.strong));

@@ -80,6 +80,7 @@ class CountList : public QWidget {
   QString labelAt(int row) const;
 
  private:
+  QWidget* makeRow();
   QVBoxLayout* lines_;
   std::vector<QWidget*> rows_;
   int shown_ = 0;
@@ -100,6 +101,7 @@ class SourceList : public Live<QWidget> {
   void render() override;
 
  private:
+  QWidget* makeRow();
   class Bar;
   static Bar* barOf(QWidget* row);
   QLabel* nothing_;
@@ -119,6 +121,7 @@ class OutcomeList : public QWidget {
   int shownRows() const { return shown_; }
 
  private:
+  QWidget* makeRow();
   QVBoxLayout* lines_;
   std::vector<QWidget*> rows_;
   int shown_ = 0;
@@ -135,9 +138,11 @@ class StatementView : public QWidget {
   QStringList shownLabels() const;
 
  private:
+  QWidget* makeRow();
   QVBoxLayout* lines_;
   std::vector<QWidget*> rows_;
   std::vector<StatementLine> shown_;
+  std::vector<int> styled_;
 };
 
 }  // namespace ivrelt
