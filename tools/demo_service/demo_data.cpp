@@ -2,6 +2,7 @@
 
 #include "demo_account.h"
 #include "demo_accounts.h"
+#include "demo_analytics.h"
 #include "demo_barcodes.h"
 #include "demo_categories.h"
 #include "demo_customers.h"
@@ -173,6 +174,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptPurchases(service, scriptSuppliers(service));
   scriptPartners(service);
   scriptAccounts(service);
+  scriptAnalytics(service);
   scriptCustomers(service, orders);
   scriptLedgerReports(service);
   // After the counter: its own dues routes give way to the dues area's fuller book.

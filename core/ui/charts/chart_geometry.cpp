@@ -39,6 +39,32 @@ std::vector<int> labelledPositions(std::size_t points) {
   return out;
 }
 
+LineScale lineScale(std::size_t count, const std::vector<std::vector<double>>& series) {
+  LineScale scale;
+  double high = 0;
+  double low = 0;
+  for (const std::vector<double>& values : series) {
+    for (double v : values) {
+      if (!std::isfinite(v)) continue;
+      high = std::max(high, v);
+      low = std::min(low, v);
+    }
+  }
+  if (count == 0 || (high == 0 && low == 0)) return scale;
+  scale.empty = false;
+  scale.minY = low < 0 ? 1.1 * low : 0;
+  scale.maxY = 1.15 * high;
+  const double interval = (high - low) / 3;
+  scale.interval = interval > 0 ? interval : 1;
+  // A grid line stands on each multiple of the interval counted from minY; the top edge is bare.
+  for (int i = 0; i < 64; ++i) {
+    const double y = scale.minY + scale.interval * i;
+    if (y >= scale.maxY - scale.interval * 1e-9) break;
+    scale.ticks.push_back(y);
+  }
+  return scale;
+}
+
 int reportBarWidth(std::size_t points) { return points <= 40 ? 14 : 6; }
 
 int reportLabelStep(std::size_t points) {

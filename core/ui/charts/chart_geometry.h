@@ -37,6 +37,19 @@ std::vector<int> reportLabelledPositions(std::size_t points);
 // value on `axis`; a bar never grows wider than its share.
 std::vector<QRectF> barRects(const QRectF& plot, const std::vector<double>& values, double axisMax, int width);
 
+// The value axis of a line chart over every value of its series: from 1.1 x the lowest value when
+// one is below 0 (else from 0) up to 1.15 x the highest (at least 0), a grid line every third of the
+// values' span. Empty (nothing to draw) without points or when every value is 0.
+struct LineScale {
+  bool empty = true;
+  double minY = 0;
+  double maxY = 0;
+  double interval = 1;
+  // Grid lines from minY upwards, every interval, the top edge (maxY) left out.
+  std::vector<double> ticks;
+};
+LineScale lineScale(std::size_t count, const std::vector<std::vector<double>>& series);
+
 // The largest value, starting from 0 (so negative values never raise the axis).
 double topValue(const std::vector<double>& values);
 

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/time/instant.h"
+#include "core/ui/app_colors.h"
 
 namespace ivrelt {
 
@@ -53,6 +55,20 @@ struct OrderRow {
   Instant placedAt;
   QString source;
   std::optional<QString> customerName;
+};
+
+// The lines of a line chart: count points along the x axis, each series a colour and its values.
+struct LineSeries {
+  // A colour token, read when painted, so the line follows the theme.
+  QColor AppColors::*colour = &AppColors::brand;
+  std::vector<double> values;
+};
+
+struct LineChartData {
+  int count = 0;
+  std::function<QString(int index)> xLabel;
+  std::vector<LineSeries> series;
+  std::function<QString(double value)> yLabel;
 };
 
 }  // namespace ivrelt

@@ -132,10 +132,6 @@ std::vector<KpiCard> kpiCards(const PosStrings& strings, const api::AppKpisDto& 
   return cards;
 }
 
-bool canOpenReports(const std::optional<ShopAccess>& access) {
-  return access && (access->can(QStringLiteral("analytics.read")) || access->can(QStringLiteral("orders.read")));
-}
-
 bool twoStepOff(const SessionState& session) {
   const SignedIn* in = session.signedIn();
   if (in == nullptr) return false;

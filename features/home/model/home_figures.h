@@ -65,8 +65,6 @@ std::optional<double> moneyChange(const QString& value, const std::optional<QStr
 std::vector<KpiCard> kpiCards(const PosStrings& strings, const api::AppKpisDto& kpis, const QString& currency,
                               const std::optional<ShopAccess>& access);
 
-// The reports card: for members who may read analytics or orders.
-bool canOpenReports(const std::optional<ShopAccess>& access);
 // The two-step card: signed in, with neither kind of two-step sign-in turned on.
 bool twoStepOff(const SessionState& session);
 

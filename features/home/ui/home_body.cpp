@@ -18,6 +18,7 @@
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/wrap_grid.h"
+#include "features/analytics/public/analytics_access.h"
 
 namespace ivrelt {
 

@@ -15,6 +15,7 @@
 #include "core/ui/charts/bar_chart.h"
 #include "core/ui/charts/chart_geometry.h"
 #include "core/ui/charts/dashboard_rows.h"
+#include "core/ui/charts/line_chart.h"
 #include "core/ui/charts/status_donut.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
@@ -123,6 +124,38 @@ TEST(ChartGeometry, ShareFractionsAndCompactMoney) {
   EXPECT_EQ(compactMoney(QStringLiteral("1,250"), u"USD"), chartText("$0")) << "unreadable text counts as 0";
 }
 
+TEST(ChartGeometry, LineScaleRunsFromBelowTheLowestToAboveTheHighestWithoutATopTick) {
+  struct Case {
+    const char* name;
+    std::size_t count;
+    std::vector<std::vector<double>> series;
+    bool empty;
+    double minY;
+    double maxY;
+    double interval;
+    std::vector<double> ticks;
+  };
+  const Case cases[] = {
+      {"no points", 0, {}, true, 0, 0, 1, {}},
+      {"all zero", 3, {{0, 0, 0}, {0, 0, 0}}, true, 0, 0, 1, {}},
+      {"positive", 3, {{0, 30, 60}, {10, 20, 30}}, false, 0, 69, 20, {0, 20, 40, 60}},
+      {"negative values reach 1.1 times the lowest", 3, {{-30, 0, 60}}, false, -33, 69, 30, {-33, -3, 27, 57}},
+      {"only negative", 2, {{-9, -3}}, false, -9.9, 0, 3, {-9.9, -6.9, -3.9, -0.9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LineScale scale = lineScale(c.count, c.series);
+    EXPECT_EQ(scale.empty, c.empty);
+    if (c.empty) continue;
+    EXPECT_NEAR(scale.minY, c.minY, 1e-9);
+    EXPECT_NEAR(scale.maxY, c.maxY, 1e-9);
+    EXPECT_NEAR(scale.interval, c.interval, 1e-9);
+    ASSERT_EQ(scale.ticks.size(), c.ticks.size());
+    for (std::size_t i = 0; i < c.ticks.size(); ++i) EXPECT_NEAR(scale.ticks[i], c.ticks[i], 1e-9) << i;
+  }
+  EXPECT_EQ(labelledPositions(31), (std::vector<int>{0, 7, 14, 21, 28, 30}));
+}
+
 class ChartWidgets : public ::testing::Test {
  protected:
   void SetUp() override { new PosStringsScope(&root, PosStrings(QStringLiteral("en"))); }
@@ -193,6 +226,29 @@ TEST(OrderLineTexts, ANamelessCustomerAndTheMetaLine) {
                                    chartText("৳1,250.50")}));
   order.customerName = QStringLiteral("Nusrat");
   EXPECT_EQ(orderLineTexts(en, order, day("2025-03-10T10:05:30Z")).customer, QStringLiteral("Nusrat"));
+}
+
+TEST_F(ChartWidgets, LineChartDrawsNothingButThePlaceholderForZerosAndTipsTheHoveredDay) {
+  LineChart chart(&root);
+  chart.resize(600, LineChart::kHeight);
+  chart.setData({.count = 0});
+  EXPECT_TRUE(chart.showsPlaceholder());
+  const auto label = [](int i) { return QStringLiteral("d%1").arg(i); };
+  const auto value = [](double v) { return QString::number(v); };
+  chart.setData({3, label, {{&AppColors::brand, {0, 0, 0}}}, value});
+  EXPECT_TRUE(chart.showsPlaceholder());
+  chart.setData({3, label, {{&AppColors::brand, {10, 40, 20}}, {&AppColors::good, {5, -6, 8}}}, value});
+  ASSERT_FALSE(chart.showsPlaceholder());
+  EXPECT_EQ(chart.height(), 240);
+  // The first and last points stand at the plot's edges, higher values higher up.
+  EXPECT_DOUBLE_EQ(chart.pointAt(0, 0).x(), chart.plotRect().left());
+  EXPECT_DOUBLE_EQ(chart.pointAt(2, 0).x(), chart.plotRect().right());
+  EXPECT_LT(chart.pointAt(1, 40).y(), chart.pointAt(1, 0).y());
+  chart.hoverAt(chart.pointAt(1, 0).toPoint());
+  ASSERT_EQ(chart.hovered(), std::optional<int>(1));
+  EXPECT_EQ(chart.tooltipLines(1), (QStringList{QStringLiteral("d1\n40"), QStringLiteral("-6")}));
+  chart.hoverAt(QPoint(2, 2));
+  EXPECT_FALSE(chart.hovered().has_value());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "features/analytics/public/analytics_access.h"
 #include "features/home/model/home_data.h"
 #include "features/home/model/home_period.h"
 #include "home_fixtures.h"

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace ivrelt {
+
+class FeatureRegistry;
+
+// The analytics screen on "/analytics".
+void registerAnalytics(FeatureRegistry& registry);
+
+}  // namespace ivrelt
