@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/api/api_problem.h"
+#include "core/api/generated/models/store_team.h"
 #include "core/form/opening_key.h"
 #include "core/ui/live.h"
 #include "features/team/model/team_rules.h"
