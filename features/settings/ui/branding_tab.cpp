@@ -14,6 +14,7 @@
 
 #include <utility>
 
+#include "core/access/shop_access.h"
 #include "core/api/api_problem.h"
 #include "core/api/generated/models/store.h"
 #include "core/form/form_draft.h"
