@@ -151,7 +151,6 @@ void scriptCourierConnections(FakeService& service) {
   pathao["lastTestedAt"] = courierIsoAgo(95);
   pathao["lastTestOk"] = true;
   pathao["lastWebhookAt"] = courierIsoAgo(7);
-  pathao["hasWebhookSecret"] = true;
   pathao["settings"] = {{"defaultWeightGrams", 500}, {"defaultDeliveryType", "48"}, {"defaultPickupStoreId", "148201"}};
   Json redxOld = courierRow("cc-redx-old", "REDX", "RedX Uttara", "ACTIVE");
   Json redx = courierRow("cc-redx", "REDX", "RedX Gulshan", "DISABLED");
@@ -170,6 +169,27 @@ void scriptCourierConnections(FakeService& service) {
   service.on("GET", kCourierPath, [book](const FakeRequest&) {
     std::lock_guard lock(book->mutex);
     return FakeAnswer::json(Json(book->rows));
+  });
+  FakeService* routes = &service;
+  service.on("POST", kCourierPath, [book, routes](const FakeRequest& r) {
+    const Json body = Json::parse(r.body.empty() ? "{}" : r.body, nullptr, false);
+    if (body.is_discarded() || !body.contains("provider"))
+      return FakeAnswer::json({{"message", "provider is required"}}, 400);
+    for (const auto& [key, value] : body.value("credentials", Json::object()).items())
+      if (value.is_string() && value.get<std::string>().find("wrong") != std::string::npos)
+        return courierRefusal("The courier refused these keys.", "No merchant account matches this API key.");
+    const std::string provider = body["provider"];
+    const std::string id = "cc-new-" + provider;
+    Json row = courierRow(id, provider, body.value("label", ""), "ACTIVE");
+    row["sandbox"] = body.value("sandbox", false);
+    row["lastTestedAt"] = courierIsoAgo(0);
+    row["lastTestOk"] = true;
+    {
+      std::lock_guard lock(book->mutex);
+      book->rows.push_back(row);
+    }
+    routeCourier(*routes, book, id);
+    return FakeAnswer::json(row, 201);
   });
 }
 

@@ -3,7 +3,8 @@
 // capabilities, one with pickup points, one with live updates) and MANUAL; Pathao booking,
 // RedX twice (the later one switched off), Steadfast failing, Paperfly in a state the client does
 // not name, and a cardless MANUAL rider booking; tests that pass, are refused and fail with the
-// courier's own words; switching, disconnecting, pickup points and webhook secrets issued once.
+// courier's own words; connecting (a key holding "wrong" is refused), switching, disconnecting, pickup points and
+// webhook secrets issued once.
 #include "core/api/json.h"
 
 namespace ivrelt::test {

@@ -42,4 +42,28 @@ QCoro::Task<api::CourierConnectionTestResultDto> CourierCommands::test(QString i
   co_return result;
 }
 
+QCoro::Task<api::CourierWebhookSecretDto> CourierCommands::rotateSecret(QString id) const {
+  api::CourierWebhookSecretDto secret = co_await apiCall(client_->appShippingRotateSecret(id));
+  co_return secret;
+}
+
+QCoro::Task<std::vector<api::PickupStoreDto>> CourierCommands::pickupStores(QString id) const {
+  std::vector<api::PickupStoreDto> points = co_await apiCall(client_->appShippingPickupStores(id));
+  co_return points;
+}
+
+KeyedWrite CourierCommands::dialogWrite() const {
+  KeyedWrite write;
+  write.send = keyedSender(client_->httpClient());
+  write.readable = [](const Json& answer) {
+    try {
+      (void)api::CourierConnectionDto::fromJson(answer);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  };
+  return write;
+}
+
 }  // namespace ivrelt

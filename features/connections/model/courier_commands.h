@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/api/generated/models/shipping.h"
+#include "core/form/opening_key.h"
 #include "core/state/provider_container.h"
 
 namespace ivrelt {
@@ -28,6 +29,12 @@ class CourierCommands {
   QCoro::Task<> setBooking(QString id, bool on) const;
   QCoro::Task<> disconnect(QString id) const;
   QCoro::Task<api::CourierConnectionTestResultDto> test(QString id) const;
+  // Issued once: the answer is held by the dialog that asked and by nothing else.
+  QCoro::Task<api::CourierWebhookSecretDto> rotateSecret(QString id) const;
+  QCoro::Task<std::vector<api::PickupStoreDto>> pickupStores(QString id) const;
+
+  // The courier dialog's write: its create or update goes out under the key of its opening.
+  KeyedWrite dialogWrite() const;
 
  private:
   std::shared_ptr<api::AppClient> client_;

@@ -29,6 +29,7 @@
 #include "core/ui/settings_elements.h"
 #include "core/ui/shop_floor.h"
 #include "core/ui/theme.h"
+#include "features/connections/ui/courier_dialog.h"
 #include "l10n/strings.h"
 
 namespace ivrelt {
@@ -45,7 +46,7 @@ QLabel* pageLabel(QWidget* parent, const QString& name) {
   return label;
 }
 
-enum class CourierAction { test, disconnect };
+enum class CourierAction { settings, test, disconnect };
 
 }  // namespace
 
@@ -147,6 +148,11 @@ CourierCard::CourierCard(CourierCommands commands, std::function<void()> onChang
   auto* row = new QHBoxLayout(actions_);
   row->setContentsMargins(0, 4, 0, 0);
   row->setSpacing(8);
+  connect_ = new QPushButton(actions_);
+  connect_->setObjectName(QStringLiteral("courierConnect"));
+  setUiRole(connect_, UiRole::filledButton);
+  connect(connect_, &QPushButton::clicked, this, [this] { runDetached(configure()); });
+  row->addWidget(connect_);
   switch_ = new QCheckBox(actions_);
   switch_->setObjectName(QStringLiteral("switchToggle"));
   connect(switch_, &QCheckBox::clicked, this, [this](bool on) { runDetached(setBooking(on)); });
@@ -213,13 +219,15 @@ void CourierCard::render() {
   }
   callout_->setVisible(main != nullptr);
 
-  // Connecting and editing keys open the courier dialog, which this page does not have yet: a
-  // courier without a connection offers nothing here.
-  actions_->setVisible(canEdit_ && connection != nullptr);
+  actions_->setVisible(canEdit_);
+  connect_->setText(buttonLabel(s("desk.settings.provider.connect")));
+  connect_->setVisible(connection == nullptr);
+  switch_->setVisible(connection != nullptr);
+  menuButton_->setVisible(connection != nullptr);
   switch_->setChecked(courierBookable(connection));
   switch_->setEnabled(!busy_);
   setPlainTip(switch_, s("desk.settings.shipping.bookWith", name));
-  spinner_->setVisible(busy_);
+  spinner_->setVisible(busy_ && connection != nullptr);
   menuButton_->setEnabled(!busy_);
   setPlainTip(menuButton_, s("desk.settings.provider.actions"));
 
@@ -233,9 +241,22 @@ void CourierCard::render() {
     // signal is being sent.
     connect(
         action, &QAction::triggered, this,
-        [this, which] { runDetached(which == CourierAction::test ? testConnection() : disconnect()); },
+        [this, which] {
+          switch (which) {
+            case CourierAction::settings:
+              runDetached(configure());
+              break;
+            case CourierAction::test:
+              runDetached(testConnection());
+              break;
+            case CourierAction::disconnect:
+              runDetached(disconnect());
+              break;
+          }
+        },
         Qt::QueuedConnection);
   };
+  add(CourierAction::settings, "desk.settings.provider.settingsKeys", false);
   add(CourierAction::test, "desk.settings.provider.test", false);
   menu_->addSeparator();
   add(CourierAction::disconnect, "desk.settings.provider.disconnect", true);
@@ -313,6 +334,20 @@ QCoro::Task<> CourierCard::disconnect() {
   const QString id = self->card_.connection->id;
   co_await run(
       self, [commands, id] { return commands.disconnect(id); }, s("desk.settings.provider.disconnected", name));
+}
+
+QCoro::Task<> CourierCard::configure() {
+  if (busy_) co_return;
+  QPointer<CourierCard> self(this);
+  const bool saved = co_await showCourierDialog(this, commands_, card_.entry, card_.connection);
+  if (!self) co_return;
+  if (saved) {
+    self->lastResult_.reset();
+    self->problem_.reset();
+    self->render();
+  }
+  // Saved or not: a secret issued in the dialog changed the connection too.
+  if (self->onChanged_) self->onChanged_();
 }
 
 // ---- the page ---------------------------------------------------------------------------------

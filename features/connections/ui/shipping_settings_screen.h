@@ -69,7 +69,7 @@ class CourierCard : public Live<ShelfCard> {
   Q_OBJECT
 
  public:
-  // onChanged: the connections are stale (after an action that succeeded).
+  // onChanged: the connections are stale (after an action that succeeded, or a dialog closed).
   CourierCard(CourierCommands commands, std::function<void()> onChanged, QWidget* parent = nullptr);
   void set(CourierCardModel card, bool canEdit);
   const CourierCardModel& card() const { return card_; }
@@ -78,6 +78,7 @@ class CourierCard : public Live<ShelfCard> {
   const std::optional<ApiProblem>& problem() const { return problem_; }
 
   // The card's actions; each is ignored while another runs.
+  QCoro::Task<> configure();
   QCoro::Task<> testConnection();
   QCoro::Task<> disconnect();
   QCoro::Task<> setBooking(bool on);
@@ -87,6 +88,7 @@ class CourierCard : public Live<ShelfCard> {
   ChipRow* chips() const { return chips_; }
   Callout* keptCallout() const { return kept_; }
   Callout* callout() const { return callout_; }
+  QPushButton* connectButton() const { return connect_; }
   QCheckBox* toggle() const { return switch_; }
   MenuButton* menuButton() const { return menuButton_; }
   ActionMenu* menu() const { return menu_; }
@@ -116,6 +118,7 @@ class CourierCard : public Live<ShelfCard> {
   Callout* kept_;
   Callout* callout_;
   QWidget* actions_;
+  QPushButton* connect_;
   QCheckBox* switch_;
   Spinner* spinner_;
   MenuButton* menuButton_;

@@ -1,10 +1,12 @@
 // The couriers page's rules by table: which couriers get cards and which connections book, what a
-// courier card says, the delivery charges read from the store, and the booking defaults.
+// courier card says, the delivery charges read from the store, the booking defaults, and what
+// the courier dialog starts with and sends.
 #include <gtest/gtest.h>
 
 #include "connections_fixtures.h"
 #include "core/access/shop_access.h"
 #include "core/money/money.h"
+#include "features/connections/model/courier_form.h"
 #include "features/connections/model/courier_shelves.h"
 #include "l10n/strings.h"
 
@@ -309,6 +311,118 @@ TEST(Couriers, WeightAndBookingDefaults) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(courierSettings(c.stored, c.type, c.pickup, c.weight).dump(), c.want);
   }
+}
+
+TEST(CourierForm, StartsFromTheStoredDefaultsAndSendsOnlyWhatChanged) {
+  struct Start {
+    const char* name;
+    Json settings;
+    QString pickup;
+    QString type;
+    QString weight;
+  };
+  const Start starts[] = {
+      {"absent", Json(), "", "", "500"},
+      {"numbers and text",
+       {{"defaultPickupStoreId", 148201}, {"defaultDeliveryType", "48"}, {"defaultWeightGrams", "750"}},
+       "148201",
+       "48",
+       "750"},
+      {"a fraction cut, nulls empty", {{"defaultPickupStoreId", nullptr}, {"defaultWeightGrams", 12.7}}, "", "", "12"},
+      {"a weight that is no number", {{"defaultWeightGrams", "heavy"}}, "", "", "500"},
+  };
+  const api::CourierCatalogueDto pathao = courierEntry("PATHAO", "Pathao", {{"sandbox", true}});
+  for (const Start& c : starts) {
+    SCOPED_TRACE(c.name);
+    const CourierForm form =
+        courierFormStart(pathao, courierConnection("c", "PATHAO", "ACTIVE", {{"settings", c.settings}}));
+    EXPECT_EQ(form.pickup, c.pickup);
+    EXPECT_EQ(form.deliveryType, c.type);
+    EXPECT_EQ(form.weight, c.weight);
+  }
+  EXPECT_EQ(courierFormStart(pathao, std::nullopt).label, "Pathao");
+  EXPECT_EQ(courierFormStart(pathao, courierConnection("c", "PATHAO", "ACTIVE", {{"label", "Gulshan"}})).label,
+            "Gulshan");
+
+  const std::vector<CredentialField> fields = {{.key = "apiKey", .label = "API key", .secret = true, .required = true}};
+  const auto create = [&](const api::CourierCatalogueDto& entry, CourierForm form) {
+    return courierCreateBody(entry, fields, form).dump();
+  };
+  EXPECT_EQ(create(pathao, {.credentials = {{"apiKey", " K "}}, .label = "  Main  ", .sandbox = true}),
+            R"({"provider":"PATHAO","credentials":{"apiKey":" K "},"label":"Main","sandbox":true})");
+  EXPECT_EQ(create(courierEntry("REDX", "RedX"), {.label = " ", .weight = "0", .sandbox = true}),
+            R"({"provider":"REDX","credentials":{}})")
+      << "no sandbox without its capability, no blank label, and no booking defaults";
+
+  const Json stored{{"defaultWeightGrams", 500}, {"defaultDeliveryType", "48"}};
+  const api::CourierConnectionDto existing =
+      courierConnection("c", "PATHAO", "ACTIVE", {{"label", "Main"}, {"sandbox", false}, {"settings", stored}});
+  struct Update {
+    const char* name;
+    api::CourierCatalogueDto entry;
+    CourierForm form;
+    const char* want;
+  };
+  const CourierForm same{.label = "Main", .deliveryType = "48", .weight = "500"};
+  const auto with = [&](auto change) {
+    CourierForm f = same;
+    change(f);
+    return f;
+  };
+  const Update updates[] = {
+      {"nothing changed", pathao, same, "{}"},
+      {"label equal, blank or changed", pathao, with([](CourierForm& f) { f.label = " Main "; }), "{}"},
+      {"a blank label", pathao, with([](CourierForm& f) { f.label = ""; }), "{}"},
+      {"a new label", pathao, with([](CourierForm& f) { f.label = "Banani"; }), R"({"label":"Banani"})"},
+      {"sandbox changed", pathao, with([](CourierForm& f) { f.sandbox = true; }), R"({"sandbox":true})"},
+      {"sandbox without the capability", courierEntry("PATHAO", "Pathao"),
+       with([](CourierForm& f) { f.sandbox = true; }), "{}"},
+      {"a key typed", pathao, with([](CourierForm& f) {
+         f.credentials = {{"apiKey", "N"}};
+       }),
+       R"({"credentials":{"apiKey":"N"}})"},
+      {"the type cleared, a pickup added", pathao, with([](CourierForm& f) {
+         f.deliveryType = " ";
+         f.pickup = "p9";
+       }),
+       R"({"settings":{"defaultWeightGrams":500,"defaultPickupStoreId":"p9"}})"},
+  };
+  for (const Update& c : updates) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(courierUpdateBody(c.entry, existing, fields, c.form).dump(), c.want);
+  }
+  const api::CourierConnectionDto bare = courierConnection("c", "REDX");
+  EXPECT_EQ(courierUpdateBody(courierEntry("REDX", "RedX"), bare, fields,
+                              courierFormStart(courierEntry("REDX", "RedX"), bare))
+                .dump(),
+            R"({"label":"RedX","settings":{"defaultWeightGrams":500}})")
+      << "an absent weight is written as 500 even with nothing typed";
+
+  EXPECT_TRUE(courierFormStops(fields, {}, false)) << "a required key blank";
+  EXPECT_FALSE(courierFormStops(fields, {.credentials = {{"apiKey", "K"}}, .weight = "abc"}, false))
+      << "connecting never looks at the weight";
+  EXPECT_TRUE(courierFormStops(fields, {.weight = "50001"}, true));
+  EXPECT_FALSE(courierFormStops(fields, {.weight = " 750 "}, true));
+}
+
+TEST(CourierForm, PickupPointsHintsAndTheChosenPoint) {
+  const auto point = [](const char* id, Json extra = Json::object()) {
+    Json j{{"id", id}, {"name", std::string("Point ") + id}};
+    for (const auto& [k, v] : extra.items()) j[k] = v;
+    return api::PickupStoreDto::fromJson(j);
+  };
+  const std::vector<api::PickupStoreDto> points = {point("1", {{"address", "Road 7"}, {"phone", "017"}}), point("2"),
+                                                   point("3", {{"address", ""}, {"phone", "018"}})};
+  EXPECT_EQ(pickupSubText(points[0]), "1 · Road 7 · 017");
+  EXPECT_EQ(pickupSubText(points[1]), "2");
+  EXPECT_EQ(pickupSubText(points[2]), "3 · 018");
+  EXPECT_EQ(chosenPickup(points, " 2 "), std::optional<int>(1));
+  EXPECT_EQ(chosenPickup(points, "4"), std::nullopt);
+  EXPECT_EQ(chosenPickup(points, ""), std::nullopt);
+  EXPECT_EQ(chosenPickup({}, "1"), std::nullopt);
+  EXPECT_STREQ(deliveryTypeHintKey("PATHAO"), "desk.settings.shipping.deliveryType.PATHAO");
+  EXPECT_STREQ(deliveryTypeHintKey("OWN_FLEET"), "desk.settings.shipping.deliveryType.other");
+  EXPECT_STREQ(deliveryTypeHintKey("SOMETHING_NEW"), "desk.settings.shipping.deliveryType.other");
 }
 
 TEST(Couriers, AccessDecidesFetchingAndTheCourierPart) {

@@ -15,12 +15,14 @@
 
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/providers.h"
+#include "core/state/watch.h"
 #include "core/ui/feedback.h"
 #include "core/ui/page_states.h"
 #include "demo_connections.h"
 #include "demo_couriers.h"
 #include "demo_payments.h"
 #include "demo_settings.h"
+#include "features/connections/ui/courier_dialog.h"
 #include "features/connections/ui/gateway_dialog.h"
 #include "features/connections/ui/payment_settings_screen.h"
 #include "features/connections/ui/shipping_settings_screen.h"
@@ -103,6 +105,37 @@ struct ConnectionsRig {
     window.show();
     auto* d =
         new GatewayDialog(&window, PaymentCommands(rig.container->read(apiProvider)), *entry, std::move(existing));
+    d->show();
+    drainEvents();
+    return d;
+  }
+
+  // The courier dialog over the window, for the demo's courier and, when given, its connection.
+  CourierDialog* courierDialog(const QString& provider, const char* connectionId = nullptr) {
+    if (!rig.container) start();
+    std::optional<api::CourierCatalogueDto> entry;
+    for (const Json& e : demo::demoCourierCatalogue())
+      if (QString::fromStdString(e["provider"].get<std::string>()) == provider)
+        entry = api::CourierCatalogueDto::fromJson(e);
+    EXPECT_TRUE(entry.has_value());
+    std::optional<api::CourierConnectionDto> existing;
+    if (connectionId != nullptr) {
+      // Watched while it loads: nothing else may be watching it.
+      Watch watch(&window, *rig.container);
+      watch.on(
+          courierConnectionsProvider, [](const auto&) {}, false);
+      rig.container->invalidate(courierConnectionsProvider);
+      EXPECT_TRUE(spinUntil([&] {
+        const auto* list = rig.container->read(courierConnectionsProvider).valueOrPrevious();
+        if (list == nullptr) return false;
+        for (const api::CourierConnectionDto& c : *list)
+          if (c.id == QString::fromLatin1(connectionId)) existing = c;
+        return existing.has_value();
+      }));
+    }
+    window.show();
+    auto* d =
+        new CourierDialog(&window, CourierCommands(rig.container->read(apiProvider)), *entry, std::move(existing));
     d->show();
     drainEvents();
     return d;
