@@ -184,6 +184,14 @@ CourierDialog::CourierDialog(QWidget* parent, CourierCommands commands, api::Cou
   auto [weightBox, weightColumn] =
       fieldBox(QStringLiteral("courierWeight"), start.weight, weightCaption_, weight_, weightHint_);
   weight_->setInputMethodHints(Qt::ImhDigitsOnly);
+  // The unit sits inside the field, after the digits.
+  auto* unitRow = new QHBoxLayout(weight_);
+  unitRow->setContentsMargins(0, 0, 14, 0);
+  unitRow->addStretch(1);
+  QLabel* unit = courierSmall(weight_, QStringLiteral("courierWeightUnit"));
+  unit->setText(QStringLiteral("g"));
+  unitRow->addWidget(unit);
+  weight_->setTextMargins(0, 0, 24, 0);
   weightError_ = courierSmall(weightBox, QStringLiteral("courierWeightError"), &AppColors::bad);
   weightColumn->addWidget(weightError_);
   weightColumn->addStretch(1);
@@ -324,7 +332,7 @@ void CourierDialog::render() {
   const QString code = courierCode(entry_);
   deliveryCaption_->setText(s("desk.settings.shipping.deliveryType"));
   deliveryHint_->setText(s(deliveryTypeHintKey(code)));
-  weightCaption_->setText(s("desk.settings.shipping.weight") + QStringLiteral(" (g)"));
+  weightCaption_->setText(s("desk.settings.shipping.weight"));
   weightHint_->setText(s("desk.settings.shipping.weightHint"));
   const bool weightWrong = !parseWeight(now.weight).has_value();
   weightError_->setText(s("desk.settings.shipping.weightError"));

@@ -208,6 +208,29 @@ TEST(CourierDialog, ConnectSendsOneKeyAcrossAttemptsAndTheListReloadsOnEveryClos
   EXPECT_EQ(sent[0].body, sent[1].body);
   EXPECT_EQ(sent[0].body, R"({"provider":"CARRYBEE","credentials":{"apiKey":"KEY-1"},"label":"Carrybee"})");
   ASSERT_TRUE(spinUntil([&] { return r.requests("GET", kCourierRoute).size() > lists; }));
+  EXPECT_EQ(r.toast(), "Carrybee connected.");
+
+  // A refusal keeps the dialog open with what was typed and the courier's words.
+  r.rig.service.on("POST", kCourierRoute,
+                   FakeAnswer::json({{"statusCode", 422},
+                                     {"message", "The courier refused these keys."},
+                                     {"details", {{"detail", "No merchant account matches this API key."}}}},
+                                    422));
+  d = r.courierDialog("CARRYBEE");
+  alive = d;
+  d->credentials()->lineInput("apiKey")->setText("wrong-key");
+  d->labelInput()->setText("  ");
+  d->tail()->actionButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return !alive || (d->problem().has_value() && !d->writing()); }));
+  ASSERT_TRUE(alive);
+  EXPECT_EQ(r.requests("POST", kCourierRoute).back().body,
+            R"({"provider":"CARRYBEE","credentials":{"apiKey":"wrong-key"}})");
+  EXPECT_TRUE(d->problemCallout()->isVisibleTo(d));
+  EXPECT_EQ(d->problemCallout()->titleLine()->text(), "Carrybee said");
+  EXPECT_TRUE(d->problemCallout()->textLine()->text().endsWith("\n\nNo merchant account matches this API key."));
+  EXPECT_EQ(d->credentials()->lineInput("apiKey")->text(), "wrong-key");
+  EXPECT_FALSE(d->frozen()) << "a known refusal frees the dialog";
+  d->reject();
 
   // Closed without saving, the list reloads all the same.
   lists = r.requests("GET", kCourierRoute).size();
