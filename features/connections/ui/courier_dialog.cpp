@@ -184,14 +184,16 @@ CourierDialog::CourierDialog(QWidget* parent, CourierCommands commands, api::Cou
   auto [weightBox, weightColumn] =
       fieldBox(QStringLiteral("courierWeight"), start.weight, weightCaption_, weight_, weightHint_);
   weight_->setInputMethodHints(Qt::ImhDigitsOnly);
-  // The unit sits inside the field, after the digits.
-  auto* unitRow = new QHBoxLayout(weight_);
-  unitRow->setContentsMargins(0, 0, 14, 0);
-  unitRow->addStretch(1);
-  QLabel* unit = courierSmall(weight_, QStringLiteral("courierWeightUnit"));
+  // The unit follows the field.
+  weightColumn->removeWidget(weight_);
+  auto* unitRow = new QHBoxLayout;
+  unitRow->setSpacing(8);
+  unitRow->addWidget(weight_, 1);
+  QLabel* unit = courierLabel(weightBox, QStringLiteral("courierWeightUnit"));
   unit->setText(QStringLiteral("g"));
+  setInk(unit, &AppColors::inkMuted);
   unitRow->addWidget(unit);
-  weight_->setTextMargins(0, 0, 24, 0);
+  weightColumn->insertLayout(1, unitRow);
   weightError_ = courierSmall(weightBox, QStringLiteral("courierWeightError"), &AppColors::bad);
   weightColumn->addWidget(weightError_);
   weightColumn->addStretch(1);
