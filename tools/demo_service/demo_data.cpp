@@ -15,6 +15,7 @@
 #include "demo_notifications.h"
 #include "demo_online.h"
 #include "demo_connections.h"
+#include "demo_couriers.h"
 #include "demo_payments.h"
 #include "demo_settings.h"
 #include "demo_shop_floor.h"
@@ -183,6 +184,7 @@ std::shared_ptr<DemoShop> scriptDemo(test::FakeService& service, std::shared_ptr
   scriptBarcodes(service, shop);
   scriptPayments(service, orders);
   scriptPaymentConnections(service);
+  scriptCourierConnections(service);
   scriptDiscounts(service, QDateTime::currentMSecsSinceEpoch());
   // After the counter, whose short store record gives way to the whole one.
   scriptSettings(service);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/api/generated/models/payments.h"
+#include "core/api/generated/models/shipping.h"
 #include "core/api/json.h"
 
 namespace ivrelt::test {
@@ -40,6 +41,30 @@ inline api::PaymentConnectionDto connectionsConnection(const char* id, const cha
   Json j = connectionsRowJson(id, provider, position);
   for (const auto& [k, v] : extra.items()) j[k] = v;
   return api::PaymentConnectionDto::fromJson(j);
+}
+
+inline api::CourierCatalogueDto courierEntry(const char* provider, const char* label,
+                                             const Json& capabilities = Json::object()) {
+  return api::CourierCatalogueDto::fromJson(
+      {{"provider", provider}, {"label", label}, {"capabilities", capabilities}, {"credentialSchema", Json::array()}});
+}
+
+inline Json courierRowJson(const char* id, const char* provider, const char* status = "ACTIVE") {
+  return Json{{"id", id},
+              {"provider", provider},
+              {"label", ""},
+              {"status", status},
+              {"sandbox", false},
+              {"credentialHint", ""},
+              {"hasWebhookSecret", false},
+              {"createdAt", "2026-01-01T00:00:00.000Z"}};
+}
+
+inline api::CourierConnectionDto courierConnection(const char* id, const char* provider, const char* status = "ACTIVE",
+                                                   const Json& extra = Json::object()) {
+  Json j = courierRowJson(id, provider, status);
+  for (const auto& [k, v] : extra.items()) j[k] = v;
+  return api::CourierConnectionDto::fromJson(j);
 }
 
 }  // namespace ivrelt::test
