@@ -50,17 +50,7 @@ ShopAccess analyticsBenchAccess() {
                                        {"permissions", {"store.read", "analytics.read", "orders.read"}}}));
 }
 
-struct Figures {
-  double slowestMs = -1;
-  double sumMs = 0;
-  int runs = 0;
-  void record(double ms) {
-    slowestMs = std::max(slowestMs, ms);
-    sumMs += ms;
-    ++runs;
-  }
-  double mean() const { return runs > 0 ? sumMs / runs : -1; }
-};
+using Figures = FloorFigures;
 Figures pnlShown;
 Figures fraudShown;
 Figures trendPainted;
@@ -154,14 +144,6 @@ void BM_AnalyticsTabsShownFromTheirAnswers(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyticsTabsShownFromTheirAnswers)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
-bool printAnalyticsFigure(const char* what, const Figures& f, double floorMs) {
-  const bool met = f.mean() <= floorMs;
-  std::printf("%s: mean %.3f ms (%.2f of the %.0f ms floor), slowest %.3f ms (%.2f of it) over %d runs%s%s\n", what,
-              f.mean(), f.mean() / floorMs, floorMs, f.slowestMs, f.slowestMs / floorMs, f.runs,
-              met ? " (floor met)" : " (FLOOR MISSED)", f.slowestMs > floorMs ? ", slowest run over the floor" : "");
-  return met;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,11 +152,10 @@ int main(int argc, char** argv) {
     if (pnlShown.runs == 0) return;
     std::printf("a trend of %d daily points, a fraud chart of %d days of three series\n", trendPoints, fraudPoints);
     const bool a =
-        printAnalyticsFigure("the profit-and-loss tab from its answer to the window painted", pnlShown, kShownFloorMs);
-    const bool b = printAnalyticsFigure("the trend chart painted", trendPainted, kChartFloorMs);
-    const bool c =
-        printAnalyticsFigure("the fraud tab from its answer to the window painted", fraudShown, kShownFloorMs);
-    const bool d = printAnalyticsFigure("the fraud chart painted", fraudPainted, kChartFloorMs);
+        printFloorFigure("the profit-and-loss tab from its answer to the window painted", pnlShown, kShownFloorMs);
+    const bool b = printFloorFigure("the trend chart painted", trendPainted, kChartFloorMs);
+    const bool c = printFloorFigure("the fraud tab from its answer to the window painted", fraudShown, kShownFloorMs);
+    const bool d = printFloorFigure("the fraud chart painted", fraudPainted, kChartFloorMs);
     met = a && b && c && d;
   });
   return rc != 0 ? rc : (met ? 0 : 1);

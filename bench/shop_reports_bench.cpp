@@ -180,17 +180,7 @@ ShopAccess benchAccess() {
       Json{{"tenantId", "s-1"}, {"role", "OWNER"}, {"posOnly", false}, {"permissions", {"shop.read", "shop.manage"}}}));
 }
 
-struct Figures {
-  double slowestMs = -1;
-  double sumMs = 0;
-  int runs = 0;
-  void record(double ms) {
-    slowestMs = std::max(slowestMs, ms);
-    sumMs += ms;
-    ++runs;
-  }
-  double mean() const { return runs > 0 ? sumMs / runs : -1; }
-};
+using Figures = FloorFigures;
 Figures shownFigures;
 Figures barsFigures;
 int shownBars = 0;
@@ -277,16 +267,6 @@ void BM_ShopReportsShownFromTheirAnswers(benchmark::State& state) {
 }
 BENCHMARK(BM_ShopReportsShownFromTheirAnswers)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
-// The mean is held to the floor; a slowest run above it is named, as on a shared machine one
-// run can lose the processor for a while.
-bool printFigure(const char* what, const Figures& f, double floorMs) {
-  const bool met = f.mean() <= floorMs;
-  std::printf("%s: mean %.3f ms (%.2f of the %.0f ms floor), slowest %.3f ms (%.2f of it) over %d runs%s%s\n", what,
-              f.mean(), f.mean() / floorMs, floorMs, f.slowestMs, f.slowestMs / floorMs, f.runs,
-              met ? " (floor met)" : " (FLOOR MISSED)", f.slowestMs > floorMs ? ", slowest run over the floor" : "");
-  return met;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -295,8 +275,8 @@ int main(int argc, char** argv) {
     if (shownFigures.runs == 0) return;
     std::printf("shop reports of %d daily points and %d top products, the day chart %s\n", shownBars, shownProducts,
                 barsInView ? "wholly in view" : "PARTLY OUT OF VIEW");
-    const bool page = printFigure("the page from its answers to the window painted", shownFigures, kShownFloorMs);
-    const bool chart = printFigure("the day bars painted", barsFigures, kBarsFloorMs);
+    const bool page = printFloorFigure("the page from its answers to the window painted", shownFigures, kShownFloorMs);
+    const bool chart = printFloorFigure("the day bars painted", barsFigures, kBarsFloorMs);
     met = page && chart;
   });
   return rc != 0 ? rc : (met ? 0 : 1);
