@@ -192,7 +192,17 @@ QCoro::Task<> showHeldBills(QWidget* context, ProviderContainer& container) {
 
 void holdCurrentBill(QWidget* context, ProviderContainer& container) {
   const PosStrings s = t(context);
-  if (holdBill(container.notifier(tillProvider), s)) showToast(context, s("bill.held"), ToastTone::good);
+  // The cashier hears once the device holds the bill too: a bill held only in memory is lost
+  // with the program, and they must know to resume it first.
+  QPointer<QWidget> where(context);
+  holdBill(container.notifier(tillProvider), s, [where, s](bool stored) {
+    if (!where) return;
+    if (stored) {
+      showToast(where, s("bill.held"), ToastTone::good);
+    } else {
+      showToast(where, s("held.notSaved"), ToastTone::bad);
+    }
+  });
 }
 
 }  // namespace ivrelt
