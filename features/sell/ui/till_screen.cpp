@@ -26,6 +26,7 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/own_style_sheet.h"
 #include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
@@ -790,16 +791,21 @@ void TillScreen::renderTopBar(const PosStrings& s) {
   }
   shiftBadge_->setVisible(view_.shiftBadge.shown);
   shiftText_->setText(view_.shiftBadge.label);
-  shiftDot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(colors.good.name()));
+  setOwnStyleSheet(shiftDot_, QStringLiteral("background: %1; border-radius: 4px;").arg(colors.good.name()));
 
   sync_->setVisible(view_.sync.shown);
   sync_->setText(buttonLabel(view_.sync.label));
-  sync_->setIcon(
-      glyphIcon(view_.offline ? Glyph::cloudOff : Glyph::refresh, view_.sync.danger ? colors.bad : colors.inkSoft, 18));
+  // Painted again only when what it shows changed: a render comes with every scan.
+  const QColor syncInk = view_.sync.danger ? colors.bad : colors.inkSoft;
+  const QString syncLook = syncInk.name() + (view_.offline ? u'o' : u'i');
+  if (syncLook != syncLook_) {
+    syncLook_ = syncLook;
+    sync_->setIcon(glyphIcon(view_.offline ? Glyph::cloudOff : Glyph::refresh, syncInk, 18));
+  }
   setDanger(sync_, false);
-  sync_->setStyleSheet(view_.sync.danger
-                           ? QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(colors.bad.name())
-                           : QString());
+  setOwnStyleSheet(sync_, view_.sync.danger
+                              ? QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(colors.bad.name())
+                              : QString());
 
   const QString customer = view_.customer.label;
   customer_->setText(buttonLabel(customer_->fontMetrics().elidedText(customer, Qt::ElideRight, kTillCustomerWidth)));
@@ -851,7 +857,10 @@ void TillScreen::renderProductArea(const PosStrings& s) {
     case ProductsShow::empty:
       empty_->setTitle(area_.emptyTitle);
       empty_->setBody(area_.emptyBody);
-      empty_->setIcon(glyphIcon(Glyph::eyeOff, themeColorsOrLight().brandInk));
+      if (const QString look = themeColorsOrLight().brandInk.name(); look != emptyLook_) {
+        emptyLook_ = look;
+        empty_->setIcon(glyphIcon(Glyph::eyeOff, themeColorsOrLight().brandInk));
+      }
       listStack_->setCurrentWidget(emptyCard_);
       break;
     case ProductsShow::grid: {
@@ -921,14 +930,18 @@ void TillScreen::render() {
 
   closed_->setTitle(view_.closedTitle);
   closed_->setBody(view_.closedBody);
-  closed_->setIcon(navIcon(NavIcon::shift, colors.brandInk));
+  // The icons follow the theme; painted again only when it changed.
+  const QString iconLook = colors.brandInk.name() + colors.inkMuted.name();
+  const bool paintIcons = iconLook != iconLook_;
+  iconLook_ = iconLook;
+  if (paintIcons) closed_->setIcon(navIcon(NavIcon::shift, colors.brandInk));
   openShift_->setText(buttonLabel(s("register.open")));
   openShift_->setVisible(view_.openShiftShown);
   body_->setCurrentWidget(view_.shows == TillShows::selling ? selling_ : static_cast<QWidget*>(closedCard_));
 
   firstRun_->setVisible(view_.firstRunCard);
   search_->setPlaceholderText(view_.searchHint);
-  searchIcon_->setIcon(tillSearchIcon(colors.inkMuted));
+  if (paintIcons) searchIcon_->setIcon(tillSearchIcon(colors.inkMuted));
   viewToggle_->setToolTip(view_.viewToggleTip);
   viewToggle_->setText(view_.listView ? QStringLiteral("▦") : QStringLiteral("☰"));
   renderProductArea(s);

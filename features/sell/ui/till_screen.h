@@ -179,6 +179,10 @@ class TillScreen : public Live<QWidget> {
   std::shared_ptr<void> syncListen_;
   std::weak_ptr<NotifierBase> syncSource_;  // the controller syncListen_ listens to
   Watch* watch_ = nullptr;
+  // What the painted icons were last painted for (their colours and state).
+  QString syncLook_;
+  QString iconLook_;
+  QString emptyLook_;
 };
 
 }  // namespace ivrelt
