@@ -18,6 +18,7 @@
 
 #include "core/ui/busy_button.h"
 #include "features/printing/public/print_settings.h"
+#include "features/sell/model/offline_search.h"
 #include "features/sell/model/product_search.h"
 #include "features/sell/ui/product_grid.h"
 #include "features/sell/ui/till_screen.h"
@@ -124,4 +125,73 @@ TEST(TillScreen, AScannerBurstReachesTheLookupWhileAButtonHasTheFocus) {
   EXPECT_EQ(rig.shop.requestsTo(kLookupPath), 1);
   EXPECT_EQ(rig.world.state().cart.lines.first().quantity, 1);
   cover.reject();
+}
+
+namespace {
+
+api::CounterItemDto variantOf(const char* variant, const char* product, const char* name) {
+  api::CounterItemDto item = itemOf(QString::fromLatin1(variant), QStringLiteral("120"));
+  item.productId = QString::fromLatin1(product);
+  item.name = QString::fromUtf8(name);
+  return item;
+}
+
+std::vector<api::CounterItemDto> numbered(const char* prefix, int from, int to) {
+  std::vector<api::CounterItemDto> out;
+  for (int i = from; i < to; ++i)
+    out.push_back(itemOf(QString::fromLatin1(prefix) + QString::number(i), QStringLiteral("50")));
+  return out;
+}
+
+}  // namespace
+
+// A catalogue swapped for another while the till sells, then read offline: the grid shows the
+// new catalogue's first page, grouped by product, as a plain pass over its items gives it.
+TEST(TillScreen, AfterACatalogueSwapTheGridShowsTheNewCataloguesFirstPage) {
+  const std::vector<api::CounterItemDto> three = {namedItem("v1", "Clay tea cup", "120", "8901001"),
+                                                  namedItem("v2", "Jute shopping bag", "250", "8901002"),
+                                                  namedItem("v3", "Brass candle holder", "900", "12345")};
+  std::vector<api::CounterItemDto> longer = numbered("n", 0, kOfflineSearchLimit + 25);
+  std::vector<api::CounterItemDto> shifted = numbered("n", 10, kOfflineSearchLimit + 35);
+  struct Case {
+    const char* name;
+    std::vector<api::CounterItemDto> before;
+    std::vector<api::CounterItemDto> after;
+  };
+  const std::vector<Case> cases = {
+      {"to an empty catalogue", three, {}},
+      {"from an empty one to one item", {}, {three[1]}},
+      {"variants of one product and an item twice",
+       three,
+       {variantOf("s1", "shirt", "Shirt S"), three[0], variantOf("s2", "shirt", "Shirt M"), three[0],
+        variantOf("s3", "shirt", "Shirt L")}},
+      {"Bengali names", three, {variantOf("b1", "pb1", "মাটির কাপ"), variantOf("b2", "pb2", "পাটের ব্যাগ"), three[2]}},
+      {"items removed and added", three, {three[2], namedItem("v4", "Clay pot", "300", "7700001"), three[0]}},
+      {"more items than a page, then others", longer, shifted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenRig rig(true);
+    ASSERT_TRUE(spinUntil([&] { return rig.screen->view().shows == TillShows::selling; }));
+    for (const auto* items : {&c.before, &c.after}) {
+      rig.shop.service.on("GET", kCataloguePath, FakeAnswer::json(screenItems(*items)));
+      run(rig.world.till().refreshCatalogue());
+      ASSERT_TRUE(rig.world.state().catalogue.has_value());
+      ASSERT_EQ(rig.world.state().catalogue->size(), qsizetype(items->size()));
+    }
+    rig.world.till().markOffline();
+    rig.screen->search().reload(true);
+
+    const QList<api::CounterItemDto> after(c.after.begin(), c.after.end());
+    QStringList expected;
+    for (const ProductGroup& g : groupByProduct(searchOffline(after, QString(), kOfflineSearchLimit)))
+      expected << g.first().variantId;
+    if (expected.isEmpty()) {
+      EXPECT_TRUE(spinUntil([&] { return rig.screen->productArea().shows == ProductsShow::empty; }));
+      EXPECT_TRUE(rig.screen->productArea().list.isEmpty());
+    } else {
+      EXPECT_TRUE(spinUntil([&] { return rig.gridVariants() == expected; }))
+          << rig.gridVariants().join(u' ').toStdString() << " against " << expected.join(u' ').toStdString();
+    }
+  }
 }
