@@ -195,3 +195,47 @@ TEST(TillScreen, AfterACatalogueSwapTheGridShowsTheNewCataloguesFirstPage) {
     }
   }
 }
+
+namespace {
+
+// Counts the restyling of the widgets under `root`: a widget's style sheet set again, or a danger
+// look re-polished, sends these to it and to every child.
+class RestyleCounter : public QObject {
+ public:
+  explicit RestyleCounter(QWidget* root) : root_(root) { qApp->installEventFilter(this); }
+  ~RestyleCounter() override { qApp->removeEventFilter(this); }
+  int count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::StyleChange && type != QEvent::PaletteChange && type != QEvent::FontChange) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && root_->isAncestorOf(widget)) ++count_;
+    return false;
+  }
+
+ private:
+  QWidget* root_;
+  int count_ = 0;
+};
+
+}  // namespace
+
+// Scans that only add to the bill change no look: the bar, the bill and its labels are not
+// restyled for each of them.
+TEST(TillScreen, ScansOntoTheBillRestyleNoWidget) {
+  ScreenRig rig(true);
+  ASSERT_TRUE(spinUntil([&] { return rig.screen->view().shows == TillShows::selling; }));
+  ASSERT_TRUE(spinUntil([&] { return rig.gridVariants().size() == 3; }));
+  rig.screen->grid()->tapGroup(0);
+  ASSERT_EQ(rig.world.state().cart.lines.size(), 1);
+  drainEvents();
+  RestyleCounter restyled(rig.screen);
+  for (int i = 0; i < 5; ++i) {
+    rig.screen->grid()->tapGroup(i % 3);
+    drainEvents();
+  }
+  EXPECT_EQ(rig.world.state().cart.lines.size(), 3);
+  EXPECT_EQ(restyled.count(), 0);
+}
