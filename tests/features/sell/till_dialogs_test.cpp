@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "core/api/generated/models/pos_sales.h"
+#include "core/async/async.h"
 #include "core/db/raw_sqlite.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
@@ -208,6 +209,43 @@ TEST_F(TillDialogsTest, AHeldBillWithAnUnconfirmedPaymentSaysSoAndItsDiscardAsks
     EXPECT_EQ(sell_.state().parked.isEmpty(), yes);
     EXPECT_EQ(run(sell_.world->db->tillRead(tenant, till_keys::sent(key))).has_value(), !yes);
   }
+}
+
+// Opened from the screen again, it is the dialog built the first time, showing the bills held
+// while it was closed.
+TEST_F(TillDialogsTest, TheHeldBillsDialogIsBuiltOnceAndShowsWhatWasHeldMeanwhile) {
+  const auto openOne = [this]() -> HeldBillsDialog* {
+    runDetached(showHeldBills(window_.get(), sell_.container()));
+    HeldBillsDialog* shown = nullptr;
+    spinUntil([&] {
+      for (HeldBillsDialog* d : window_->findChildren<HeldBillsDialog*>())
+        if (d->isVisible()) shown = d;
+      return shown != nullptr;
+    });
+    return shown;
+  };
+  bill(QStringLiteral("a"), 2);
+  holdCurrentBill(window_.get(), sell_.container());
+  HeldBillsDialog* first = openOne();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->rowCount(), 1);
+  first->reject();
+  ASSERT_TRUE(spinUntil([&] { return !first->isVisible(); }));
+
+  bill(QStringLiteral("b"), 1);
+  holdCurrentBill(window_.get(), sell_.container());
+  const QPointer<HeldBillsDialog> kept(first);
+  HeldBillsDialog* second = openOne();
+  ASSERT_FALSE(kept.isNull());
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(window_->findChildren<HeldBillsDialog*>().size(), 1);
+  ASSERT_EQ(second->rowCount(), 2);
+  EXPECT_TRUE(second->rowText(0).startsWith(QStringLiteral("1 item\n"))) << second->rowText(0).toStdString();
+  second->resumeAt(1);
+  EXPECT_TRUE(spinUntil([&] { return !second->isVisible(); })) << "a resume closes it";
+  ASSERT_EQ(sell_.state().cart.lines.size(), 1);
+  EXPECT_EQ(sell_.state().cart.lines[0].variantId, QStringLiteral("a"));
+  EXPECT_EQ(sell_.state().parked.size(), 1);
 }
 
 // The bill being paid stays: a resume from the held bills is refused and said, and the dialog
