@@ -14,9 +14,11 @@
 #include <QWindow>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "core/ui/busy_button.h"
+#include "core/ui/screen_elements.h"
 #include "features/printing/public/print_settings.h"
 #include "features/sell/model/offline_search.h"
 #include "features/sell/model/product_search.h"
@@ -238,4 +240,55 @@ TEST(TillScreen, ScansOntoTheBillRestyleNoWidget) {
   }
   EXPECT_EQ(rig.world.state().cart.lines.size(), 3);
   EXPECT_EQ(restyled.count(), 0);
+}
+
+// What the till shows instead of selling, each page made the first time it is needed: no right
+// to sell, no active register, a closed shift; then back to selling.
+TEST(TillScreen, ThePagesInsteadOfSellingShowWhenNeededAndSellingComesBack) {
+  ScreenRig rig(true);
+  ASSERT_TRUE(spinUntil([&] { return rig.screen->view().shows == TillShows::selling; }));
+  const PosStrings s(QStringLiteral("en"));
+  struct Case {
+    const char* name;
+    std::function<void(PosContext&)> change;
+    const char* page;
+    QString title;
+  };
+  const std::vector<Case> cases = {
+      {"no right to sell", [](PosContext& c) { c.permissions = {QStringLiteral("pos.drawer")}; }, "tillForbidden",
+       s("desk.error.forbidden")},
+      {"no active register", [](PosContext& c) { c.registers[0].isActive = false; }, "tillNoRegister",
+       s("register.none")},
+      {"the shift closed", [](PosContext& c) { c.registers[0].openSession = std::nullopt; }, "tillClosedShift",
+       QStringLiteral("Front till is closed")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PosContext changed = screenShopContext(true);
+    c.change(changed);
+    rig.world.switchTo(changed);
+    EmptyState* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      page = rig.screen->findChild<EmptyState*>(QString::fromLatin1(c.page));
+      return page != nullptr && page->isVisible();
+    }));
+    EXPECT_EQ(page->title(), c.title);
+    EXPECT_FALSE(rig.screen->grid()->isVisible());
+
+    rig.world.switchTo(screenShopContext(true));
+    ASSERT_TRUE(spinUntil([&] { return rig.screen->view().shows == TillShows::selling; }));
+    EXPECT_TRUE(spinUntil([&] { return rig.screen->grid()->isVisible(); }));
+    EXPECT_FALSE(page->isVisible());
+  }
+  // The page without a register leads to the registers.
+  PosContext none = screenShopContext(true);
+  none.registers[0].isActive = false;
+  rig.world.switchTo(none);
+  QPushButton* goTo = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    goTo = rig.screen->findChild<QPushButton*>(QStringLiteral("tillGoToRegisters"));
+    return goTo != nullptr && goTo->isVisible();
+  }));
+  goTo->click();
+  EXPECT_EQ(rig.opened, QStringList{QStringLiteral("/pos/shift")});
 }
