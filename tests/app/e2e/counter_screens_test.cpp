@@ -73,7 +73,15 @@ class CounterScreens : public ::testing::Test, public test::AppRig {
     ASSERT_TRUE(spinUntil([&] { return location() == path && page() != nullptr; })) << path.toStdString();
   }
 
-  // The dialog that a task just opened over the app.
+  // The dialogs showing over the app.
+  QList<QDialog*> shownDialogs() {
+    QList<QDialog*> shown;
+    for (QDialog* d : app().findChildren<QDialog*>())
+      if (d->isVisible()) shown.append(d);
+    return shown;
+  }
+
+  // The dialog that a task just showed over the app (made anew, or kept hidden between uses).
   QDialog* newDialog(const QList<QDialog*>& before) {
     QDialog* found = nullptr;
     spinUntil([&] {
@@ -88,7 +96,7 @@ class CounterScreens : public ::testing::Test, public test::AppRig {
   template <class Open>
   Shown dialogOf(const char* name, Open open) {
     return {QString::fromLatin1(name), [this, open](std::optional<QCoro::Task<>>& task) -> QWidget* {
-              const QList<QDialog*> before = app().findChildren<QDialog*>();
+              const QList<QDialog*> before = shownDialogs();
               task.emplace(open());
               return newDialog(before);
             }};
