@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
-#include "features/printing/model/invoice/policy_markup.h"
+#include "features/printing/public/invoice/policy_markup.h"
 #include "features/printing/public/document/render.h"
 #include "features/printing/public/print_output.h"
 #include "pdf_read_back.h"

@@ -10,7 +10,7 @@
 #include "core/format/dates.h"
 #include "core/money/money.h"
 #include "features/printing/public/invoice/amount_in_words.h"
-#include "features/printing/model/invoice/policy_markup.h"
+#include "features/printing/public/invoice/policy_markup.h"
 
 namespace ivrelt::invoice {
 
