@@ -1,6 +1,7 @@
 // The invoice design page's keystroke in a policy of 20,000 characters of markup: the body
 // turned into policy text, the form compared with the saved record, the preview's page built
-// anew from the sample invoice and painted into the 440 px column. Prints the milliseconds of
+// anew from the sample invoice (the unchanged policy blocks kept from the last build, as the
+// screen keeps them) and painted into the 440 px column. Prints the milliseconds of
 // one keystroke and their ratio to the 16 ms of a frame.
 #include <benchmark/benchmark.h>
 
@@ -33,7 +34,9 @@ QString longMarkup() {
   return markup.left(20000);
 }
 
-void keystroke(benchmark::State& state, bool back) {
+// As the screen builds its preview: with the policy blocks of the last build kept (`cached`), or
+// every block laid out anew as pages for print are.
+void keystroke(benchmark::State& state, bool back, bool cached) {
   api::InvoiceSettingsDto saved = plainInvoiceSettings(QStringLiteral("Corner Store"), QStringLiteral("01700-000001"));
   saved.layout = api::InvoiceSettingsDtoLayout::digitalPad;
   saved.policyEnabled = true;
@@ -42,6 +45,7 @@ void keystroke(benchmark::State& state, bool back) {
   saved = settings::withPolicyMarkup(saved, markup);
   const PosStrings strings(QStringLiteral("en"));
   QImage column(420, 594, QImage::Format_ARGB32_Premultiplied);
+  invoice::PolicyBlockCache blocks;
   const auto start = std::chrono::steady_clock::now();
   int turn = 0;
   for (auto _ : state) {
@@ -51,7 +55,8 @@ void keystroke(benchmark::State& state, bool back) {
     invoice::InvoiceAssets assets;
     assets.settings = settings::previewSettings(form, back);
     const Instant now = Instant::nowUtc();
-    doc::Elements pages = invoice::invoicePages(assets, invoice::sampleInvoice(now), now, strings);
+    doc::Elements pages =
+        invoice::invoicePages(assets, invoice::sampleInvoice(now), now, strings, cached ? &blocks : nullptr);
     doc::ElementPtr page = back ? pages.back() : pages.front();
     page->measure(invoice::kPageWidth);
     QPainter painter(&column);
@@ -83,10 +88,12 @@ void BM_PolicyPagesOnly(benchmark::State& state) {
 BENCHMARK(BM_PolicyMarkupOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolicyPagesOnly)->Unit(benchmark::kMillisecond);
 
-void BM_PolicyKeystrokeFront(benchmark::State& state) { keystroke(state, false); }
-void BM_PolicyKeystrokeBack(benchmark::State& state) { keystroke(state, true); }
+void BM_PolicyKeystrokeFront(benchmark::State& state) { keystroke(state, false, true); }
+void BM_PolicyKeystrokeBack(benchmark::State& state) { keystroke(state, true, true); }
+void BM_PolicyKeystrokeBackNothingKept(benchmark::State& state) { keystroke(state, true, false); }
 BENCHMARK(BM_PolicyKeystrokeFront)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PolicyKeystrokeBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PolicyKeystrokeBackNothingKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -805,13 +805,15 @@ void InvoiceDesignScreen::schedulePreview() {
   QTimer::singleShot(0, this, [this] { rebuildPreview(); });
 }
 
-doc::Elements InvoiceDesignScreen::pages(bool back) const {
+doc::Elements InvoiceDesignScreen::pages(bool back) const { return pagesOf(back, nullptr); }
+
+doc::Elements InvoiceDesignScreen::pagesOf(bool back, invoice::PolicyBlockCache* blocks) const {
   if (!form_) return {};
   invoice::InvoiceAssets assets;
   assets.settings = previewSettings(*form_, back);
   assets.images = images_;
   const Instant now = Instant::nowUtc();
-  doc::Elements built = invoice::invoicePages(assets, invoice::sampleInvoice(now), now, t(this));
+  doc::Elements built = invoice::invoicePages(assets, invoice::sampleInvoice(now), now, t(this), blocks);
   if (back && !built.empty()) {
     doc::Elements last;
     last.push_back(std::move(built.back()));
@@ -823,7 +825,7 @@ doc::Elements InvoiceDesignScreen::pages(bool back) const {
 void InvoiceDesignScreen::rebuildPreview() {
   previewDue_ = false;
   if (!form_ || previewScroll_->isHidden()) return;
-  doc::Elements built = pages(backShown());
+  doc::Elements built = pagesOf(backShown(), &policyBlocks_);
   preview_->setPage(built.empty() ? nullptr : std::move(built.front()));
 }
 

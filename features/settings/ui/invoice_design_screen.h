@@ -21,6 +21,7 @@
 #include "core/state/provider_container.h"
 #include "core/ui/live.h"
 #include "features/printing/public/document/element.h"
+#include "features/printing/public/invoice/policy_markup.h"
 #include "features/settings/model/invoice_design.h"
 
 class QButtonGroup;
@@ -103,7 +104,8 @@ class InvoiceDesignScreen : public Live<QWidget> {
   // How a save's body is made from the form; tests put in one the update model's reader refuses.
   using BodyMaker = std::function<Json(const api::InvoiceSettingsDto&)>;
   void setBodyMaker(BodyMaker maker) { bodyOf_ = std::move(maker); }
-  // The pages the preview draws from, for a side (the back: its last page alone).
+  // The pages the preview draws from, for a side (the back: its last page alone). Built for
+  // print, they share nothing with the preview's kept policy blocks.
   doc::Elements pages(bool back) const;
 
  protected:
@@ -130,6 +132,7 @@ class InvoiceDesignScreen : public Live<QWidget> {
   void refreshBrands();
   void schedulePreview();
   void rebuildPreview();
+  doc::Elements pagesOf(bool back, invoice::PolicyBlockCache* blocks) const;
   void refreshImages();
   void discard();
   bool editable() const;
@@ -155,6 +158,9 @@ class InvoiceDesignScreen : public Live<QWidget> {
   QHash<QString, QImage> images_;
   QString imageKey_;
   bool previewDue_ = false;
+  // The policy blocks of the last preview, so that a keystroke in a long policy lays out only
+  // the block it changed.
+  invoice::PolicyBlockCache policyBlocks_;
   OpeningKey saveKey_;
   BodyMaker bodyOf_ = invoiceBody;
 
