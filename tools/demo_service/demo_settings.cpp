@@ -3,10 +3,13 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "demo_shop.h"
 
@@ -89,6 +92,17 @@ constexpr DemoImage kImages[] = {
     {"media-brand-cover", 320, 120, 0xd9, 0x77, 0x06},
     {"media-brand-share", 240, 126, 0x25, 0x63, 0xeb},
 };
+
+// The pictures never change: made once however many services are scripted.
+const std::string& brandPicture(std::size_t index) {
+  static const std::vector<std::string> pictures = [] {
+    std::vector<std::string> out;
+    for (const DemoImage& image : kImages)
+      out.push_back(brandPng(image.width, image.height, image.r, image.g, image.b));
+    return out;
+  }();
+  return pictures[index];
+}
 
 Json brandMedia(const DemoImage& image, const std::string& baseUrl) {
   return {{"id", image.id},
@@ -486,10 +500,11 @@ void scriptSettings(test::FakeService& service) {
     applyInvoiceChange(design, change, book->baseUrl);
     return FakeAnswer::json(design);
   });
-  for (const DemoImage& image : kImages) {
+  for (std::size_t i = 0; i < std::size(kImages); ++i) {
+    const DemoImage& image = kImages[i];
     service.on("GET", std::string("/api/v1/app/media/") + image.id, FakeAnswer::json(brandMedia(image, book->baseUrl)));
     service.on("GET", std::string("/demo-media/") + image.id + ".png",
-               FakeAnswer::text(brandPng(image.width, image.height, image.r, image.g, image.b), 200, "image/png"));
+               FakeAnswer::text(brandPicture(i), 200, "image/png"));
   }
   scriptAiSettings(service);
 }

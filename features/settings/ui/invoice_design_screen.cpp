@@ -133,6 +133,7 @@ PagePreview::PagePreview(QWidget* parent) : QWidget(parent) {
 void PagePreview::setPage(doc::ElementPtr page) {
   page_ = std::move(page);
   if (page_) page_->measure(invoice::kPageWidth);
+  drawn_ = QImage();
   update();
 }
 
@@ -156,12 +157,18 @@ void PagePreview::paintEvent(QPaintEvent*) {
   }
   painter.fillRect(page, Qt::white);
   if (!page_) return;
-  painter.save();
-  painter.setClipRect(page);
-  painter.translate(page.topLeft());
-  painter.scale(scale, scale);
-  page_->paint(painter);
-  painter.restore();
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (page.size() * ratio).toSize();
+  if (drawn_.size() != pixels || !qFuzzyCompare(drawn_.devicePixelRatio(), ratio)) {
+    drawn_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    drawn_.setDevicePixelRatio(ratio);
+    drawn_.fill(Qt::white);
+    QPainter into(&drawn_);
+    into.setRenderHint(QPainter::Antialiasing);
+    into.scale(scale, scale);
+    page_->paint(into);
+  }
+  painter.drawImage(page.topLeft(), drawn_);
 }
 
 InvoiceDesignScreen::InvoiceDesignScreen(ProviderContainer& container, QWidget* parent)

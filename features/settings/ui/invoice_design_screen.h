@@ -68,6 +68,9 @@ class PagePreview : public QWidget {
 
  private:
   doc::ElementPtr page_;
+  // The page as last drawn at this size: a repaint of the column (a scroll, a tooltip over it)
+  // copies it instead of drawing every line of the page again.
+  QImage drawn_;
 };
 
 class InvoiceDesignScreen : public Live<QWidget> {
