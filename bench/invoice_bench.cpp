@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "features/printing/model/invoice/policy_markup.h"
+#include "features/printing/public/invoice/policy_markup.h"
 #include "features/printing/public/invoice/invoice_pages.h"
 #include "features/printing/public/print_output.h"
 

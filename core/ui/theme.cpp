@@ -153,6 +153,13 @@ QFrame[frameShape="4"], QFrame[frameShape="5"] { background: {divider}; border: 
 QFrame[frameShape="4"] { min-height: 1px; max-height: 1px; }
 QFrame[frameShape="5"] { min-width: 1px; max-width: 1px; }
 
+QRadioButton::indicator {
+  width: 14px; height: 14px; border-radius: 8px; border: 1px solid {border}; background: {surface};
+}
+QRadioButton::indicator:checked { width: 6px; height: 6px; border: 5px solid {brand}; }
+QRadioButton::indicator:disabled { border-color: {divider}; }
+QRadioButton::indicator:checked:disabled { border-color: {inkMuted}; }
+
 QPushButton, QPushButton[uiRole="outlinedButton"] {
   background: transparent; color: {ink}; border: 1px solid {border}; border-radius: 10px;
   padding: 11px 15px; min-width: 32px; min-height: 20px; {font.labelLarge}

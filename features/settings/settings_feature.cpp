@@ -2,6 +2,7 @@
 
 #include "app/registry/feature_registry.h"
 #include "features/settings/ui/ai_settings_screen.h"
+#include "features/settings/ui/invoice_design_screen.h"
 #include "features/settings/ui/store_settings_screen.h"
 
 namespace ivrelt {
@@ -11,6 +12,9 @@ void registerSettings(FeatureRegistry& registry) {
                    [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new StoreSettingsScreen(c); });
   registry.addPage(QStringLiteral("/settings/ai"),
                    [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new AiSettingsScreen(c); });
+  registry.addPage(QStringLiteral("/settings/invoice"), [](ProviderContainer& c, const RouteMatch&) -> QWidget* {
+    return new settings::InvoiceDesignScreen(c);
+  });
 }
 
 }  // namespace ivrelt

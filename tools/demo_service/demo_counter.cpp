@@ -1267,8 +1267,6 @@ struct DemoRoutes {
     });
     add(service, shop, "GET", pos + "/settings",
         [](DemoShop&, DemoCounter&, const FakeRequest&, Later&) { return FakeAnswer::json(settingsJson()); });
-    add(service, shop, "GET", "/api/v1/app/invoice-settings",
-        [](DemoShop&, DemoCounter& c, const FakeRequest&, Later&) { return FakeAnswer::json(invoiceJson(c)); });
     add(service, shop, "GET", "/api/v1/app/inventory/locations",
         [](DemoShop&, DemoCounter&, const FakeRequest&, Later&) {
           return FakeAnswer::json(Json::array({{{"id", kLocationId},

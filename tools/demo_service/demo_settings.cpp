@@ -3,10 +3,13 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "demo_shop.h"
 
@@ -90,6 +93,17 @@ constexpr DemoImage kImages[] = {
     {"media-brand-share", 240, 126, 0x25, 0x63, 0xeb},
 };
 
+// The pictures never change: made once however many services are scripted.
+const std::string& brandPicture(std::size_t index) {
+  static const std::vector<std::string> pictures = [] {
+    std::vector<std::string> out;
+    for (const DemoImage& image : kImages)
+      out.push_back(brandPng(image.width, image.height, image.r, image.g, image.b));
+    return out;
+  }();
+  return pictures[index];
+}
+
 Json brandMedia(const DemoImage& image, const std::string& baseUrl) {
   return {{"id", image.id},
           {"key", std::string("branding/") + image.id + ".png"},
@@ -101,11 +115,126 @@ Json brandMedia(const DemoImage& image, const std::string& baseUrl) {
           {"folder", "branding"}};
 }
 
+std::string imageUrl(const std::string& baseUrl, const std::string& id) {
+  for (const DemoImage& image : kImages)
+    if (image.id == id) return baseUrl + "/demo-media/" + image.id + ".png";
+  // Pictures uploaded to the demo are served where their upload put them.
+  return baseUrl + "/uploads/" + id;
+}
+
+Json imageRecord(const std::string& baseUrl, const std::string& id) {
+  return {{"id", id}, {"url", imageUrl(baseUrl, id)}};
+}
+
+// Corner Store draws its pad on plain paper: letterhead lines, its logo as the watermark, two
+// brand logos, signature lines and a policy behind every sheet; the margins of its old printed
+// pads are kept for the pre-printed layout. The second shop has the plain design.
+Json demoInvoiceDesign(const std::string& tenant, const std::string& baseUrl) {
+  if (tenant == kDemoNewShop) {
+    return {{"layout", "PLAIN"},
+            {"watermark", false},
+            {"brandLogos", Json::array()},
+            {"marginTopMm", 0},
+            {"marginBottomMm", 0},
+            {"marginLeftMm", 0},
+            {"marginRightMm", 0},
+            {"showAmountInWords", true},
+            {"showDueSummary", true},
+            {"showSignatures", false},
+            {"policyEnabled", false},
+            {"policyPlacement", "OFF"},
+            {"applyToPos", false},
+            {"applyToOnline", true},
+            {"store", {{"name", "Market Stall"}, {"phone", "+8801700000002"}}}};
+  }
+  const std::string logo = imageUrl(baseUrl, "media-brand-logo");
+  return {{"layout", "DIGITAL_PAD"},
+          {"watermark", true},
+          {"brandLogos", {imageRecord(baseUrl, "media-brand-cover"), imageRecord(baseUrl, "media-brand-share")}},
+          {"marginTopMm", 45},
+          {"marginBottomMm", 40},
+          {"marginLeftMm", 12.5},
+          {"marginRightMm", 12},
+          {"showAmountInWords", true},
+          {"showDueSummary", true},
+          {"showSignatures", true},
+          {"policyEnabled", true},
+          {"policyPlacement", "EVERY_SHEET"},
+          {"applyToPos", false},
+          {"applyToOnline", true},
+          {"store",
+           {{"name", "Corner Store"},
+            {"address", "12 Lake Road, Dhanmondi, Dhaka 1209"},
+            {"phone", "+8801700000001"},
+            {"email", "hello@cornerstore.test"},
+            {"logoUrl", logo},
+            {"bin", "004512345-0101"}}},
+          {"tagline", "Groceries and gadgets, round the corner"},
+          {"website", "https://cornerstore.test"},
+          {"accentColor", "#0f766e"},
+          {"watermarkImage", {{"id", "logo"}, {"url", logo}}},
+          {"footerText", "12 Lake Road, Dhanmondi · Branch: Mirpur 10, Dhaka"},
+          {"signatoryLabel", "For Corner Store"},
+          {"receiverLabel", "Customer"},
+          {"policyTitle", "Warranty and returns"},
+          {"policyHtml",
+           "<h2>Warranty</h2><ul><li>Phones and chargers carry the brand's warranty from the date of sale.</li>"
+           "<li>Bring this invoice for any claim.</li></ul><h2>Returns</h2><ul><li>Unopened items within 7 "
+           "days.</li><li>Fresh food cannot be returned.</li></ul><p><strong>Thank you for shopping with "
+           "us.</strong></p>"}};
+}
+
+// The design after a change: the shared keys as sent (a null clears an optional one, never a
+// required one), images named by their ids and answered as records, the watermark's null the
+// store's logo.
+void applyInvoiceChange(Json& design, const Json& change, const std::string& baseUrl) {
+  static const char* const kRequired[] = {"layout",         "watermark",     "marginTopMm",       "marginBottomMm",
+                                          "marginLeftMm",   "marginRightMm", "showAmountInWords", "showDueSummary",
+                                          "showSignatures", "policyEnabled", "policyPlacement",   "applyToPos",
+                                          "applyToOnline"};
+  static const char* const kOptional[] = {"tagline",     "email",      "website",        "fax",
+                                          "accentColor", "footerText", "signatoryLabel", "receiverLabel",
+                                          "policyTitle", "policyHtml", "thermalPolicy"};
+  for (const char* key : kRequired)
+    if (change.contains(key) && !change[key].is_null()) design[key] = change[key];
+  for (const char* key : kOptional) {
+    if (!change.contains(key)) continue;
+    if (change[key].is_null() || (change[key].is_string() && change[key].get<std::string>().empty()))
+      design.erase(key);
+    else
+      design[key] = change[key];
+  }
+  if (change.contains("brandLogoMediaIds") && change["brandLogoMediaIds"].is_array()) {
+    Json logos = Json::array();
+    for (const Json& id : change["brandLogoMediaIds"])
+      if (id.is_string()) logos.push_back(imageRecord(baseUrl, id.get<std::string>()));
+    design["brandLogos"] = std::move(logos);
+  }
+  if (change.contains("watermarkMediaId")) {
+    const Json& id = change["watermarkMediaId"];
+    const Json& store = design["store"];
+    if (id.is_string())
+      design["watermarkImage"] = imageRecord(baseUrl, id.get<std::string>());
+    else if (store.contains("logoUrl"))
+      design["watermarkImage"] = {{"id", "logo"}, {"url", store["logoUrl"]}};
+    else
+      design.erase("watermarkImage");
+  }
+  if (change.contains("signatureMediaId")) {
+    const Json& id = change["signatureMediaId"];
+    if (id.is_string())
+      design["signature"] = imageRecord(baseUrl, id.get<std::string>());
+    else
+      design.erase("signature");
+  }
+}
+
 struct StoreBook {
   std::mutex mutex;
   std::map<std::string, Json> stores;  // by tenant
   std::map<std::string, Json> seo;
   std::map<std::string, Json> tenants;
+  std::map<std::string, Json> invoices;
   std::string baseUrl;
 
   Json& store(const std::string& tenant) {
@@ -123,6 +252,11 @@ struct StoreBook {
       if (tenant == kDemoNewShop) record = Json::object();
       it = seo.emplace(tenant, std::move(record)).first;
     }
+    return it->second;
+  }
+  Json& invoiceOf(const std::string& tenant) {
+    auto it = invoices.find(tenant);
+    if (it == invoices.end()) it = invoices.emplace(tenant, demoInvoiceDesign(tenant, baseUrl)).first;
     return it->second;
   }
   Json& tenantRecord(const std::string& tenant) {
@@ -354,10 +488,23 @@ void scriptSettings(test::FakeService& service) {
     settingsMerge(tenant, change);
     return FakeAnswer::json(tenant);
   });
-  for (const DemoImage& image : kImages) {
+  service.on("GET", "/api/v1/app/invoice-settings", [book](const FakeRequest& r) {
+    std::lock_guard lock(book->mutex);
+    return FakeAnswer::json(book->invoiceOf(settingsTenant(r)));
+  });
+  service.on("PATCH", "/api/v1/app/invoice-settings", [book](const FakeRequest& r) {
+    const Json change = settingsBody(r);
+    if (!change.is_object()) return settingsRefused();
+    std::lock_guard lock(book->mutex);
+    Json& design = book->invoiceOf(settingsTenant(r));
+    applyInvoiceChange(design, change, book->baseUrl);
+    return FakeAnswer::json(design);
+  });
+  for (std::size_t i = 0; i < std::size(kImages); ++i) {
+    const DemoImage& image = kImages[i];
     service.on("GET", std::string("/api/v1/app/media/") + image.id, FakeAnswer::json(brandMedia(image, book->baseUrl)));
     service.on("GET", std::string("/demo-media/") + image.id + ".png",
-               FakeAnswer::text(brandPng(image.width, image.height, image.r, image.g, image.b), 200, "image/png"));
+               FakeAnswer::text(brandPicture(i), 200, "image/png"));
   }
   scriptAiSettings(service);
 }

@@ -3,7 +3,8 @@
 // social links (one of a network the program does not list), the search-engine record, the
 // tenant, the branding images and their media records, and the writes of details, settings,
 // branding, status, search-engine text and sales channel, each answering with what it stored;
-// and the shop's AI key (saved for the demo shop, none for the second one).
+// the shop's AI key (saved for the demo shop, none for the second one),
+// and the shop's invoice design with its change, answered with the whole design.
 #include <string>
 
 #include "support/fake_service.h"

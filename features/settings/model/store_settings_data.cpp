@@ -4,11 +4,13 @@
 
 #include "core/access/shop_access.h"
 #include "core/api/generated/clients/app_client.h"
+#include "core/api/generated/models/invoice_settings.h"
 #include "core/api/generated/models/media.h"
 #include "core/api/generated/models/store.h"
 #include "core/api/generated/models/store_tenant.h"
 #include "core/async/async.h"
 #include "core/media/media_uploader.h"
+#include "core/net/http_client.h"
 #include "core/providers.h"
 
 namespace ivrelt::settings {
@@ -37,7 +39,38 @@ QCoro::Task<std::optional<QString>> loadMediaUrl(Ref& ref, const QString& id) {
   }
 }
 
+QCoro::Task<api::InvoiceSettingsDto> fetchDesign(std::shared_ptr<api::AppClient> client) {
+  QCoro::Task<api::InvoiceSettingsDto> request = client->appLotsInvoiceSettings();
+  co_return co_await apiCall(std::move(request));
+}
+
+QCoro::Task<api::InvoiceSettingsDto> loadDesign(Ref& ref) { return fetchDesign(ref.watch(apiProvider)); }
+
+QCoro::Task<Json> fetchDesignJson(std::shared_ptr<api::AppClient> client) {
+  const api::InvoiceSettingsDto record = co_await fetchDesign(std::move(client));
+  co_return record.toJson();
+}
+
+bool readsAsDesign(const Json& answer) {
+  try {
+    (void)api::InvoiceSettingsDto::fromJson(answer);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
+
+const FutureProvider<api::InvoiceSettingsDto> invoiceDesignProvider{"invoiceDesignProvider", loadDesign,
+                                                                    Lifetime::autoDispose};
+
+KeyedWrite invoiceDesignWrite(std::shared_ptr<api::AppClient> client) {
+  std::shared_ptr<net::HttpClient> http = client->httpClient();
+  return {.send = keyedSender(std::move(http)),
+          .fetch = [client](std::optional<QString>) { return fetchDesignJson(client); },
+          .readable = readsAsDesign};
+}
 
 const FutureProvider<api::TenantDto> tenantProvider{"tenantProvider", loadTenant, Lifetime::autoDispose};
 const FutureProvider<api::StoreSeoDto> storeSeoProvider{"storeSeoProvider", loadStoreSeo, Lifetime::autoDispose};

@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 
+#include "core/api/generated/models/invoice_settings_decl.h"
 #include "core/api/generated/models/media_decl.h"
 #include "core/api/generated/models/store_decl.h"
 #include "core/api/generated/models/store_tenant_decl.h"
 #include "core/api/json.h"
+#include "core/form/opening_key.h"
 #include "core/settings/store_write.h"
 #include "core/state/provider_container.h"
 #include "features/settings/model/branding_model.h"
@@ -37,6 +39,12 @@ extern const FutureProvider<api::StoreSeoDto> storeSeoProvider;
 // The address of a stored image by its media id: none when the record has none or cannot be
 // fetched. Kept until the API client is rebuilt.
 extern const Family<FutureProvider<std::optional<QString>>, QString> mediaUrlProvider;
+
+// The shop's invoice design; gone once nobody watches it.
+extern const FutureProvider<api::InvoiceSettingsDto> invoiceDesignProvider;
+// The save of a design: the body as built, on the main HTTP client; an answer counts only when it
+// reads as a design, and a reused key's record is the design as it now stands.
+KeyedWrite invoiceDesignWrite(std::shared_ptr<api::AppClient> client);
 
 // What the member may do on the page; nothing is known while the access loads.
 struct StoreSettingsAccess {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "features/printing/public/invoice/amount_in_words.h"
-#include "features/printing/model/invoice/policy_markup.h"
+#include "features/printing/public/invoice/policy_markup.h"
 #include "features/printing/public/invoice/invoice_pages.h"
 #include "invoice_read_back.h"
 

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
-#include "features/printing/model/invoice/policy_markup.h"
 #include "features/printing/public/document/render.h"
+#include "features/printing/public/invoice/policy_markup.h"
 #include "features/printing/public/print_output.h"
 #include "pdf_read_back.h"
 
@@ -141,6 +141,46 @@ TEST(InvoicePages, PolicyPlacement) {
 
   assets.settings.policyEnabled = false;
   EXPECT_EQ(invoicePages(assets, linesInvoice(36), kPrinted, kEnglish).size(), 2u) << "a disabled policy is off";
+}
+
+// A preview keeps the blocks of its last build; after each edit the pages it builds must draw
+// what pages built from nothing draw, on every page, the edited block and those after it too.
+TEST(InvoicePages, PolicyBlocksKeptFromTheLastBuildDrawWhatAFreshBuildDraws) {
+  QString base;
+  for (int i = 0; i < 30; ++i) base += QStringLiteral("1. Clause %1 of the **warranty** for this shop\n").arg(i + 1);
+  base += QStringLiteral("\n## Returns\n\n- Keep the box\n- Keep the box\n\nA paragraph\nwith two lines.\n");
+  struct Edit {
+    const char* name;
+    QString markup;
+  };
+  const std::vector<Edit> edits{
+      {"the same text again", base},
+      {"a word changed in one clause",
+       QString(base).replace(QStringLiteral("Clause 7 "), QStringLiteral("Clause seven "))},
+      {"a clause added at the top renumbers the rest", QStringLiteral("1. A new first clause\n") + base},
+      {"a repeated item made different",
+       QString(base).replace(QStringLiteral("- Keep the box\n- Keep"), QStringLiteral("- Keep the box\n- Kept"))},
+      {"a heading made a paragraph", QString(base).replace(QStringLiteral("## Returns"), QStringLiteral("Returns"))},
+      {"long enough for the smaller print", base + QString(base).repeated(2)},
+      {"cut to one line", QStringLiteral("Only this.")},
+  };
+  InvoiceAssets assets = designed();
+  assets.settings.policyEnabled = true;
+  assets.settings.policyPlacement = api::InvoiceSettingsDtoPolicyPlacement::once;
+  PolicyBlockCache blocks;
+  assets.settings.policyHtml = markupToPolicy(base);
+  invoicePages(assets, linesInvoice(1), kPrinted, kEnglish, &blocks);
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    assets.settings.policyHtml = markupToPolicy(edit.markup);
+    doc::Elements kept = invoicePages(assets, linesInvoice(1), kPrinted, kEnglish, &blocks);
+    doc::Elements fresh = invoicePages(assets, linesInvoice(1), kPrinted, kEnglish);
+    ASSERT_EQ(kept.size(), fresh.size());
+    ASSERT_GE(kept.size(), 2u);
+    for (size_t p = 0; p < kept.size(); ++p)
+      EXPECT_EQ(doc::drawnRuns(*kept[p], kPageWidth), doc::drawnRuns(*fresh[p], kPageWidth)) << "page " << p + 1;
+  }
+  EXPECT_LE(blocks.size(), 1) << "only the blocks of the last build are kept";
 }
 
 TEST(InvoicePages, TotalsRows) {

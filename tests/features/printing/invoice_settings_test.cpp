@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -101,6 +102,12 @@ TEST_F(InvoiceCacheTest, EachShopKeepsItsOwnDesign) {
   service_.on("GET", "/api/v1/app/invoice-settings", FakeAnswer::json(designOf("Shop B", "BIN-B").toJson()));
   ASSERT_TRUE(run(invoiceSettings(*b)));
   EXPECT_EQ(run(invoiceSettings(*a, true)), designOf("Shop A", "BIN-A")) << "B's refresh leaves A's copy alone";
+
+  // A design saved for shop A after the member moved on to shop B goes to A's folder only.
+  const api::InvoiceSettingsDto savedForA = designOf("Shop A", "BIN-A3");
+  EXPECT_EQ(run(invoiceSettings(*b, false, savedForA, QStringLiteral("shop-a"))), savedForA);
+  EXPECT_EQ(run(invoiceSettings(*a, true)), savedForA);
+  EXPECT_EQ(run(invoiceSettings(*b, true)), designOf("Shop B", "BIN-B")) << "B's own copy is untouched";
 
   // An id that is not a plain name still stays inside the cache folder.
   auto odd = signedIn(QStringLiteral("../escape"));

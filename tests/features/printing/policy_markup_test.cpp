@@ -1,4 +1,4 @@
-#include "features/printing/model/invoice/policy_markup.h"
+#include "features/printing/public/invoice/policy_markup.h"
 
 #include <gtest/gtest.h>
 #include <QRegularExpression>

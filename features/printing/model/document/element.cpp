@@ -155,6 +155,10 @@ void Text::buildLayout(QTextLayout& layout) const {
 }
 
 QSizeF Text::layout(qreal width) {
+  // The same runs at the same width wrap the same: a text measured again (a page's band of a
+  // long policy, a block kept from the last build) keeps its shaping.
+  if (layout_ && laidOutWidth_ == width) return {joined_.isEmpty() ? 0 : width, lineHeight_ * layout_->lineCount()};
+  laidOutWidth_ = width;
   layout_ = std::make_unique<QTextLayout>();
   buildLayout(*layout_);
   if (joined_.isEmpty()) return {0, 0};

@@ -10,7 +10,7 @@
 #include "core/format/dates.h"
 #include "core/money/money.h"
 #include "features/printing/public/invoice/amount_in_words.h"
-#include "features/printing/model/invoice/policy_markup.h"
+#include "features/printing/public/invoice/policy_markup.h"
 
 namespace ivrelt::invoice {
 
@@ -523,13 +523,13 @@ doc::ElementPtr policyHeading(const api::InvoiceSettingsDto& design, const QStri
 // The whole policy on as many pages as it takes, each under the heading; a page ends between
 // two lines of text, never through one.
 doc::Elements policyPages(const QString& policy, const api::InvoiceSettingsDto& design, const QString& number,
-                          const PosStrings& t) {
+                          const PosStrings& t, PolicyBlockCache* cache) {
   static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
   const qreal size = QString(policy).remove(tags).size() > 3200 ? 10.5 : 12;
   const qreal width = kPageWidth - kPolicyMargins.left() - kPolicyMargins.right();
   const qreal room = kPageHeight - kPolicyMargins.top() - kPolicyMargins.bottom();
   const doc::ElementPtr items =
-      doc::column(policyElements(policy, {.size = size, .lineHeight = 1.4, .face = doc::Face::sans}));
+      doc::column(policyElements(policy, {.size = size, .lineHeight = 1.4, .face = doc::Face::sans}, cache));
   items->measure(width);
   const qreal headingHeight = policyHeading(design, number, t)->measure(width).height();
   doc::Elements pages;
@@ -723,7 +723,7 @@ PagePlan planPages(const InvoiceAssets& assets, const InvoiceData& data, const P
 }
 
 doc::Elements invoicePages(const InvoiceAssets& assets, const InvoiceData& data, const Instant& printTime,
-                           const PosStrings& strings) {
+                           const PosStrings& strings, PolicyBlockCache* policyCache) {
   const api::InvoiceSettingsDto& design = assets.settings;
   std::vector<LinePiece> pieces;
   const PagePlan plan = planOf(assets, data, strings, &pieces);
@@ -734,7 +734,8 @@ doc::Elements invoicePages(const InvoiceAssets& assets, const InvoiceData& data,
   int offset = 0;
   for (PrintPage kind : plan.order) {
     if (kind == PrintPage::policy) {
-      for (doc::ElementPtr& part : policyPages(policy, design, data.number, strings)) pages.push_back(std::move(part));
+      for (doc::ElementPtr& part : policyPages(policy, design, data.number, strings, policyCache))
+        pages.push_back(std::move(part));
       continue;
     }
     SheetInput in;
@@ -747,6 +748,7 @@ doc::Elements invoicePages(const InvoiceAssets& assets, const InvoiceData& data,
     offset += take;
     ++next;
   }
+  if (policyCache != nullptr) policyCache->endBuild();
   return pages;
 }
 

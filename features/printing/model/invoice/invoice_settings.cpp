@@ -117,13 +117,15 @@ const Provider<QString> invoiceCacheRootProvider{
           .filePath(QStringLiteral("invoice-cache"));
     }};
 
-std::optional<QString> invoiceCacheDir(ProviderContainer& container) {
-  std::optional<QString> shop;
-  try {
-    shop = container.read(activeShopIdProvider);
-  } catch (...) {
-    // No session to say whose shop this is: nothing is cached for nobody.
-    return std::nullopt;
+std::optional<QString> invoiceCacheDir(ProviderContainer& container, const std::optional<QString>& named) {
+  std::optional<QString> shop = named;
+  if (!shop) {
+    try {
+      shop = container.read(activeShopIdProvider);
+    } catch (...) {
+      // No session to say whose shop this is: nothing is cached for nobody.
+      return std::nullopt;
+    }
   }
   if (!shop || shop->isEmpty()) return std::nullopt;
   const QString path = QDir(container.read(invoiceCacheRootProvider)).filePath(folderName(*shop));
@@ -141,8 +143,9 @@ QImage InvoiceAssets::image(const std::optional<QString>& url) const {
 }
 
 QCoro::Task<std::optional<api::InvoiceSettingsDto>> invoiceSettings(ProviderContainer& container, bool cachedOnly,
-                                                                    std::optional<api::InvoiceSettingsDto> fresh) {
-  const std::optional<QString> folder = invoiceCacheDir(container);
+                                                                    std::optional<api::InvoiceSettingsDto> fresh,
+                                                                    std::optional<QString> shop) {
+  const std::optional<QString> folder = invoiceCacheDir(container, shop);
   const QString path = folder ? QDir(*folder).filePath(kSettingsFile) : QString();
   if (!cachedOnly) {
     try {

@@ -1,4 +1,4 @@
-#include "features/printing/model/invoice/policy_markup.h"
+#include "features/printing/public/invoice/policy_markup.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -185,10 +185,29 @@ QString policyToMarkup(const QString& policy) {
   return blocks.join(QStringLiteral("\n\n"));
 }
 
-std::vector<PolicyItem> policyItems(const QString& policy, const PolicyStyle& style) {
+doc::ElementPtr PolicyBlockCache::find(const QString& key) {
+  if (const auto at = used_.constFind(key); at != used_.cend()) return *at;
+  const auto at = kept_.find(key);
+  if (at == kept_.end()) return nullptr;
+  doc::ElementPtr element = *at;
+  kept_.erase(at);
+  used_.insert(key, element);
+  return element;
+}
+
+void PolicyBlockCache::keep(const QString& key, doc::ElementPtr element) { used_.insert(key, std::move(element)); }
+
+void PolicyBlockCache::endBuild() {
+  kept_ = std::move(used_);
+  used_.clear();
+}
+
+std::vector<PolicyItem> policyItems(const QString& policy, const PolicyStyle& style, PolicyBlockCache* cache) {
   static const QRegularExpression scan(QStringLiteral(R"(<ol>|</ol>|<ul>|</ul>|<hr>|<(h2|h3|p|li)>[\s\S]*?</\1>)"));
   static const QRegularExpression element(QStringLiteral(R"(^<(h2|h3|p|li)>([\s\S]*)</\1>$)"));
   const doc::TextOptions options{.lineHeight = style.lineHeight, .face = style.face};
+  // A block is known by everything it is built from.
+  const QString styleKey = QStringLiteral("%1/%2/%3/").arg(style.size).arg(style.lineHeight).arg(int(style.face));
   std::vector<PolicyItem> items;
   bool numbering = false;
   int counter = 0;
@@ -204,31 +223,41 @@ std::vector<PolicyItem> policyItems(const QString& policy, const PolicyStyle& st
       items.push_back({false, spaced(doc::rule(0.8), 6, 6)});
     } else if (const QRegularExpressionMatch m = element.match(piece); m.hasMatch()) {
       const QString tag = m.captured(1);
+      QString marker;
+      if (tag == u"li") marker = numbering ? QString::number(++counter) + u'.' : QStringLiteral("•");
+      QString key;
+      if (cache != nullptr) {
+        key = styleKey + marker + u'/' + piece;
+        if (doc::ElementPtr kept = cache->find(key)) {
+          items.push_back({true, std::move(kept)});
+          continue;
+        }
+      }
       std::vector<doc::TextRun> runs = styledRuns(m.captured(2), style.size);
+      doc::ElementPtr built;
       if (tag == u"h2") {
-        items.push_back({true, spaced(doc::text(emboldened(std::move(runs), style.size * 1.25), options), 8, 3)});
+        built = spaced(doc::text(emboldened(std::move(runs), style.size * 1.25), options), 8, 3);
       } else if (tag == u"h3") {
-        items.push_back({true, spaced(doc::text(emboldened(std::move(runs), style.size), options), 6, 2)});
+        built = spaced(doc::text(emboldened(std::move(runs), style.size), options), 6, 2);
       } else if (tag == u"li") {
-        ++counter;
-        const QString marker = numbering ? QString::number(counter) + u'.' : QStringLiteral("•");
         doc::ElementPtr mark = doc::box(doc::text({{marker, style.size, false}}, options), {});
         // A blank after the marker, so that "20." does not run into its text.
-        items.push_back({true, spaced(doc::row({doc::column({doc::spacer(0, 16), mark}),
-                                                doc::flexible(doc::text(std::move(runs), options))},
-                                               4),
-                                      0, 2)});
+        built = spaced(
+            doc::row({doc::column({doc::spacer(0, 16), mark}), doc::flexible(doc::text(std::move(runs), options))}, 4),
+            0, 2);
       } else {
-        items.push_back({true, spaced(doc::text(std::move(runs), options), 0, 4)});
+        built = spaced(doc::text(std::move(runs), options), 0, 4);
       }
+      if (cache != nullptr) cache->keep(key, built);
+      items.push_back({true, std::move(built)});
     }
   }
   return items;
 }
 
-doc::Elements policyElements(const QString& policy, const PolicyStyle& style) {
+doc::Elements policyElements(const QString& policy, const PolicyStyle& style, PolicyBlockCache* cache) {
   doc::Elements out;
-  for (PolicyItem& item : policyItems(policy, style)) out.push_back(std::move(item.element));
+  for (PolicyItem& item : policyItems(policy, style, cache)) out.push_back(std::move(item.element));
   return out;
 }
 

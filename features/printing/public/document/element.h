@@ -118,6 +118,7 @@ class Text final : public Element {
   QString joined_;
   qreal lineHeight_ = 0;
   std::unique_ptr<QTextLayout> layout_;
+  qreal laidOutWidth_ = -1;
   mutable std::optional<qreal> natural_;
 };
 

@@ -10,6 +10,7 @@
 #include "features/printing/public/document/element.h"
 #include "features/printing/public/invoice/invoice_data.h"
 #include "features/printing/public/invoice/invoice_settings.h"
+#include "features/printing/public/invoice/policy_markup.h"
 #include "l10n/strings.h"
 
 namespace ivrelt::invoice {
@@ -43,7 +44,9 @@ PagePlan planPages(const InvoiceAssets& assets, const InvoiceData& data, const P
 // Money as printed on an invoice: the tolerant reading, Indian grouping, two decimals.
 QString invoiceAmount(const std::optional<QString>& text);
 
+// With a policy cache (a preview built again and again on one thread), the policy's blocks that
+// did not change since the last build are not laid out anew; pages for print are built without.
 doc::Elements invoicePages(const InvoiceAssets& assets, const InvoiceData& data, const Instant& printTime,
-                           const PosStrings& strings);
+                           const PosStrings& strings, PolicyBlockCache* policyCache = nullptr);
 
 }  // namespace ivrelt::invoice

@@ -30,8 +30,9 @@ inline constexpr std::chrono::milliseconds kInvoiceImageTimeout{6000};
 // folder; tests point it elsewhere.
 extern const Provider<QString> invoiceCacheRootProvider;
 
-// The active shop's cache folder, made when missing; none without an active shop.
-std::optional<QString> invoiceCacheDir(ProviderContainer& container);
+// The active shop's cache folder, or that of `shop` when given; made when missing; none without
+// a shop.
+std::optional<QString> invoiceCacheDir(ProviderContainer& container, const std::optional<QString>& shop = std::nullopt);
 // The image file name of a URL: the 40 lowercase hex digits of the SHA-1 of its UTF-8 bytes.
 QString imageFileName(const QString& url);
 
@@ -45,9 +46,11 @@ struct InvoiceAssets {
 
 // The design: `fresh` when given, else fetched from the service, and then written to the shop's
 // cache; with `cachedOnly`, or when that fails, the cached copy; none when nothing readable is
-// cached. Never fails.
+// cached. Never fails. `shop` names the shop whose cache is meant when it is not the active one
+// (a save that finished after the member switched shops).
 QCoro::Task<std::optional<api::InvoiceSettingsDto>> invoiceSettings(
-    ProviderContainer& container, bool cachedOnly = false, std::optional<api::InvoiceSettingsDto> fresh = std::nullopt);
+    ProviderContainer& container, bool cachedOnly = false, std::optional<api::InvoiceSettingsDto> fresh = std::nullopt,
+    std::optional<QString> shop = std::nullopt);
 
 // The design with its images (store logo, watermark, signature, brand logos; each URL once),
 // each read from the cache or downloaded once and decoded 900 px wide. A cached file that does
