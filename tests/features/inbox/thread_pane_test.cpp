@@ -18,14 +18,20 @@
 #include <memory>
 #include <thread>
 
+#include "app/router/location.h"
+#include "core/access/shop_access.h"
 #include "core/media/media_uploader_provider.h"
 #include "core/providers.h"
 #include "core/screen/invalidator.h"
+#include "core/ui/notice_strip.h"
 #include "core/ui/screen_timer.h"
 #include "features/inbox/model/conversation.h"
 #include "features/inbox/model/customer_picker.h"
 #include "features/inbox/model/thread_side.h"
 #include "features/inbox/model/threads_state.h"
+#include "features/inbox/ui/message_list.h"
+#include "features/inbox/ui/thread_pane.h"
+#include "features/inbox/ui/thread_side_panel.h"
 #include "features/sell/fake_clock.h"
 #include "session_rig.h"
 #include "support/recording_feedback.h"
@@ -352,6 +358,199 @@ TEST_F(ConversationServiceTest, ThePickerShowsOnlyTheNewestSearchsAnswer) {
   EXPECT_EQ(search.results()->size(), 1u) << "the older answer came last and changed the list";
   EXPECT_EQ(search.problem(), nullptr);
   search.stop();
+}
+
+}  // namespace
+}  // namespace ivrelt
+
+namespace ivrelt {
+namespace {
+
+Json paneMessage(int i, const char* origin, const char* direction, Json extra = Json::object()) {
+  Json m{{"id", "m-" + std::to_string(i)}, {"origin", origin},
+         {"direction", direction},         {"images", Json::array()},
+         {"otherAttachment", false},       {"createdAt", "2026-12-17T0" + std::to_string(i % 10) + ":00:00Z"}};
+  for (auto it = extra.begin(); it != extra.end(); ++it) m[it.key()] = it.value();
+  return m;
+}
+
+Json paneMessages() {
+  return Json{
+      {"data",
+       Json::array(
+           {paneMessage(9, "HUMAN", "OUTBOUND",
+                        Json{{"text", "Yes, size M is in stock. Shall I hold one for you?"},
+                             {"sentByUserId", "u-1"},
+                             {"readAt", "2026-12-17T09:05:00Z"}}),
+            paneMessage(8, "AI", "OUTBOUND",
+                        Json{{"text", "Thanks for writing! A team member will answer soon."},
+                             {"deliveredAt", "2026-12-17T08:01:00Z"}}),
+            paneMessage(7, "CUSTOMER", "INBOUND",
+                        Json{{"text", "Is the blue kurta in size M still there?"}, {"otherAttachment", true}}),
+            paneMessage(6, "SYSTEM", "OUTBOUND",
+                        Json{{"text", "Your order #1042 is on its way."}, {"messageTag", "POST_PURCHASE_UPDATE"}})})},
+      {"hasMore", true}};
+}
+
+class ThreadPaneTest : public ConversationServiceTest {
+ protected:
+  void SetUp() override {
+    ConversationServiceTest::SetUp();
+    rig.service.on("GET", "/api/v1/app/me/access",
+                   FakeAnswer::json({{"tenantId", "s-1"},
+                                     {"role", "STAFF"},
+                                     {"posOnly", false},
+                                     {"permissions",
+                                      {"messenger.read", "messenger.reply", "customers.read", "customers.update",
+                                       "orders.read", "orders.create"}}}));
+    rig.container->invalidate(accessProvider);
+    rig.service.on("GET", std::string(kDetailAt) + "/messages", FakeAnswer::json(paneMessages()));
+    rig.service.on("GET", "/api/v1/app/threads/assignees",
+                   FakeAnswer::json(Json::array(
+                       {Json{{"userId", "u-1"}, {"name", "Karim"}}, Json{{"userId", "u-2"}, {"name", "Nasrin"}}})));
+    rig.service.on(
+        "GET", "/api/v1/app/threads/tags",
+        FakeAnswer::json(Json::array({Json{{"tag", "vip"}, {"count", 4}}, Json{{"tag", "wholesale"}, {"count", 2}},
+                                      Json{{"tag", "eid"}, {"count", 1}}})));
+    rig.service.on("GET", "/api/v1/app/threads/saved-replies",
+                   FakeAnswer::json(Json{{"data", Json::array({Json{{"id", "r-1"},
+                                                                    {"title", "Delivery"},
+                                                                    {"body", "Two to three days in Dhaka."},
+                                                                    {"updatedAt", "2026-12-01T10:00:00Z"}}})},
+                                         {"limit", 50}}));
+    new PosStringsScope(&host, PosStrings(QStringLiteral("en")));
+    host.resize(1000, 720);
+    host.show();
+  }
+  ThreadPane* open(int width = 1000) {
+    auto* pane = new ThreadPane(
+        *rig.container, QStringLiteral("t-1"), [this](const QString& to) { went.push_back(to); }, &host);
+    pane->resize(width, 720);
+    pane->show();
+    EXPECT_TRUE(spinUntil([&] { return pane->chat()->history()->messages()->messageCount() == 4; }));
+    EXPECT_TRUE(spinUntil([&] { return pane->chat()->composerRow()->isVisible(); }));
+    return pane;
+  }
+  QWidget host;
+  std::vector<QString> went;
+};
+
+TEST_F(ThreadPaneTest, FromEightHundredTwentyPixelsTheSidePanelStandsBesideTheChat) {
+  ThreadPane* pane = open(819);
+  EXPECT_FALSE(pane->wide());
+  EXPECT_TRUE(pane->chat()->detailsButton()->isVisible());
+  EXPECT_FALSE(pane->side()->isVisible());
+  pane->chat()->detailsButton()->click();
+  EXPECT_TRUE(pane->side()->isVisible());
+  EXPECT_FALSE(pane->chat()->isVisible());
+  EXPECT_EQ(pane->backButton()->text(), QStringLiteral("←  Back to the chat"));
+  pane->backButton()->click();
+  EXPECT_TRUE(pane->chat()->isVisible());
+
+  pane->resize(820, 720);
+  test::drainEvents();
+  EXPECT_TRUE(pane->wide());
+  EXPECT_FALSE(pane->chat()->detailsButton()->isVisible());
+  EXPECT_TRUE(pane->side()->isVisible());
+  EXPECT_TRUE(pane->chat()->isVisible());
+  EXPECT_EQ(pane->side()->width(), kSidePanelWidth);
+  delete pane;
+}
+
+TEST_F(ThreadPaneTest, EnterSendsShiftEnterBreaksTheLineAndOnlySpacesSendNothing) {
+  rig.service.onSequence(
+      "POST", kReplyAt,
+      {FakeAnswer::json(Json{{"message", "down"}}, 503), FakeAnswer::json(Json{{"messageId", "m-10"}})});
+  ThreadPane* pane = open();
+  ComposerEdit* composer = pane->chat()->composer();
+  composer->setFocus();
+  QTest::keyClicks(composer, QStringLiteral("   "));
+  QTest::keyClick(composer, Qt::Key_Return);
+  test::drainEvents();
+  EXPECT_EQ(requestsTo("POST", kReplyAt), 0u) << "spaces were sent";
+  composer->clear();
+  QTest::keyClicks(composer, QStringLiteral("Hello"));
+  QTest::keyClick(composer, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(composer, QStringLiteral("there"));
+  EXPECT_EQ(composer->toPlainText(), QStringLiteral("Hello\nthere"));
+  EXPECT_EQ(requestsTo("POST", kReplyAt), 0u);
+
+  QTest::keyClick(composer, Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return requestsTo("POST", kReplyAt) == 1 && !pane->chat()->commands()->sending(); }));
+  EXPECT_EQ(composer->toPlainText(), QStringLiteral("Hello\nthere")) << "a failed reply lost the text";
+  pane->chat()->sendButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return requestsTo("POST", kReplyAt) == 2 && composer->toPlainText().isEmpty(); }));
+  const std::vector<FakeRequest> posts = sent("POST", kReplyAt);
+  EXPECT_EQ(Json::parse(posts[1].body), (Json{{"text", "Hello\nthere"}}));
+  EXPECT_EQ(posts[1].header("idempotency-key"), posts[0].header("idempotency-key"));
+  delete pane;
+}
+
+TEST_F(ThreadPaneTest, TheReplyWindowDecidesStripsAndComposer) {
+  const struct {
+    const char* name;
+    bool canReply;
+    bool withTag;
+    bool closedStrip;
+    bool tagStrip;
+    bool composer;
+  } cases[] = {{"open", true, false, false, false, true},
+               {"tag only", false, true, false, true, true},
+               {"closed", false, false, true, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rig.service.on("GET", kDetailAt, FakeAnswer::json(conversationDetail(c.canReply, c.withTag)));
+    rig.container->invalidate(threadDetailProvider(QStringLiteral("t-1")));
+    auto* pane = new ThreadPane(
+        *rig.container, QStringLiteral("t-1"), [](const QString&) {}, &host);
+    pane->resize(1000, 720);
+    pane->show();
+    ASSERT_TRUE(spinUntil([&] {
+      return pane->chat()->window() ==
+             replyWindowOf(api::ThreadDetailDto::fromJson(conversationDetail(c.canReply, c.withTag)));
+    }));
+    ASSERT_TRUE(spinUntil([&] { return pane->chat()->composerRow()->isVisible() == c.composer; }));
+    EXPECT_EQ(pane->chat()->closedStrip()->isVisible(), c.closedStrip);
+    EXPECT_EQ(pane->chat()->tagStrip()->isVisible(), c.tagStrip);
+    delete pane;
+  }
+}
+
+TEST_F(ThreadPaneTest, TheOrderFromTheChatKeepsAnAwkwardNameInsideItsOwnKey) {
+  rig.service.on(
+      "GET", kDetailAt,
+      FakeAnswer::json(conversationDetail(
+          true, false,
+          conversationThread(
+              Json{{"conversation",
+                    Json{{"id", "c-1"}, {"mode", "HUMAN"}, {"unreadCount", 0}, {"name", "Ann & Co&thread=t-666"}}}}))));
+  ThreadPane* pane = open();
+  ASSERT_TRUE(spinUntil([&] { return pane->side()->orderButton()->isVisible(); }));
+  pane->side()->orderButton()->click();
+  ASSERT_EQ(went.size(), 1u);
+  const Location location = Location::parse(went[0]);
+  EXPECT_EQ(location.path, QStringLiteral("/orders/new"));
+  EXPECT_EQ(location.query.value(QStringLiteral("thread")), QStringLiteral("t-1"));
+  EXPECT_EQ(location.query.value(QStringLiteral("name")), QStringLiteral("Ann & Co&thread=t-666"));
+  delete pane;
+}
+
+TEST_F(ThreadPaneTest, AFailedTagWriteKeepsTheTypedTagAndASuccessClearsIt) {
+  rig.service.onSequence(
+      "PUT", std::string(kDetailAt) + "/tags",
+      {FakeAnswer::json(Json{{"message", "no"}}, 400), FakeAnswer::json(Json::array({"vip", "late"}))});
+  ThreadPane* pane = open();
+  ThreadSidePanel* side = pane->side();
+  ASSERT_TRUE(spinUntil([&] { return side->tagInput()->isVisible(); }));
+  side->tagInput()->setText(QStringLiteral("  Late "));
+  QTest::keyClick(side->tagInput(), Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return requestsTo("PUT", std::string(kDetailAt) + "/tags") == 1; }));
+  test::drainEvents();
+  EXPECT_EQ(side->tagInput()->text(), QStringLiteral("  Late ")) << "the failed tag was lost";
+  side->addTagButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return side->tagInput()->text().isEmpty(); }));
+  EXPECT_EQ(Json::parse(sent("PUT", std::string(kDetailAt) + "/tags")[1].body), (Json{{"tags", {"vip", "late"}}}));
+  delete pane;
 }
 
 }  // namespace
