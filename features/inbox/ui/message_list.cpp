@@ -303,6 +303,7 @@ MessageList::MessageList(QWidget* parent) : QListView(parent) {
   setFrameShape(QFrame::NoFrame);
   setMouseTracking(false);
   setUniformItemSizes(false);
+  setAutoFillBackground(true);
   setResizeMode(QListView::Adjust);
   verticalScrollBar()->setSingleStep(24);
   connect(pictures_, &ImageLoader::arrived, viewport(), [this] { viewport()->update(); });
@@ -333,11 +334,19 @@ void MessageList::setMessages(std::vector<MessageRow> rows, MessageModel::Earlie
     bar->setValue(bar->maximum() - fromBottom);
   }
   filled_ = filled_ || model_->messageCount() > 0;
+  sinkToBottom();
+}
+
+void MessageList::sinkToBottom() {
+  // A short history sits at the bottom, next to the composer, as a chat does.
+  const int free = std::max(0, viewport()->height() + viewportMargins().top() - contentsSize().height());
+  if (free != viewportMargins().top()) setViewportMargins(0, free, 0, 0);
 }
 
 void MessageList::resizeEvent(QResizeEvent* event) {
   delegate_->forget();
   QListView::resizeEvent(event);
+  sinkToBottom();
 }
 
 void MessageList::keyPressEvent(QKeyEvent* event) {

@@ -100,6 +100,8 @@ class MessageList : public QListView {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void sinkToBottom();
+
   MessageModel* model_;
   BubbleDelegate* delegate_;
   ImageLoader* pictures_;

@@ -130,8 +130,9 @@ std::optional<Selection> ComposerEdit::selection() const {
 void ComposerEdit::fit() {
   const int lines = std::clamp(int(document()->size().height()), 1, kComposerMaxLines);
   const QMargins margins = contentsMargins();
+  // The theme pads inputs; the field keeps room for it so one line never scrolls.
   const int height = lines * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) + margins.top() +
-                     margins.bottom() + 2 * frameWidth();
+                     margins.bottom() + 2 * frameWidth() + 24;
   setFixedHeight(height);
 }
 
@@ -234,38 +235,39 @@ ChatView::ChatView(ProviderContainer& container, QString threadId, QWidget* pare
   column->addWidget(tagStrip_);
 
   composerRow_ = new QWidget(this);
-  auto* row = new QHBoxLayout(composerRow_);
-  row->setContentsMargins(12, 8, 12, 8);
+  auto* composerColumn = new QVBoxLayout(composerRow_);
+  composerColumn->setContentsMargins(12, 8, 12, 6);
+  composerColumn->setSpacing(2);
+  auto* row = new QHBoxLayout;
   row->setSpacing(6);
   photo_ = new QToolButton(composerRow_);
   photo_->setObjectName(QStringLiteral("composerPhoto"));
   photo_->setAutoRaise(true);
   connect(photo_, &QToolButton::clicked, this, [this] { sendPhoto(); });
-  row->addWidget(photo_, 0, Qt::AlignBottom);
+  row->addWidget(photo_);
   saved_ = new QToolButton(composerRow_);
   saved_->setObjectName(QStringLiteral("composerSavedReplies"));
   saved_->setAutoRaise(true);
   connect(saved_, &QToolButton::clicked, this, [this] { openRepliesMenu(); });
-  row->addWidget(saved_, 0, Qt::AlignBottom);
-  auto* field = new QVBoxLayout;
-  field->setSpacing(2);
+  row->addWidget(saved_);
   edit_ = new ComposerEdit(composerRow_);
   connect(edit_, &ComposerEdit::sendPressed, this, [this] { send(); });
-  field->addWidget(edit_);
+  row->addWidget(edit_, 1);
+  send_ = new QToolButton(composerRow_);
+  send_->setObjectName(QStringLiteral("composerSend"));
+  send_->setFixedSize(40, 40);
+  send_->setAutoFillBackground(true);
+  connect(send_, &QToolButton::clicked, this, [this] { send(); });
+  row->addWidget(send_);
+  spinner_ = new Spinner(composerRow_, 20);
+  spinner_->hide();
+  row->addWidget(spinner_);
+  composerColumn->addLayout(row);
   hint_ = new QLabel(composerRow_);
   hint_->setTextFormat(Qt::PlainText);
   setTextStyle(hint_, &TextTheme::bodySmall);
   setInk(hint_, &AppColors::inkMuted);
-  field->addWidget(hint_);
-  row->addLayout(field, 1);
-  send_ = new QToolButton(composerRow_);
-  send_->setObjectName(QStringLiteral("composerSend"));
-  setUiRole(send_, UiRole::filledButton);
-  connect(send_, &QToolButton::clicked, this, [this] { send(); });
-  row->addWidget(send_, 0, Qt::AlignTop);
-  spinner_ = new Spinner(composerRow_, 20);
-  spinner_->hide();
-  row->addWidget(spinner_, 0, Qt::AlignTop);
+  composerColumn->addWidget(hint_);
   column->addWidget(composerRow_);
   connect(commands_, &ReplyCommands::sendingChanged, this, [this] { renderComposer(); });
 
@@ -301,16 +303,19 @@ void ChatView::render() {
   for (QWidget* line : findChildren<QWidget*>(QStringLiteral("hairline"), Qt::FindDirectChildrenOnly)) {
     paintPaneHairline(line);
   }
-  QPalette history = list_->palette();
-  history.setColor(QPalette::Base, colors.surfaceAlt);
-  list_->setPalette(history);
+  // The margin that sinks a short history to the bottom takes the history's colour too.
+  list_->setStyleSheet(
+      QStringLiteral("QListView#messageList { background: %1; border: none; }").arg(colors.surfaceAlt.name()));
   details_->setIcon(glyphIcon(Glyph::errorOutline, colors.inkSoft, 20));
   setPlainTip(details_, strings("desk.inbox.details"));
   photo_->setIcon(glyphIcon(Glyph::document, colors.inkSoft, 20));
   setPlainTip(photo_, strings("m.attachPhoto"));
   saved_->setIcon(boltIcon(colors.inkSoft, 20));
   setPlainTip(saved_, strings("m.savedRepliesTitle"));
-  send_->setIcon(glyphIcon(Glyph::chevronRight, colors.onBrand, 20));
+  send_->setIcon(glyphIcon(Glyph::chevronRight, colors.onBrand, 22));
+  send_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 20px; }"
+                                      "QToolButton:disabled { background: %2; }")
+                           .arg(colors.brand.name(), colors.divider.name()));
   setPlainTip(send_, strings("m.send"));
   edit_->setPlaceholderText(strings("m.typeMessage"));
   hint_->setText(strings("desk.inbox.enterToSend"));

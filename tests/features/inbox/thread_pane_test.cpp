@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -35,6 +37,7 @@
 #include "features/sell/fake_clock.h"
 #include "session_rig.h"
 #include "support/recording_feedback.h"
+#include "support/screenshots.h"
 
 namespace ivrelt {
 namespace {
@@ -551,6 +554,126 @@ TEST_F(ThreadPaneTest, AFailedTagWriteKeepsTheTypedTagAndASuccessClearsIt) {
   ASSERT_TRUE(spinUntil([&] { return side->tagInput()->text().isEmpty(); }));
   EXPECT_EQ(Json::parse(sent("PUT", std::string(kDetailAt) + "/tags")[1].body), (Json{{"tags", {"vip", "late"}}}));
   delete pane;
+}
+
+}  // namespace
+}  // namespace ivrelt
+
+namespace ivrelt {
+namespace {
+
+Json shotCustomer(const std::string& id, const std::string& first, const std::string& last, const char* phone,
+                  const char* email, int orders) {
+  Json c{{"id", id},
+         {"status", "ACTIVE"},
+         {"ordersCount", orders},
+         {"totalSpent", "18450.00"},
+         {"guest", false},
+         {"createdAt", "2026-01-01T00:00:00Z"},
+         {"firstName", first},
+         {"lastName", last}};
+  if (phone) c["phone"] = phone;
+  if (email) c["email"] = email;
+  return c;
+}
+
+Json shotOrder(int n, const char* status) {
+  return Json{{"id", "o-" + std::to_string(n)},
+              {"orderNumber", std::to_string(n)},
+              {"status", status},
+              {"paymentStatus", "PAID"},
+              {"nextStatuses", Json::array()},
+              {"grandTotal", "1250.00"},
+              {"currency", "BDT"},
+              {"itemCount", 2},
+              {"placedAt", "2026-12-10T10:00:00Z"},
+              {"source", "WEB"}};
+}
+
+TEST_F(ThreadPaneTest, Screenshots) {
+  QImage photo(520, 390, QImage::Format_RGB32);
+  photo.fill(QColor(0x4a, 0x90, 0x7c));
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+  }
+  rig.service.on("GET", "/img/kurta.png", FakeAnswer::text(png.toStdString(), 200, "image/png"));
+  Json messages = paneMessages();
+  messages["data"].insert(messages["data"].begin() + 2,
+                          paneMessage(7, "CUSTOMER", "INBOUND",
+                                      Json{{"images", {rig.service.baseUrl().toStdString() + "/img/kurta.png"}}}));
+  rig.service.on("GET", std::string(kDetailAt) + "/messages", FakeAnswer::json(messages));
+  rig.service.on("GET", "/api/v1/app/customers/cu-1",
+                 FakeAnswer::json(shotCustomer("cu-1", "Rahim", "Uddin", "01711-000000", "rahim@example.com", 7)));
+  rig.service.on("GET", "/api/v1/app/orders",
+                 FakeAnswer::json(Json{{"data", Json::array({shotOrder(1042, "DELIVERED"), shotOrder(1031, "SHIPPED"),
+                                                             shotOrder(1017, "CANCELLED")})},
+                                       {"meta", Json{{"page", 1},
+                                                     {"limit", 10},
+                                                     {"total", 3},
+                                                     {"totalPages", 1},
+                                                     {"hasNextPage", false},
+                                                     {"hasPreviousPage", false}}}}));
+  rig.service.on(
+      "GET", "/api/v1/app/customers",
+      FakeAnswer::json(
+          Json{{"data", Json::array({shotCustomer("cu-1", "Rahim", "Uddin", "01711-000000", "rahim@example.com", 7),
+                                     shotCustomer("cu-2", "Nasrin", "Akter", "01811-222333", nullptr, 2),
+                                     shotCustomer("cu-3", "", "", nullptr, nullptr, 0)})}}));
+  const Json notes = Json::array({Json{{"id", "n-1"},
+                                       {"body", "Wants the blue one held until Friday."},
+                                       {"createdAt", "2026-12-17T09:10:00Z"},
+                                       {"authorUserId", "u-1"}},
+                                  Json{{"id", "n-2"},
+                                       {"body", "Paid by bKash last time."},
+                                       {"createdAt", "2026-12-16T15:00:00Z"},
+                                       {"authorUserId", "u-2"}}});
+  const auto detail = [&](bool canReply, bool withTag) {
+    Json d = conversationDetail(canReply, withTag,
+                                conversationThread(Json{{"tags", {"vip", "wholesale"}},
+                                                        {"customerId", "cu-1"},
+                                                        {"assigneeUserId", "u-1"},
+                                                        {"lastResponseSeconds", 420}}));
+    d["notes"] = notes;
+    return d;
+  };
+  const struct {
+    const char* name;
+    bool canReply;
+    bool withTag;
+  } windows[] = {{"open", true, false}, {"tagged", false, true}, {"closed", false, false}};
+  test::inEachLook(QSize(1100, 760), [&](QWidget& window, const QString& tag) {
+    for (const auto& w : windows) {
+      rig.service.on("GET", kDetailAt, FakeAnswer::json(detail(w.canReply, w.withTag)));
+      rig.container->invalidate(threadDetailProvider(QStringLiteral("t-1")));
+      for (const int width : {1100, 700}) {
+        auto* pane = new ThreadPane(
+            *rig.container, QStringLiteral("t-1"), [](const QString&) {}, &window);
+        pane->resize(width, 760);
+        pane->show();
+        ASSERT_TRUE(spinUntil([&] {
+          return pane->chat()->history()->messages()->messageCount() == 5 &&
+                 pane->chat()->window() == replyWindowOf(api::ThreadDetailDto::fromJson(detail(w.canReply, w.withTag)));
+        }));
+        ASSERT_TRUE(spinUntil(
+            [&] { return pane->side()->findChild<QWidget*>("linkedCustomerName")->isVisible() || width < 820; }));
+        test::saveScreenshot(*pane, QStringLiteral("thread_pane_%1_%2_%3")
+                                        .arg(QString::fromLatin1(w.name), width < 820 ? u"narrow" : u"wide", tag));
+        if (width < 820 && w.canReply) {
+          pane->chat()->detailsButton()->click();
+          test::saveScreenshot(*pane, QStringLiteral("thread_side_narrow_%1").arg(tag));
+        }
+        delete pane;
+      }
+    }
+    auto* picker = new CustomerPickerDialog(*rig.container, &window);
+    picker->show();
+    ASSERT_TRUE(spinUntil([&] { return picker->rows()->count() == 3; }));
+    test::saveScreenshot(*picker, QStringLiteral("customer_picker_%1").arg(tag));
+    delete picker;
+  });
 }
 
 }  // namespace
