@@ -88,6 +88,37 @@ BubbleView bubbleView(const PosStrings& strings, const api::ThreadMessageDto& me
   return out;
 }
 
+std::vector<MessageRow> BubbleCache::rows(const PosStrings& strings,
+                                          const std::vector<api::ThreadMessageDto>& newestFirst,
+                                          const QHash<QString, QString>& names, const Instant& now) {
+  const std::int64_t minute = now.utcMicros() / 60'000'000;
+  if (minute != minute_ || strings.locale() != language_) {
+    held_.clear();
+    minute_ = minute;
+    language_ = strings.locale();
+  }
+  std::vector<MessageRow> out;
+  out.reserve(newestFirst.size());
+  for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) {
+    std::optional<QString> sender;
+    if (it->sentByUserId) {
+      if (auto name = names.constFind(*it->sentByUserId); name != names.constEnd()) sender = *name;
+    }
+    auto found = held_.find(it->id);
+    if (found == held_.end() || found->sender != sender || !(found->message == *it)) {
+      found = held_.insert(it->id, Held{*it, sender, bubbleView(strings, *it, sender, now)});
+    }
+    out.push_back({it->id, found->bubble});
+  }
+  // Messages gone from the history are dropped now and then, not on every page.
+  if (held_.size() > 2 * qsizetype(newestFirst.size()) + 64) {
+    QHash<QString, Held> kept;
+    for (const MessageRow& row : out) kept.insert(row.id, held_.value(row.id));
+    held_ = std::move(kept);
+  }
+  return out;
+}
+
 Inserted insertReply(const QString& text, const std::optional<Selection>& selection, const QString& inserted) {
   if (!selection) return Inserted{text + inserted, int(text.size() + inserted.size())};
   const int size = int(text.size());

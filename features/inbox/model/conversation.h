@@ -2,6 +2,7 @@
 // What the open conversation shows and sends: the reply window the thread allows, the header,
 // each message's bubble, where a saved reply lands in the composer, and the replies themselves,
 // each under one idempotency key from the moment it is composed until it is known sent.
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -81,6 +82,31 @@ struct BubbleView {
 };
 BubbleView bubbleView(const PosStrings& strings, const api::ThreadMessageDto& message,
                       const std::optional<QString>& sender, const Instant& now);
+
+// One bubble of the history by its message's id.
+struct MessageRow {
+  QString id;
+  BubbleView bubble;
+};
+
+// The history's bubbles, oldest first. A bubble is made again only for a message that changed, a
+// sender that changed, another language or another minute; a page added to 2,000 messages makes
+// fifty.
+class BubbleCache {
+ public:
+  std::vector<MessageRow> rows(const PosStrings& strings, const std::vector<api::ThreadMessageDto>& newestFirst,
+                               const QHash<QString, QString>& names, const Instant& now);
+
+ private:
+  struct Held {
+    api::ThreadMessageDto message;
+    std::optional<QString> sender;
+    BubbleView bubble;
+  };
+  QHash<QString, Held> held_;
+  std::int64_t minute_ = -1;
+  QString language_;
+};
 
 // The composer after a saved reply went in: at the selection (or the caret) when the composer has
 // one, else at the end; the caret right after the inserted text.

@@ -183,22 +183,26 @@ BubbleDelegate::Layout BubbleDelegate::layout(const QStyleOptionViewItem& option
   return out;
 }
 
+const BubbleDelegate::Layout& BubbleDelegate::measured(const QStyleOptionViewItem& option,
+                                                       const MessageRow& row) const {
+  const QWidget* view = option.widget;
+  const int width = view ? view->width() : option.rect.width();
+  if (width != measuredWidth_) {
+    layouts_.clear();
+    measuredWidth_ = width;
+  }
+  if (auto it = layouts_.constFind(row.id); it != layouts_.constEnd()) return *it;
+  QStyleOptionViewItem at = option;
+  at.rect = QRect(0, 0, width, 0);
+  return *layouts_.insert(row.id, layout(at, row));
+}
+
 QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* model = static_cast<const MessageModel*>(index.model());
   const MessageRow* row = model->rowAt(index.row());
   if (row == nullptr) return {option.rect.width(), kHistoryEarlierHeight};
-  const QWidget* view = option.widget;
-  const int width = view ? view->width() : option.rect.width();
-  if (width != measuredWidth_) {
-    heights_.clear();
-    measuredWidth_ = width;
-  }
-  if (auto it = heights_.constFind(row->id); it != heights_.constEnd()) return {width, *it};
-  QStyleOptionViewItem measured = option;
-  measured.rect = QRect(0, 0, width, 0);
-  const int height = layout(measured, *row).bubble.height() + kBubbleGap;
-  heights_.insert(row->id, height);
-  return {width, height};
+  const Layout& l = measured(option, *row);
+  return {measuredWidth_, l.bubble.height() + kBubbleGap};
 }
 
 void BubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -218,7 +222,13 @@ void BubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     return;
   }
   const BubbleView& b = row->bubble;
-  const Layout l = layout(option, *row);
+  Layout l = measured(option, *row);
+  const QPoint shift(option.rect.left(), option.rect.top());
+  l.bubble.translate(shift);
+  for (QRect& r : l.pictures) r.translate(shift);
+  for (QRect* r : {&l.text, &l.attachment, &l.footer, &l.tag, &l.tick}) {
+    if (!r->isNull()) r->translate(shift);
+  }
   QPainterPath shape;
   shape.addRoundedRect(QRectF(l.bubble).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
   if (b.outbound) {
@@ -303,10 +313,14 @@ MessageList::MessageList(QWidget* parent) : QListView(parent) {
   setFrameShape(QFrame::NoFrame);
   setMouseTracking(false);
   setUniformItemSizes(false);
-  setAutoFillBackground(true);
   setResizeMode(QListView::Adjust);
   verticalScrollBar()->setSingleStep(24);
   connect(pictures_, &ImageLoader::arrived, viewport(), [this] { viewport()->update(); });
+  connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+    for (int row = from.row(); row <= to.row(); ++row) {
+      if (const MessageRow* changed = model_->rowAt(row)) delegate_->forget(changed->id);
+    }
+  });
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     if (filled_ && distanceToOldest() < kEarlierAhead) emit earlierWanted();
   });

@@ -18,11 +18,6 @@ namespace ivrelt {
 
 class ImageLoader;
 
-struct MessageRow {
-  QString id;
-  BubbleView bubble;
-};
-
 class MessageModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -58,7 +53,11 @@ class BubbleDelegate : public QStyledItemDelegate {
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                  const QModelIndex& index) override;
   // Bubbles whose size was measured, dropped when the width changes.
-  void forget() { heights_.clear(); }
+  void forget() {
+    layouts_.clear();
+    measuredWidth_ = -1;
+  }
+  void forget(const QString& id) { layouts_.remove(id); }
 
  private:
   struct Layout {
@@ -71,9 +70,11 @@ class BubbleDelegate : public QStyledItemDelegate {
     QRect tick;
   };
   Layout layout(const QStyleOptionViewItem& option, const MessageRow& row) const;
+  // The row's layout at the top left of a row of the view's width, measured once.
+  const Layout& measured(const QStyleOptionViewItem& option, const MessageRow& row) const;
 
   ImageLoader* pictures_;
-  mutable QHash<QString, int> heights_;
+  mutable QHash<QString, Layout> layouts_;
   mutable int measuredWidth_ = -1;
 };
 

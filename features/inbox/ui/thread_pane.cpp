@@ -304,8 +304,11 @@ void ChatView::render() {
     paintPaneHairline(line);
   }
   // The margin that sinks a short history to the bottom takes the history's colour too.
-  list_->setStyleSheet(
-      QStringLiteral("QListView#messageList { background: %1; border: none; }").arg(colors.surfaceAlt.name()));
+  list_->setStyleSheet(QStringLiteral("QListView#messageList { background: transparent; border: none; }"));
+  QPalette history = historyStates_->palette();
+  history.setColor(QPalette::Window, colors.surfaceAlt);
+  historyStates_->setPalette(history);
+  historyStates_->setAutoFillBackground(true);
   details_->setIcon(glyphIcon(Glyph::errorOutline, colors.inkSoft, 20));
   setPlainTip(details_, strings("desk.inbox.details"));
   photo_->setIcon(glyphIcon(Glyph::document, colors.inkSoft, 20));
@@ -347,14 +350,7 @@ void ChatView::renderMessages() {
   if (assignees) {
     for (const api::AssigneeDto& a : *assignees) names.insert(a.userId, a.name);
   }
-  const Instant now = Instant::nowUtc();
-  std::vector<MessageRow> rows;
-  rows.reserve(state->messages.size());
-  for (auto it = state->messages.rbegin(); it != state->messages.rend(); ++it) {
-    std::optional<QString> sender;
-    if (it->sentByUserId && names.contains(*it->sentByUserId)) sender = names.value(*it->sentByUserId);
-    rows.push_back({it->id, bubbleView(strings, *it, sender, now)});
-  }
+  std::vector<MessageRow> rows = bubbles_.rows(strings, state->messages, names, Instant::nowUtc());
   const MessageModel::Earlier earlier = state->loadingMore ? MessageModel::Earlier::loading
                                         : state->hasMore   ? MessageModel::Earlier::button
                                                            : MessageModel::Earlier::none;

@@ -123,6 +123,7 @@ class ChatView : public Live<QWidget> {
   std::optional<api::ThreadDetailDto> detail_;
   std::function<void()> showDetails_;
   ReplyWindow window_ = ReplyWindow::closed;
+  BubbleCache bubbles_;
   std::unique_ptr<ContainerInvalidator> invalidator_;
   std::unique_ptr<WidgetFeedback> feedback_;
   ReplyCommands* commands_;

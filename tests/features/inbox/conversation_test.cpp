@@ -141,6 +141,42 @@ TEST(Conversation, OnlyWebPicturesAreShownAndServiceTextStaysAsGiven) {
   EXPECT_EQ(pictureAddress(QStringLiteral("ftp://x/y")), std::nullopt);
 }
 
+// The bubbles are kept between pages; a message read since, a sender named since or a new minute
+// must still show anew.
+TEST(Conversation, KeptBubblesFollowChangedMessagesNamesAndTime) {
+  const PosStrings strings(QStringLiteral("en"));
+  const auto message = [](const char* id, bool read) {
+    Json json{{"id", id},
+              {"origin", "HUMAN"},
+              {"direction", "OUTBOUND"},
+              {"images", Json::array()},
+              {"otherAttachment", false},
+              {"createdAt", "2026-12-17T09:00:00Z"},
+              {"sentByUserId", "u-1"}};
+    if (read) json["readAt"] = "2026-12-17T09:01:00Z";
+    return api::ThreadMessageDto::fromJson(json);
+  };
+  BubbleCache cache;
+  const Instant now = at(u"2026-12-17T10:00:00Z");
+  std::vector<MessageRow> rows = cache.rows(strings, {message("m-2", false), message("m-1", false)}, {}, now);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].id, QStringLiteral("m-1")) << "oldest first";
+  EXPECT_EQ(rows[1].bubble.tick, Tick::sent);
+  EXPECT_EQ(rows[1].bubble.label, std::nullopt);
+
+  rows = cache.rows(strings, {message("m-2", true), message("m-1", false)}, {{"u-1", "Karim"}}, now);
+  EXPECT_EQ(rows[1].bubble.tick, Tick::read);
+  EXPECT_EQ(rows[0].bubble.label, QStringLiteral("Karim"));
+  EXPECT_EQ(rows[0].bubble.footer, QStringLiteral("Karim · 1 h ago"));
+
+  rows = cache.rows(strings, {message("m-2", true), message("m-1", false)}, {{"u-1", "Karim"}},
+                    at(u"2026-12-17T11:00:00Z"));
+  EXPECT_EQ(rows[0].bubble.footer, QStringLiteral("Karim · 2 h ago"));
+  rows = cache.rows(PosStrings(QStringLiteral("bn")), {message("m-1", false)}, {}, at(u"2026-12-17T11:00:00Z"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NE(rows[0].bubble.footer, QStringLiteral("2 h ago")) << "kept from the other language";
+}
+
 TEST(Conversation, TheHeaderNamesTheCustomerAndTheStatus) {
   const PosStrings strings(QStringLiteral("en"));
   const Instant now = at(u"2026-12-17T10:00:00Z");
