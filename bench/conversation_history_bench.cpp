@@ -115,7 +115,6 @@ void BM_OlderPagesAboveAndScrolling(benchmark::State& state) {
                         page.hasMore ? MessageModel::Earlier::button : MessageModel::Earlier::none);
       list->viewport()->repaint();
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      if (qEnvironmentVariableIsSet("BENCH_TRACE")) std::fprintf(stderr, "page %d %.2f\n", p, ms);
       slowest = std::max(slowest, ms);
       sum += ms;
       state.PauseTiming();

@@ -316,6 +316,7 @@ MessageList::MessageList(QWidget* parent) : QListView(parent) {
   setResizeMode(QListView::Adjust);
   verticalScrollBar()->setSingleStep(24);
   connect(pictures_, &ImageLoader::arrived, viewport(), [this] { viewport()->update(); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { delegate_->forget(); });
   connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
     for (int row = from.row(); row <= to.row(); ++row) {
       if (const MessageRow* changed = model_->rowAt(row)) delegate_->forget(changed->id);

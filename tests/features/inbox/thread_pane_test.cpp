@@ -602,7 +602,7 @@ TEST_F(ThreadPaneTest, Screenshots) {
   rig.service.on("GET", "/img/kurta.png", FakeAnswer::text(png.toStdString(), 200, "image/png"));
   Json messages = paneMessages();
   messages["data"].insert(messages["data"].begin() + 2,
-                          paneMessage(7, "CUSTOMER", "INBOUND",
+                          paneMessage(5, "CUSTOMER", "INBOUND",
                                       Json{{"images", {rig.service.baseUrl().toStdString() + "/img/kurta.png"}}}));
   rig.service.on("GET", std::string(kDetailAt) + "/messages", FakeAnswer::json(messages));
   rig.service.on("GET", "/api/v1/app/customers/cu-1",
