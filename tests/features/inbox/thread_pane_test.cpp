@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include <atomic>
@@ -519,6 +521,53 @@ TEST_F(ThreadPaneTest, TheReplyWindowDecidesStripsAndComposer) {
   }
 }
 
+// The menu lists the replies, a divider and the manage entry; without replies a disabled entry
+// first. A chosen reply replaces the selection.
+TEST_F(ThreadPaneTest, TheSavedRepliesMenuInsertsAtTheSelection) {
+  ThreadPane* pane = open();
+  ChatView* chat = pane->chat();
+  ASSERT_TRUE(spinUntil([&] { return rig.container->read(savedRepliesProvider).hasValue(); }));
+  const auto menuTexts = [&](QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions()) {
+      out.push_back(a->isSeparator() ? QStringLiteral("|") : a->text() + (a->isEnabled() ? "" : " (off)"));
+    }
+    return out;
+  };
+  ComposerEdit* composer = chat->composer();
+  composer->setFocus();
+  QTest::keyClicks(composer, QStringLiteral("Hi there"));
+  QTextCursor cursor = composer->textCursor();
+  cursor.setPosition(3);
+  cursor.setPosition(8, QTextCursor::KeepAnchor);
+  composer->setTextCursor(cursor);
+  chat->savedRepliesButton()->click();
+  QMenu* menu = chat->findChild<QMenu*>(QStringLiteral("savedRepliesMenu"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menuTexts(menu), (QStringList{"", "|", "Manage saved replies…"})) << "one reply entry, the divider, manage";
+  menu->actions().front()->trigger();
+  EXPECT_EQ(composer->toPlainText(), QStringLiteral("Hi Two to three days in Dhaka."));
+  EXPECT_EQ(composer->textCursor().position(), composer->toPlainText().size());
+  menu->close();
+  test::drainEvents();
+
+  rig.service.on("GET", "/api/v1/app/threads/saved-replies",
+                 FakeAnswer::json(Json{{"data", Json::array()}, {"limit", 50}}));
+  rig.container->invalidate(savedRepliesProvider);
+  ASSERT_TRUE(spinUntil([&] {
+    const auto* replies = rig.container->read(savedRepliesProvider).valueOrPrevious();
+    return replies && replies->empty();
+  }));
+  chat->savedRepliesButton()->click();
+  // The first menu went when it closed.
+  QMenu* empty = chat->findChild<QMenu*>(QStringLiteral("savedRepliesMenu"));
+  ASSERT_NE(empty, nullptr);
+  ASSERT_TRUE(empty->isVisible());
+  EXPECT_EQ(menuTexts(empty), (QStringList{"No saved replies yet (off)", "|", "Manage saved replies…"}));
+  empty->close();
+  delete pane;
+}
+
 TEST_F(ThreadPaneTest, TheOrderFromTheChatKeepsAnAwkwardNameInsideItsOwnKey) {
   rig.service.on(
       "GET", kDetailAt,
@@ -648,25 +697,24 @@ TEST_F(ThreadPaneTest, Screenshots) {
     for (const auto& w : windows) {
       rig.service.on("GET", kDetailAt, FakeAnswer::json(detail(w.canReply, w.withTag)));
       rig.container->invalidate(threadDetailProvider(QStringLiteral("t-1")));
-      for (const int width : {1100, 700}) {
-        auto* pane = new ThreadPane(
-            *rig.container, QStringLiteral("t-1"), [](const QString&) {}, &window);
-        pane->resize(width, 760);
-        pane->show();
-        ASSERT_TRUE(spinUntil([&] {
-          return pane->chat()->history()->messages()->messageCount() == 5 &&
-                 pane->chat()->window() == replyWindowOf(api::ThreadDetailDto::fromJson(detail(w.canReply, w.withTag)));
-        }));
-        ASSERT_TRUE(spinUntil(
-            [&] { return pane->side()->findChild<QWidget*>("linkedCustomerName")->isVisible() || width < 820; }));
-        test::saveScreenshot(*pane, QStringLiteral("thread_pane_%1_%2_%3")
-                                        .arg(QString::fromLatin1(w.name), width < 820 ? u"narrow" : u"wide", tag));
-        if (width < 820 && w.canReply) {
-          pane->chat()->detailsButton()->click();
-          test::saveScreenshot(*pane, QStringLiteral("thread_side_narrow_%1").arg(tag));
-        }
-        delete pane;
+      // One pane a window, shot wide and then narrowed.
+      auto* pane = new ThreadPane(
+          *rig.container, QStringLiteral("t-1"), [](const QString&) {}, &window);
+      pane->resize(1100, 760);
+      pane->show();
+      ASSERT_TRUE(spinUntil([&] {
+        return pane->chat()->history()->messages()->messageCount() == 5 &&
+               pane->chat()->window() == replyWindowOf(api::ThreadDetailDto::fromJson(detail(w.canReply, w.withTag)));
+      }));
+      ASSERT_TRUE(spinUntil([&] { return pane->side()->findChild<QWidget*>("linkedCustomerName")->isVisible(); }));
+      test::saveScreenshot(*pane, QStringLiteral("thread_pane_%1_wide_%2").arg(QString::fromLatin1(w.name), tag));
+      pane->resize(700, 760);
+      test::saveScreenshot(*pane, QStringLiteral("thread_pane_%1_narrow_%2").arg(QString::fromLatin1(w.name), tag));
+      if (w.canReply) {
+        pane->chat()->detailsButton()->click();
+        test::saveScreenshot(*pane, QStringLiteral("thread_side_narrow_%1").arg(tag));
       }
+      delete pane;
     }
     auto* picker = new CustomerPickerDialog(*rig.container, &window);
     picker->show();
