@@ -169,6 +169,7 @@ CustomerPickerDialog::CustomerPickerDialog(ProviderContainer& container, QWidget
     const auto& results = model_->results();
     if (!results || at < 0 || at >= int(results->size())) return;
     chosen_ = (*results)[size_t(at)];
+    if (out_) *out_ = chosen_;
     accept();
   });
   connect(rows_, &QListWidget::itemClicked, rows_, &QListWidget::itemActivated);
@@ -239,13 +240,15 @@ void CustomerPickerDialog::renderRows() {
 
 QCoro::Task<std::optional<api::CustomerDto>> pickCustomer(QWidget* parent, ProviderContainer& container) {
   QPointer<QWidget> self(parent);
-  auto* dialog = new CustomerPickerDialog(container, parent->window());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<CustomerPickerDialog> shown(dialog);
+  auto answer = std::make_shared<std::optional<api::CustomerDto>>();
+  // Deleted here once it answered: a dialog deleted on close could go before its answer is heard.
+  QPointer<CustomerPickerDialog> dialog(new CustomerPickerDialog(container, parent->window()));
+  dialog->answerInto(answer);
   dialog->open();
-  const int result = co_await qCoro(dialog, &QDialog::finished);
-  if (!self || !shown || result != QDialog::Accepted) co_return std::nullopt;
-  co_return std::optional<api::CustomerDto>(shown->chosen());
+  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+  if (dialog) dialog->deleteLater();
+  if (!self || result != QDialog::Accepted) co_return std::nullopt;
+  co_return std::optional<api::CustomerDto>(*answer);
 }
 
 // ---- the panel

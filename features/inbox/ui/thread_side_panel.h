@@ -47,6 +47,8 @@ class CustomerPickerDialog : public Live<QDialog> {
   ~CustomerPickerDialog() override;
 
   const std::optional<api::CustomerDto>& chosen() const { return chosen_; }
+  // Where the choice is also written: it outlives the dialog, which is gone once it closes.
+  void answerInto(std::shared_ptr<std::optional<api::CustomerDto>> out) { out_ = std::move(out); }
   QLineEdit* search() const { return search_; }
   QListWidget* rows() const { return rows_; }
   PageStates* states() const { return states_; }
@@ -67,6 +69,7 @@ class CustomerPickerDialog : public Live<QDialog> {
   PageStates* states_;
   QPushButton* cancel_;
   std::optional<api::CustomerDto> chosen_;
+  std::shared_ptr<std::optional<api::CustomerDto>> out_;
 };
 
 // Opens the picker; the chosen customer, none when cancelled.

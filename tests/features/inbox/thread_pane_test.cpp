@@ -568,6 +568,31 @@ TEST_F(ThreadPaneTest, TheSavedRepliesMenuInsertsAtTheSelection) {
   delete pane;
 }
 
+TEST_F(ThreadPaneTest, LinkingPicksACustomerFromTheSearchAndSendsItsId) {
+  rig.service.on("GET", "/api/v1/app/customers",
+                 FakeAnswer::json(Json{{"data", Json::array({Json{{"id", "cus-7"},
+                                                                  {"status", "ACTIVE"},
+                                                                  {"ordersCount", 3},
+                                                                  {"totalSpent", "900.00"},
+                                                                  {"guest", false},
+                                                                  {"createdAt", "2026-01-01T00:00:00Z"},
+                                                                  {"firstName", "Salma"}}})}}));
+  rig.service.on("POST", std::string(kDetailAt) + "/customer", FakeAnswer::empty());
+  ThreadPane* pane = open();
+  ASSERT_TRUE(spinUntil([&] { return pane->side()->linkButton()->isVisible(); }));
+  pane->side()->linkButton()->click();
+  CustomerPickerDialog* picker = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    picker = host.window()->findChild<CustomerPickerDialog*>();
+    return picker && picker->rows()->count() == 1;
+  }));
+  EXPECT_EQ(sent("GET", "/api/v1/app/customers")[0].query, "page=1&limit=20&sortBy=lastOrderAt&sortOrder=desc");
+  picker->rows()->itemActivated(picker->rows()->item(0));
+  ASSERT_TRUE(spinUntil([&] { return requestsTo("POST", std::string(kDetailAt) + "/customer") == 1; }));
+  EXPECT_EQ(Json::parse(sent("POST", std::string(kDetailAt) + "/customer")[0].body), (Json{{"customerId", "cus-7"}}));
+  delete pane;
+}
+
 TEST_F(ThreadPaneTest, TheOrderFromTheChatKeepsAnAwkwardNameInsideItsOwnKey) {
   rig.service.on(
       "GET", kDetailAt,
