@@ -580,6 +580,8 @@ TEST_F(ThreadPaneTest, LinkingPicksACustomerFromTheSearchAndSendsItsId) {
   rig.service.on("POST", std::string(kDetailAt) + "/customer", FakeAnswer::empty());
   ThreadPane* pane = open();
   ASSERT_TRUE(spinUntil([&] { return pane->side()->linkButton()->isVisible(); }));
+  test::drainEvents();
+  const size_t before = requestsTo("GET", kDetailAt);
   pane->side()->linkButton()->click();
   CustomerPickerDialog* picker = nullptr;
   ASSERT_TRUE(spinUntil([&] {
@@ -590,6 +592,8 @@ TEST_F(ThreadPaneTest, LinkingPicksACustomerFromTheSearchAndSendsItsId) {
   picker->rows()->itemActivated(picker->rows()->item(0));
   ASSERT_TRUE(spinUntil([&] { return requestsTo("POST", std::string(kDetailAt) + "/customer") == 1; }));
   EXPECT_EQ(Json::parse(sent("POST", std::string(kDetailAt) + "/customer")[0].body), (Json{{"customerId", "cus-7"}}));
+  // The write settled: the thread is fetched again.
+  ASSERT_TRUE(spinUntil([&] { return requestsTo("GET", kDetailAt) > before; }));
   delete pane;
 }
 
