@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,7 @@ struct DemoThread {
   Json thread;
   std::vector<Json> messages;  // newest first
   int index = 0;
+  Json notes = Json::array();
 };
 
 struct DemoInbox {
@@ -56,6 +59,7 @@ struct DemoInbox {
   std::vector<Json> replies;
   int nextReply = 1;
   int nextMessage = 1;
+  int nextNote = 1;
 };
 
 std::string inboxIso(qint64 minutesAgo) {
@@ -139,7 +143,19 @@ std::shared_ptr<DemoInbox> startingInbox(const std::string& baseUrl) {
       if (i % 9 != 4) preview["text"] = said[i % 8];
       thread["preview"] = preview;
     }
+    if (i % 6 == 1) thread["customerId"] = "cus-" + std::to_string(100 + i % 20);
+    if (i % 4 == 0) thread["lastResponseSeconds"] = 60 * (i % 9) + 45;
     DemoThread entry{thread, {}, i};
+    if (i % 3 == 0) {
+      entry.notes.push_back(Json{{"id", std::string(id) + "-n1"},
+                                 {"body", "Prefers a call after 5 pm."},
+                                 {"createdAt", inboxIso(minutes + 90)},
+                                 {"authorUserId", "member-2"}});
+      entry.notes.push_back(Json{{"id", std::string(id) + "-n2"},
+                                 {"body", "Asked for the wholesale price list."},
+                                 {"createdAt", inboxIso(minutes + 30)},
+                                 {"authorUserId", "demo-user"}});
+    }
     for (int m = 0; m < kMessagesEach; ++m) {
       const bool fromCustomer = m % 3 != 1;
       Json message{{"id", std::string(id) + "-m" + std::to_string(m + 1)},
@@ -152,6 +168,8 @@ std::shared_ptr<DemoInbox> startingInbox(const std::string& baseUrl) {
                                 ? thread["preview"]["text"].get<std::string>()
                                 : std::string(said[(i + m) % 8])}};
       if (!fromCustomer) message["sentByUserId"] = "demo-user";
+      if (!fromCustomer) message[m % 2 ? "readAt" : "deliveredAt"] = inboxIso(minutes + static_cast<qint64>(m) * 17);
+      if (m == 4 && i % 4 == 2) message["images"] = Json::array({baseUrl + "/demo/avatars/1.png"});
       entry.messages.push_back(message);
     }
     inbox->threads.push_back(std::move(entry));
@@ -210,16 +228,37 @@ DemoThread* threadOf(DemoInbox& inbox, const std::string& id) {
   return nullptr;
 }
 
+void routeNoteDelete(FakeService& service, const std::shared_ptr<DemoInbox>& inbox, const std::string& thread,
+                     const std::string& note) {
+  service.on("DELETE", std::string(kThreadsBase) + "/" + thread + "/notes/" + note,
+             [inbox, thread, note, &service](const FakeRequest&) {
+               {
+                 std::lock_guard lock(inbox->mutex);
+                 DemoThread* t = threadOf(*inbox, thread);
+                 if (t == nullptr) return FakeAnswer::json(Json{{"message", "Not found"}}, 404);
+                 Json kept = Json::array();
+                 for (const Json& n : t->notes)
+                   if (n["id"] != note) kept.push_back(n);
+                 if (kept.size() == t->notes.size()) return FakeAnswer::json(Json{{"message", "Not found"}}, 404);
+                 t->notes = kept;
+               }
+               service.pushEvent(kInboxStream, kThreadsLive);
+               return FakeAnswer::empty(204);
+             });
+}
+
 void routeThread(FakeService& service, const std::shared_ptr<DemoInbox>& inbox, const std::string& id) {
   const std::string base = std::string(kThreadsBase) + "/" + id;
   service.on("GET", base, [inbox, id](const FakeRequest&) {
     std::lock_guard lock(inbox->mutex);
     DemoThread* t = threadOf(*inbox, id);
     if (t == nullptr) return FakeAnswer::json(Json{{"message", "Not found"}}, 404);
+    // Every fifth thread answers only under the tag, every tenth from the eighth on not at all.
+    const bool closed = t->index % 10 == 7;
     return FakeAnswer::json(Json{{"thread", t->thread},
-                                 {"notes", Json::array()},
-                                 {"canReply", t->index % 5 != 4},
-                                 {"canReplyWithTag", t->index % 5 == 4},
+                                 {"notes", t->notes},
+                                 {"canReply", !closed && t->index % 5 != 4},
+                                 {"canReplyWithTag", !closed && t->index % 5 == 4},
                                  {"leadId", nullptr}});
   });
   service.on("GET", base + "/messages", [inbox, id](const FakeRequest& r) {
@@ -259,6 +298,12 @@ void routeThread(FakeService& service, const std::shared_ptr<DemoInbox>& inbox, 
           {"otherAttachment", false}, {"createdAt", now},  {"sentByUserId", "demo-user"}};
       const std::string text = body.is_object() && body.contains("text") ? body["text"].get<std::string>() : "";
       if (!text.empty()) message["text"] = text;
+      // A photo reply shows the uploaded picture where the demo serves it.
+      if (body.is_object() && body.contains("mediaId")) {
+        message["images"] =
+            Json::array({service.baseUrl().toStdString() + "/uploads/" + body["mediaId"].get<std::string>()});
+      }
+      if (body.is_object() && body.value("humanAgentTag", false)) message["messageTag"] = "HUMAN_AGENT";
       moved.messages.insert(moved.messages.begin(), message);
       moved.thread["lastMessageAt"] = now;
       moved.thread["preview"] = Json{{"origin", "HUMAN"}, {"hasAttachment", text.empty()}, {"text", text}};
@@ -269,6 +314,91 @@ void routeThread(FakeService& service, const std::shared_ptr<DemoInbox>& inbox, 
     // Every open inbox merges the change.
     service.pushEvent(kInboxStream, kThreadsLive);
     return FakeAnswer::json(Json{{"messageId", messageId}});
+  });
+  // The side panel's writes: each changes the thread and tells every open inbox.
+  const auto change = [inbox, id, &service](std::function<std::optional<std::string>(DemoThread&, const Json&)> apply) {
+    return [inbox, id, &service, apply](const FakeRequest& r) {
+      const Json body = Json::parse(r.body.empty() ? std::string("{}") : r.body, nullptr, false);
+      {
+        std::lock_guard lock(inbox->mutex);
+        DemoThread* t = threadOf(*inbox, id);
+        if (t == nullptr) return FakeAnswer::json(Json{{"message", "Not found"}}, 404);
+        if (const std::optional<std::string> refused = apply(*t, body)) {
+          return FakeAnswer::json(Json{{"message", *refused}}, 400);
+        }
+      }
+      service.pushEvent(kInboxStream, kThreadsLive);
+      return FakeAnswer::empty(204);
+    };
+  };
+  service.on("POST", base + "/status", change([](DemoThread& t, const Json& b) -> std::optional<std::string> {
+               const std::string status = b.value("status", "");
+               if (status != "OPEN" && status != "SNOOZED" && status != "CLOSED") return "Unknown status";
+               t.thread["status"] = status;
+               if (status == "SNOOZED" && b.contains("snoozedUntil")) {
+                 t.thread["snoozedUntil"] = b["snoozedUntil"];
+               } else {
+                 t.thread.erase("snoozedUntil");
+               }
+               return std::nullopt;
+             }));
+  service.on("POST", base + "/assign", change([](DemoThread& t, const Json& b) -> std::optional<std::string> {
+               if (!b.contains("userId")) return "userId is required";
+               if (b["userId"].is_null()) {
+                 t.thread.erase("assigneeUserId");
+               } else {
+                 t.thread["assigneeUserId"] = b["userId"];
+               }
+               return std::nullopt;
+             }));
+  service.on("POST", base + "/customer", change([](DemoThread& t, const Json& b) -> std::optional<std::string> {
+               if (!b.contains("customerId")) return "customerId is required";
+               if (b["customerId"].is_null()) {
+                 t.thread.erase("customerId");
+               } else {
+                 t.thread["customerId"] = b["customerId"];
+               }
+               return std::nullopt;
+             }));
+  service.on("PUT", base + "/tags", [inbox, id, &service](const FakeRequest& r) {
+    const Json body = Json::parse(r.body, nullptr, false);
+    if (!body.is_object() || !body.contains("tags") || !body["tags"].is_array() || body["tags"].size() > 10)
+      return FakeAnswer::json(Json{{"message", "At most 10 tags"}}, 400);
+    {
+      std::lock_guard lock(inbox->mutex);
+      DemoThread* t = threadOf(*inbox, id);
+      if (t == nullptr) return FakeAnswer::json(Json{{"message", "Not found"}}, 404);
+      t->thread["tags"] = body["tags"];
+    }
+    service.pushEvent(kInboxStream, kThreadsLive);
+    return FakeAnswer::json(body["tags"]);
+  });
+  std::vector<std::string> seeded;
+  {
+    std::lock_guard lock(inbox->mutex);
+    if (DemoThread* t = threadOf(*inbox, id)) {
+      for (const Json& n : t->notes) seeded.push_back(n["id"]);
+    }
+  }
+  for (const std::string& note : seeded) routeNoteDelete(service, inbox, id, note);
+  service.on("POST", base + "/notes", [inbox, id, &service](const FakeRequest& r) {
+    const Json body = Json::parse(r.body, nullptr, false);
+    if (!body.is_object() || body.value("body", "").empty() || body["body"].get<std::string>().size() > 8000)
+      return FakeAnswer::json(Json{{"message", "A note needs a text"}}, 400);
+    Json note;
+    {
+      std::lock_guard lock(inbox->mutex);
+      DemoThread* t = threadOf(*inbox, id);
+      if (t == nullptr) return FakeAnswer::json(Json{{"message", "Not found"}}, 404);
+      note = Json{{"id", id + "-nn" + std::to_string(inbox->nextNote++)},
+                  {"body", body["body"]},
+                  {"createdAt", inboxIso(0)},
+                  {"authorUserId", "demo-user"}};
+      t->notes.push_back(note);
+    }
+    routeNoteDelete(service, inbox, id, note["id"]);
+    service.pushEvent(kInboxStream, kThreadsLive);
+    return FakeAnswer::json(note, 201);
   });
 }
 
@@ -334,6 +464,25 @@ void scriptInbox(test::FakeService& service) {
              FakeAnswer::json(Json::array({Json{{"userId", "demo-user"}, {"name", "Demo Owner"}},
                                            Json{{"userId", "member-2"}, {"name", "Salma Begum"}},
                                            Json{{"userId", "member-3"}, {"name", "রফিক ইসলাম"}}})));
+  service.on("GET", std::string(kThreadsBase) + "/tags", [inbox](const FakeRequest&) {
+    std::lock_guard lock(inbox->mutex);
+    std::vector<std::pair<std::string, int>> counted;
+    for (const DemoThread& t : inbox->threads) {
+      for (const Json& tagJson : t.thread["tags"]) {
+        const std::string tag = tagJson.get<std::string>();
+        auto it = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == tag; });
+        if (it == counted.end()) {
+          counted.emplace_back(tag, 1);
+        } else {
+          ++it->second;
+        }
+      }
+    }
+    for (const char* extra : {"cod", "gift", "bulk-order"}) counted.emplace_back(extra, 0);
+    Json out = Json::array();
+    for (const auto& [tag, count] : counted) out.push_back(Json{{"tag", tag}, {"count", count}});
+    return FakeAnswer::json(out);
+  });
   service.on("GET", std::string(kThreadsBase) + "/saved-replies", [inbox](const FakeRequest&) {
     std::lock_guard lock(inbox->mutex);
     return FakeAnswer::json(Json{{"data", inbox->replies}, {"limit", kReplySlots}});

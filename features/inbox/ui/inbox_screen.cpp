@@ -134,7 +134,7 @@ void InboxScreen::setThread(const std::optional<QString>& threadId) {
     pane_ = nullptr;
   }
   if (threadId_) {
-    pane_ = makeThreadPane(container_, *threadId_, detail_);
+    pane_ = makeThreadPane(container_, *threadId_, go_, detail_);
     detail_->addWidget(pane_);
     detail_->setCurrentWidget(pane_);
   } else {

@@ -3,10 +3,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace ivrelt {
 
 class ProviderContainer;
 
-QWidget* makeThreadPane(ProviderContainer& container, const QString& threadId, QWidget* parent);
+// `go` replaces the current location (a customer, an order, the phone order of the chat).
+QWidget* makeThreadPane(ProviderContainer& container, const QString& threadId, std::function<void(const QString&)> go,
+                        QWidget* parent);
 
 }  // namespace ivrelt

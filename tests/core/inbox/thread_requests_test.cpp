@@ -53,6 +53,11 @@ TEST(ThreadRequests, SnoozePresetsCountFromTheMomentOfTheChoice) {
        "2026-12-16T04:00:00.000Z"},
       {"tomorrow morning at the year's end", SnoozePreset::tomorrowMorning, u"2026-12-31T12:00:00+06:00",
        "2027-01-01T04:00:00.000Z"},
+      {"tomorrow morning from a shop night at the year's end", SnoozePreset::tomorrowMorning, u"2026-12-31T17:30:00Z",
+       "2027-01-01T04:00:00.000Z"},
+      // Before 10:00 on the shop's clock it is still the next day's 10:00, not the same day's.
+      {"tomorrow morning from the small hours", SnoozePreset::tomorrowMorning, u"2026-12-15T02:30:00+06:00",
+       "2026-12-16T04:00:00.000Z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
