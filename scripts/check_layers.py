@@ -8,6 +8,9 @@ features it names as dependencies, and of those only the headers of their public
 their model/ or ui/ internals. Core files and a feature's model/ part include no Qt Widgets
 header, and a model/ part nothing of its feature's ui/ part. A feature's ui/ files call no
 service themselves (no apiCall, no API client): a screen's commands live in its model/ part.
+Two files never define a class of one name in one namespace (outside an anonymous one): the
+program links every area, and the linker keeps one of the two classes' inline functions (an
+implicit destructor, an operator ==) for both, so one runs the other's code on its objects.
 """
 import argparse
 import os
@@ -19,6 +22,39 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 # (every endpoint is named app<Path>).
 SERVICE_CALL = re.compile(r'\bapiCall\s*\(|(?:->|\.)app[A-Z]\w*\s*\(')
 COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
+NAMESPACE_OPEN = re.compile(r'^\s*namespace\s*([\w:]*)\s*\{')
+CLASS_DEFINITION = re.compile(r'^\s*(?:class|struct)\s+(?:\[\[\w+\]\]\s+)?([A-Za-z_]\w*)(?:\s+final)?\s*(?:\{|:(?!:))')
+LITERAL = re.compile(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'')
+
+
+def class_definitions(text):
+    """(qualified name, line) of each class defined at namespace scope outside an anonymous one."""
+    found = []
+    stack = []  # (name or None for an anonymous namespace, the brace depth of its members)
+    depth = 0
+    code = COMMENT.sub(lambda c: "\n" * c.group(0).count("\n"), text)
+    for number, line in enumerate(code.split("\n"), 1):
+        line = LITERAL.sub('""', line)
+        if line.lstrip().startswith("#"):
+            continue
+        scope = stack[-1][1] if stack else 0
+        m = NAMESPACE_OPEN.match(line)
+        if m and depth == scope:
+            stack.append((m.group(1) or None, depth + 1))
+            depth += 1
+            line = line[m.end():]
+        elif depth == scope:
+            m = CLASS_DEFINITION.match(line)
+            if m and all(name is not None for name, _ in stack):
+                found.append(("::".join([name for name, _ in stack] + [m.group(1)]), number))
+        for ch in line:
+            if ch == "{":
+                depth += 1
+            elif ch == "}":
+                depth -= 1
+                while stack and depth < stack[-1][1]:
+                    stack.pop()
+    return found
 RANK = {"core": 0, "ui": 1, "frame": 2, "feature": 3, "app": 4}
 
 
@@ -97,6 +133,7 @@ def main():
 
     calls_allowed = load_allowed(args.service_calls_allowed)
     errors = []
+    classes = {}
     for top in ("core", "l10n", "app", "features", "main.cpp"):
         base = os.path.join(args.root, top)
         files = [base] if os.path.isfile(base) else [
@@ -112,6 +149,11 @@ def main():
             ui_part = src[0] == "feature" and len(parts) > 3 and parts[2] == "ui"
             with open(full, encoding="utf-8") as fh:
                 text = fh.read()
+            for name, line in class_definitions(text):
+                first = classes.setdefault(name, (rel, line))
+                if first[0] != rel:
+                    errors.append(f"{rel}:{line}: error: class {name} is also defined in {first[0]}:{first[1]}; "
+                                  "the program links both, so give one a name of its own")
             if ui_part and not any(rel == a or (a.endswith("/") and rel.startswith(a)) for a in calls_allowed):
                 code = COMMENT.sub(lambda c: "\n" * c.group(0).count("\n"), text)
                 for m in SERVICE_CALL.finditer(code):

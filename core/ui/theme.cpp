@@ -153,6 +153,8 @@ QFrame[frameShape="4"], QFrame[frameShape="5"] { background: {divider}; border: 
 QFrame[frameShape="4"] { min-height: 1px; max-height: 1px; }
 QFrame[frameShape="5"] { min-width: 1px; max-width: 1px; }
 
+/* A styled indicator sizes the button to it alone: the minimum keeps a line of text whole. */
+QRadioButton { min-height: 24px; }
 QRadioButton::indicator {
   width: 14px; height: 14px; border-radius: 8px; border: 1px solid {border}; background: {surface};
 }

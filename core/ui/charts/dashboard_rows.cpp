@@ -213,7 +213,7 @@ void TopProductsList::render() {
       });
 }
 
-// ---- OrderLine ------------------------------------------------------------------------------
+// ---- DashboardOrderLine ------------------------------------------------------------------------------
 
 OrderLineTexts orderLineTexts(const PosStrings& strings, const OrderRow& order, const Instant& now) {
   const MobileStrings m(strings);
@@ -228,7 +228,7 @@ OrderLineTexts orderLineTexts(const PosStrings& strings, const OrderRow& order, 
   return out;
 }
 
-OrderLine::OrderLine(OrderRow order, OpenRoute open, QWidget* parent)
+DashboardOrderLine::DashboardOrderLine(OrderRow order, OpenRoute open, QWidget* parent)
     : Live<TapRow>(parent), order_(std::move(order)), open_(std::move(open)) {
   setObjectName(QStringLiteral("orderLine"));
   auto* row = new QHBoxLayout(this);
@@ -258,12 +258,12 @@ OrderLine::OrderLine(OrderRow order, OpenRoute open, QWidget* parent)
   render();
 }
 
-void OrderLine::setOrder(OrderRow order) {
+void DashboardOrderLine::setOrder(OrderRow order) {
   order_ = std::move(order);
   render();
 }
 
-void OrderLine::render() {
+void DashboardOrderLine::render() {
   texts_ = orderLineTexts(t(this), order_);
   number_->setText(texts_.number);
   customer_->setFullText(texts_.customer);

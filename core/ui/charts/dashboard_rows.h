@@ -104,11 +104,11 @@ struct OrderLineTexts {
 OrderLineTexts orderLineTexts(const PosStrings& strings, const OrderRow& order, const Instant& now = Instant::nowUtc());
 
 // One order: number, customer, when and where, status and total; a click opens "/orders/<id>".
-class OrderLine : public Live<TapRow> {
+class DashboardOrderLine : public Live<TapRow> {
   Q_OBJECT
 
  public:
-  OrderLine(OrderRow order, OpenRoute open, QWidget* parent = nullptr);
+  DashboardOrderLine(OrderRow order, OpenRoute open, QWidget* parent = nullptr);
   void setOrder(OrderRow order);
   const OrderLineTexts& texts() const { return texts_; }
 

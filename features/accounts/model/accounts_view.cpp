@@ -209,8 +209,8 @@ QString courierTitle(const api::CourierCashDto& courier, const QString& currency
   return courier.name + kDot + money(courier.balance, currency);
 }
 
-ParcelLine parcelLine(const PosStrings& strings, const api::CourierParcelDto& parcel, const QString& currency) {
-  ParcelLine line;
+CourierParcelLine parcelLine(const PosStrings& strings, const api::CourierParcelDto& parcel, const QString& currency) {
+  CourierParcelLine line;
   line.id = parcel.shipmentId;
   line.title = QStringLiteral("#") + parcel.orderNumber;
   if (parcel.trackingNumber) line.title += kDot + *parcel.trackingNumber;

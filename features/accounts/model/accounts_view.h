@@ -86,14 +86,14 @@ struct CardGrid {
 inline constexpr int kCardGap = 14;
 CardGrid cardGrid(int width);
 
-struct OverviewCard {
+struct AccountsOverviewCard {
   QString label;
   QString value;
 };
 struct OverviewView {
   bool booksOff = false;       // only the books-off state is shown
   std::vector<QString> notes;  // backfilling first, then the failed books check
-  std::vector<OverviewCard> cards;
+  std::vector<AccountsOverviewCard> cards;
   std::vector<StatementLine> money;
   std::vector<StatementLine> months;  // newest first
 };
@@ -116,13 +116,13 @@ api::ReportJobInputDto asOfReport(api::ReportJobInputDtoReport report, const QSt
 
 // Courier cash: a courier's panel title and its parcel rows.
 QString courierTitle(const api::CourierCashDto& courier, const QString& currency);
-struct ParcelLine {
+struct CourierParcelLine {
   QString id;
   QString title;     // "#1042 · TRK-1"
   QString subtitle;  // "3 days"
   QString due;
 };
-ParcelLine parcelLine(const PosStrings& strings, const api::CourierParcelDto& parcel, const QString& currency);
+CourierParcelLine parcelLine(const PosStrings& strings, const api::CourierParcelDto& parcel, const QString& currency);
 
 // A transfer's row: names from the money accounts ("—" for an id not among them).
 struct TransferRowView {

@@ -38,7 +38,7 @@ QLabel* textLabel(QWidget* parent = nullptr) {
 
 std::vector<ColumnSpec> parcelColumns() { return {{"", {.flex = 3}}, {"", {.flex = 2, .numeric = true}}}; }
 
-TableRow parcelRow(const ParcelLine& line) { return {line.id, {{line.title, line.subtitle}, {line.due}}}; }
+TableRow parcelRow(const CourierParcelLine& line) { return {line.id, {{line.title, line.subtitle}, {line.due}}}; }
 
 // One courier: its balance in the title, "Record payout" for a manager, its parcels.
 class CourierBox : public Live<QWidget> {

@@ -250,9 +250,9 @@ std::optional<QString> otherCurrencyLine(const PosStrings& strings, const api::R
                   {QStringLiteral("currency"), overview.currency}});
 }
 
-std::vector<StatementLine> statementLines(const PosStrings& strings, const api::ReportsOverviewDto& o) {
+std::vector<PnlLine> statementLines(const PosStrings& strings, const api::ReportsOverviewDto& o) {
   const api::ProfitAndLossDto& p = o.pnl;
-  std::vector<StatementLine> out;
+  std::vector<PnlLine> out;
   const auto line = [&](const char* key, const QString& amount, bool minus = false, bool strong = false) {
     out.push_back({strings(key), (minus ? kMinusPrefix : QString()) + money(amount, o.currency), strong, false});
   };

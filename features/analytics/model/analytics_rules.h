@@ -102,15 +102,15 @@ std::vector<AnalyticsCard> pnlHeadCards(const PosStrings& strings, const api::Re
 int coveragePercent(double coverage);
 std::optional<QString> costCoverageNote(const PosStrings& strings, const api::ProfitAndLossDto& pnl);
 std::optional<QString> otherCurrencyLine(const PosStrings& strings, const api::ReportsOverviewDto& overview);
-struct StatementLine {
+struct PnlLine {
   QString label;
   QString amount;  // "− ৳120.00" for a line taken off
   bool strong = false;
   bool divider = false;
-  friend bool operator==(const StatementLine&, const StatementLine&) = default;
+  friend bool operator==(const PnlLine&, const PnlLine&) = default;
 };
 // The statement top to bottom; the COD fees and tax lines only when not zero.
-std::vector<StatementLine> statementLines(const PosStrings& strings, const api::ReportsOverviewDto& overview);
+std::vector<PnlLine> statementLines(const PosStrings& strings, const api::ReportsOverviewDto& overview);
 std::vector<AnalyticsCard> pnlCountCards(const PosStrings& strings, const api::ReportsOverviewDto& overview);
 inline constexpr std::size_t kTopProductRows = 15;
 // Name, units, net sales and "profit · margin%" of the first fifteen products.

@@ -346,9 +346,9 @@ void OutcomeList::setRows(const std::vector<OutcomeRow>& rows) {
   shown_ = static_cast<int>(rows.size());
 }
 
-// ---- StatementView
+// ---- PnlStatementView
 
-StatementView::StatementView(QWidget* parent) : QWidget(parent) {
+PnlStatementView::PnlStatementView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("analyticsStatement"));
   lines_ = new QVBoxLayout(this);
   lines_->setContentsMargins(0, 0, 0, 0);
@@ -357,7 +357,7 @@ StatementView::StatementView(QWidget* parent) : QWidget(parent) {
   reserveRows(rows_, lines_, 13, [this] { return makeRow(); });
 }
 
-QWidget* StatementView::makeRow() {
+QWidget* PnlStatementView::makeRow() {
   auto* row = new QWidget(this);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
@@ -376,10 +376,10 @@ QWidget* StatementView::makeRow() {
   return row;
 }
 
-void StatementView::setLines(const std::vector<StatementLine>& lines) {
+void PnlStatementView::setLines(const std::vector<PnlLine>& lines) {
   showRows(rows_, lines_, lines.size(), [this] { return makeRow(); });
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const StatementLine& l = lines[i];
+    const PnlLine& l = lines[i];
     auto* label = rows_[i]->findChild<QLabel*>(QStringLiteral("statementLabel"));
     auto* amount = rows_[i]->findChild<QLabel*>(QStringLiteral("statementAmount"));
     auto* rule = rows_[i]->findChild<QFrame*>(QStringLiteral("statementRule"));
@@ -400,9 +400,9 @@ void StatementView::setLines(const std::vector<StatementLine>& lines) {
   shown_ = lines;
 }
 
-QStringList StatementView::shownLabels() const {
+QStringList PnlStatementView::shownLabels() const {
   QStringList out;
-  for (const StatementLine& l : shown_) out.push_back(l.divider ? QString() : l.label);
+  for (const PnlLine& l : shown_) out.push_back(l.divider ? QString() : l.label);
   return out;
 }
 

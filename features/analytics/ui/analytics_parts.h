@@ -128,12 +128,12 @@ class OutcomeList : public QWidget {
 };
 
 // The profit-and-loss statement: label and amount a line, subtotals in the title style, a divider.
-class StatementView : public QWidget {
+class PnlStatementView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit StatementView(QWidget* parent = nullptr);
-  void setLines(const std::vector<StatementLine>& lines);
+  explicit PnlStatementView(QWidget* parent = nullptr);
+  void setLines(const std::vector<PnlLine>& lines);
   // The labels shown, "" for the divider.
   QStringList shownLabels() const;
 
@@ -141,7 +141,7 @@ class StatementView : public QWidget {
   QWidget* makeRow();
   QVBoxLayout* lines_;
   std::vector<QWidget*> rows_;
-  std::vector<StatementLine> shown_;
+  std::vector<PnlLine> shown_;
   std::vector<int> styled_;
 };
 

@@ -73,7 +73,7 @@ AnalyticsScreen::AnalyticsScreen(ProviderContainer& container, QWidget* parent)
   column->addWidget(header);
   tabs_ = new QStackedWidget(body_);
   pnl_ = new PnlTab(container_, tabs_);
-  orders_ = new OrdersTab(container_, tabs_);
+  orders_ = new AnalyticsOrdersTab(container_, tabs_);
   fraud_ = new FraudTab(container_, tabs_);
   tabs_->addWidget(pnl_);
   tabs_->addWidget(orders_);

@@ -19,7 +19,7 @@ namespace ivrelt {
 class ChoiceRow;
 class EmptyState;
 class FraudTab;
-class OrdersTab;
+class AnalyticsOrdersTab;
 class PageFrame;
 class PnlTab;
 class Watch;
@@ -42,7 +42,7 @@ class AnalyticsScreen : public Live<QWidget> {
   ChoiceRow* tabSwitch() const { return switch_; }
   ChoiceRow* periods() const { return periods_; }
   QToolButton* refreshButton() const { return refresh_; }
-  OrdersTab* ordersTab() const { return orders_; }
+  AnalyticsOrdersTab* ordersTab() const { return orders_; }
   PnlTab* pnlTab() const { return pnl_; }
   FraudTab* fraudTab() const { return fraud_; }
 
@@ -71,7 +71,7 @@ class AnalyticsScreen : public Live<QWidget> {
   ChoiceRow* periods_;
   QStackedWidget* tabs_;
   PnlTab* pnl_;
-  OrdersTab* orders_;
+  AnalyticsOrdersTab* orders_;
   FraudTab* fraud_;
   Watch* watch_;
 };

@@ -51,7 +51,8 @@ Panel* titledPanel(QWidget* child, QWidget* parent, const char* name, QWidget* l
 
 // ---- orders
 
-OrdersTab::OrdersTab(ProviderContainer& container, QWidget* parent) : Live<QWidget>(parent), container_(container) {
+AnalyticsOrdersTab::AnalyticsOrdersTab(ProviderContainer& container, QWidget* parent)
+    : Live<QWidget>(parent), container_(container) {
   setObjectName(QStringLiteral("ordersTab"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +91,7 @@ OrdersTab::OrdersTab(ProviderContainer& container, QWidget* parent) : Live<QWidg
   render();
 }
 
-void OrdersTab::follow(std::optional<AnalyticsRange> range) {
+void AnalyticsOrdersTab::follow(std::optional<AnalyticsRange> range) {
   if (range == range_ && range) return;
   range_ = range;
   watch_->clear();
@@ -105,7 +106,7 @@ void OrdersTab::follow(std::optional<AnalyticsRange> range) {
   showSources();
 }
 
-void OrdersTab::render() {
+void AnalyticsOrdersTab::render() {
   const PosStrings strings = t(this);
   revenuePanel_->setTitle(strings("m.revenuePerDay"));
   statusPanel_->setTitle(strings("m.ordersByStatus"));
@@ -116,7 +117,7 @@ void OrdersTab::render() {
   }
 }
 
-void OrdersTab::showStats() {
+void AnalyticsOrdersTab::showStats() {
   if (!range_) return;
   const PageStateOf<api::OrderStatsDto> shown = analyticsStateOf(container_.read(orderStatsProvider(*range_)));
   if (shown.state == PageState::content) {
@@ -132,7 +133,7 @@ void OrdersTab::showStats() {
   states_->setState(shown.state, shown.error);
 }
 
-void OrdersTab::showSources() {
+void AnalyticsOrdersTab::showSources() {
   if (!range_) return;
   const PageStateOf<std::vector<api::OrderSourceDto>> shown =
       analyticsStateOf(container_.read(orderSourcesProvider(*range_)));
@@ -156,7 +157,7 @@ PnlTab::PnlTab(ProviderContainer& container, QWidget* parent) : Live<QWidget>(pa
   lines->addWidget(coverage_);
   otherCurrency_ = tabSmall(body, "pnlOtherCurrency");
   lines->addWidget(otherCurrency_);
-  statement_ = new StatementView(body);
+  statement_ = new PnlStatementView(body);
   statementPanel_ = titledPanel(statement_, body, "pnlStatementPanel");
   trend_ = new LineChart(body);
   trend_->setObjectName(QStringLiteral("pnlTrend"));

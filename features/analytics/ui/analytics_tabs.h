@@ -25,15 +25,15 @@ class AnalyticsPair;
 class RevenueChart;
 class SfTable;
 class SourceList;
-class StatementView;
+class PnlStatementView;
 class StatusDonut;
 class Watch;
 
-class OrdersTab : public Live<QWidget> {
+class AnalyticsOrdersTab : public Live<QWidget> {
   Q_OBJECT
 
  public:
-  OrdersTab(ProviderContainer& container, QWidget* parent = nullptr);
+  AnalyticsOrdersTab(ProviderContainer& container, QWidget* parent = nullptr);
   // Watches the figures of `range`, or nothing.
   void follow(std::optional<AnalyticsRange> range);
   PageStates* states() const { return states_; }
@@ -77,7 +77,7 @@ class PnlTab : public Live<QWidget> {
   CardRow* countCards() const { return counts_; }
   QLabel* coverage() const { return coverage_; }
   QLabel* otherCurrency() const { return otherCurrency_; }
-  StatementView* statement() const { return statement_; }
+  PnlStatementView* statement() const { return statement_; }
   LineChart* trend() const { return trend_; }
   Panel* productsPanel() const { return productsPanel_; }
   SfTable* products() const { return products_; }
@@ -96,7 +96,7 @@ class PnlTab : public Live<QWidget> {
   QLabel* coverage_;
   QLabel* otherCurrency_;
   Panel* statementPanel_;
-  StatementView* statement_;
+  PnlStatementView* statement_;
   Panel* trendPanel_;
   LineChart* trend_;
   CardRow* counts_;

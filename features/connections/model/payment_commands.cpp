@@ -29,34 +29,34 @@ const FutureProvider<std::vector<api::PaymentConnectionDto>> paymentConnectionsP
 const FutureProvider<std::vector<api::GatewayCatalogueEntryDto>> gatewayConnectCatalogueProvider{
     "gatewayConnectCatalogueProvider", loadConnectCatalogue, Lifetime::autoDispose};
 
-QCoro::Task<> PaymentCommands::setShown(QString id, bool shown) const {
+QCoro::Task<> GatewayCommands::setShown(QString id, bool shown) const {
   api::UpdatePaymentConnectionDto change;
   change.enabled = shown;
   co_await apiCall(client_->appPaymentsUpdateConnection(id, change));
 }
 
-QCoro::Task<> PaymentCommands::move(QString id, int position) const {
+QCoro::Task<> GatewayCommands::move(QString id, int position) const {
   api::UpdatePaymentConnectionDto change;
   change.position = api::JsonNumber(position);
   co_await apiCall(client_->appPaymentsUpdateConnection(id, change));
 }
 
-QCoro::Task<> PaymentCommands::disconnect(QString id) const {
+QCoro::Task<> GatewayCommands::disconnect(QString id) const {
   co_await apiCall(client_->appPaymentsDisableConnection(id));
 }
 
-QCoro::Task<api::ConnectionTestResultDto> PaymentCommands::test(QString id) const {
+QCoro::Task<api::ConnectionTestResultDto> GatewayCommands::test(QString id) const {
   api::ConnectionTestResultDto result = co_await apiCall(client_->appPaymentsTestConnection(id));
   co_return result;
 }
 
-QCoro::Task<> PaymentCommands::setCashOnDelivery(bool shown) const {
+QCoro::Task<> GatewayCommands::setCashOnDelivery(bool shown) const {
   Json change = Json::object();
   change["codEnabled"] = shown;
   co_await settings::writeStore(client_, settings::StoreWrite::settings, change);
 }
 
-KeyedWrite PaymentCommands::dialogWrite() const {
+KeyedWrite GatewayCommands::dialogWrite() const {
   KeyedWrite write;
   write.send = keyedSender(client_->httpClient());
   write.readable = [](const Json& answer) { return readPaymentConnection(answer).has_value(); };

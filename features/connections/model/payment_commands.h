@@ -25,9 +25,9 @@ extern const FutureProvider<std::vector<api::PaymentConnectionDto>> paymentConne
 // error (the refund screens read their own lenient copy, which goes on without).
 extern const FutureProvider<std::vector<api::GatewayCatalogueEntryDto>> gatewayConnectCatalogueProvider;
 
-class PaymentCommands {
+class GatewayCommands {
  public:
-  explicit PaymentCommands(std::shared_ptr<api::AppClient> client) : client_(std::move(client)) {}
+  explicit GatewayCommands(std::shared_ptr<api::AppClient> client) : client_(std::move(client)) {}
 
   // Only "enabled" is sent.
   QCoro::Task<> setShown(QString id, bool shown) const;

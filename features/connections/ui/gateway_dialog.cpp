@@ -46,7 +46,7 @@ QLabel* gatewaySmall(QWidget* parent, const QString& name, QColor AppColors::*in
 
 }  // namespace
 
-GatewayDialog::GatewayDialog(QWidget* parent, PaymentCommands commands, api::GatewayCatalogueEntryDto entry,
+GatewayDialog::GatewayDialog(QWidget* parent, GatewayCommands commands, api::GatewayCatalogueEntryDto entry,
                              std::optional<api::PaymentConnectionDto> existing)
     : FormDialog(parent),
       commands_(std::move(commands)),
@@ -338,7 +338,7 @@ QCoro::Task<> GatewayDialog::save() {
   accept();
 }
 
-QCoro::Task<bool> showGatewayDialog(QWidget* screen, PaymentCommands commands, api::GatewayCatalogueEntryDto entry,
+QCoro::Task<bool> showGatewayDialog(QWidget* screen, GatewayCommands commands, api::GatewayCatalogueEntryDto entry,
                                     std::optional<api::PaymentConnectionDto> existing) {
   if (screen == nullptr) co_return false;
   auto answer = std::make_unique<DialogAnswer>();

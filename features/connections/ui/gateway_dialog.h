@@ -35,7 +35,7 @@ class GatewayDialog : public FormDialog {
   Q_OBJECT
 
  public:
-  GatewayDialog(QWidget* parent, PaymentCommands commands, api::GatewayCatalogueEntryDto entry,
+  GatewayDialog(QWidget* parent, GatewayCommands commands, api::GatewayCatalogueEntryDto entry,
                 std::optional<api::PaymentConnectionDto> existing);
 
   bool editing() const { return existing_.has_value(); }
@@ -70,7 +70,7 @@ class GatewayDialog : public FormDialog {
   void render() override;
 
  private:
-  PaymentCommands commands_;
+  GatewayCommands commands_;
   api::GatewayCatalogueEntryDto entry_;
   std::optional<api::PaymentConnectionDto> existing_;
   std::vector<CredentialField> fields_;
@@ -116,7 +116,7 @@ class GatewayDialog : public FormDialog {
 };
 
 // True once a save went through; false when cancelled or when the screen went meanwhile.
-QCoro::Task<bool> showGatewayDialog(QWidget* screen, PaymentCommands commands, api::GatewayCatalogueEntryDto entry,
+QCoro::Task<bool> showGatewayDialog(QWidget* screen, GatewayCommands commands, api::GatewayCatalogueEntryDto entry,
                                     std::optional<api::PaymentConnectionDto> existing);
 
 }  // namespace ivrelt

@@ -56,7 +56,7 @@ bool codEnabledIn(const api::StoreDto* store) {
 
 // ---- cash on delivery -------------------------------------------------------------------------
 
-CodCard::CodCard(PaymentCommands commands, std::function<void()> onStored, QWidget* parent)
+CodCard::CodCard(GatewayCommands commands, std::function<void()> onStored, QWidget* parent)
     : Live<ShelfCard>(parent), commands_(std::move(commands)), onStored_(std::move(onStored)) {
   setObjectName(QStringLiteral("codCard"));
   auto* header = new QHBoxLayout;
@@ -89,7 +89,7 @@ void CodCard::set(bool codEnabled, bool canEdit) {
 
 QCoro::Task<> CodCard::turn(QPointer<CodCard> self, bool on) {
   const PosStrings s = t(self);
-  const PaymentCommands commands = self->commands_;
+  const GatewayCommands commands = self->commands_;
   self->switch_->setEnabled(false);
   const bool ok = co_await attempt(
       self, [commands, on] { return commands.setCashOnDelivery(on); },
@@ -114,7 +114,7 @@ void CodCard::render() {
 
 // ---- a gateway --------------------------------------------------------------------------------
 
-GatewayCard::GatewayCard(PaymentCommands commands, std::function<void()> onChanged, QWidget* parent)
+GatewayCard::GatewayCard(GatewayCommands commands, std::function<void()> onChanged, QWidget* parent)
     : Live<ShelfCard>(parent), commands_(std::move(commands)), onChanged_(std::move(onChanged)) {
   setObjectName(QStringLiteral("gatewayCard"));
   auto* header = new QHBoxLayout;
@@ -287,7 +287,7 @@ QCoro::Task<> GatewayCard::setShown(bool shown) {
   }
   const PosStrings s = t(this);
   const StringArgs name{{QStringLiteral("name"), label()}};
-  const PaymentCommands commands = commands_;
+  const GatewayCommands commands = commands_;
   const QString id = card_.connection->id;
   co_await run(
       QPointer<GatewayCard>(this), [commands, id, shown] { return commands.setShown(id, shown); },
@@ -298,7 +298,7 @@ QCoro::Task<> GatewayCard::move(bool earlier) {
   if (!card_.connection) co_return;
   const PosStrings s = t(this);
   const StringArgs name{{QStringLiteral("name"), label()}};
-  const PaymentCommands commands = commands_;
+  const GatewayCommands commands = commands_;
   const QString id = card_.connection->id;
   const int position = movedPosition(card_.connection->position.toInt(), earlier);
   co_await run(
@@ -306,7 +306,7 @@ QCoro::Task<> GatewayCard::move(bool earlier) {
       s(earlier ? "desk.settings.payments.movedEarlier" : "desk.settings.payments.movedLater", name));
 }
 
-QCoro::Task<> GatewayCard::testOnce(QPointer<GatewayCard> self, PaymentCommands commands, QString id, QString name) {
+QCoro::Task<> GatewayCard::testOnce(QPointer<GatewayCard> self, GatewayCommands commands, QString id, QString name) {
   api::ConnectionTestResultDto result;
   try {
     result = co_await commands.test(id);
@@ -329,7 +329,7 @@ QCoro::Task<> GatewayCard::testOnce(QPointer<GatewayCard> self, PaymentCommands 
 QCoro::Task<> GatewayCard::testConnection() {
   if (!card_.connection || busy_) co_return;
   problem_.reset();
-  const PaymentCommands commands = commands_;
+  const GatewayCommands commands = commands_;
   const QString id = card_.connection->id;
   QPointer<GatewayCard> self(this);
   const QString name = label();
@@ -348,7 +348,7 @@ QCoro::Task<> GatewayCard::disconnect() {
                                 .danger = true};
   const bool sure = co_await confirm(this, question);
   if (!sure || !self || !self->card_.connection) co_return;
-  const PaymentCommands commands = commands_;
+  const GatewayCommands commands = commands_;
   const QString id = card_.connection->id;
   co_await run(
       self, [commands, id] { return commands.disconnect(id); }, s("desk.settings.provider.disconnected", name));

@@ -43,7 +43,7 @@ class CodCard : public Live<ShelfCard> {
   Q_OBJECT
 
  public:
-  CodCard(PaymentCommands commands, std::function<void()> onStored, QWidget* parent = nullptr);
+  CodCard(GatewayCommands commands, std::function<void()> onStored, QWidget* parent = nullptr);
   void set(bool codEnabled, bool canEdit);
   QCheckBox* toggle() const { return switch_; }
   QLabel* body() const { return body_; }
@@ -55,7 +55,7 @@ class CodCard : public Live<ShelfCard> {
  private:
   static QCoro::Task<> turn(QPointer<CodCard> self, bool on);
 
-  PaymentCommands commands_;
+  GatewayCommands commands_;
   std::function<void()> onStored_;
   bool codEnabled_ = false;
   bool canEdit_ = false;
@@ -71,7 +71,7 @@ class GatewayCard : public Live<ShelfCard> {
 
  public:
   // onChanged: the connections are stale (after an action that succeeded, or a saved dialog).
-  GatewayCard(PaymentCommands commands, std::function<void()> onChanged, QWidget* parent = nullptr);
+  GatewayCard(GatewayCommands commands, std::function<void()> onChanged, QWidget* parent = nullptr);
   void set(GatewayCardModel card, bool canEdit, int connectionCount);
   const GatewayCardModel& card() const { return card_; }
   bool busy() const { return busy_; }
@@ -102,10 +102,10 @@ class GatewayCard : public Live<ShelfCard> {
  private:
   static QCoro::Task<> run(QPointer<GatewayCard> self, std::function<QCoro::Task<>()> action,
                            std::optional<QString> success);
-  static QCoro::Task<> testOnce(QPointer<GatewayCard> self, PaymentCommands commands, QString id, QString name);
+  static QCoro::Task<> testOnce(QPointer<GatewayCard> self, GatewayCommands commands, QString id, QString name);
   QString label() const { return card_.entry.label; }
 
-  PaymentCommands commands_;
+  GatewayCommands commands_;
   std::function<void()> onChanged_;
   GatewayCardModel card_;
   bool canEdit_ = false;
@@ -154,7 +154,7 @@ class PaymentSettingsScreen : public Live<QWidget> {
   void refresh();
 
   ProviderContainer& container_;
-  PaymentCommands commands_;
+  GatewayCommands commands_;
   PaymentAccess access_;
   bool watchingConnections_ = false;
   PageFrame* frame_;

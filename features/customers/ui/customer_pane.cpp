@@ -447,9 +447,9 @@ void CustomerPane::renderOrders() {
     keys << order.id;
     rows.push_back(customerOrderRow(order));
   }
-  orderLines_->sync<OrderLine>(
-      keys, [this](const QString&) { return new OrderLine({}, open_, orderLines_); },
-      [&](OrderLine* line, qsizetype i) {
+  orderLines_->sync<DashboardOrderLine>(
+      keys, [this](const QString&) { return new DashboardOrderLine({}, open_, orderLines_); },
+      [&](DashboardOrderLine* line, qsizetype i) {
         line->setOrder(rows[static_cast<std::size_t>(i)]);
         line->setDividerAbove(i > 0);
       });

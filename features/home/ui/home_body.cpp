@@ -444,9 +444,9 @@ void HomeBody::render() {
   const std::vector<OrderRow> rows = orderRows(home.recentOrders);
   QStringList keys;
   for (const OrderRow& row : rows) keys << row.id;
-  orders_->sync<OrderLine>(
-      keys, [this](const QString&) { return new OrderLine({}, open_, orders_); },
-      [&](OrderLine* line, qsizetype i) {
+  orders_->sync<DashboardOrderLine>(
+      keys, [this](const QString&) { return new DashboardOrderLine({}, open_, orders_); },
+      [&](DashboardOrderLine* line, qsizetype i) {
         line->setOrder(rows[static_cast<std::size_t>(i)]);
         line->setDividerAbove(i > 0);
       });

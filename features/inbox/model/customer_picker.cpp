@@ -8,29 +8,29 @@
 
 namespace ivrelt {
 
-CustomerSearch::CustomerSearch(std::shared_ptr<api::AppClient> client, std::shared_ptr<Scheduler> scheduler,
-                               QObject* parent)
+ThreadCustomerSearch::ThreadCustomerSearch(std::shared_ptr<api::AppClient> client, std::shared_ptr<Scheduler> scheduler,
+                                           QObject* parent)
     : QObject(parent),
       client_(std::move(client)),
       debounce_(std::move(scheduler), kCustomerPickerPause, [this](const QString& q) { runDetached(search(q)); }) {}
 
-CustomerSearch::~CustomerSearch() = default;
+ThreadCustomerSearch::~ThreadCustomerSearch() = default;
 
-void CustomerSearch::start() { runDetached(search(QString())); }
+void ThreadCustomerSearch::start() { runDetached(search(QString())); }
 
-void CustomerSearch::typed(const QString& text) {
+void ThreadCustomerSearch::typed(const QString& text) {
   if (!stopped_) debounce_.typed(text);
 }
 
-void CustomerSearch::stop() {
+void ThreadCustomerSearch::stop() {
   stopped_ = true;
   debounce_.cancel();
   latest_.drop();
 }
 
-QCoro::Task<> CustomerSearch::search(QString q) {
+QCoro::Task<> ThreadCustomerSearch::search(QString q) {
   if (stopped_) co_return;
-  QPointer<CustomerSearch> self(this);
+  QPointer<ThreadCustomerSearch> self(this);
   const LatestOnly::Ticket ticket = latest_.next();
   const std::shared_ptr<api::AppClient> client = client_;
   api::AppMoreCustomerListQuery query;

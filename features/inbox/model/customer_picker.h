@@ -25,13 +25,13 @@ class Scheduler;
 inline constexpr int kCustomerPickerLimit = 20;
 inline constexpr std::chrono::milliseconds kCustomerPickerPause{300};
 
-class CustomerSearch : public QObject {
+class ThreadCustomerSearch : public QObject {
   Q_OBJECT
 
  public:
-  CustomerSearch(std::shared_ptr<api::AppClient> client, std::shared_ptr<Scheduler> scheduler,
-                 QObject* parent = nullptr);
-  ~CustomerSearch() override;
+  ThreadCustomerSearch(std::shared_ptr<api::AppClient> client, std::shared_ptr<Scheduler> scheduler,
+                       QObject* parent = nullptr);
+  ~ThreadCustomerSearch() override;
 
   // The first search, without a text.
   void start();

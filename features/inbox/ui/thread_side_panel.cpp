@@ -137,7 +137,7 @@ CustomerPickerDialog::CustomerPickerDialog(ProviderContainer& container, QWidget
   setObjectName(QStringLiteral("customerPicker"));
   setModal(true);
   resize(440, 520);
-  model_ = new CustomerSearch(container.read(apiProvider), container.read(screenSchedulerProvider), this);
+  model_ = new ThreadCustomerSearch(container.read(apiProvider), container.read(screenSchedulerProvider), this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 18, 20, 14);
   column->setSpacing(10);
@@ -162,8 +162,8 @@ CustomerPickerDialog::CustomerPickerDialog(ProviderContainer& container, QWidget
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   buttons->addWidget(cancel_);
   column->addLayout(buttons);
-  connect(search_, &QLineEdit::textChanged, model_, &CustomerSearch::typed);
-  connect(model_, &CustomerSearch::changed, this, [this] { renderRows(); });
+  connect(search_, &QLineEdit::textChanged, model_, &ThreadCustomerSearch::typed);
+  connect(model_, &ThreadCustomerSearch::changed, this, [this] { renderRows(); });
   connect(rows_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
     const int at = rows_->row(item);
     const auto& results = model_->results();

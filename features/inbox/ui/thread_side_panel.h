@@ -29,7 +29,7 @@ namespace ivrelt {
 
 class BusyButton;
 class ContainerInvalidator;
-class CustomerSearch;
+class ThreadCustomerSearch;
 class EmptyState;
 class InfoRow;
 class PageStates;
@@ -52,7 +52,7 @@ class CustomerPickerDialog : public Live<QDialog> {
   QLineEdit* search() const { return search_; }
   QListWidget* rows() const { return rows_; }
   PageStates* states() const { return states_; }
-  CustomerSearch* model() const { return model_; }
+  ThreadCustomerSearch* model() const { return model_; }
 
  protected:
   void render() override;
@@ -61,7 +61,7 @@ class CustomerPickerDialog : public Live<QDialog> {
  private:
   void renderRows();
 
-  CustomerSearch* model_;
+  ThreadCustomerSearch* model_;
   QLabel* title_;
   QLineEdit* search_;
   QListWidget* rows_;

@@ -55,8 +55,8 @@ ShipmentDetailView shipmentDetailView(const PosStrings& strings, const api::Ship
     v.badges.push_back({strings(QStringLiteral("desk.shipments.kind.") + kind), Tone::info});
   const bool cod = parcelHasCod(s.codAmount);
   if (cod) {
-    v.badges.push_back(s.codCollectedAt ? DetailBadge{strings("desk.shipments.cashHandedOver"), Tone::good}
-                                        : DetailBadge{strings("desk.shipments.cashOwed"), Tone::warn});
+    v.badges.push_back(s.codCollectedAt ? ShipmentBadge{strings("desk.shipments.cashHandedOver"), Tone::good}
+                                        : ShipmentBadge{strings("desk.shipments.cashOwed"), Tone::warn});
   }
 
   const QString dash = QStringLiteral("—");

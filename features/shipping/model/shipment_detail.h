@@ -26,10 +26,10 @@ struct ShipmentEvent {
 // Newest first: the JSON list reversed. Not a list gives nothing; elements not objects are skipped.
 std::vector<ShipmentEvent> shipmentEvents(const std::optional<Json>& events);
 
-struct DetailBadge {
+struct ShipmentBadge {
   QString label;
   Tone tone;
-  friend bool operator==(const DetailBadge&, const DetailBadge&) = default;
+  friend bool operator==(const ShipmentBadge&, const ShipmentBadge&) = default;
 };
 
 struct DetailInfoRow {
@@ -49,7 +49,7 @@ struct TimelineLine {
 struct ShipmentDetailView {
   QString heading;  // "Steadfast · #1042"
   bool openOrder = false;
-  std::vector<DetailBadge> badges;
+  std::vector<ShipmentBadge> badges;
   std::vector<DetailInfoRow> rows;
   std::optional<QString> failure;
   std::optional<QString> labelUrl;  // only a web address

@@ -36,8 +36,8 @@ QList<DayChip> dayChips(const QDate& today, const std::optional<QString>& curren
   return chips;
 }
 
-DayRange dayRange(const QDate& today, const std::optional<QString>& current) {
-  DayRange r{today.addDays(-kBillDaysBack), today, today};
+BillDayRange dayRange(const QDate& today, const std::optional<QString>& current) {
+  BillDayRange r{today.addDays(-kBillDaysBack), today, today};
   if (current) {
     const QDate day = dayOf(*current);
     if (day.isValid()) r.initial = std::clamp(day, r.earliest, r.latest);

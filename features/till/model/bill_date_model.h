@@ -31,12 +31,12 @@ QList<DayChip> dayChips(const QDate& today, const std::optional<QString>& curren
 
 // The calendar's bounds and the day it opens on: the bill's day, else today, kept within the
 // bounds (a held bill resumed weeks later opens on the earliest day).
-struct DayRange {
+struct BillDayRange {
   QDate earliest;
   QDate latest;
   QDate initial;
 };
-DayRange dayRange(const QDate& today, const std::optional<QString>& current);
+BillDayRange dayRange(const QDate& today, const std::optional<QString>& current);
 
 // What the dialog hands on for a day picked in the calendar: empty text for today.
 QString chosenDay(const QDate& picked, const QDate& today);

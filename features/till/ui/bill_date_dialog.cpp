@@ -51,7 +51,7 @@ void BillDateDialog::choose(const QString& day) {
 }
 
 void BillDateDialog::openCalendar() {
-  const DayRange range = dayRange(today_, current_);
+  const BillDayRange range = dayRange(today_, current_);
   auto* picker = new QDialog(this);
   picker->setObjectName(QStringLiteral("billDateCalendar"));
   picker->setAttribute(Qt::WA_DeleteOnClose);

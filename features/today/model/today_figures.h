@@ -15,17 +15,17 @@
 
 namespace ivrelt {
 
-struct ReportWindow {
+struct TodayWindow {
   Instant from;
   Instant to;
-  friend bool operator==(const ReportWindow&, const ReportWindow&) = default;
+  friend bool operator==(const TodayWindow&, const TodayWindow&) = default;
 };
 
 // Today from the start of the shop day (on the shop's UTC+6 clock) to now; yesterday the same
 // span a day earlier, so that a morning is never set against a whole day.
 struct TodayWindows {
-  ReportWindow today;
-  ReportWindow yesterday;
+  TodayWindow today;
+  TodayWindow yesterday;
   friend bool operator==(const TodayWindows&, const TodayWindows&) = default;
 };
 TodayWindows todayWindows(const Instant& nowUtc);

@@ -229,7 +229,7 @@ TEST(AnalyticsPnl, StatementLinesLeaveOutZeroFeesAndTaxAndMarkWhatIsTakenOff) {
       j["pnl"]["codFees"] = c.codFees;
       j["pnl"]["tax"] = c.tax;
     });
-    const std::vector<StatementLine> lines = statementLines(s, o);
+    const std::vector<PnlLine> lines = statementLines(s, o);
     ASSERT_EQ(lines.size(), c.labels.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const bool divider = std::string(c.labels[i]).empty();

@@ -206,7 +206,7 @@ TEST(AnalyticsScreen, FailedSourcesStayInTheirPanelAndAFailedRefreshKeepsTheFigu
   container.notifier(analyticsRangeProvider).set(AnalyticsRange::days30);
   AnalyticsWindowScope w;
   AnalyticsScreen* screen = r.open(w.window);
-  OrdersTab* tab = screen->ordersTab();
+  AnalyticsOrdersTab* tab = screen->ordersTab();
   ASSERT_TRUE(spinUntil([&] { return tab->sourcesStates()->state() == PageState::failed; }));
   ASSERT_TRUE(spinUntil([&] { return tab->states()->state() == PageState::content; }));
   EXPECT_EQ(tab->cards()->cards().size(), 6u);

@@ -104,7 +104,7 @@ struct ConnectionsRig {
     EXPECT_TRUE(entry.has_value());
     window.show();
     auto* d =
-        new GatewayDialog(&window, PaymentCommands(rig.container->read(apiProvider)), *entry, std::move(existing));
+        new GatewayDialog(&window, GatewayCommands(rig.container->read(apiProvider)), *entry, std::move(existing));
     d->show();
     drainEvents();
     return d;

@@ -336,7 +336,7 @@ TEST_F(ConversationServiceTest, ThePickerShowsOnlyTheNewestSearchsAnswer) {
     return FakeAnswer::json(Json{{"data", Json::array({customer("cu-new", "Rahim")})}});
   });
   const auto searches = [&] { return sent("GET", "/api/v1/app/customers"); };
-  CustomerSearch search(rig.container->read(apiProvider), rig.container->read(screenSchedulerProvider));
+  ThreadCustomerSearch search(rig.container->read(apiProvider), rig.container->read(screenSchedulerProvider));
   EXPECT_TRUE(search.loading());
   search.start();
   ASSERT_TRUE(spinUntil([&] { return search.results().has_value(); }));

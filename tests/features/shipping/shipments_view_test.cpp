@@ -198,8 +198,8 @@ TEST(ShipmentDetail, HeadingBadgesRowsAndTimeline) {
   EXPECT_EQ(full.heading, QStringLiteral("Steadfast · #1042"));
   EXPECT_TRUE(full.openOrder);
   ASSERT_EQ(full.badges.size(), 3u);
-  EXPECT_EQ(full.badges[1], (DetailBadge{QStringLiteral("Exchange"), Tone::info}));
-  EXPECT_EQ(full.badges[2], (DetailBadge{QStringLiteral("Cash owed to you"), Tone::warn}));
+  EXPECT_EQ(full.badges[1], (ShipmentBadge{QStringLiteral("Exchange"), Tone::info}));
+  EXPECT_EQ(full.badges[2], (ShipmentBadge{QStringLiteral("Cash owed to you"), Tone::warn}));
   EXPECT_EQ(rows(full), (std::vector<std::pair<QString, QString>>{
                             {"Courier says", "Delivered to customer"},
                             {"Tracking", "SF-88120"},
@@ -248,7 +248,7 @@ TEST(ShipmentDetail, HeadingBadgesRowsAndTimeline) {
   EXPECT_EQ(consignment.rows[1].value, QStringLiteral("C-55"));
   const ShipmentDetailView handedOver =
       shipmentDetailView(en, test::shipment({{"codCollectedAt", "2026-12-15T08:00:00.000Z"}}), true);
-  EXPECT_EQ(handedOver.badges.back(), (DetailBadge{QStringLiteral("Cash handed over"), Tone::good}));
+  EXPECT_EQ(handedOver.badges.back(), (ShipmentBadge{QStringLiteral("Cash handed over"), Tone::good}));
 }
 
 }  // namespace

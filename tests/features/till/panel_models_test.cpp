@@ -542,7 +542,7 @@ TEST(BillDateModel, ChipsRangeAndMoment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const DayRange r = dayRange(today, c.day);
+    const BillDayRange r = dayRange(today, c.day);
     EXPECT_EQ(r.earliest, QDate(2026, 2, 7));
     EXPECT_EQ(r.latest, today);
     EXPECT_EQ(r.initial, c.initial);

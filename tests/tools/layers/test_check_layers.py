@@ -100,6 +100,27 @@ class LayerCheck(unittest.TestCase):
         rc, err = self.check(files, allowed=["features/sales/ui/sale_screen", "features/pos/ui/", "features/inbox/ui/"])
         self.assertIn("features/sales/ui/sale_screen.cpp:1:", err)
 
+    def test_a_class_name_defined_twice_in_one_namespace_fails(self):
+        # Two areas' structs of one name: the program links both, and one's inline destructor or
+        # operator == runs on the other's objects.
+        till = "namespace ivrelt {\n\nstruct DayRange {\n  QDate earliest;\n  QDate latest;\n};\n\n}  // namespace ivrelt\n"
+        fmt = "namespace ivrelt {\nstruct DayRange {\n  QDate first;\n};\n}  // namespace ivrelt\n"
+        rc, err = self.check({"features/pos/model/days.h": till, "core/format/day_range.h": fmt})
+        self.assertEqual(rc, 1)
+        self.assertIn("features/pos/model/days.h:3: error: class ivrelt::DayRange is also defined in "
+                      "core/format/day_range.h:2", err)
+        # Not a clash: other namespaces, an anonymous namespace, a forward declaration, a nested
+        # class defined out of line, and a class's header and source.
+        rc, err = self.check({
+            "core/format/day_range.h": fmt,
+            "core/db/table.h": "namespace ivrelt::db {\nstruct DayRange {\n};\n}  // namespace ivrelt::db\n",
+            "features/pos/model/a.cpp": "namespace ivrelt {\nnamespace {\nstruct DayRange {\n};\n}  // namespace\n"
+                                        "class DayRange;\nstruct DayRange::Part {\n};\n}  // namespace ivrelt\n",
+            "features/pos/model/store.h": "namespace ivrelt {\nclass Store : public QObject {\n};\n}  // namespace ivrelt\n",
+            "features/pos/model/store.cpp": "namespace ivrelt {\nstruct Store::Slot {\n};\n}  // namespace ivrelt\n",
+        })
+        self.assertEqual((rc, err), (0, ""))
+
 
 if __name__ == "__main__":
     unittest.main()
