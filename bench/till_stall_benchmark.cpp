@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -94,7 +95,7 @@ constexpr std::array<const char*, kPhases> kLabels = {
     "  of them: the quick-product dialog opening",
     "  of them: the quick-product dialog closing",
     "  of them: a hold (F8)",
-    "a cash sale, until 6 s later",
+    "a sale (F4, the pay panel), until 6 s later",
     "three catalogue refreshes (the till's timer)",
     "200 scans offline (the service stopped)",
 };
@@ -219,7 +220,10 @@ class Probe {
 
 class TillRun {
  public:
-  explicit TillRun(int items) : items_(items), catalogue_(bench::catalogueOf(items)) {}
+  explicit TillRun(int items) : items_(items) {
+    for (const api::CounterItemDto& item : bench::catalogueOf(items))
+      if (item.barcode && !item.tracked) sellable_.append(*item.barcode);
+  }
 
   int run() {
     if (!registerFonts()) return fail("no fonts");
@@ -276,10 +280,10 @@ class TillRun {
     probe_.begin(kScansOffline);
     int found = 0;
     for (int n = 0; n < 200; ++n) {
-      const int before = int(till().cart.lines.size());
+      const int before = int(till().cart.lines.units());
       const bool known = n % 2 == 0;
       typeCode(known ? knownCode(1000 + n) : unknownCode(1000 + n));
-      if (known && test::spinUntil([&] { return int(till().cart.lines.size()) != before; }, 5s)) ++found;
+      if (known && test::spinUntil([&] { return int(till().cart.lines.units()) != before; }, 5s)) ++found;
       if (!known) idle(5);
       if (n % 20 == 19) container_->notifier(tillProvider).clearBill();
     }
@@ -308,14 +312,9 @@ class TillRun {
     return c && c->size() == items_ && index && index->isOf(*c);
   }
 
-  // The n-th item with a barcode, walking the catalogue with a stride so that codes come from
-  // all over it.
-  QString knownCode(int n) const {
-    for (int step = 0;; ++step) {
-      const auto& item = catalogue_[qsizetype((qint64(n + step) * 7919) % catalogue_.size())];
-      if (item.barcode) return *item.barcode;
-    }
-  }
+  // The n-th of the items the till sells without asking (not counted, so never short of stock),
+  // picked with a stride so that codes come from all over the catalogue.
+  QString knownCode(int n) const { return sellable_[qsizetype((qint64(n) * 7919) % sellable_.size())]; }
   static QString unknownCode(int n) { return QStringLiteral("2990000%1").arg(n, 6, 10, QLatin1Char('0')); }
 
   // As a keyboard-wedge scanner types: the code's keys and Enter, into what has the focus.
@@ -325,15 +324,12 @@ class TillRun {
     QTest::keyClicks(target, code);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target, Qt::Key_Return);
   }
-  void press(Qt::Key key) {
-    QWidget* target = QApplication::focusWidget();
-    QTest::keyClick(target ? target : screen_, key);
-  }
+  // A function key, to the window as the platform delivers it: the till's keys are read there.
+  void press(Qt::Key key) { QTest::keyClick(screen_->window()->windowHandle(), key); }
 
-  QPointer<QuickProductDialog> shownQuickProduct() const {
-    for (auto* dialog : app_->window()->findChildren<QuickProductDialog*>())
-      if (dialog->isVisible()) return dialog;
-    return nullptr;
+  // Read as the screen reads it, cheaply: the probe counts whatever the bench does here too.
+  static QPointer<QuickProductDialog> shownQuickProduct() {
+    return qobject_cast<QuickProductDialog*>(QApplication::activeModalWidget());
   }
 
   bool scansOnline() {
@@ -342,12 +338,14 @@ class TillRun {
     int dialogs = 0;
     int holds = 0;
     for (int n = 0; n < 200; ++n) {
-      const int before = int(till().cart.lines.size());
+      const int before = int(till().cart.lines.units());
       if (n % 10 == 9) {
         probe_.beginInner(kQuickOpen);
-        typeCode(unknownCode(n));
+        // As the key filter hands over a scanner's burst: typed into the field, an unknown code
+        // waits for the field's own search first.
+        screen_->scanned(unknownCode(n));
         QPointer<QuickProductDialog> dialog;
-        test::spinUntil([&] { return (dialog = shownQuickProduct()) != nullptr; }, 10s);
+        test::spinUntil([&] { return (dialog = shownQuickProduct()) != nullptr; }, 20s);
         idle(300);
         probe_.endInner();
         if (!dialog) continue;
@@ -360,7 +358,16 @@ class TillRun {
         continue;
       }
       typeCode(knownCode(n));
-      if (test::spinUntil([&] { return int(till().cart.lines.size()) != before; }, 10s)) ++added;
+      if (test::spinUntil([&] { return int(till().cart.lines.units()) != before; }, 10s)) {
+        ++added;
+      } else if (added == 0) {
+        // Nothing reaches the bill: the figures would say nothing.
+        QWidget* focus = QApplication::focusWidget();
+        std::printf("failed: a scan of %s added nothing (focus %s, field \"%s\", online %d)\n",
+                    qPrintable(knownCode(n)), focus ? qPrintable(focus->objectName()) : "none",
+                    qPrintable(screen_->searchField()->text()), int(till().online));
+        return false;
+      }
       if (n % 40 == 38) {
         const qsizetype parked = till().parked.size();
         probe_.beginInner(kHold);
@@ -384,14 +391,24 @@ class TillRun {
 
   bool cashSale() {
     for (int n = 0; n < 3; ++n) {
-      const int before = int(till().cart.lines.size());
+      const int before = int(till().cart.lines.units());
       typeCode(knownCode(500 + n));
-      test::spinUntil([&] { return int(till().cart.lines.size()) != before; }, 10s);
+      test::spinUntil([&] { return int(till().cart.lines.units()) != before; }, 10s);
     }
     probe_.begin(kSale);
     QElapsedTimer since;
     since.start();
     press(Qt::Key_F4);
+    // Cash, more than the bill: the change is given back.
+    QLineEdit* amount = nullptr;
+    test::spinUntil([&] {
+      if (QWidget* panel = screen_->rightPanel()) amount = panel->findChild<QLineEdit*>(QStringLiteral("payAmount"));
+      return amount && amount->isVisible();
+    });
+    if (amount) {
+      amount->selectAll();
+      QTest::keyClicks(amount, QStringLiteral("10000000"));
+    }
     QPushButton* complete = nullptr;
     test::spinUntil(
         [&] {
@@ -408,8 +425,16 @@ class TillRun {
     }
     idle(int(std::max<qint64>(0, 6000 - since.elapsed())));
     probe_.print(kSale);
-    std::printf("note sale: %s\n", done ? "completed" : "not completed");
-    if (done) container_->notifier(tillProvider).newSale();
+    std::printf("note sale: %s (%d units, panel %d, amount %s, complete %s)\n", done ? "completed" : "not completed",
+                int(till().cart.lines.units()), int(till().panel), amount ? "found" : "none",
+                complete ? (complete->isEnabled() ? "enabled" : "disabled") : "none");
+    if (done) {
+      container_->notifier(tillProvider).newSale();
+    } else {
+      // Back to an empty bill, so that the scans after are not refused as scans while paying.
+      container_->notifier(tillProvider).backToBill();
+      container_->notifier(tillProvider).clearBill();
+    }
     return true;
   }
 
@@ -426,7 +451,7 @@ class TillRun {
   }
 
   int items_;
-  QList<api::CounterItemDto> catalogue_;
+  QStringList sellable_;
   QProcess service_;
   int port_ = 0;
   Probe probe_;
