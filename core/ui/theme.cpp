@@ -506,6 +506,9 @@ void setInk(QWidget* widget, QColor AppColors::*token) {
 }
 
 void setDanger(QWidget* widget, bool danger) {
+  // A repolish per render of a screen would cost a style pass each time for nothing.
+  const QVariant was = widget->property(kDangerProperty);
+  if (was.isValid() && was.toBool() == danger) return;
   widget->setProperty(kDangerProperty, danger);
   repolish(widget);
 }

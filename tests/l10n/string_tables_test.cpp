@@ -47,7 +47,7 @@ TEST(StringTables, HoldEveryFamilyInTableOrder) {
       {"bar", 15},    {"bill", 41},     {"preview", 4},  {"menu", 8},     {"products", 28}, {"register", 7},
       {"date", 11},   {"line", 18},     {"inv", 42},     {"lg", 67},      {"lc", 38},       {"sc", 47},
       {"cart", 1},    {"receipt", 44},  {"ret", 18},     {"discount", 7}, {"pay", 37},      {"done", 16},
-      {"held", 8},    {"exchange", 17}, {"addTo", 7},    {"quote", 61},   {"customer", 32}, {"shift", 32},
+      {"held", 9},    {"exchange", 17}, {"addTo", 7},    {"quote", 61},   {"customer", 32}, {"shift", 32},
       {"tender", 11}, {"reg", 32},      {"session", 26}, {"movement", 6}, {"sales", 50},    {"sale", 9},
       {"dues", 18},   {"ledger", 15},   {"age", 5},      {"partner", 9},  {"dueEntry", 5},  {"duePay", 20},
       {"z", 12},      {"scan", 4},      {"sync", 14},    {"drawer", 25},  {"noSale", 5},    {"camera", 6},
@@ -57,8 +57,8 @@ TEST(StringTables, HoldEveryFamilyInTableOrder) {
       {"held", 1},    {"line", 1},      {"desk", 4},     {"sf", 1},       {"desk", 8},      {"m", 1},
       {"sf", 3},      {"desk", 31},     {"dues", 2},     {"desk", 74}};
   const auto& keys = englishTable().keys;
-  ASSERT_EQ(rowOrder().size(), 3918u);
-  ASSERT_EQ(keys.size(), 3918u);
+  ASSERT_EQ(rowOrder().size(), 3919u);
+  ASSERT_EQ(keys.size(), 3919u);
   std::vector<std::pair<std::string, int>> seen;
   for (const auto i : rowOrder()) {
     const std::string key(keys[i]);

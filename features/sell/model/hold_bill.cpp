@@ -10,8 +10,8 @@ QString unitsText(std::int64_t units, const PosStrings& texts) {
   return texts("bill.items", {{QStringLiteral("count"), QString::number(units)}});
 }
 
-bool holdBill(TillController& till, const PosStrings& texts) {
-  return till.park([texts](std::int64_t units) { return unitsText(units, texts); });
+bool holdBill(TillController& till, const PosStrings& texts, std::function<void(bool stored)> stored) {
+  return till.park([texts](std::int64_t units) { return unitsText(units, texts); }, std::move(stored));
 }
 
 }  // namespace ivrelt

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace ivrelt {
 
@@ -13,7 +14,8 @@ class TillController;
 // the held bills' rows.
 QString unitsText(std::int64_t units, const PosStrings& texts);
 
-// Holds the bill; false (nothing changes) for an empty bill.
-bool holdBill(TillController& till, const PosStrings& texts);
+// Holds the bill; false (nothing changes) for an empty bill. `stored` hears whether the device's
+// copy of the held bills was written.
+bool holdBill(TillController& till, const PosStrings& texts, std::function<void(bool stored)> stored = {});
 
 }  // namespace ivrelt

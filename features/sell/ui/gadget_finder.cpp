@@ -147,7 +147,19 @@ GadgetFinder::GadgetFinder(ProviderContainer& container, GadgetFinderModel::Choi
   error_->setWordWrap(true);
   column->addWidget(error_);
 
-  // ---- the found view, made once; its rows are shown or hidden
+  connect(brand_, &QLineEdit::textChanged, this, [this](const QString& text) { model_->setBrand(text); });
+  connect(modelField_, &QLineEdit::textChanged, this, [this](const QString& text) { model_->setModel(text); });
+  connect(brand_, &QLineEdit::returnPressed, this, guarded([this]() -> QCoro::Task<> { return model_->find(); }));
+  connect(modelField_, &QLineEdit::returnPressed, this, guarded([this]() -> QCoro::Task<> { return model_->find(); }));
+  connect(stop_, &QPushButton::clicked, this, [this] { model_->stopPolling(); });
+  connect(model_, &GadgetFinderModel::changed, this, [this] { refresh(); });
+  connect(model_, &GadgetFinderModel::notFound, this, &GadgetFinder::showNotFound);
+  render();
+}
+
+// The found view, made when a lookup first finds a gadget (most quick products are no gadget);
+// its rows are then shown or hidden.
+void GadgetFinder::buildFound() {
   found_ = new QWidget(this);
   found_->setObjectName(QStringLiteral("gadgetFoundView"));
   auto* foundColumn = new QVBoxLayout(found_);
@@ -242,13 +254,7 @@ GadgetFinder::GadgetFinder(ProviderContainer& container, GadgetFinderModel::Choi
   removeRow->addWidget(remove_);
   removeRow->addStretch(1);
   foundColumn->addLayout(removeRow);
-  column->addWidget(found_);
-
-  connect(brand_, &QLineEdit::textChanged, this, [this](const QString& text) { model_->setBrand(text); });
-  connect(modelField_, &QLineEdit::textChanged, this, [this](const QString& text) { model_->setModel(text); });
-  connect(brand_, &QLineEdit::returnPressed, this, guarded([this]() -> QCoro::Task<> { return model_->find(); }));
-  connect(modelField_, &QLineEdit::returnPressed, this, guarded([this]() -> QCoro::Task<> { return model_->find(); }));
-  connect(stop_, &QPushButton::clicked, this, [this] { model_->stopPolling(); });
+  static_cast<QVBoxLayout*>(layout())->addWidget(found_);
   connect(remove_, &QPushButton::clicked, this, [this] { model_->clear(); });
   connect(source_, &QPushButton::clicked, this, [this] {
     // Only a web address is ever kept here.
@@ -258,9 +264,7 @@ GadgetFinder::GadgetFinder(ProviderContainer& container, GadgetFinderModel::Choi
     const QVariant index = versions_->itemData(entry);
     if (index.isValid()) model_->chooseVersion(index.toInt());
   });
-  connect(model_, &GadgetFinderModel::changed, this, [this] { refresh(); });
-  connect(model_, &GadgetFinderModel::notFound, this, &GadgetFinder::showNotFound);
-  render();
+  renderFound();
 }
 
 QString GadgetFinder::errorLine() const { return error_->isHidden() ? QString() : error_->text(); }
@@ -283,6 +287,12 @@ void GadgetFinder::render() {
   setInk(searchingLong_, &AppColors::inkMuted);
   stop_->setText(buttonLabel(s("gadget.cancel")));
   setInk(error_, &AppColors::bad);
+  if (found_ != nullptr) renderFound();
+  refresh();
+}
+
+void GadgetFinder::renderFound() {
+  const PosStrings s = t(this);
   versionCaption_->setText(s("gadget.version"));
   specsHeading_->setText(s("gadget.specs"));
   featuresHeading_->setText(s("gadget.features"));
@@ -291,7 +301,6 @@ void GadgetFinder::render() {
   remove_->setText(buttonLabel(s("gadget.remove")));
   for (QLabel* thumb : thumbnails_)
     if (thumb->pixmap().isNull()) gadgetPlainSquare(thumb);
-  refresh();
 }
 
 void GadgetFinder::refresh() {
@@ -308,7 +317,8 @@ void GadgetFinder::refresh() {
   const std::optional<QString> error = model_->errorText(s);
   error_->setText(error.value_or(QString()));
   error_->setVisible(error.has_value() && !error->isEmpty());
-  found_->setVisible(phase == GadgetPhase::found);
+  if (phase == GadgetPhase::found && found_ == nullptr) buildFound();
+  if (found_ != nullptr) found_->setVisible(phase == GadgetPhase::found);
   if (phase == GadgetPhase::found) fillFound();
 }
 

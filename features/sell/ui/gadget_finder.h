@@ -42,6 +42,7 @@ class GadgetFinder : public Live<QFrame> {
   QLineEdit* modelField() const { return modelField_; }
   BusyButton* findButton() const { return find_; }
   QPushButton* stopButton() const { return stop_; }
+  // The found view's, none until a lookup first found a gadget.
   QPushButton* sourceButton() const { return source_; }
   QComboBox* versionBox() const { return versions_; }
   QPushButton* removeButton() const { return remove_; }
@@ -60,6 +61,8 @@ class GadgetFinder : public Live<QFrame> {
 
  private:
   void refresh();
+  void buildFound();
+  void renderFound();
   void fillFound();
   void showNotFound(const QString& brand, const QString& model, std::optional<api::GadgetNotFoundReason> reason);
   QCoro::Task<> loadPhotos(int generation, std::vector<std::optional<QUrl>> photos);
@@ -89,25 +92,25 @@ class GadgetFinder : public Live<QFrame> {
   QPushButton* stop_;
   QLabel* error_;
 
-  QWidget* found_;
-  QLabel* foundName_;
-  QLabel* checked_;
-  QPushButton* source_;
-  QLabel* category_;
-  QWidget* photoRow_;
+  QWidget* found_ = nullptr;
+  QLabel* foundName_ = nullptr;
+  QLabel* checked_ = nullptr;
+  QPushButton* source_ = nullptr;
+  QLabel* category_ = nullptr;
+  QWidget* photoRow_ = nullptr;
   std::vector<QLabel*> thumbnails_;
-  QLabel* photoCount_;
-  QLabel* versionCaption_;
-  QComboBox* versions_;
-  QLabel* specsHeading_;
-  QWidget* specBox_;
+  QLabel* photoCount_ = nullptr;
+  QLabel* versionCaption_ = nullptr;
+  QComboBox* versions_ = nullptr;
+  QLabel* specsHeading_ = nullptr;
+  QWidget* specBox_ = nullptr;
   std::vector<std::pair<QLabel*, QLabel*>> specs_;
-  QLabel* moreSpecs_;
-  QLabel* featuresHeading_;
+  QLabel* moreSpecs_ = nullptr;
+  QLabel* featuresHeading_ = nullptr;
   std::vector<QLabel*> features_;
-  QWidget* warningBox_;
+  QWidget* warningBox_ = nullptr;
   std::vector<ToneBox*> warnings_;
-  QPushButton* remove_;
+  QPushButton* remove_ = nullptr;
 };
 
 }  // namespace ivrelt

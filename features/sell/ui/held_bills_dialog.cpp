@@ -88,7 +88,12 @@ HeldBillsDialog::HeldBillsDialog(QWidget* parent, ProviderContainer& container)
   watch_ = new Watch(this, container_);
   watch_->on(tillProvider, [this](const TillState& state) {
     held_ = state.parked;
-    sync();
+    // Kept hidden between uses: a scan then costs it nothing.
+    if (isVisible()) {
+      sync();
+    } else {
+      stale_ = true;
+    }
   });
   render();
 }
@@ -176,6 +181,14 @@ void HeldBillsDialog::sync() {
   frame_->rowsChanged();
 }
 
+void HeldBillsDialog::showEvent(QShowEvent* event) {
+  if (stale_) {
+    stale_ = false;
+    sync();
+  }
+  Live<QDialog>::showEvent(event);
+}
+
 void HeldBillsDialog::render() {
   const PosStrings s = t(this);
   frame_->setTitle(s("held.title"));
@@ -185,14 +198,30 @@ void HeldBillsDialog::render() {
 
 QCoro::Task<> showHeldBills(QWidget* context, ProviderContainer& container) {
   if (context == nullptr) co_return;
-  auto* dialog = new HeldBillsDialog(context->window(), container);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Its rows and frame are built once: opening it again only shows them.
+  QWidget* window = context->window();
+  auto* dialog = window->findChild<HeldBillsDialog*>(QString(), Qt::FindDirectChildrenOnly);
+  if (dialog != nullptr && &dialog->container() != &container) {
+    delete dialog;
+    dialog = nullptr;
+  }
+  if (dialog == nullptr) dialog = new HeldBillsDialog(window, container);
   co_await openAndWait(dialog);
 }
 
 void holdCurrentBill(QWidget* context, ProviderContainer& container) {
   const PosStrings s = t(context);
-  if (holdBill(container.notifier(tillProvider), s)) showToast(context, s("bill.held"), ToastTone::good);
+  // The cashier hears once the device holds the bill too: a bill held only in memory is lost
+  // with the program, and they must know to resume it first.
+  QPointer<QWidget> where(context);
+  holdBill(container.notifier(tillProvider), s, [where, s](bool stored) {
+    if (!where) return;
+    if (stored) {
+      showToast(where, s("bill.held"), ToastTone::good);
+    } else {
+      showToast(where, s("held.notSaved"), ToastTone::bad);
+    }
+  });
 }
 
 }  // namespace ivrelt

@@ -29,9 +29,11 @@ class HeldBillsDialog : public Live<QDialog> {
   void resumeAt(int index);
   void discardAt(int index);
   bool showsNone() const;
+  ProviderContainer& container() const { return container_; }
 
  protected:
   void render() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void sync();
@@ -43,9 +45,11 @@ class HeldBillsDialog : public Live<QDialog> {
   ListDialogFrame* frame_;
   RowList* rows_;
   Watch* watch_;
+  // The rows lag the till while the dialog is hidden between uses; brought up to date on show.
+  bool stale_ = false;
 };
 
-// Modal; completes when it closes.
+// Modal; completes when it closes. Built once per window and kept, hidden, between uses.
 QCoro::Task<> showHeldBills(QWidget* context, ProviderContainer& container);
 
 // Holds the current bill and says so: the screen's hold of F8 and the More menu.

@@ -26,6 +26,7 @@
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/own_style_sheet.h"
 #include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/screen_timer.h"
@@ -278,22 +279,8 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
   progressBox->addWidget(new Spinner(progress_, 28), 0, Qt::AlignCenter);
   stack_->addWidget(progress_);
 
-  forbidden_ = new EmptyState({}, glyphIcon(Glyph::lock, Qt::black), {}, stack_);
-  forbidden_->setObjectName(QStringLiteral("tillForbidden"));
-  stack_->addWidget(forbidden_);
-
-  noRegisterPage_ = new QWidget(stack_);
-  auto* noRegisterBox = new QVBoxLayout(noRegisterPage_);
-  goToRegisters_ = new QPushButton;
-  goToRegisters_->setObjectName(QStringLiteral("tillGoToRegisters"));
-  setUiRole(goToRegisters_, UiRole::filledButton);
-  connect(goToRegisters_, &QPushButton::clicked, this, [this] {
-    if (open_) open_(QStringLiteral("/pos/shift"));
-  });
-  noRegister_ = new EmptyState({}, navIcon(NavIcon::sell, Qt::black), {.action = goToRegisters_}, noRegisterPage_);
-  noRegister_->setObjectName(QStringLiteral("tillNoRegister"));
-  noRegisterBox->addWidget(noRegister_, 0, Qt::AlignCenter);
-  stack_->addWidget(noRegisterPage_);
+  // The pages for a member without the right, a shop without registers and a closed shift are
+  // built when first shown: a till that sells never needs them.
 
   main_ = new QWidget(stack_);
   auto* column = new QVBoxLayout(main_);
@@ -303,14 +290,6 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
   body_ = new QStackedWidget(main_);
   column->addWidget(body_, 1);
 
-  openShift_ = new QPushButton;
-  openShift_->setObjectName(QStringLiteral("tillOpenShift"));
-  setUiRole(openShift_, UiRole::filledButton);
-  connect(openShift_, &QPushButton::clicked, this, guarded([this]() -> QCoro::Task<> { return openShift(); }));
-  closed_ = new EmptyState({}, navIcon(NavIcon::shift, Qt::black), {.action = openShift_});
-  closed_->setObjectName(QStringLiteral("tillClosedShift"));
-  closedCard_ = new Panel(closed_, {}, body_);
-  body_->addWidget(closedCard_);
   selling_ = buildSelling(body_);
   body_->addWidget(selling_);
   stack_->addWidget(main_);
@@ -409,9 +388,7 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   firstRun_->setObjectName(QStringLiteral("tillFirstRunSlot"));
   auto* firstRunBox = new QVBoxLayout(firstRun_);
   firstRunBox->setContentsMargins(0, 0, 0, 0);
-  auto* card = new FirstRunCard(container_, firstRun_);
-  card->setObjectName(QStringLiteral("tillFirstRun"));
-  firstRunBox->addWidget(card);
+  // The card itself is built the first time the slot shows (managers only).
   firstRun_->hide();
   leftColumn->addWidget(firstRun_);
 
@@ -500,6 +477,45 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   rightColumn_->setContentsMargins(0, 0, 0, 0);
   row->addWidget(rightCard_);
   return selling;
+}
+
+void TillScreen::buildForbidden() {
+  forbidden_ = new EmptyState({}, glyphIcon(Glyph::lock, Qt::black), {}, stack_);
+  forbidden_->setObjectName(QStringLiteral("tillForbidden"));
+  stack_->addWidget(forbidden_);
+}
+
+void TillScreen::buildNoRegister() {
+  noRegisterPage_ = new QWidget(stack_);
+  auto* noRegisterBox = new QVBoxLayout(noRegisterPage_);
+  goToRegisters_ = new QPushButton;
+  goToRegisters_->setObjectName(QStringLiteral("tillGoToRegisters"));
+  setUiRole(goToRegisters_, UiRole::filledButton);
+  connect(goToRegisters_, &QPushButton::clicked, this, [this] {
+    if (open_) open_(QStringLiteral("/pos/shift"));
+  });
+  noRegister_ = new EmptyState({}, navIcon(NavIcon::sell, Qt::black), {.action = goToRegisters_}, noRegisterPage_);
+  noRegister_->setObjectName(QStringLiteral("tillNoRegister"));
+  noRegisterBox->addWidget(noRegister_, 0, Qt::AlignCenter);
+  stack_->addWidget(noRegisterPage_);
+}
+
+void TillScreen::buildClosedShift() {
+  openShift_ = new QPushButton;
+  openShift_->setObjectName(QStringLiteral("tillOpenShift"));
+  setUiRole(openShift_, UiRole::filledButton);
+  connect(openShift_, &QPushButton::clicked, this, guarded([this]() -> QCoro::Task<> { return openShift(); }));
+  closed_ = new EmptyState({}, navIcon(NavIcon::shift, themeColorsOrLight().brandInk), {.action = openShift_});
+  closed_->setObjectName(QStringLiteral("tillClosedShift"));
+  closedCard_ = new Panel(closed_, {}, body_);
+  body_->addWidget(closedCard_);
+}
+
+void TillScreen::buildFirstRunCard() {
+  firstRunBuilt_ = true;
+  auto* card = new FirstRunCard(container_, firstRun_);
+  card->setObjectName(QStringLiteral("tillFirstRun"));
+  firstRun_->layout()->addWidget(card);
 }
 
 bool TillScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -790,16 +806,21 @@ void TillScreen::renderTopBar(const PosStrings& s) {
   }
   shiftBadge_->setVisible(view_.shiftBadge.shown);
   shiftText_->setText(view_.shiftBadge.label);
-  shiftDot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(colors.good.name()));
+  setOwnStyleSheet(shiftDot_, QStringLiteral("background: %1; border-radius: 4px;").arg(colors.good.name()));
 
   sync_->setVisible(view_.sync.shown);
   sync_->setText(buttonLabel(view_.sync.label));
-  sync_->setIcon(
-      glyphIcon(view_.offline ? Glyph::cloudOff : Glyph::refresh, view_.sync.danger ? colors.bad : colors.inkSoft, 18));
+  // Painted again only when what it shows changed: a render comes with every scan.
+  const QColor syncInk = view_.sync.danger ? colors.bad : colors.inkSoft;
+  const QString syncLook = syncInk.name() + (view_.offline ? u'o' : u'i');
+  if (syncLook != syncLook_) {
+    syncLook_ = syncLook;
+    sync_->setIcon(glyphIcon(view_.offline ? Glyph::cloudOff : Glyph::refresh, syncInk, 18));
+  }
   setDanger(sync_, false);
-  sync_->setStyleSheet(view_.sync.danger
-                           ? QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(colors.bad.name())
-                           : QString());
+  setOwnStyleSheet(sync_, view_.sync.danger
+                              ? QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(colors.bad.name())
+                              : QString());
 
   const QString customer = view_.customer.label;
   customer_->setText(buttonLabel(customer_->fontMetrics().elidedText(customer, Qt::ElideRight, kTillCustomerWidth)));
@@ -851,7 +872,10 @@ void TillScreen::renderProductArea(const PosStrings& s) {
     case ProductsShow::empty:
       empty_->setTitle(area_.emptyTitle);
       empty_->setBody(area_.emptyBody);
-      empty_->setIcon(glyphIcon(Glyph::eyeOff, themeColorsOrLight().brandInk));
+      if (const QString look = themeColorsOrLight().brandInk.name(); look != emptyLook_) {
+        emptyLook_ = look;
+        empty_->setIcon(glyphIcon(Glyph::eyeOff, themeColorsOrLight().brandInk));
+      }
       listStack_->setCurrentWidget(emptyCard_);
       break;
     case ProductsShow::grid: {
@@ -890,11 +914,13 @@ void TillScreen::render() {
       stack_->setCurrentWidget(progress_);
       return;
     case TillShows::forbidden:
+      if (forbidden_ == nullptr) buildForbidden();
       forbidden_->setTitle(s("desk.error.forbidden"));
       forbidden_->setIcon(glyphIcon(Glyph::lock, colors.brandInk));
       stack_->setCurrentWidget(forbidden_);
       return;
     case TillShows::noRegister:
+      if (noRegisterPage_ == nullptr) buildNoRegister();
       noRegister_->setTitle(s("register.none"));
       noRegister_->setBody(s("register.noneBody"));
       noRegister_->setIcon(navIcon(NavIcon::sell, colors.brandInk));
@@ -919,16 +945,24 @@ void TillScreen::render() {
   }
   renderTopBar(s);
 
-  closed_->setTitle(view_.closedTitle);
-  closed_->setBody(view_.closedBody);
-  closed_->setIcon(navIcon(NavIcon::shift, colors.brandInk));
-  openShift_->setText(buttonLabel(s("register.open")));
-  openShift_->setVisible(view_.openShiftShown);
+  // The icons follow the theme; painted again only when it changed.
+  const QString iconLook = colors.brandInk.name() + colors.inkMuted.name();
+  const bool paintIcons = iconLook != iconLook_;
+  iconLook_ = iconLook;
+  if (view_.shows == TillShows::closedShift && closedCard_ == nullptr) buildClosedShift();
+  if (closedCard_ != nullptr) {
+    closed_->setTitle(view_.closedTitle);
+    closed_->setBody(view_.closedBody);
+    if (paintIcons) closed_->setIcon(navIcon(NavIcon::shift, colors.brandInk));
+    openShift_->setText(buttonLabel(s("register.open")));
+    openShift_->setVisible(view_.openShiftShown);
+  }
   body_->setCurrentWidget(view_.shows == TillShows::selling ? selling_ : static_cast<QWidget*>(closedCard_));
 
+  if (view_.firstRunCard && !firstRunBuilt_) buildFirstRunCard();
   firstRun_->setVisible(view_.firstRunCard);
   search_->setPlaceholderText(view_.searchHint);
-  searchIcon_->setIcon(tillSearchIcon(colors.inkMuted));
+  if (paintIcons) searchIcon_->setIcon(tillSearchIcon(colors.inkMuted));
   viewToggle_->setToolTip(view_.viewToggleTip);
   viewToggle_->setText(view_.listView ? QStringLiteral("▦") : QStringLiteral("☰"));
   renderProductArea(s);

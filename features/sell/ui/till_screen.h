@@ -94,6 +94,10 @@ class TillScreen : public Live<QWidget> {
   // (Re)subscribes to the replay results of the current till controller.
   void followSyncResults();
   void buildTopBar(QWidget* parent, QVBoxLayout* column);
+  void buildForbidden();
+  void buildNoRegister();
+  void buildClosedShift();
+  void buildFirstRunCard();
   QWidget* buildSelling(QWidget* parent);
   void renderTopBar(const PosStrings& s);
   void renderProductArea(const PosStrings& s);
@@ -157,7 +161,8 @@ class TillScreen : public Live<QWidget> {
   EmptyState* closed_ = nullptr;
   QPushButton* openShift_ = nullptr;
   QWidget* selling_ = nullptr;
-  QWidget* firstRun_ = nullptr;  // the first-run card, for managers
+  QWidget* firstRun_ = nullptr;  // the first-run card's slot, for managers
+  bool firstRunBuilt_ = false;
   QLineEdit* search_ = nullptr;
   QAction* searchIcon_ = nullptr;
   QToolButton* viewToggle_ = nullptr;
@@ -179,6 +184,10 @@ class TillScreen : public Live<QWidget> {
   std::shared_ptr<void> syncListen_;
   std::weak_ptr<NotifierBase> syncSource_;  // the controller syncListen_ listens to
   Watch* watch_ = nullptr;
+  // What the painted icons were last painted for (their colours and state).
+  QString syncLook_;
+  QString iconLook_;
+  QString emptyLook_;
 };
 
 }  // namespace ivrelt

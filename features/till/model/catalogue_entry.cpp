@@ -169,17 +169,21 @@ QCoro::Task<CatalogueStore> fetchCatalogue(std::shared_ptr<api::AppPosClient> cl
   const std::shared_ptr<net::HttpClient> http = client->httpClient();
   net::HttpResponse response = co_await http->fetch(std::move(options));
   const QByteArray* bytes = std::get_if<QByteArray>(&response.data);
-  const QByteArray body = bytes ? *bytes : QByteArray();
+  QByteArray body = bytes ? *bytes : QByteArray();
   response.data = {};
   if (body.isEmpty()) throw catalogueAnswerError("the answer has no body");
   if (!net::isJsonMediaType(response.headers.value(QStringLiteral("content-type"))))
     throw catalogueAnswerError("the answer is not JSON");
   // As deep as the client reads any answer; up to 50,000 items are read off the UI thread, a
   // small answer at once, as the client parses its answers.
-  auto decode = [body] { return catalogueFrom(body.cbegin(), body.cend(), net::QtHttpClient::kMaxJsonDepth); };
+  // The body is handed over, not shared: its megabytes are unmapped on the worker, not here.
+  const bool large = body.size() >= net::HttpClientOptions().backgroundDecodeFrom;
+  auto decode = [body = std::move(body)] {
+    return catalogueFrom(body.cbegin(), body.cend(), net::QtHttpClient::kMaxJsonDepth);
+  };
   std::optional<CatalogueStore> items;
-  if (body.size() >= net::HttpClientOptions().backgroundDecodeFrom) {
-    QFuture<std::optional<CatalogueStore>> decoding = QtConcurrent::run(decode);
+  if (large) {
+    QFuture<std::optional<CatalogueStore>> decoding = QtConcurrent::run(std::move(decode));
     items = co_await decoding;
   } else {
     items = decode();

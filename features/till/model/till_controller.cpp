@@ -104,6 +104,22 @@ QString parkedText(const QList<ParkedCart>& parked) {
   return dumpJson(j);
 }
 
+// The held bills' text is made on the database's thread, in the order of the writes: twenty long
+// bills need not hold up the screen. `stored` hears the outcome.
+QCoro::Task<> writeParkedText(std::shared_ptr<AppDatabase> db, QString tenant, QList<ParkedCart> parked,
+                              std::function<void(bool stored)> stored) {
+  std::function<std::optional<QString>()> render = [parked = std::move(parked)] {
+    return std::optional<QString>(parkedText(parked));
+  };
+  bool written = true;
+  try {
+    co_await db->tillWriteRendered(tenant, till_keys::parked, std::move(render));
+  } catch (...) {
+    written = false;
+  }
+  if (stored) stored(written);
+}
+
 std::optional<QString> chooseRegister(const PosContext& context, const std::optional<QString>& stored) {
   const auto active = context.activeRegisters();
   if (stored) {
@@ -529,8 +545,12 @@ ParkedCart TillController::holdNow(const CartState& cart, const QString& label,
   return held;
 }
 
-void TillController::writeParked(const QList<ParkedCart>& parked) const {
-  write(till_keys::parked, parkedText(parked));
+void TillController::writeParked(const QList<ParkedCart>& parked, std::function<void(bool stored)> stored) const {
+  if (state().tenantId.isEmpty()) {
+    if (stored) stored(false);
+    return;
+  }
+  runDetached(writeParkedText(database(), state().tenantId, parked, std::move(stored)));
 }
 
 namespace {
@@ -567,7 +587,7 @@ void TillController::holdBeforeReplacing(TillState::Changes& more) {
   more.parked = parked;
 }
 
-bool TillController::park(const std::function<QString(std::int64_t)>& label) {
+bool TillController::park(const std::function<QString(std::int64_t)>& label, std::function<void(bool stored)> stored) {
   const CartState& cart = state().cart;
   if (cart.lines.isEmpty() || state().panel == TillPanel::pay) return false;
   // A bill whose payment went out without an answer is labelled so however it is set aside:
@@ -577,7 +597,7 @@ bool TillController::park(const std::function<QString(std::int64_t)>& label) {
   // Held before the payment entry goes: a crash in between leaves the key in both places.
   parked.prepend(holdNow(cart, text, billPayKey()));
   trimHeld(parked);
-  writeParked(parked);
+  writeParked(parked, std::move(stored));
   TillState::Changes more;
   more.parked = parked;
   if (parked.front().exchange || parked.front().addTo) {

@@ -90,7 +90,9 @@ class TillController : public Notifier<TillState> {
   // ---- held bills ----
   // A held bill takes the key of its payment along, and a resumed one pays under it again.
   // False (and nothing changes) for a bill without lines, and while the pay panel is open.
-  bool park(const std::function<QString(std::int64_t units)>& label);
+  // `stored` hears, once the device's copy of the held bills was written or failed, whether it
+  // was written; the bill is held in memory either way.
+  bool park(const std::function<QString(std::int64_t units)>& label, std::function<void(bool stored)> stored = {});
   // Refused (false) while the pay panel is open (the bill being paid stays), and while an
   // exchange or an addition is open, unless `held` is a bill of that same draft.
   bool resume(const ParkedCart& held, const QString& swappedLabel);
@@ -166,7 +168,7 @@ class TillController : public Notifier<TillState> {
   void trace(const char* point) const;
   void write(const QString& key, const std::optional<QString>& text) const;
   void setCart(const CartState& cart, TillState::Changes more = {});
-  void writeParked(const QList<ParkedCart>& parked) const;
+  void writeParked(const QList<ParkedCart>& parked, std::function<void(bool stored)> stored = {}) const;
   void dropPayment(TillState::Changes& changes) const;
   // The bill's key when a payment of it started, else none.
   std::optional<QString> billPayKey() const;

@@ -15,6 +15,7 @@
 #include "core/money/money.h"
 #include "core/state/watch.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/own_style_sheet.h"
 #include "core/ui/plain_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -295,9 +296,9 @@ void BillPanel::render() {
   dateChip_->setText(v.billDate ? shortBillDay(*v.billDate, s.locale()) : s("date.today"));
   dateChip_->setToolTip(s("date.title"));
   dateChip_->setIcon(calendarIcon(dateInk));
-  dateChip_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: 14px; "
-                                          "padding: 3px 10px; }")
-                               .arg(dateInk.name(), v.billDate ? c.warn.name() : c.border.name()));
+  setOwnStyleSheet(dateChip_, QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: 14px; "
+                                             "padding: 3px 10px; }")
+                                  .arg(dateInk.name(), v.billDate ? c.warn.name() : c.border.name()));
   customerChip_->setVisible(v.customer.has_value());
   if (v.customer) {
     const QFontMetrics metrics(customerChip_->font());
@@ -311,7 +312,7 @@ void BillPanel::render() {
 
   const QString bannerStyle = QStringLiteral("QFrame#billBanner { background: %1; border-radius: 10px; }");
   quotation_->setVisible(v.quotation);
-  quotation_->setStyleSheet(bannerStyle.arg(c.infoSoft.name()));
+  setOwnStyleSheet(quotation_, bannerStyle.arg(c.infoSoft.name()));
   if (till.cart.quotation) {
     const CartQuotation& q = *till.cart.quotation;
     quotationTitle_->setText(s("quote.banner", {{QStringLiteral("number"), q.number}}));
@@ -324,7 +325,7 @@ void BillPanel::render() {
     quotationCancel_->setText(buttonLabel(s("quote.cancel")));
   }
   addTo_->setVisible(till.addTo.has_value());
-  addTo_->setStyleSheet(bannerStyle.arg(c.brandTint.name()));
+  setOwnStyleSheet(addTo_, bannerStyle.arg(c.brandTint.name()));
   if (till.addTo) {
     addToTitle_->setText(QStringLiteral("+ ") +
                          s("addTo.banner", {{QStringLiteral("number"), till.addTo->orderNumber}}));
@@ -333,7 +334,7 @@ void BillPanel::render() {
     setToneInk(addToAlready_, Tone::neutral);
   }
   exchange_->setVisible(till.exchange.has_value());
-  exchange_->setStyleSheet(bannerStyle.arg(c.goodSoft.name()));
+  setOwnStyleSheet(exchange_, bannerStyle.arg(c.goodSoft.name()));
   if (till.exchange) {
     exchangeTitle_->setText(QStringLiteral("⇄ ") +
                             s("exchange.from", {{QStringLiteral("number"), till.exchange->orderNumber}}));

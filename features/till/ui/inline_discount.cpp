@@ -10,6 +10,7 @@
 #include "core/format/money_input.h"
 #include "core/money/money.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/own_style_sheet.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/till/model/bill_panel_model.h"
@@ -100,7 +101,8 @@ void InlineDiscount::render() {
                                                                    : money(discount_->value, currency_);
     appliedText_->setText(s("bill.billDiscount") + QStringLiteral(" · ") + value);
     setToneInk(appliedText_, Tone::good);
-    applied_->setStyleSheet(
+    setOwnStyleSheet(
+        applied_,
         QStringLiteral("QFrame#discountApplied { background: %1; border-radius: 8px; }").arg(c.goodSoft.name()));
     remove_->setIcon(glyphIcon(Glyph::close, c.goodInk));
     remove_->setToolTip(s("discount.remove"));

@@ -55,6 +55,7 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
   setMinimumWidth(420);
   opened_ = billLineOf(container_.read(tillProvider), line_.variantId);
   const LineFields start = lineFieldsOf(line_);
+  startSerials_ = start.serials;
   auto* column = new QVBoxLayout(this);
   column->setSpacing(8);
 
@@ -86,59 +87,63 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
   column->addWidget(quantityLabel_);
   column->addWidget(quantity_);
 
-  serialBox_ = new QWidget(this);
-  auto* serialColumn = new QVBoxLayout(serialBox_);
-  serialColumn->setContentsMargins(0, 0, 0, 0);
-  serialsLabel_ = plainLabel(serialBox_);
-  serials_ = new QPlainTextEdit(start.serials, serialBox_);
-  serials_->setObjectName(QStringLiteral("lineSerials"));
-  const int lineHeight = serials_->fontMetrics().lineSpacing();
-  serials_->setMinimumHeight(2 * lineHeight + 12);
-  serials_->setMaximumHeight(6 * lineHeight + 12);
-  connect(serials_, &QPlainTextEdit::textChanged, this, [this] { serialsEdited(); });
-  serialsCount_ = plainLabel(serialBox_);
-  serialsMismatch_ = plainLabel(serialBox_);
-  serialsMismatch_->setWordWrap(true);
-  serialColumn->addWidget(serialsLabel_);
-  serialColumn->addWidget(serials_);
-  serialColumn->addWidget(serialsCount_);
-  serialColumn->addWidget(serialsMismatch_);
-  stockBox_ = new QWidget(serialBox_);
-  auto* stockColumn = new QVBoxLayout(stockBox_);
-  stockColumn->setContentsMargins(0, 0, 0, 0);
-  auto* stockHeader = new QHBoxLayout;
-  stockLabel_ = plainLabel(stockBox_);
-  filter_ = new QLineEdit(stockBox_);
-  filter_->setObjectName(QStringLiteral("lineSerialFilter"));
-  filter_->setMaximumWidth(160);
-  connect(filter_, &QLineEdit::textEdited, this, [this] { render(); });
-  stockHeader->addWidget(stockLabel_, 1);
-  stockHeader->addWidget(filter_);
-  stockColumn->addLayout(stockHeader);
-  stockNone_ = plainLabel(stockBox_);
-  stockColumn->addWidget(stockNone_);
-  chips_ = new QListWidget(stockBox_);
-  chips_->setObjectName(QStringLiteral("lineSerialChips"));
-  chips_->setViewMode(QListView::IconMode);
-  chips_->setFlow(QListView::LeftToRight);
-  chips_->setWrapping(true);
-  chips_->setResizeMode(QListView::Adjust);
-  chips_->setMovement(QListView::Static);
-  chips_->setSpacing(4);
-  chips_->setMaximumHeight(110);
-  chips_->setSelectionMode(QAbstractItemView::NoSelection);
-  QFont mono(QStringLiteral("monospace"));
-  mono.setStyleHint(QFont::Monospace);
-  chips_->setFont(mono);
-  connect(chips_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    const PickedSerials picked = pickSerial(serials_->toPlainText(), item->text());
-    serials_->setPlainText(picked.text);
-    if (picked.quantity) quantity_->setText(QString::number(*picked.quantity));
-    render();
-  });
-  stockColumn->addWidget(chips_);
-  serialColumn->addWidget(stockBox_);
-  column->addWidget(serialBox_);
+  // Only an item that tracks its serial numbers has the serials' editor and the stock picker:
+  // for any other line they were widgets built for nothing.
+  if (line_.trackSerials) {
+    serialBox_ = new QWidget(this);
+    auto* serialColumn = new QVBoxLayout(serialBox_);
+    serialColumn->setContentsMargins(0, 0, 0, 0);
+    serialsLabel_ = plainLabel(serialBox_);
+    serials_ = new QPlainTextEdit(start.serials, serialBox_);
+    serials_->setObjectName(QStringLiteral("lineSerials"));
+    const int lineHeight = serials_->fontMetrics().lineSpacing();
+    serials_->setMinimumHeight(2 * lineHeight + 12);
+    serials_->setMaximumHeight(6 * lineHeight + 12);
+    connect(serials_, &QPlainTextEdit::textChanged, this, [this] { serialsEdited(); });
+    serialsCount_ = plainLabel(serialBox_);
+    serialsMismatch_ = plainLabel(serialBox_);
+    serialsMismatch_->setWordWrap(true);
+    serialColumn->addWidget(serialsLabel_);
+    serialColumn->addWidget(serials_);
+    serialColumn->addWidget(serialsCount_);
+    serialColumn->addWidget(serialsMismatch_);
+    stockBox_ = new QWidget(serialBox_);
+    auto* stockColumn = new QVBoxLayout(stockBox_);
+    stockColumn->setContentsMargins(0, 0, 0, 0);
+    auto* stockHeader = new QHBoxLayout;
+    stockLabel_ = plainLabel(stockBox_);
+    filter_ = new QLineEdit(stockBox_);
+    filter_->setObjectName(QStringLiteral("lineSerialFilter"));
+    filter_->setMaximumWidth(160);
+    connect(filter_, &QLineEdit::textEdited, this, [this] { render(); });
+    stockHeader->addWidget(stockLabel_, 1);
+    stockHeader->addWidget(filter_);
+    stockColumn->addLayout(stockHeader);
+    stockNone_ = plainLabel(stockBox_);
+    stockColumn->addWidget(stockNone_);
+    chips_ = new QListWidget(stockBox_);
+    chips_->setObjectName(QStringLiteral("lineSerialChips"));
+    chips_->setViewMode(QListView::IconMode);
+    chips_->setFlow(QListView::LeftToRight);
+    chips_->setWrapping(true);
+    chips_->setResizeMode(QListView::Adjust);
+    chips_->setMovement(QListView::Static);
+    chips_->setSpacing(4);
+    chips_->setMaximumHeight(110);
+    chips_->setSelectionMode(QAbstractItemView::NoSelection);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    chips_->setFont(mono);
+    connect(chips_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+      const PickedSerials picked = pickSerial(serials_->toPlainText(), item->text());
+      serials_->setPlainText(picked.text);
+      if (picked.quantity) quantity_->setText(QString::number(*picked.quantity));
+      render();
+    });
+    stockColumn->addWidget(chips_);
+    serialColumn->addWidget(stockBox_);
+    column->addWidget(serialBox_);
+  }
 
   discountBox_ = new QWidget(this);
   auto* discountColumn = new QVBoxLayout(discountBox_);
@@ -228,8 +233,8 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
 }
 
 LineFields LineEditorDialog::fields() const {
-  return LineFields{quantity_->text(), price_->text(),          discount_->text(),
-                    note_->text(),     serials_->toPlainText(), type_};
+  const QString serials = serials_ != nullptr ? serials_->toPlainText() : startSerials_;
+  return LineFields{quantity_->text(), price_->text(), discount_->text(), note_->text(), serials, type_};
 }
 
 QCoro::Task<> LineEditorDialog::loadSerials() {
@@ -297,31 +302,32 @@ void LineEditorDialog::render() {
   costToggle_->setAccessibleName(s(costKey));
 
   quantityLabel_->setText(s("line.quantity"));
-  serialBox_->setVisible(line_.trackSerials);
-  serialsLabel_->setText(s("line.serials"));
-  serials_->setPlaceholderText(s("line.serialsPlaceholder"));
-  serialsCount_->setText(s("line.serialsCount", {{QStringLiteral("count"), check.serialCount},
-                                                 {QStringLiteral("quantity"), check.quantity}}));
-  setToneInk(serialsCount_, Tone::neutral);
-  serialsMismatch_->setVisible(check.serialMismatch);
-  serialsMismatch_->setText(s("line.serialsMismatch"));
-  setToneInk(serialsMismatch_, Tone::bad);
-  stockBox_->setVisible(inStock_.has_value());
-  if (inStock_) {
-    stockLabel_->setText(s("line.serialsAvailable", {{QStringLiteral("count"), int(inStock_->size())}}));
-    filter_->setVisible(serialFilterShown(inStock_->size()));
-    filter_->setPlaceholderText(s("line.serialsFilter"));
-    stockNone_->setVisible(inStock_->isEmpty());
-    stockNone_->setText(s("line.serialsNone"));
-    chips_->setVisible(!inStock_->isEmpty());
-    const QStringList shown = filteredSerials(*inStock_, filter_->isVisible() ? filter_->text() : QString());
-    const QStringList picked = parseSerials(f.serials);
-    for (int i = 0; i < chips_->count(); ++i) {
-      QListWidgetItem* item = chips_->item(i);
-      item->setHidden(!shown.contains(item->text()));
-      const bool selected = picked.contains(item->text());
-      item->setBackground(selected ? c.brandTint : c.surfaceAlt);
-      item->setForeground(selected ? c.brandInk : c.ink);
+  if (serialBox_ != nullptr) {
+    serialsLabel_->setText(s("line.serials"));
+    serials_->setPlaceholderText(s("line.serialsPlaceholder"));
+    serialsCount_->setText(s("line.serialsCount", {{QStringLiteral("count"), check.serialCount},
+                                                   {QStringLiteral("quantity"), check.quantity}}));
+    setToneInk(serialsCount_, Tone::neutral);
+    serialsMismatch_->setVisible(check.serialMismatch);
+    serialsMismatch_->setText(s("line.serialsMismatch"));
+    setToneInk(serialsMismatch_, Tone::bad);
+    stockBox_->setVisible(inStock_.has_value());
+    if (inStock_) {
+      stockLabel_->setText(s("line.serialsAvailable", {{QStringLiteral("count"), int(inStock_->size())}}));
+      filter_->setVisible(serialFilterShown(inStock_->size()));
+      filter_->setPlaceholderText(s("line.serialsFilter"));
+      stockNone_->setVisible(inStock_->isEmpty());
+      stockNone_->setText(s("line.serialsNone"));
+      chips_->setVisible(!inStock_->isEmpty());
+      const QStringList shown = filteredSerials(*inStock_, filter_->isVisible() ? filter_->text() : QString());
+      const QStringList picked = parseSerials(f.serials);
+      for (int i = 0; i < chips_->count(); ++i) {
+        QListWidgetItem* item = chips_->item(i);
+        item->setHidden(!shown.contains(item->text()));
+        const bool selected = picked.contains(item->text());
+        item->setBackground(selected ? c.brandTint : c.surfaceAlt);
+        item->setForeground(selected ? c.brandInk : c.ink);
+      }
     }
   }
 

@@ -54,6 +54,8 @@ class LineEditorDialog : public Live<QDialog> {
   DiscountType type_;
   std::optional<QStringList> inStock_;
   bool costShown_ = false;
+  // The line's serials as it came, for a line without the serials' section.
+  QString startSerials_;
   std::function<void(const QString& code)> scanSink_;
 
   QLabel* title_;
@@ -62,16 +64,17 @@ class LineEditorDialog : public Live<QDialog> {
   QToolButton* costToggle_;
   QLabel* quantityLabel_;
   QLineEdit* quantity_;
-  QWidget* serialBox_;
-  QLabel* serialsLabel_;
-  QPlainTextEdit* serials_;
-  QLabel* serialsCount_;
-  QLabel* serialsMismatch_;
-  QWidget* stockBox_;
-  QLabel* stockLabel_;
-  QLineEdit* filter_;
-  QLabel* stockNone_;
-  QListWidget* chips_;
+  // The serials' section, only for an item that tracks its serial numbers.
+  QWidget* serialBox_ = nullptr;
+  QLabel* serialsLabel_ = nullptr;
+  QPlainTextEdit* serials_ = nullptr;
+  QLabel* serialsCount_ = nullptr;
+  QLabel* serialsMismatch_ = nullptr;
+  QWidget* stockBox_ = nullptr;
+  QLabel* stockLabel_ = nullptr;
+  QLineEdit* filter_ = nullptr;
+  QLabel* stockNone_ = nullptr;
+  QListWidget* chips_ = nullptr;
   QWidget* discountBox_;
   QLabel* priceLabel_;
   QLineEdit* price_;

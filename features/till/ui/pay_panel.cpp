@@ -23,6 +23,7 @@
 #include "core/state/watch.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/own_style_sheet.h"
 #include "core/ui/problem_text.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -518,9 +519,9 @@ void PayPanel::render() {
   offline_->setVisible(v.offline);
   offline_->setText(s("pay.offline"));
 
-  findChild<QFrame*>(QStringLiteral("payTotals"))
-      ->setStyleSheet(
-          QStringLiteral("QFrame#payTotals { background: %1; border-radius: 10px; }").arg(colors.surfaceAlt.name()));
+  setOwnStyleSheet(
+      findChild<QFrame*>(QStringLiteral("payTotals")),
+      QStringLiteral("QFrame#payTotals { background: %1; border-radius: 10px; }").arg(colors.surfaceAlt.name()));
   totalLabel_->setText(s("pay.total"));
   totalAmount_->setText(v.priced ? show(v.total) : s("pay.pricing"));
   vatLabel_->setVisible(v.vat.has_value());
@@ -559,8 +560,9 @@ void PayPanel::render() {
   more_->setToolTip(s("pay.more"));
   for (QAction* action : more_->menu()->actions()) action->setText(s.tender(action->data().toString()));
   const QColor moreInk = v.moreAccent ? colors.brand : colors.ink;
-  more_->setStyleSheet(QStringLiteral("QToolButton#payMore { color: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(moreInk.name(), v.moreAccent ? colors.brand.name() : colors.border.name()));
+  setOwnStyleSheet(more_,
+                   QStringLiteral("QToolButton#payMore { color: %1; border: 1px solid %2; border-radius: 10px; }")
+                       .arg(moreInk.name(), v.moreAccent ? colors.brand.name() : colors.border.name()));
 
   // Only rows that are gone are hidden: hiding a shown row, even for a moment, would take the
   // focus out of the amount the cashier is typing.
@@ -580,9 +582,9 @@ void PayPanel::render() {
     }
     ++place;
     if (w.frame->isHidden()) w.frame->show();
-    w.frame->setStyleSheet(QStringLiteral("QFrame#payRow { border: %1px solid %2; border-radius: 10px; }")
-                               .arg(row.active ? 2 : 1)
-                               .arg(row.active ? colors.brand.name() : colors.border.name()));
+    setOwnStyleSheet(w.frame, QStringLiteral("QFrame#payRow { border: %1px solid %2; border-radius: 10px; }")
+                                  .arg(row.active ? 2 : 1)
+                                  .arg(row.active ? colors.brand.name() : colors.border.name()));
     w.name->setText(s.tender(row.tender));
     w.symbol->setVisible(!row.due);
     w.amount->setVisible(!row.due);

@@ -7,6 +7,7 @@
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
 
+#include "core/ui/own_style_sheet.h"
 #include "core/ui/screen_elements.h"
 #include "features/printing/public/sounds.h"
 #include "features/till/model/bill_panel_model.h"
@@ -29,8 +30,9 @@ void ToneBox::setTone(Tone tone) {
 
 void ToneBox::render() {
   const ToneColors c = toneColors(tone_, themeColorsOrLight());
-  setStyleSheet(QStringLiteral("QLabel#toneBox { color: %1; background: %2; border-radius: 8px; padding: 8px 12px; }")
-                    .arg(c.foreground.name(), c.background.name()));
+  setOwnStyleSheet(
+      this, QStringLiteral("QLabel#toneBox { color: %1; background: %2; border-radius: 8px; padding: 8px 12px; }")
+                .arg(c.foreground.name(), c.background.name()));
 }
 
 ChoiceTile::ChoiceTile(QWidget* parent) : Live<QPushButton>(parent) {
@@ -65,11 +67,11 @@ void ChoiceTile::render() {
   const QColor border = lit ? c.brand : c.border;
   const QColor fill = selected_ ? c.brandTint : c.surface;
   const QColor ink = lit ? c.brandInk : c.ink;
-  setStyleSheet(QStringLiteral("QPushButton#choiceTile { background: %1; color: %2; border: %3px solid %4; "
-                               "border-radius: 10px; padding: 0 10px; min-height: 40px; max-height: 40px; }")
-                    .arg(fill.name(), ink.name())
-                    .arg(selected_ ? 2 : 1)
-                    .arg(border.name()));
+  setOwnStyleSheet(this, QStringLiteral("QPushButton#choiceTile { background: %1; color: %2; border: %3px solid %4; "
+                                        "border-radius: 10px; padding: 0 10px; min-height: 40px; max-height: 40px; }")
+                             .arg(fill.name(), ink.name())
+                             .arg(selected_ ? 2 : 1)
+                             .arg(border.name()));
   static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(isEnabled() ? 1.0 : 0.4);
 }
 
@@ -99,7 +101,7 @@ QLabel* plainLabel(QWidget* parent) {
 void setToneInk(QLabel* label, std::optional<Tone> tone) {
   const AppColors& c = themeColorsOrLight();
   const QColor ink = tone ? toneColors(*tone, c).foreground : c.ink;
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+  setOwnStyleSheet(label, QStringLiteral("color: %1;").arg(ink.name()));
 }
 
 void sayBillRefused(QWidget* where, const TillState& till) {

@@ -7,6 +7,8 @@
 #include <QPushButton>
 
 #include "core/api/generated/models/pos_sales.h"
+#include "core/async/async.h"
+#include "core/db/raw_sqlite.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
 #include "features/sell/ui/held_bills_dialog.h"
@@ -77,7 +79,7 @@ TEST_F(TillDialogsTest, HoldingLabelsTheBillByItsUnitsAndSaysSo) {
   bill(QStringLiteral("a"), 2);
   bill(QStringLiteral("b"), 1);
   holdCurrentBill(window_.get(), sell_.container());
-  ASSERT_TRUE(toast().has_value());
+  ASSERT_TRUE(spinUntil([&] { return toast().has_value(); })) << "told once the device holds it";
   EXPECT_EQ(toast()->message, QStringLiteral("Bill held. Pick it up again from Bills."));
   EXPECT_EQ(toast()->tone, ToastTone::good);
   bill(QStringLiteral("c"), 1);
@@ -86,6 +88,39 @@ TEST_F(TillDialogsTest, HoldingLabelsTheBillByItsUnitsAndSaysSo) {
   EXPECT_EQ(sell_.state().parked[0].label, QStringLiteral("1 item"));
   EXPECT_EQ(sell_.state().parked[1].label, QStringLiteral("3 items"));
   EXPECT_TRUE(sell_.state().cart.lines.isEmpty());
+}
+
+// The device refusing the held bills' write: the cashier hears it instead of "held", the bill
+// stays held in memory, and the next write of the held bills stores it with the rest.
+TEST_F(TillDialogsTest, AHoldTheDeviceCannotStoreIsToldAndKeepsTheBill) {
+  const QString file = sell_.dir.filePath(QStringLiteral("sell.sqlite"));
+  bill(QStringLiteral("a"), 2);
+  {
+    test::RawSqlite raw(file);
+    raw.exec(
+        "CREATE TRIGGER no_room BEFORE INSERT ON till_entries WHEN NEW.entry_key = 'parked' "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  }
+  holdCurrentBill(window_.get(), sell_.container());
+  ASSERT_TRUE(spinUntil([&] { return toast().has_value(); }));
+  EXPECT_EQ(toast()->message, QStringLiteral("The bill is held, but this device could not save it: resume it before "
+                                             "the program closes, or it is lost."));
+  EXPECT_EQ(toast()->tone, ToastTone::bad);
+  ASSERT_EQ(sell_.state().parked.size(), 1);
+  EXPECT_EQ(sell_.state().parked[0].cart.lines[0].variantId, QStringLiteral("a"));
+  EXPECT_FALSE(run(sell_.world->db->tillRead(QStringLiteral("shop-a"), till_keys::parked)).has_value());
+
+  {
+    test::RawSqlite raw(file);
+    raw.exec("DROP TRIGGER no_room");
+  }
+  bill(QStringLiteral("b"), 1);
+  holdCurrentBill(window_.get(), sell_.container());
+  ASSERT_TRUE(spinUntil([&] { return toast() && toast()->tone == ToastTone::good; }));
+  const std::optional<CachedJson> stored = run(sell_.world->db->tillRead(QStringLiteral("shop-a"), till_keys::parked));
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_TRUE(stored->json.contains(QStringLiteral("\"variantId\":\"a\""))) << stored->json.toStdString();
+  EXPECT_TRUE(stored->json.contains(QStringLiteral("\"variantId\":\"b\""))) << stored->json.toStdString();
 }
 
 TEST_F(TillDialogsTest, HeldBillsResumeSwapsTheCurrentBillAndDiscardKeepsTheDialogOpen) {
@@ -174,6 +209,43 @@ TEST_F(TillDialogsTest, AHeldBillWithAnUnconfirmedPaymentSaysSoAndItsDiscardAsks
     EXPECT_EQ(sell_.state().parked.isEmpty(), yes);
     EXPECT_EQ(run(sell_.world->db->tillRead(tenant, till_keys::sent(key))).has_value(), !yes);
   }
+}
+
+// Opened from the screen again, it is the dialog built the first time, showing the bills held
+// while it was closed.
+TEST_F(TillDialogsTest, TheHeldBillsDialogIsBuiltOnceAndShowsWhatWasHeldMeanwhile) {
+  const auto openOne = [this]() -> HeldBillsDialog* {
+    runDetached(showHeldBills(window_.get(), sell_.container()));
+    HeldBillsDialog* shown = nullptr;
+    spinUntil([&] {
+      for (HeldBillsDialog* d : window_->findChildren<HeldBillsDialog*>())
+        if (d->isVisible()) shown = d;
+      return shown != nullptr;
+    });
+    return shown;
+  };
+  bill(QStringLiteral("a"), 2);
+  holdCurrentBill(window_.get(), sell_.container());
+  HeldBillsDialog* first = openOne();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->rowCount(), 1);
+  first->reject();
+  ASSERT_TRUE(spinUntil([&] { return !first->isVisible(); }));
+
+  bill(QStringLiteral("b"), 1);
+  holdCurrentBill(window_.get(), sell_.container());
+  const QPointer<HeldBillsDialog> kept(first);
+  HeldBillsDialog* second = openOne();
+  ASSERT_FALSE(kept.isNull());
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(window_->findChildren<HeldBillsDialog*>().size(), 1);
+  ASSERT_EQ(second->rowCount(), 2);
+  EXPECT_TRUE(second->rowText(0).startsWith(QStringLiteral("1 item\n"))) << second->rowText(0).toStdString();
+  second->resumeAt(1);
+  EXPECT_TRUE(spinUntil([&] { return !second->isVisible(); })) << "a resume closes it";
+  ASSERT_EQ(sell_.state().cart.lines.size(), 1);
+  EXPECT_EQ(sell_.state().cart.lines[0].variantId, QStringLiteral("a"));
+  EXPECT_EQ(sell_.state().parked.size(), 1);
 }
 
 // The bill being paid stays: a resume from the held bills is refused and said, and the dialog

@@ -1,6 +1,7 @@
 // The till screen with a 10-line bill over the product grid, with the category tree where the
-// product area is 900 px wide and the chip rows where it is narrower, in both languages and both
-// themes, kept under the build tree for a person to look at.
+// product area is 900 px wide and the chip rows where it is narrower, and with the toast of a hold
+// the device could not store, in both languages and both themes, kept under the build tree for a
+// person to look at.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,8 +10,11 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "core/db/raw_sqlite.h"
+#include "core/ui/feedback.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
+#include "features/sell/ui/held_bills_dialog.h"
 #include "features/sell/ui/product_grid.h"
 #include "features/sell/ui/till_screen.h"
 #include "features/till/till_rig.h"
@@ -134,6 +138,64 @@ TEST(TillScreenScreenshot, TenLinesGridTreeAndChipsInBothLanguagesAndThemes) {
           EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
         }
       }
+    }
+  }
+  applyTheme(buildTheme(Brightness::light, false));
+}
+
+// F8 when the device cannot store the held bills: the bad toast over the till, in both languages
+// and both themes.
+TEST(TillScreenScreenshot, AHoldTheDeviceCannotStoreInBothLanguagesAndThemes) {
+  ASSERT_TRUE(registerFonts());
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  FakeService service;
+  service.on("GET", kCataloguePath, FakeAnswer::json(shotItems()));
+  service.on("GET", kProductsPath, FakeAnswer::json(shotItems()));
+  service.on("GET", "/api/v1/app/pos/categories", FakeAnswer::json(Json::array()));
+  QTemporaryDir data;
+  const QString file = data.filePath(QStringLiteral("hold.sqlite"));
+  TillWorld world(service.baseUrl(), file);
+  PosContext shop = contextFor(QStringLiteral("shop-s"), {api::PosRegisterDto::fromJson(shotRegister())});
+  shop.permissions = {QStringLiteral("pos.sell"), QStringLiteral("pos.drawer")};
+  shop.posOnly = true;
+  ASSERT_TRUE(world.open(shop));
+  world.till().setRegister(QStringLiteral("reg-1"));
+  RawSqlite(file).exec(
+      "CREATE TRIGGER no_room BEFORE INSERT ON till_entries WHEN NEW.entry_key = 'parked' "
+      "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  const Json items = shotItems();
+  for (const char* locale : {"en", "bn"}) {
+    const PosStrings strings(QString::fromLatin1(locale));
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+      applyTheme(buildTheme(brightness, strings.isBangla()));
+      QWidget window;
+      new PosStringsScope(&window, strings);
+      auto* layout = new QVBoxLayout(&window);
+      layout->setContentsMargins(0, 0, 0, 0);
+      auto* screen = new TillScreen(*world.container, {}, &window);
+      layout->addWidget(screen);
+      window.resize(1024, 768);
+      window.show();
+      ASSERT_TRUE(spinUntil([&] { return !screen->grid()->groups().isEmpty(); }));
+      world.till().add(api::CounterItemDto::fromJson(items[0]));
+      world.till().add(api::CounterItemDto::fromJson(items[1]));
+      holdCurrentBill(screen, *world.container);
+      ASSERT_TRUE(spinUntil([&] { return SnackBar::current(screen) != nullptr; }));
+      const SnackBarContent shown = SnackBar::current(screen)->content();
+      EXPECT_EQ(shown.message, strings("held.notSaved"));
+      EXPECT_EQ(shown.tone, ToastTone::bad);
+      for (int turn = 0; turn < 5; ++turn) drainEvents();
+      const QString name =
+          QStringLiteral("%1/till_hold_not_saved_%2_%3.png")
+              .arg(dir, QString::fromLatin1(locale), brightness == Brightness::light ? u"light" : u"dark");
+      EXPECT_TRUE(window.grab().toImage().save(name)) << name.toStdString();
+      for (const QLabel* label : SnackBar::current(screen)->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+      }
+      world.till().resume(world.state().parked.front(), strings("held.swapped"));
+      world.till().clearBill();
     }
   }
   applyTheme(buildTheme(Brightness::light, false));

@@ -14,10 +14,13 @@
 #include <QWindow>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "core/ui/busy_button.h"
+#include "core/ui/screen_elements.h"
 #include "features/printing/public/print_settings.h"
+#include "features/sell/model/offline_search.h"
 #include "features/sell/model/product_search.h"
 #include "features/sell/ui/product_grid.h"
 #include "features/sell/ui/till_screen.h"
@@ -124,4 +127,168 @@ TEST(TillScreen, AScannerBurstReachesTheLookupWhileAButtonHasTheFocus) {
   EXPECT_EQ(rig.shop.requestsTo(kLookupPath), 1);
   EXPECT_EQ(rig.world.state().cart.lines.first().quantity, 1);
   cover.reject();
+}
+
+namespace {
+
+api::CounterItemDto variantOf(const char* variant, const char* product, const char* name) {
+  api::CounterItemDto item = itemOf(QString::fromLatin1(variant), QStringLiteral("120"));
+  item.productId = QString::fromLatin1(product);
+  item.name = QString::fromUtf8(name);
+  return item;
+}
+
+std::vector<api::CounterItemDto> numbered(const char* prefix, int from, int to) {
+  std::vector<api::CounterItemDto> out;
+  for (int i = from; i < to; ++i)
+    out.push_back(itemOf(QString::fromLatin1(prefix) + QString::number(i), QStringLiteral("50")));
+  return out;
+}
+
+}  // namespace
+
+// A catalogue swapped for another while the till sells, then read offline: the grid shows the
+// new catalogue's first page, grouped by product, as a plain pass over its items gives it.
+TEST(TillScreen, AfterACatalogueSwapTheGridShowsTheNewCataloguesFirstPage) {
+  const std::vector<api::CounterItemDto> three = {namedItem("v1", "Clay tea cup", "120", "8901001"),
+                                                  namedItem("v2", "Jute shopping bag", "250", "8901002"),
+                                                  namedItem("v3", "Brass candle holder", "900", "12345")};
+  std::vector<api::CounterItemDto> longer = numbered("n", 0, kOfflineSearchLimit + 25);
+  std::vector<api::CounterItemDto> shifted = numbered("n", 10, kOfflineSearchLimit + 35);
+  struct Case {
+    const char* name;
+    std::vector<api::CounterItemDto> before;
+    std::vector<api::CounterItemDto> after;
+  };
+  const std::vector<Case> cases = {
+      {"to an empty catalogue", three, {}},
+      {"from an empty one to one item", {}, {three[1]}},
+      {"variants of one product and an item twice",
+       three,
+       {variantOf("s1", "shirt", "Shirt S"), three[0], variantOf("s2", "shirt", "Shirt M"), three[0],
+        variantOf("s3", "shirt", "Shirt L")}},
+      {"Bengali names", three, {variantOf("b1", "pb1", "মাটির কাপ"), variantOf("b2", "pb2", "পাটের ব্যাগ"), three[2]}},
+      {"items removed and added", three, {three[2], namedItem("v4", "Clay pot", "300", "7700001"), three[0]}},
+      {"more items than a page, then others", longer, shifted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenRig rig(true);
+    ASSERT_TRUE(spinUntil([&] { return rig.screen->view().shows == TillShows::selling; }));
+    for (const auto* items : {&c.before, &c.after}) {
+      rig.shop.service.on("GET", kCataloguePath, FakeAnswer::json(screenItems(*items)));
+      run(rig.world.till().refreshCatalogue());
+      ASSERT_TRUE(rig.world.state().catalogue.has_value());
+      ASSERT_EQ(rig.world.state().catalogue->size(), qsizetype(items->size()));
+    }
+    rig.world.till().markOffline();
+    rig.screen->search().reload(true);
+
+    const QList<api::CounterItemDto> after(c.after.begin(), c.after.end());
+    QStringList expected;
+    for (const ProductGroup& g : groupByProduct(searchOffline(after, QString(), kOfflineSearchLimit)))
+      expected << g.first().variantId;
+    if (expected.isEmpty()) {
+      EXPECT_TRUE(spinUntil([&] { return rig.screen->productArea().shows == ProductsShow::empty; }));
+      EXPECT_TRUE(rig.screen->productArea().list.isEmpty());
+    } else {
+      EXPECT_TRUE(spinUntil([&] { return rig.gridVariants() == expected; }))
+          << rig.gridVariants().join(u' ').toStdString() << " against " << expected.join(u' ').toStdString();
+    }
+  }
+}
+
+namespace {
+
+// Counts the restyling of the widgets under `root`: a widget's style sheet set again, or a danger
+// look re-polished, sends these to it and to every child.
+class RestyleCounter : public QObject {
+ public:
+  explicit RestyleCounter(QWidget* root) : root_(root) { qApp->installEventFilter(this); }
+  ~RestyleCounter() override { qApp->removeEventFilter(this); }
+  int count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::StyleChange && type != QEvent::PaletteChange && type != QEvent::FontChange) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && root_->isAncestorOf(widget)) ++count_;
+    return false;
+  }
+
+ private:
+  QWidget* root_;
+  int count_ = 0;
+};
+
+}  // namespace
+
+// Scans that only add to the bill change no look: the bar, the bill and its labels are not
+// restyled for each of them.
+TEST(TillScreen, ScansOntoTheBillRestyleNoWidget) {
+  ScreenRig rig(true);
+  ASSERT_TRUE(spinUntil([&] { return rig.screen->view().shows == TillShows::selling; }));
+  ASSERT_TRUE(spinUntil([&] { return rig.gridVariants().size() == 3; }));
+  rig.screen->grid()->tapGroup(0);
+  ASSERT_EQ(rig.world.state().cart.lines.size(), 1);
+  drainEvents();
+  RestyleCounter restyled(rig.screen);
+  for (int i = 0; i < 5; ++i) {
+    rig.screen->grid()->tapGroup(i % 3);
+    drainEvents();
+  }
+  EXPECT_EQ(rig.world.state().cart.lines.size(), 3);
+  EXPECT_EQ(restyled.count(), 0);
+}
+
+// What the till shows instead of selling, each page made the first time it is needed: no right
+// to sell, no active register, a closed shift; then back to selling.
+TEST(TillScreen, ThePagesInsteadOfSellingShowWhenNeededAndSellingComesBack) {
+  ScreenRig rig(true);
+  ASSERT_TRUE(spinUntil([&] { return rig.screen->view().shows == TillShows::selling; }));
+  const PosStrings s(QStringLiteral("en"));
+  struct Case {
+    const char* name;
+    std::function<void(PosContext&)> change;
+    const char* page;
+    QString title;
+  };
+  const std::vector<Case> cases = {
+      {"no right to sell", [](PosContext& c) { c.permissions = {QStringLiteral("pos.drawer")}; }, "tillForbidden",
+       s("desk.error.forbidden")},
+      {"no active register", [](PosContext& c) { c.registers[0].isActive = false; }, "tillNoRegister",
+       s("register.none")},
+      {"the shift closed", [](PosContext& c) { c.registers[0].openSession = std::nullopt; }, "tillClosedShift",
+       QStringLiteral("Front till is closed")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PosContext changed = screenShopContext(true);
+    c.change(changed);
+    rig.world.switchTo(changed);
+    EmptyState* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      page = rig.screen->findChild<EmptyState*>(QString::fromLatin1(c.page));
+      return page != nullptr && page->isVisible();
+    }));
+    EXPECT_EQ(page->title(), c.title);
+    EXPECT_FALSE(rig.screen->grid()->isVisible());
+
+    rig.world.switchTo(screenShopContext(true));
+    ASSERT_TRUE(spinUntil([&] { return rig.screen->view().shows == TillShows::selling; }));
+    EXPECT_TRUE(spinUntil([&] { return rig.screen->grid()->isVisible(); }));
+    EXPECT_FALSE(page->isVisible());
+  }
+  // The page without a register leads to the registers.
+  PosContext none = screenShopContext(true);
+  none.registers[0].isActive = false;
+  rig.world.switchTo(none);
+  QPushButton* goTo = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    goTo = rig.screen->findChild<QPushButton*>(QStringLiteral("tillGoToRegisters"));
+    return goTo != nullptr && goTo->isVisible();
+  }));
+  goTo->click();
+  EXPECT_EQ(rig.opened, QStringList{QStringLiteral("/pos/shift")});
 }
