@@ -277,13 +277,22 @@ class TillRun {
     probe_.print(kRefresh);
 
     stopService();
+    // The first scan after finds the service gone and turns the till offline, as it does when
+    // the network drops; the phase starts once the till knows.
+    typeCode(knownCode(999));
+    QElapsedTimer noticed;
+    noticed.start();
+    if (!test::spinUntil([&] { return !till().online; }, 60s)) return fail("the till did not go offline");
+    std::printf("note offline: the till went offline %.1f s after the first scan\n",
+                double(noticed.elapsed()) / 1000.0);
+    container_->notifier(tillProvider).clearBill();
     probe_.begin(kScansOffline);
     int found = 0;
     for (int n = 0; n < 200; ++n) {
       const int before = int(till().cart.lines.units());
       const bool known = n % 2 == 0;
       typeCode(known ? knownCode(1000 + n) : unknownCode(1000 + n));
-      if (known && test::spinUntil([&] { return int(till().cart.lines.units()) != before; }, 5s)) ++found;
+      if (known && test::spinUntil([&] { return int(till().cart.lines.units()) != before; }, 2s)) ++found;
       if (!known) idle(5);
       if (n % 20 == 19) container_->notifier(tillProvider).clearBill();
     }
