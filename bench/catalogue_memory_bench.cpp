@@ -47,6 +47,7 @@
 #include "core/platform/platform_services.h"
 #include "core/providers.h"
 #include "core/ui/theme_fonts.h"
+#include "counter_road.h"
 #include "demo_data.h"
 #include "demo_shop.h"
 #include "features/pos/public/pos_context_controller.h"
@@ -234,63 +235,10 @@ class TillRun {
   QWidget* page() const { return app_->routerView()->currentPage(); }
   QString location() const { return container_->read(routerProvider)->location(); }
   const TillState& till() const { return container_->read(tillProvider); }
-  const PosContext* context() const { return container_->read(posContextProvider).valueOrPrevious(); }
 
-  // Signs in, picks the trading shop, opens the front counter's shift from the registers page
-  // and takes its "sell" to the till.
   bool openTill() {
-    auto* identifier = page()->findChild<QLineEdit*>(QStringLiteral("identifier"));
-    auto* password = page()->findChild<QLineEdit*>(QStringLiteral("password"));
-    if (!identifier || !password) return fail("no sign-in fields");
-    QTest::keyClicks(identifier, QString::fromLatin1(demo::kDemoIdentifier));
-    QTest::keyClicks(password, QString::fromLatin1(demo::kDemoPassword));
-    QTest::keyClick(password, Qt::Key_Return);
-    if (!test::spinUntil([&] { return location() == QStringLiteral("/home"); }, 30s)) return fail("not signed in");
-    test::run(container_->notifier(sessionProvider).selectShop(QString::fromLatin1(demo::kDemoShop)));
-    if (!test::spinUntil([&] {
-          const PosContext* c = context();
-          return c && c->tenantId == QLatin1String(demo::kDemoShop) && !c->registers.empty();
-        }))
-      return fail("no counter context");
-
-    container_->read(routerProvider)->go(QStringLiteral("/pos/shift"));
-    ShiftScreen* shifts = nullptr;
-    test::spinUntil([&] {
-      shifts = location() == QStringLiteral("/pos/shift") ? qobject_cast<ShiftScreen*>(page()) : nullptr;
-      return shifts && shifts->isVisible();
-    });
-    if (!shifts) return fail("no registers page");
-    QPushButton* openShift = nullptr;
-    test::spinUntil([&] {
-      return (openShift = test::shownCardButton(*shifts, QStringLiteral("Front counter"), "cardOpenShift")) != nullptr;
-    });
-    if (!openShift) return fail("no shift to open");
-    openShift->click();
-    OpenShiftDialog* dialog = nullptr;
-    test::spinUntil([&] { return (dialog = app_->window()->findChild<OpenShiftDialog*>()) != nullptr; });
-    if (!dialog) return fail("no shift dialog");
-    QTest::keyClicks(dialog->amountField(), QStringLiteral("2000"));
-    test::spinUntil([&] { return dialog->actionButton()->isEnabled(); });
-    dialog->actionButton()->click();
-    if (!test::spinUntil([&] {
-          const PosContext* c = context();
-          return c && !c->registers.empty() && c->registers[0].openSession.has_value();
-        }))
-      return fail("the shift did not open");
-
-    QPushButton* sell = nullptr;
-    test::spinUntil([&] {
-      return (sell = test::shownCardButton(*shifts, QStringLiteral("Front counter"), "cardSell")) != nullptr;
-    });
-    if (!sell) return fail("no sell button");
-    sell->click();
-    TillScreen* screen = nullptr;
-    test::spinUntil([&] {
-      screen = location() == QStringLiteral("/pos/sell") ? qobject_cast<TillScreen*>(page()) : nullptr;
-      return screen && screen->isVisible();
-    });
-    if (!screen) return fail("no till");
-    return true;
+    bench::CounterRoad road(*app_, *container_);
+    return road.toRegisters() && road.sell() != nullptr;
   }
 
   int port_;

@@ -1,135 +1,104 @@
-// The longest stall of the till's UI thread while it works on a 50,000-item catalogue: a timer
-// due every millisecond on that thread measures how late it fires, through each phase. Goal:
-// at most 16 ms (one frame) in every phase.
+// The longest blocks of the till's UI thread, phase by phase, over catalogues of 1,000, 20,000
+// and 50,000 items. Each size runs in a process of its own that holds the program's app library
+// as the program does (its pages, providers, SQLite file and theme; the till screen the app
+// frame builds; the application object of the program's host) on the tests' platform
+// (offscreen, or with --x on an X server of the bench's own), against the demo service with the
+// catalogue in a further process, over real HTTP on 127.0.0.1. A cashier's road: sign in, open
+// the front counter's shift, "sell"; the catalogue arrives; 200 scans online, every tenth code
+// unknown (the quick-product dialog opens and is closed) and a hold (F8) every 40; a cash sale;
+// three refreshes of the catalogue as the till's timer makes them; the service stops and 200
+// scans run offline. The probe is the program's stall monitor: its watcher posts one queued
+// call at a time to the application object and records how late the UI thread runs it. For each
+// phase and size: the longest block, its ratio to a frame (16 ms), the blocks of a frame or
+// more, and the till's own phase mark and the event being delivered at the worst one; then
+// whether a phase grows with the catalogue.
 //
-//   till_stall_benchmark [items]   (50000 by default)
-#include <QCoreApplication>
+//   till_stall_benchmark [--x] [items...]   (1000 20000 50000 by default)
+//   till_stall_benchmark --service <items> [port]   the service alone, until its input closes
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
+#include <QUrlQuery>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "app/pos_app.h"
+#include "app/registry/feature_registry.h"
+#include "catalogue_fixture.h"
 #include "core/async/async.h"
+#include "core/db/app_database.h"
 #include "core/net/qt_network.h"
 #include "core/platform/heap_arenas.h"
+#include "core/platform/in_memory_secure_storage.h"
+#include "core/platform/platform_services.h"
+#include "core/platform/stall_phase.h"
+#include "core/ui/theme_fonts.h"
+#include "counter_road.h"
+#include "demo_data.h"
+#include "features/register_features.h"
 #include "features/sell/model/offline_search.h"
-#include "support/coro.h"
+#include "features/sell/ui/quick_product_dialog.h"
+#include "features/till/model/catalogue_entry.h"
+#include "features/till/model/till_controller.h"
+#include "host/guarded_application.h"
+#include "host/stall_monitor.h"
+#include "program_environment.h"
 #include "support/fake_service.h"
-#include "till_rig.h"
-
-using namespace ivrelt;
-using namespace ivrelt::test;
 
 namespace {
 
+using namespace ivrelt;
+using namespace std::chrono_literals;
+
 constexpr double kFrameMs = 16.0;
-constexpr char kLookupPath[] = "/api/v1/app/pos/lookup";
+constexpr int kWaitMs = 30000;
+// The catalogue's answer waits this long before its headers, so that opening the till and the
+// catalogue's arrival fall in phases of their own.
+constexpr auto kCatalogueDelay = 2500ms;
 
-// This thread's time on a CPU and time waiting for one (ns), as the kernel counts them.
-struct CpuTimes {
-  qint64 ranNs = 0;
-  qint64 waitedNs = 0;
+enum Phase : int {
+  kOpen,
+  kCatalogue,
+  kScansOnline,
+  kQuickOpen,
+  kQuickClose,
+  kHold,
+  kSale,
+  kRefresh,
+  kScansOffline,
+  kPhases
 };
 
-CpuTimes threadCpuTimes() {
-  CpuTimes t;
-  // Opened once: a read from the start gives the current figures.
-  static QFile file(QStringLiteral("/proc/thread-self/schedstat"));
-  if (!file.isOpen() && !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return t;
-  char text[96] = {};
-  file.seek(0);
-  const qint64 n = file.read(text, sizeof(text) - 1);
-  if (n <= 0) return t;
-  // Parsed in place: an allocation here would wait on the heap's lock like any other and be
-  // counted against the till.
-  char* end = nullptr;
-  t.ranNs = std::strtoll(text, &end, 10);
-  t.waitedNs = std::strtoll(end, nullptr, 10);
-  return t;
-}
-
-// The worst lateness of a 1 ms timer on this thread between start() and worst(), and how the
-// worst one was spent: running here, waiting for a CPU the machine gave to other threads, or
-// neither (the thread asleep when it should have woken).
-class StallMeter {
- public:
-  StallMeter() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(1);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-  }
-  void start() {
-    worstNs_ = 0;
-    worstRanNs_ = 0;
-    worstWaitedNs_ = 0;
-    clock_.start();
-    last_ = 0;
-    lastCpu_ = threadCpuTimes();
-    timer_.start();
-  }
-  double worstMs() {
-    tick();
-    timer_.stop();
-    return double(worstNs_) / 1e6;
-  }
-  // Of the worst stall: ms on a CPU and ms waiting for one.
-  double worstRanMs() const { return double(worstRanNs_) / 1e6; }
-  double worstWaitedMs() const { return double(worstWaitedNs_) / 1e6; }
-
- private:
-  void tick() {
-    const qint64 now = clock_.nsecsElapsed();
-    const CpuTimes cpu = threadCpuTimes();
-    const qint64 late = now - last_ - 1'000'000;
-    if (late > worstNs_) {
-      worstNs_ = late;
-      worstRanNs_ = cpu.ranNs - lastCpu_.ranNs;
-      worstWaitedNs_ = cpu.waitedNs - lastCpu_.waitedNs;
-    }
-    last_ = now;
-    lastCpu_ = cpu;
-  }
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0;
-  qint64 worstNs_ = 0;
-  qint64 worstRanNs_ = 0;
-  qint64 worstWaitedNs_ = 0;
-  CpuTimes lastCpu_;
+constexpr std::array<const char*, kPhases> kKeys = {"open", "catalogue", "scans-online", "quick-open",   "quick-close",
+                                                    "hold", "sale",      "refresh",      "scans-offline"};
+constexpr std::array<const char*, kPhases> kLabels = {
+    "opening the till screen",
+    "the catalogue arriving online (to 1.5 s after)",
+    "200 scans online, unknown codes and holds",
+    "  of them: the quick-product dialog opening",
+    "  of them: the quick-product dialog closing",
+    "  of them: a hold (F8)",
+    "a sale (F4, the pay panel), until 6 s later",
+    "three catalogue refreshes (the till's timer)",
+    "200 scans offline (the service stopped)",
 };
-
-api::CounterItemDto benchItem(int i) {
-  api::CounterItemDto item = itemOf(QStringLiteral("v%1").arg(i), QStringLiteral("120.50"), 5 + i % 40);
-  item.productId = QStringLiteral("p%1").arg(i / 3);
-  item.name = QStringLiteral("Product %1 colour %2").arg(i / 3).arg(i % 3);
-  item.barcode = QStringLiteral("89%1").arg(i, 11, 10, QLatin1Char('0'));
-  item.tracked = true;
-  return item;
-}
-
-struct Memory {
-  double rssMb = 0;
-  double hwmMb = 0;
-};
-
-// This process's resident memory as the kernel counts it; the heap is not trimmed first.
-Memory ownMemory() {
-  Memory m;
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return m;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    const auto mb = [&line] { return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0; };
-    if (line.startsWith("VmRSS:")) m.rssMb = mb();
-    if (line.startsWith("VmHWM:")) m.hwmMb = mb();
-  }
-  return m;
-}
-
-QElapsedTimer gSince;
 
 QByteArray loadAverage() {
   QFile file(QStringLiteral("/proc/loadavg"));
@@ -137,138 +106,484 @@ QByteArray loadAverage() {
   return file.readAll().split(' ').mid(0, 3).join(' ');
 }
 
-void report(const char* phase, const StallMeter& meter, double worst) {
-  std::printf("%-44s %8.1f ms  = %.2fx the goal of %.0f ms   (phase took %.1f s)\n", phase, worst, worst / kFrameMs,
-              kFrameMs, double(gSince.restart()) / 1000.0);
-  std::printf("  of it on the UI thread's CPU %.1f ms, waiting for a CPU %.1f ms, load %s\n", meter.worstRanMs(),
-              meter.worstWaitedMs(), loadAverage().constData());
-}
-
-// Lets the event loop run for `ms`, the meter's timer with it.
+// Lets the event loop run for `ms`.
 void idle(int ms) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// ---- the service, in a process of its own ----
+
+QString codeIn(const std::string& query) {
+  return QUrlQuery(QString::fromStdString(query)).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+}
+
+int serveDemo(int argc, char** argv, int items, int port) {
+  QCoreApplication app(argc, argv);
+  test::FakeService service(port);
+  service.keepWritesByKey();
+  demo::scriptDemo(service);
+  const QList<api::CounterItemDto> catalogue = bench::catalogueOf(items);
+  const QByteArray body = itemsText(catalogue).toUtf8();
+  service.on("GET", "/api/v1/app/pos/catalog",
+             test::FakeAnswer::text(std::string(body.constData(), std::size_t(body.size())), 200, "application/json")
+                 .withDelay(kCatalogueDelay));
+  // Codes are looked up in this catalogue, not in the demo shop's own.
+  auto byCode = std::make_shared<QHash<QString, std::string>>();
+  for (const api::CounterItemDto& item : catalogue)
+    if (item.barcode && !byCode->contains(*item.barcode)) (*byCode)[*item.barcode] = item.toJson().dump();
+  service.on("GET", "/api/v1/app/pos/lookup", [byCode](const test::FakeRequest& r) {
+    const auto found = byCode->constFind(codeIn(r.query));
+    if (found == byCode->cend()) {
+      return test::FakeAnswer::json(
+          Json{{"code", "NOT_FOUND"}, {"message", "No product has that code."}, {"statusCode", 404}}, 404);
+    }
+    return test::FakeAnswer::text(*found, 200, "application/json");
+  });
+  std::printf("port %d\n", service.port());
+  std::fflush(stdout);
+  // Until whoever started us closes our input.
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  service.stop();
+  return 0;
+}
+
+// ---- the till, in a process of its own ----
+
+// The monitor's samples later than a millisecond, gathered by the bench's phase: the outer one
+// and the one within it that the bench names at the time the late call runs.
+class Probe {
+ public:
+  Probe() : monitor_(1, [this](const QByteArray& line) { take(line); }) {
+    platform::setStallPhaseSink(&host::StallMonitor::markPhase);
+  }
+
+  void begin(Phase phase) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    outer_ = phase;
+  }
+  void beginInner(Phase phase) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    inner_ = phase;
+  }
+  void endInner() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    inner_ = kPhases;
+  }
+  void end() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    outer_ = kPhases;
+    inner_ = kPhases;
+  }
+  void print(Phase phase) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    const Figures& f = figures_[phase];
+    std::printf("figure %s %.1f %d %s | %s\n", kKeys[phase], f.worstMs, f.overFrame, loadAverage().constData(),
+                f.worstLine.isEmpty() ? "-" : f.worstLine.constData());
+    std::fflush(stdout);
+  }
+
+ private:
+  struct Figures {
+    double worstMs = 0;
+    int overFrame = 0;
+    QByteArray worstLine;
+  };
+
+  // On the watcher thread: "stall 23.4 ms; phase till.scan; in QWidget(KeyPress) > …".
+  void take(const QByteArray& line) {
+    const qsizetype end = line.indexOf(" ms;");
+    if (!line.startsWith("stall ") || end < 0) return;
+    const double ms = line.mid(6, end - 6).toDouble();
+    const QByteArray where = line.mid(end + 5);
+    const std::lock_guard<std::mutex> hold(lock_);
+    for (const int phase : {outer_, inner_}) {
+      if (phase >= kPhases) continue;
+      Figures& f = figures_[phase];
+      if (ms >= kFrameMs) ++f.overFrame;
+      if (ms > f.worstMs) {
+        f.worstMs = ms;
+        f.worstLine = where;
+      }
+    }
+  }
+
+  std::mutex lock_;
+  int outer_ = kPhases;
+  int inner_ = kPhases;
+  std::array<Figures, kPhases> figures_;
+  host::StallMonitor monitor_;
+};
+
+class TillRun {
+ public:
+  explicit TillRun(int items) : items_(items) {
+    for (const api::CounterItemDto& item : bench::catalogueOf(items))
+      if (item.barcode && !item.tracked) sellable_.append(*item.barcode);
+  }
+
+  int run() {
+    if (!registerFonts()) return fail("no fonts");
+    if (!startService()) return fail("no service");
+    AppEnv env;
+    env.flavor = Flavor::prod;
+    env.apiBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port_);
+    env.version = QStringLiteral("1.1.5");
+    env.buildNumber = QStringLiteral("10");
+    env.userAgent = QStringLiteral("IvreltPOS/1.1.5 (Linux; bench)");
+    env.platform = QStringLiteral("linux");
+    services_.add(std::make_unique<platform::InMemorySecureStorage>());
+    database_ = std::make_shared<AppDatabase>(dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")));
+    test::run(database_->setPref(QStringLiteral("locale"), QStringLiteral("en")));
+    auto features = std::make_shared<FeatureRegistry>();
+    registerFeatures(*features);
+    container_ = makeRootContainer(env, database_, &services_, std::move(features));
+    app_ = std::make_unique<PosApp>(*container_);
+    app_->resize(1366, 800);
+    app_->show();
+    app_->activateWindow();
+
+    bench::CounterRoad road(*app_, *container_);
+    if (!test::spinUntil([&] { return road.atSignIn(); }, 30s)) return fail("no sign-in page");
+    if (!road.toRegisters()) return 1;
+    idle(500);
+
+    probe_.begin(kOpen);
+    screen_ = road.sell();
+    if (!screen_) return 1;
+    idle(1000);
+    probe_.print(kOpen);
+
+    probe_.begin(kCatalogue);
+    if (!test::spinUntil([&] { return indexed(); }, 120s)) return fail("the catalogue did not arrive");
+    idle(1500);
+    probe_.print(kCatalogue);
+
+    if (!scansOnline()) return 1;
+    if (!cashSale()) return 1;
+
+    probe_.begin(kRefresh);
+    TillController& controller = container_->notifier(tillProvider);
+    for (int n = 0; n < 3; ++n) {
+      const auto old = till().catalogue->identity();
+      runDetached(controller.refreshCatalogue());
+      if (!test::spinUntil([&] { return till().catalogue->identity() != old && indexed(); }, 120s))
+        return fail("a refresh did not arrive");
+      idle(1500);
+    }
+    probe_.print(kRefresh);
+
+    stopService();
+    // The first scan after finds the service gone and turns the till offline, as it does when
+    // the network drops; the phase starts once the till knows.
+    typeCode(knownCode(999));
+    QElapsedTimer noticed;
+    noticed.start();
+    if (!test::spinUntil([&] { return !till().online; }, 60s)) return fail("the till did not go offline");
+    std::printf("note offline: the till went offline %.1f s after the first scan\n",
+                double(noticed.elapsed()) / 1000.0);
+    container_->notifier(tillProvider).clearBill();
+    probe_.begin(kScansOffline);
+    int found = 0;
+    for (int n = 0; n < 200; ++n) {
+      const int before = int(till().cart.lines.units());
+      const bool known = n % 2 == 0;
+      typeCode(known ? knownCode(1000 + n) : unknownCode(1000 + n));
+      if (known && test::spinUntil([&] { return int(till().cart.lines.units()) != before; }, 2s)) ++found;
+      if (!known) idle(5);
+      if (n % 20 == 19) container_->notifier(tillProvider).clearBill();
+    }
+    idle(300);
+    probe_.print(kScansOffline);
+    probe_.end();
+    std::printf("note offline: %d of 100 known codes found, online %s\n", found, till().online ? "still" : "no more");
+
+    app_.reset();
+    container_.reset();
+    database_.reset();
+    return 0;
+  }
+
+ private:
+  static int fail(const char* why) {
+    std::printf("failed: %s\n", why);
+    std::fflush(stdout);
+    return 1;
+  }
+
+  const TillState& till() const { return container_->read(tillProvider); }
+  bool indexed() const {
+    const auto& c = till().catalogue;
+    const auto index = container_->read(offlineIndexProvider);
+    return c && c->size() == items_ && index && index->isOf(*c);
+  }
+
+  // The n-th of the items the till sells without asking (not counted, so never short of stock),
+  // picked with a stride so that codes come from all over the catalogue.
+  QString knownCode(int n) const { return sellable_[qsizetype((qint64(n) * 7919) % sellable_.size())]; }
+  static QString unknownCode(int n) { return QStringLiteral("2990000%1").arg(n, 6, 10, QLatin1Char('0')); }
+
+  // As a keyboard-wedge scanner types: the code's keys and Enter, into what has the focus.
+  void typeCode(const QString& code) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = screen_->searchField();
+    QTest::keyClicks(target, code);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target, Qt::Key_Return);
+  }
+  // A function key, to the window as the platform delivers it: the till's keys are read there.
+  void press(Qt::Key key) { QTest::keyClick(screen_->window()->windowHandle(), key); }
+
+  // Read as the screen reads it, cheaply: the probe counts whatever the bench does here too.
+  static QPointer<QuickProductDialog> shownQuickProduct() {
+    return qobject_cast<QuickProductDialog*>(QApplication::activeModalWidget());
+  }
+
+  bool scansOnline() {
+    probe_.begin(kScansOnline);
+    int added = 0;
+    int dialogs = 0;
+    int holds = 0;
+    for (int n = 0; n < 200; ++n) {
+      const int before = int(till().cart.lines.units());
+      if (n % 10 == 9) {
+        probe_.beginInner(kQuickOpen);
+        // As the key filter hands over a scanner's burst: typed into the field, an unknown code
+        // waits for the field's own search first.
+        screen_->scanned(unknownCode(n));
+        QPointer<QuickProductDialog> dialog;
+        test::spinUntil([&] { return (dialog = shownQuickProduct()) != nullptr; }, 20s);
+        idle(300);
+        probe_.endInner();
+        if (!dialog) continue;
+        ++dialogs;
+        probe_.beginInner(kQuickClose);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        test::spinUntil([&] { return !dialog || !dialog->isVisible(); }, 10s);
+        idle(300);
+        probe_.endInner();
+        continue;
+      }
+      typeCode(knownCode(n));
+      if (test::spinUntil([&] { return int(till().cart.lines.units()) != before; }, 10s)) {
+        ++added;
+      } else if (added == 0) {
+        // Nothing reaches the bill: the figures would say nothing.
+        QWidget* focus = QApplication::focusWidget();
+        std::printf("failed: a scan of %s added nothing (focus %s, field \"%s\", online %d)\n",
+                    qPrintable(knownCode(n)), focus ? qPrintable(focus->objectName()) : "none",
+                    qPrintable(screen_->searchField()->text()), int(till().online));
+        return false;
+      }
+      if (n % 40 == 38) {
+        const qsizetype parked = till().parked.size();
+        probe_.beginInner(kHold);
+        press(Qt::Key_F8);
+        if (test::spinUntil([&] { return till().parked.size() != parked; }, 10s)) ++holds;
+        idle(300);
+        probe_.endInner();
+      }
+    }
+    idle(300);
+    probe_.print(kScansOnline);
+    probe_.print(kQuickOpen);
+    probe_.print(kQuickClose);
+    probe_.print(kHold);
+    std::printf("note online: %d of 180 known codes added, %d of 20 quick-product dialogs, %d of 5 holds\n", added,
+                dialogs, holds);
+    // A held bill is kept (at most 20); the sale starts from an empty bill.
+    container_->notifier(tillProvider).clearBill();
+    return true;
+  }
+
+  bool cashSale() {
+    for (int n = 0; n < 3; ++n) {
+      const int before = int(till().cart.lines.units());
+      typeCode(knownCode(500 + n));
+      test::spinUntil([&] { return int(till().cart.lines.units()) != before; }, 10s);
+    }
+    probe_.begin(kSale);
+    QElapsedTimer since;
+    since.start();
+    press(Qt::Key_F4);
+    // Cash, more than the bill: the change is given back.
+    QLineEdit* amount = nullptr;
+    test::spinUntil([&] {
+      if (QWidget* panel = screen_->rightPanel()) amount = panel->findChild<QLineEdit*>(QStringLiteral("payAmount"));
+      return amount && amount->isVisible();
+    });
+    if (amount) {
+      amount->selectAll();
+      QTest::keyClicks(amount, QStringLiteral("10000000"));
+    }
+    QPushButton* complete = nullptr;
+    test::spinUntil(
+        [&] {
+          complete = screen_->rightPanel()
+                         ? screen_->rightPanel()->findChild<QPushButton*>(QStringLiteral("payComplete"))
+                         : nullptr;
+          return complete && complete->isVisible() && complete->isEnabled();
+        },
+        10s);
+    bool done = false;
+    if (complete && complete->isEnabled()) {
+      complete->click();
+      done = test::spinUntil([&] { return till().panel == TillPanel::done; }, 20s);
+    }
+    idle(int(std::max<qint64>(0, 6000 - since.elapsed())));
+    probe_.print(kSale);
+    std::printf("note sale: %s (%d units, panel %d, amount %s, complete %s)\n", done ? "completed" : "not completed",
+                int(till().cart.lines.units()), int(till().panel), amount ? "found" : "none",
+                complete ? (complete->isEnabled() ? "enabled" : "disabled") : "none");
+    if (done) {
+      container_->notifier(tillProvider).newSale();
+    } else {
+      // Back to an empty bill, so that the scans after are not refused as scans while paying.
+      container_->notifier(tillProvider).backToBill();
+      container_->notifier(tillProvider).clearBill();
+    }
+    return true;
+  }
+
+  bool startService() {
+    service_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--service"), QString::number(items_)});
+    if (!service_.waitForStarted(kWaitMs) || !service_.waitForReadyRead(kWaitMs)) return false;
+    port_ = service_.readLine().trimmed().mid(5).toInt();
+    return port_ > 0;
+  }
+  void stopService() {
+    service_.closeWriteChannel();
+    if (!service_.waitForFinished(kWaitMs)) service_.kill();
+  }
+
+  int items_;
+  QStringList sellable_;
+  QProcess service_;
+  int port_ = 0;
+  Probe probe_;
+  QTemporaryDir dir_;
+  platform::PlatformServices services_;
+  std::shared_ptr<AppDatabase> database_;
+  std::unique_ptr<ProviderContainer> container_;
+  std::unique_ptr<PosApp> app_;
+  QPointer<TillScreen> screen_;
+};
+
+// ---- the benchmark ----
+
+struct Figure {
+  double worstMs = -1;
+  int overFrame = 0;
+  QByteArray load;
+  QByteArray where;
+};
+
+int measure(int argc, char** argv, bool underX, std::vector<int> sizes) {
+  QCoreApplication app(argc, argv);
+  bench::XServer x(150);
+  if (underX && !x.start()) {
+    std::printf("no Xvfb to start (scripts/setup installs it)\n");
+    return 1;
+  }
+  std::printf("the till's UI thread under the program's stall monitor, %s\n",
+              underX ? qPrintable(QStringLiteral("under Xvfb (%1)").arg(x.display())) : "offscreen");
+  std::map<int, std::array<Figure, kPhases>> figures;
+  bool failed = false;
+  for (const int items : sizes) {
+    std::printf("\n%d items, load %s\n", items, loadAverage().constData());
+    QTemporaryDir home;
+    QProcess till;
+    QProcessEnvironment env = bench::programEnvironment(home, underX ? x.display() : QString());
+    env.remove(QStringLiteral("IVRELT_PAINT_MARKS"));
+    till.setProcessEnvironment(env);
+    till.setStandardErrorFile(QProcess::nullDevice());
+    till.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--till"), QString::number(items)});
+    if (!till.waitForStarted(kWaitMs)) return 1;
+    QByteArray pending;
+    QDeadlineTimer deadline(900000);
+    while (!deadline.hasExpired() && till.state() != QProcess::NotRunning) {
+      till.waitForReadyRead(100);
+      pending += till.readAllStandardOutput();
+      qsizetype end;
+      while ((end = pending.indexOf('\n')) >= 0) {
+        const QByteArray line = pending.left(end);
+        pending.remove(0, end + 1);
+        if (!line.startsWith("figure ")) {
+          failed = failed || line.startsWith("failed");
+          std::printf("  %s\n", line.constData());
+          continue;
+        }
+        // "figure <key> <ms> <over a frame> <load 1> <load 5> <load 15> | <where>"
+        const qsizetype bar = line.indexOf(" | ");
+        const QList<QByteArray> parts = line.left(bar).split(' ');
+        const auto key = std::find(kKeys.begin(), kKeys.end(), parts.value(1));
+        if (key == kKeys.end()) continue;
+        Figure& f = figures[items][std::size_t(key - kKeys.begin())];
+        f.worstMs = parts.value(2).toDouble();
+        f.overFrame = parts.value(3).toInt();
+        f.load = parts.value(4);
+        f.where = bar >= 0 ? line.mid(bar + 3) : QByteArray();
+        std::printf("  %-46s %7.1f ms = %5.2fx a frame, %3d blocks >= 16 ms, load %s\n    at the worst: %s\n",
+                    kLabels[std::size_t(key - kKeys.begin())], f.worstMs, f.worstMs / kFrameMs, f.overFrame,
+                    f.load.constData(), f.where.constData());
+      }
+    }
+    if (till.state() != QProcess::NotRunning) till.kill();
+    till.waitForFinished(kWaitMs);
+    failed = failed || till.exitCode() != 0;
+  }
+
+  // The table: each phase's longest block by size, and whether it grows from the smallest
+  // catalogue to the largest (by half again and by more than a quarter of a frame: less is noise
+  // on a loaded machine).
+  std::printf("\n%-46s", "longest block, ms (x a frame of 16 ms)");
+  for (const int items : sizes) std::printf(" %16d", items);
+  std::printf("  grows with the catalogue\n");
+  for (int p = 0; p < kPhases; ++p) {
+    std::printf("%-46s", kLabels[std::size_t(p)]);
+    for (const int items : sizes) {
+      const Figure& f = figures[items][std::size_t(p)];
+      if (f.worstMs < 0)
+        std::printf(" %16s", "-");
+      else
+        std::printf(" %7.1f (%5.2fx)", f.worstMs, f.worstMs / kFrameMs);
+    }
+    const Figure& first = figures[sizes.front()][std::size_t(p)];
+    const Figure& last = figures[sizes.back()][std::size_t(p)];
+    const bool grows = sizes.size() > 1 && first.worstMs >= 0 && last.worstMs >= 0 &&
+                       last.worstMs > first.worstMs * 1.5 && last.worstMs - first.worstMs > kFrameMs / 4;
+    std::printf("  %s\n", sizes.size() < 2 ? "-" : grows ? "yes" : "no");
+  }
+  std::printf("goal: at most 16 ms (1.00x) in every phase, the same at every size; load now %s\n",
+              loadAverage().constData());
+  return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // As the program's main does.
-  platform::limitHeapArenas();
-  QCoreApplication app(argc, argv);
-  // The network code is linked in: there is no network module beside this program.
-  net::useNetworkModule(&net::qtNetworkModule());
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  gSince.start();
-  const int items = argc > 1 ? std::max(10, std::atoi(argv[1])) : 50000;
-  QList<api::CounterItemDto> catalogue;
-  catalogue.reserve(items);
-  for (int i = 0; i < items; ++i) catalogue.push_back(benchItem(i));
-  const QByteArray body = itemsText(catalogue).toUtf8();
-
-  FakeService service;
-  service.on("GET", kCataloguePath,
-             FakeAnswer::text(std::string(body.constData(), std::size_t(body.size())), 200, "application/json"));
-  service.on("GET", kProductsPath, FakeAnswer::json(Json::array()));
-  service.on("GET", kLookupPath, FakeAnswer::json(benchItem(7).toJson()));
-  QTemporaryDir dir;
-  TillWorld world(service.baseUrl(), dir.filePath(QStringLiteral("stall.sqlite")), std::chrono::seconds(60));
-  const OfflineIndexKeeper* keeper = nullptr;
-  const auto indexed = [&] {
-    const auto& c = world.state().catalogue;
-    const auto index = world.container->read(offlineIndexProvider);
-    return c && c->size() == items && index && index->isOf(*c);
-  };
-  std::printf("till over %d items (%.1f MB of JSON), a 1 ms timer on the UI thread\n", items,
-              double(body.size()) / (1024.0 * 1024.0));
-
-  StallMeter meter;
-  // The till opens online: the catalogue is fetched, decoded, swapped in, indexed and stored.
-  meter.start();
-  if (!world.open(contextFor(QStringLiteral("shop-a")))) return 1;
-  Subscription indexSub =
-      world.container->listen(offlineIndexProvider, [](const std::shared_ptr<const OfflineIndex>&) {});
-  keeper = &world.container->notifier(offlineIndexProvider);
-  if (!spinUntil(indexed, std::chrono::seconds(120))) {
-    std::printf("the catalogue did not arrive\n");
-    return 1;
+  if (argc > 2 && qstrcmp(argv[1], "--service") == 0)
+    return serveDemo(argc, argv, std::max(1, std::atoi(argv[2])), argc > 3 ? std::atoi(argv[3]) : 0);
+  if (argc > 2 && qstrcmp(argv[1], "--till") == 0) {
+    // As the program's main does.
+    platform::limitHeapArenas();
+    host::GuardedApplication app(argc, argv);
+    // The network code is linked in: there is no network module beside this program.
+    net::useNetworkModule(&net::qtNetworkModule());
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return TillRun(std::max(10, std::atoi(argv[2]))).run();
   }
-  idle(1500);  // its encoding and the write of the device's copy
-  {
-    const double worst = meter.worstMs();
-    report("online load of the catalogue", meter, worst);
+  bool underX = false;
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) {
+    if (qstrcmp(argv[i], "--x") == 0)
+      underX = true;
+    else if (const int n = std::atoi(argv[i]); n > 0)
+      sizes.push_back(std::max(10, n));
   }
-  const int builds = keeper->builds();
-
-  // A sale of three items: the stock here lowered, the index carried over, the copy stored.
-  meter.start();
-  for (int i : {3, 300, 30000 % items}) world.till().add(benchItem(i));
-  const auto before = world.state().catalogue;
-  world.till().completed(DoneInfo{});
-  spinUntil([&] { return world.state().catalogue->identity() != before->identity() && indexed(); },
-            std::chrono::seconds(60));
-  idle(1500);
-  {
-    const double worst = meter.worstMs();
-    report("after a sale", meter, worst);
-  }
-  std::printf("  index builds for the sale: %d (the index took the stock change without one)\n",
-              keeper->builds() - builds);
-
-  // 200 scans while offline, every other code unknown, through the index as a scan looks up.
-  world.till().markOffline();
-  world.till().clearBill();
-  meter.start();
-  int found = 0;
-  for (int n = 0; n < 200; ++n) {
-    const QString code = n % 2 == 0 ? benchItem((n * 7919) % items).barcode.value() : QStringLiteral("0000%1").arg(n);
-    const std::shared_ptr<const OfflineIndex> index = world.container->read(offlineIndexProvider);
-    if (const auto hit = findOffline(*index, code)) {
-      world.till().add(*hit);
-      ++found;
-    }
-    if (n % 20 == 19) world.till().clearBill();
-    idle(2);
-  }
-  idle(200);
-  {
-    const double worst = meter.worstMs();
-    report("200 scans offline", meter, worst);
-  }
-
-  // 200 scans online: the service looks the code up.
-  world.till().markOnline();
-  meter.start();
-  for (int n = 0; n < 200; ++n) {
-    try {
-      const api::CounterItemDto hit =
-          run(world.pos->appPosLookup(QStringLiteral("89%1").arg(n), QStringLiteral("reg-1")));
-      world.till().add(hit);
-    } catch (...) {
-    }
-    if (n % 20 == 19) world.till().clearBill();
-  }
-  idle(200);
-  {
-    const double worst = meter.worstMs();
-    report("200 scans online", meter, worst);
-  }
-  std::printf("offline hits: %d of 200\n", found);
-
-  // Ten refreshes from the service, as the ten-minute timer makes them: the resident memory after
-  // each must not climb (an old catalogue or index kept alive beside the new one would).
-  std::printf("\n%-10s %10s %10s %14s\n", "refresh", "VmRSS MB", "VmHWM MB", "longest stall");
-  for (int n = 1; n <= 10; ++n) {
-    meter.start();
-    const auto old = world.state().catalogue->identity();
-    runDetached(world.till().refreshCatalogue());
-    spinUntil([&] { return world.state().catalogue->identity() != old && indexed(); }, std::chrono::seconds(60));
-    idle(1500);
-    const double worst = meter.worstMs();
-    const Memory m = ownMemory();
-    std::printf("%-10d %10.1f %10.1f %11.1f ms   (ran %.1f, waited for a CPU %.1f)\n", n, m.rssMb, m.hwmMb, worst,
-                meter.worstRanMs(), meter.worstWaitedMs());
-  }
-  return 0;
+  if (sizes.empty()) sizes = {1000, 20000, 50000};
+  return measure(argc, argv, underX, sizes);
 }
