@@ -311,7 +311,11 @@ TEST(CategoriesDialog, ABlankNameSendsNothingAndAnAddedOneClearsTheField) {
   EXPECT_FALSE(switches[1]->toggle()->isChecked());
   const size_t reads = d.to("GET", "/api/v1/app/pos/expense-categories").size();
   switches[1]->toggle()->click();
-  ASSERT_TRUE(spinUntil([&] { return d.to("GET", "/api/v1/app/pos/expense-categories").size() > reads; }));
+  // A read the add started may land first: the one that counts comes with the switch's write.
+  ASSERT_TRUE(spinUntil([&] {
+    return !d.to("PATCH", "/api/v1/app/pos/expense-categories/c-2").empty() &&
+           d.to("GET", "/api/v1/app/pos/expense-categories").size() > reads;
+  }));
   ASSERT_EQ(d.to("PATCH", "/api/v1/app/pos/expense-categories/c-2").size(), 1u);
   EXPECT_EQ(Json::parse(d.to("PATCH", "/api/v1/app/pos/expense-categories/c-2")[0].body), (Json{{"isActive", true}}));
   delete dialog;

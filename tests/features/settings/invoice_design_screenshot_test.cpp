@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include "core/ui/list_frame.h"
+#include "core/ui/settings_elements.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "invoice_design_rig.h"
