@@ -163,23 +163,7 @@ class TillRun {
 
   int run() {
     if (!registerFonts()) return fail("no fonts");
-    AppEnv env;
-    env.flavor = Flavor::prod;
-    env.apiBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port_);
-    env.version = QStringLiteral("1.1.5");
-    env.buildNumber = QStringLiteral("10");
-    env.userAgent = QStringLiteral("IvreltPOS/1.1.5 (Linux; bench)");
-    env.platform = QStringLiteral("linux");
-    services_.add(std::make_unique<platform::InMemorySecureStorage>());
-    database_ = std::make_shared<AppDatabase>(dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")));
-    test::run(database_->setPref(QStringLiteral("locale"), QStringLiteral("en")));
-    auto features = std::make_shared<FeatureRegistry>();
-    registerFeatures(*features);
-    container_ = makeRootContainer(env, database_, &services_, std::move(features));
-    app_ = std::make_unique<PosApp>(*container_);
-    app_->resize(1366, 800);
-    app_->show();
-    app_->activateWindow();
+    real_.start(port_, dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")));
 
     if (!test::spinUntil([&] { return location() == QStringLiteral("/sign-in") && page() && page()->isVisible(); },
                          30s))
@@ -191,7 +175,7 @@ class TillRun {
     if (!openTill()) return 1;
     const auto indexed = [&] {
       const auto& c = till().catalogue;
-      const auto index = container_->read(offlineIndexProvider);
+      const auto index = real_.container->read(offlineIndexProvider);
       return c && c->size() == items_ && index && index->isOf(*c);
     };
     if (!test::spinUntil(indexed, 120s)) return fail("the catalogue did not arrive");
@@ -201,7 +185,7 @@ class TillRun {
     reportSplit(ownSplit());
     std::printf("store %.2f\n", double(till().catalogue->bytes()) / (1024.0 * 1024.0));
 
-    TillController& controller = container_->notifier(tillProvider);
+    TillController& controller = real_.container->notifier(tillProvider);
     for (int n = 1; n <= 10; ++n) {
       const auto old = till().catalogue->identity();
       runDetached(controller.refreshCatalogue());
@@ -210,9 +194,7 @@ class TillRun {
       idle(2000);
       report(QStringLiteral("after refresh %1").arg(n), own());
     }
-    app_.reset();
-    container_.reset();
-    database_.reset();
+    real_.stop();
     return 0;
   }
 
@@ -232,22 +214,19 @@ class TillRun {
     std::fflush(stdout);
   }
 
-  QWidget* page() const { return app_->routerView()->currentPage(); }
-  QString location() const { return container_->read(routerProvider)->location(); }
-  const TillState& till() const { return container_->read(tillProvider); }
+  QWidget* page() const { return real_.app->routerView()->currentPage(); }
+  QString location() const { return real_.container->read(routerProvider)->location(); }
+  const TillState& till() const { return real_.container->read(tillProvider); }
 
   bool openTill() {
-    bench::CounterRoad road(*app_, *container_);
+    bench::CounterRoad road(*real_.app, *real_.container);
     return road.toRegisters() && road.sell() != nullptr;
   }
 
   int port_;
   int items_;
   QTemporaryDir dir_;
-  platform::PlatformServices services_;
-  std::shared_ptr<AppDatabase> database_;
-  std::unique_ptr<ProviderContainer> container_;
-  std::unique_ptr<PosApp> app_;
+  bench::RealApp real_;
 };
 
 // ---- the benchmark ----

@@ -11,13 +11,19 @@
 #include <cstdio>
 
 #include "app/pos_app.h"
+#include "app/registry/feature_registry.h"
 #include "app/router/router_provider.h"
 #include "app/router/router_view.h"
+#include "core/config/app_env.h"
+#include "core/db/app_database.h"
+#include "core/platform/in_memory_secure_storage.h"
+#include "core/platform/platform_services.h"
 #include "core/providers.h"
 #include "core/state/provider_container.h"
 #include "demo_data.h"
 #include "demo_shop.h"
 #include "features/pos/public/pos_context_controller.h"
+#include "features/register_features.h"
 #include "features/sell/ui/till_screen.h"
 #include "features/shifts/public/shift_dialogs.h"
 #include "features/shifts/ui/shift_screen.h"
@@ -25,6 +31,41 @@
 #include "support/register_cards.h"
 
 namespace ivrelt::bench {
+
+// The program's app as its entry point builds it (every feature, the root container, a real
+// SQLite file, in English), on the service at `port`, shown in a 1366×800 window.
+struct RealApp {
+  platform::PlatformServices services;
+  std::shared_ptr<AppDatabase> database;
+  std::unique_ptr<ProviderContainer> container;
+  std::unique_ptr<PosApp> app;
+
+  void start(int port, const QString& databasePath) {
+    AppEnv env;
+    env.flavor = Flavor::prod;
+    env.apiBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    env.version = QStringLiteral("1.1.5");
+    env.buildNumber = QStringLiteral("10");
+    env.userAgent = QStringLiteral("IvreltPOS/1.1.5 (Linux; bench)");
+    env.platform = QStringLiteral("linux");
+    services.add(std::make_unique<platform::InMemorySecureStorage>());
+    database = std::make_shared<AppDatabase>(databasePath);
+    test::run(database->setPref(QStringLiteral("locale"), QStringLiteral("en")));
+    auto features = std::make_shared<FeatureRegistry>();
+    registerFeatures(*features);
+    container = makeRootContainer(env, database, &services, std::move(features));
+    app = std::make_unique<PosApp>(*container);
+    app->resize(1366, 800);
+    app->show();
+    app->activateWindow();
+  }
+  // The app first, then what it stands on.
+  void stop() {
+    app.reset();
+    container.reset();
+    database.reset();
+  }
+};
 
 class CounterRoad {
  public:

@@ -228,25 +228,9 @@ class TillRun {
   int run() {
     if (!registerFonts()) return fail("no fonts");
     if (!startService()) return fail("no service");
-    AppEnv env;
-    env.flavor = Flavor::prod;
-    env.apiBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port_);
-    env.version = QStringLiteral("1.1.5");
-    env.buildNumber = QStringLiteral("10");
-    env.userAgent = QStringLiteral("IvreltPOS/1.1.5 (Linux; bench)");
-    env.platform = QStringLiteral("linux");
-    services_.add(std::make_unique<platform::InMemorySecureStorage>());
-    database_ = std::make_shared<AppDatabase>(dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")));
-    test::run(database_->setPref(QStringLiteral("locale"), QStringLiteral("en")));
-    auto features = std::make_shared<FeatureRegistry>();
-    registerFeatures(*features);
-    container_ = makeRootContainer(env, database_, &services_, std::move(features));
-    app_ = std::make_unique<PosApp>(*container_);
-    app_->resize(1366, 800);
-    app_->show();
-    app_->activateWindow();
+    real_.start(port_, dir_.filePath(QStringLiteral("ivrelt_pos.sqlite")));
 
-    bench::CounterRoad road(*app_, *container_);
+    bench::CounterRoad road(*real_.app, *real_.container);
     if (!test::spinUntil([&] { return road.atSignIn(); }, 30s)) return fail("no sign-in page");
     if (!road.toRegisters()) return 1;
     idle(500);
@@ -266,7 +250,7 @@ class TillRun {
     if (!cashSale()) return 1;
 
     probe_.begin(kRefresh);
-    TillController& controller = container_->notifier(tillProvider);
+    TillController& controller = real_.container->notifier(tillProvider);
     for (int n = 0; n < 3; ++n) {
       const auto old = till().catalogue->identity();
       runDetached(controller.refreshCatalogue());
@@ -285,7 +269,7 @@ class TillRun {
     if (!test::spinUntil([&] { return !till().online; }, 60s)) return fail("the till did not go offline");
     std::printf("note offline: the till went offline %.1f s after the first scan\n",
                 double(noticed.elapsed()) / 1000.0);
-    container_->notifier(tillProvider).clearBill();
+    real_.container->notifier(tillProvider).clearBill();
     probe_.begin(kScansOffline);
     int found = 0;
     for (int n = 0; n < 200; ++n) {
@@ -294,16 +278,14 @@ class TillRun {
       typeCode(known ? knownCode(1000 + n) : unknownCode(1000 + n));
       if (known && test::spinUntil([&] { return int(till().cart.lines.units()) != before; }, 2s)) ++found;
       if (!known) idle(5);
-      if (n % 20 == 19) container_->notifier(tillProvider).clearBill();
+      if (n % 20 == 19) real_.container->notifier(tillProvider).clearBill();
     }
     idle(300);
     probe_.print(kScansOffline);
     probe_.end();
     std::printf("note offline: %d of 100 known codes found, online %s\n", found, till().online ? "still" : "no more");
 
-    app_.reset();
-    container_.reset();
-    database_.reset();
+    real_.stop();
     return 0;
   }
 
@@ -314,10 +296,10 @@ class TillRun {
     return 1;
   }
 
-  const TillState& till() const { return container_->read(tillProvider); }
+  const TillState& till() const { return real_.container->read(tillProvider); }
   bool indexed() const {
     const auto& c = till().catalogue;
-    const auto index = container_->read(offlineIndexProvider);
+    const auto index = real_.container->read(offlineIndexProvider);
     return c && c->size() == items_ && index && index->isOf(*c);
   }
 
@@ -394,7 +376,7 @@ class TillRun {
     std::printf("note online: %d of 180 known codes added, %d of 20 quick-product dialogs, %d of 5 holds\n", added,
                 dialogs, holds);
     // A held bill is kept (at most 20); the sale starts from an empty bill.
-    container_->notifier(tillProvider).clearBill();
+    real_.container->notifier(tillProvider).clearBill();
     return true;
   }
 
@@ -438,11 +420,11 @@ class TillRun {
                 int(till().cart.lines.units()), int(till().panel), amount ? "found" : "none",
                 complete ? (complete->isEnabled() ? "enabled" : "disabled") : "none");
     if (done) {
-      container_->notifier(tillProvider).newSale();
+      real_.container->notifier(tillProvider).newSale();
     } else {
       // Back to an empty bill, so that the scans after are not refused as scans while paying.
-      container_->notifier(tillProvider).backToBill();
-      container_->notifier(tillProvider).clearBill();
+      real_.container->notifier(tillProvider).backToBill();
+      real_.container->notifier(tillProvider).clearBill();
     }
     return true;
   }
@@ -465,10 +447,7 @@ class TillRun {
   int port_ = 0;
   Probe probe_;
   QTemporaryDir dir_;
-  platform::PlatformServices services_;
-  std::shared_ptr<AppDatabase> database_;
-  std::unique_ptr<ProviderContainer> container_;
-  std::unique_ptr<PosApp> app_;
+  bench::RealApp real_;
   QPointer<TillScreen> screen_;
 };
 
