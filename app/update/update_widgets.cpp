@@ -10,10 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
+#include <memory>
 
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
+#include "core/ui/feedback.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "l10n/strings.h"
@@ -39,8 +40,7 @@ QLabel* bodyLabel(QWidget* parent) {
 QCoro::Task<> runUpdate(QWidget* context, UpdateOffer offer) {
   QPointer<UpdateDialog> dialog = new UpdateDialog(std::move(offer), context ? context->window() : nullptr);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->open();
-  co_await qCoro(dialog.data(), &QDialog::finished);
+  co_await openAndAwait(dialog);
 }
 
 UpdateDialog::UpdateDialog(UpdateOffer offer, QWidget* parent)
@@ -189,10 +189,11 @@ QCoro::Task<std::optional<bool>> askWithDialog(QPointer<QWidget> owner, UpdateOf
   if (!owner) co_return std::nullopt;
   QPointer<UpdateOfferDialog> dialog = new UpdateOfferDialog(offer, current, owner->window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->open();
-  co_await qCoro(dialog.data(), &QDialog::finished);
-  std::optional<bool> answer = dialog ? dialog->answer() : std::nullopt;
-  co_return answer;
+  // Read as it finishes: it is deleted before the wait below ends.
+  auto answer = std::make_shared<std::optional<bool>>();
+  QObject::connect(dialog, &QDialog::finished, dialog, [shown = dialog.data(), answer] { *answer = shown->answer(); });
+  co_await openAndAwait(dialog);
+  co_return *answer;
 }
 
 QCoro::Task<> updateFrom(QPointer<QWidget> owner, UpdateOffer offer) {

@@ -13,6 +13,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <memory>
+#include <utility>
 
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -201,6 +202,24 @@ QCoro::Task<bool> confirm(QWidget* context, ConfirmRequest request) {
   dialog->open();
   const bool confirmed = co_await qCoro(answer.get(), &DialogAnswer::answered);
   co_return confirmed;
+}
+
+QCoro::Task<bool> openAndAwait(QDialog* dialog, std::function<void()> read) {
+  auto answer = std::make_unique<DialogAnswer>();
+  DialogAnswer* out = answer.get();
+  // One answer only: a dialog that finished is also destroyed afterwards.
+  auto told = std::make_shared<bool>(false);
+  QObject::connect(dialog, &QDialog::finished, out, [dialog, out, told, read = std::move(read)](int result) {
+    if (std::exchange(*told, true)) return;
+    const bool accepted = result == QDialog::Accepted;
+    if (accepted && read) read();
+    emit out->answered(accepted);
+  });
+  QObject::connect(dialog, &QObject::destroyed, out, [out, told] {
+    if (!std::exchange(*told, true)) emit out->answered(false);
+  });
+  dialog->open();
+  co_return co_await qCoro(out, &DialogAnswer::answered);
 }
 
 void disposeAfterDialog(const QList<QObject*>& objects) {

@@ -19,6 +19,7 @@ class QPushButton;
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include "core/screen/feedback.h"
@@ -37,6 +38,12 @@ void showToast(QWidget* context, const QString& message, ToastTone tone = ToastT
 // A modal dialog with "Cancel" and the confirm button (focused); true only for that button.
 // Closing it any other way, or losing its window, gives false.
 QCoro::Task<bool> confirm(QWidget* context, ConfirmRequest request);
+
+// Opens a dialog that deletes itself on close and waits for it: true when it was accepted.
+// `read` runs as it finishes, before it is deleted: an answer read after the wait would come
+// from a dialog already gone (a queued resume runs after the deletion). Losing the dialog
+// unanswered, with its window, gives false.
+QCoro::Task<bool> openAndAwait(QDialog* dialog, std::function<void()> read = {});
 
 // Deletes the objects, in list order, 500 ms from now: a dialog's text controllers outlive the
 // dialog's closing animation and the reading of their fields. Objects already gone are skipped.

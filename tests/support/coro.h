@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace ivrelt::test {
@@ -58,6 +60,24 @@ bool spinUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
+}
+
+// Runs `act` inside a running event loop, as the program runs a click, then the loop until pred()
+// holds or the time runs out; returns pred(). Only there is what `act` deletes later deleted
+// before what it queues is run: processEvents from a test body never deletes.
+template <typename Pred>
+bool actInLoopUntil(const std::function<void()>& act, Pred pred,
+                    std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, [&] { act(); });
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (pred()) loop.quit();
+  });
+  poll.start(std::chrono::milliseconds(2));
+  QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+  loop.exec();
+  return pred();
 }
 
 // Lets deferred work of the current event-loop turn run.

@@ -8,10 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
+#include <memory>
 
 #include <utility>
 
+#include "core/ui/feedback.h"
 #include "core/ui/form_dialog.h"
 #include "core/ui/shop_floor.h"
 #include "core/ui/theme.h"
@@ -107,11 +108,12 @@ QCoro::Task<std::optional<QString>> RemarkDialog::ask(QWidget* parent, std::opti
   QPointer<QWidget> owner(parent);
   auto* dialog = new RemarkDialog(std::move(current), parent->window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<RemarkDialog> shown(dialog);
-  dialog->open();
-  co_await qCoro(dialog, &QDialog::finished);
-  if (!owner || !shown) co_return std::nullopt;
-  co_return std::optional<QString>(shown->answer());
+  // Every button closes it; the answer is read before it is deleted.
+  auto answer = std::make_shared<std::optional<QString>>();
+  connect(dialog, &QDialog::finished, dialog, [dialog, answer] { *answer = dialog->answer(); });
+  co_await openAndAwait(dialog);
+  if (!owner) co_return std::nullopt;
+  co_return *answer;
 }
 
 }  // namespace ivrelt

@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
+#include <memory>
 
 #include <utility>
 
@@ -26,6 +26,7 @@
 #include "core/ui/data_table.h"
 #include "core/ui/date_range_dialog.h"
 #include "core/ui/export_csv.h"
+#include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
 #include "core/ui/list_frame.h"
 #include "core/ui/plain_text.h"
@@ -74,12 +75,10 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> kitPickDays(QWidget* screen,
   const DayRange current{first.value_or(today), last.value_or(today)};
   auto* dialog = new DateRangeDialog(current, QDate(2020, 1, 1), today, screen->window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<DateRangeDialog> shown(dialog);
-  dialog->open();
-  const int result = co_await qCoro(dialog, &QDialog::finished);
-  if (!self || !shown || result != QDialog::Accepted) co_return std::nullopt;
-  const DayRange range = shown->range();
-  co_return std::optional<std::pair<QDate, QDate>>(std::pair{range.first, range.last});
+  auto range = std::make_shared<DayRange>(current);
+  const bool picked = co_await openAndAwait(dialog, [dialog, range] { *range = dialog->range(); });
+  if (!self || !picked) co_return std::nullopt;
+  co_return std::optional<std::pair<QDate, QDate>>(std::pair{range->first, range->last});
 }
 
 }  // namespace

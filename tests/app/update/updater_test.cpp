@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <string>
@@ -12,10 +14,12 @@
 
 #include "../router/print_qt.h"
 #include "app/gate/app_gate.h"
+#include "app/update/update_widgets.h"
 #include "core/api/generated/models/config.h"
 #include "core/db/app_database.h"
 #include "core/net/http_types.h"
 #include "core/providers.h"
+#include "l10n/strings.h"
 #include "support/coro.h"
 #include "support/fake_service.h"
 
@@ -310,6 +314,20 @@ TEST_F(PromptTest, InstallStartsTheUpdateAndAStoredSkipSilencesThePrompt) {
   test::drainEvents();
   EXPECT_EQ(asked_.size(), 1u);
   EXPECT_TRUE(container_->read(updateOfferProvider).has_value());
+}
+
+// The prompt's own dialog: its answer is read before the dialog, deleted on close, is gone.
+TEST_F(PromptTest, TheOfferDialogsSkipIsStored) {
+  QWidget window;
+  new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
+  auto* prompt = new UpdatePrompt(*container_, &window);
+  QPointer<UpdateOfferDialog> dialog;
+  ASSERT_TRUE(spinUntil([&] { return (dialog = window.findChild<UpdateOfferDialog*>()) != nullptr; }));
+  ASSERT_TRUE(test::actInLoopUntil(
+      [&] { dialog->findChild<QPushButton*>(QStringLiteral("updateSkip"))->click(); },
+      [&] { return pendingSettled() && container_->read(skippedUpdateProvider).value() == QStringLiteral("1.2.0"); }));
+  EXPECT_EQ(run(db_->pref(QStringLiteral("skippedUpdate"))), QStringLiteral("1.2.0"));
+  delete prompt;
 }
 
 }  // namespace

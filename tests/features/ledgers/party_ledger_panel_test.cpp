@@ -377,16 +377,26 @@ TEST(RemarkDialog, AnswersByItsButtons) {
       {"close answers nothing", QStringLiteral("Old"), "New", &RemarkDialog::closeButton, std::nullopt},
       {"remove answers empty", QStringLiteral("Old"), "Old", &RemarkDialog::clearButton, QString()},
   };
+  // Asked as the ledger asks: the dialog deletes itself on close, and its answer still arrives.
+  auto asking = [](QWidget* window, std::optional<QString> current,
+                   std::optional<std::optional<QString>>& got) -> QCoro::Task<> {
+    got = co_await RemarkDialog::ask(window, std::move(current));
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QWidget window;
     new PosStringsScope(&window, PosStrings(QStringLiteral("en")));
-    RemarkDialog dialog(c.current, &window);
-    EXPECT_EQ(dialog.field()->toPlainText(), c.current.value_or(QString()));
-    EXPECT_EQ(dialog.clearButton()->isVisibleTo(&dialog), c.current.has_value()) << "remove only for a remark";
-    dialog.field()->setPlainText(QString::fromUtf8(c.typed));
-    (dialog.*c.button)()->click();
-    EXPECT_EQ(dialog.answer(), c.want);
+    std::optional<std::optional<QString>> got;
+    QCoro::Task<> task = asking(&window, c.current, got);
+    QPointer<RemarkDialog> dialog = window.findChild<RemarkDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->field()->toPlainText(), c.current.value_or(QString()));
+    EXPECT_EQ(dialog->clearButton()->isVisibleTo(dialog), c.current.has_value()) << "remove only for a remark";
+    dialog->field()->setPlainText(QString::fromUtf8(c.typed));
+    ASSERT_TRUE(test::actInLoopUntil([&] { ((*dialog).*c.button)()->click(); }, [&] { return got.has_value(); }))
+        << "the answer reached the ledger";
+    EXPECT_EQ(*got, c.want);
+    EXPECT_TRUE(spinUntil([&] { return dialog.isNull(); }));
   }
   QWidget window;
   new PosStringsScope(&window, PosStrings(QStringLiteral("en")));

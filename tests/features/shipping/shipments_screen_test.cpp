@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include "core/providers.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/data_table.h"
+#include "core/ui/date_range_dialog.h"
 #include "core/ui/list_frame.h"
 #include "core/ui/page_states.h"
 #include "core/ui/screen_elements.h"
@@ -234,6 +236,21 @@ TEST(ShipmentsScreen, AParcelActionFetchesTheListFiguresParcelAndOrderAgain) {
   }));
   EXPECT_EQ(s.r.changedOrders, std::vector<QString>{QStringLiteral("o-2")});
   ASSERT_TRUE(spinUntil([&] { return pane->actions()->codDoneBadge()->isVisible(); }));
+}
+
+TEST(ShipmentsScreen, DaysPickedInTheRangeDialogFilterTheList) {
+  ScreenRig s;
+  s.screen->findChild<QPushButton*>(QStringLiteral("shipmentsDays"))->click();
+  QPointer<DateRangeDialog> dialog;
+  ASSERT_TRUE(spinUntil([&] { return (dialog = s.r.window.findChild<DateRangeDialog*>()) != nullptr; }));
+  const QDate last = dialog->toCalendar()->maximumDate();
+  dialog->fromCalendar()->setSelectedDate(last.addDays(-2));
+  dialog->toCalendar()->setSelectedDate(last);
+  // Applied as a click in the program's loop: the dialog is deleted before a queued answer runs.
+  ASSERT_TRUE(test::actInLoopUntil([&] { dialog->findChild<QPushButton*>(QStringLiteral("rangeApply"))->click(); },
+                                   [&] { return s.screen->query().firstDay.has_value(); }));
+  EXPECT_EQ(s.screen->query().firstDay, last.addDays(-2));
+  EXPECT_EQ(s.screen->query().lastDay, last);
 }
 
 TEST(ShipmentsScreen, TheListIsWorkedFromTheKeyboard) {
