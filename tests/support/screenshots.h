@@ -21,7 +21,9 @@ inline void saveScreenshot(QWidget& widget, const QString& name) {
   for (int turn = 0; turn < 5; ++turn) drainEvents();
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
   ASSERT_TRUE(QDir().mkpath(dir));
-  EXPECT_TRUE(widget.grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+  // Light compression: the pictures are for looking at, and the default level costs the tests
+  // several times the encoding time.
+  EXPECT_TRUE(widget.grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", 80));
 }
 
 // Calls shoot once for each language and theme, the theme applied, with a shown window of `size`

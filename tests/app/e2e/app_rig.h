@@ -3,6 +3,7 @@
 // signed in, its router and pages at hand, its pictures written under the build tree.
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,8 +84,9 @@ class AppRig {
     QDir().mkpath(QStringLiteral(IVRELT_SCREENSHOT_DIR));
     drainEvents();
     const QString path = QStringLiteral(IVRELT_SCREENSHOT_DIR) + u'/' + name + QStringLiteral(".png");
-    ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
-    EXPECT_GT(QImage(path).width(), 0);
+    // Light compression, and only the header read back: the pictures are for looking at.
+    ASSERT_TRUE(widget->grab().save(path, "PNG", 80)) << path.toStdString();
+    EXPECT_GT(QImageReader(path).size().width(), 0);
   }
 
   ProviderContainer& container() { return *container_; }
