@@ -15,7 +15,9 @@
 // whether a phase grows with the catalogue.
 //
 //   till_stall_benchmark [--x] [items...]   (1000 20000 50000 by default)
-//   till_stall_benchmark --service <items> [port]   the service alone, until its input closes
+//   till_stall_benchmark --service <items> [port [codes]]   the service alone, until its input
+//     closes; `codes` gets the barcodes and prices of the items sold without counting (for
+//     bench/till_under_x.py, which drives the real program)
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -123,7 +125,7 @@ QString codeIn(const std::string& query) {
   return QUrlQuery(QString::fromStdString(query)).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
 }
 
-int serveDemo(int argc, char** argv, int items, int port) {
+int serveDemo(int argc, char** argv, int items, int port, const char* codesPath) {
   QCoreApplication app(argc, argv);
   test::FakeService service(port);
   service.keepWritesByKey();
@@ -161,6 +163,14 @@ int serveDemo(int argc, char** argv, int items, int port) {
     }
     return test::FakeAnswer::text(*found, 200, "application/json");
   });
+  if (codesPath) {
+    // The codes a driver of the real program scans: those the till sells without asking (not
+    // counted, so never short of stock), in the catalogue's order.
+    QFile codes(QString::fromLocal8Bit(codesPath));
+    if (!codes.open(QIODevice::WriteOnly)) return 1;
+    for (const api::CounterItemDto& item : catalogue)
+      if (item.barcode && !item.tracked) codes.write(item.barcode->toUtf8() + ' ' + item.price.toUtf8() + '\n');
+  }
   std::printf("port %d\n", service.port());
   std::fflush(stdout);
   // Until whoever started us closes our input.
@@ -611,7 +621,8 @@ int measure(int argc, char** argv, bool underX, std::vector<int> sizes) {
 
 int main(int argc, char** argv) {
   if (argc > 2 && qstrcmp(argv[1], "--service") == 0)
-    return serveDemo(argc, argv, std::max(1, std::atoi(argv[2])), argc > 3 ? std::atoi(argv[3]) : 0);
+    return serveDemo(argc, argv, std::max(1, std::atoi(argv[2])), argc > 3 ? std::atoi(argv[3]) : 0,
+                     argc > 4 ? argv[4] : nullptr);
   if (argc > 2 && qstrcmp(argv[1], "--till") == 0) {
     // As the program's main does.
     platform::limitHeapArenas();
