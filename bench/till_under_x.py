@@ -377,13 +377,15 @@ def main():
         table[items] = run.figures()
         for key, label in PHASES:
             ms, count, where = table[items][key]
-            print(f"  {label:50} {ms:7.1f} ms = {ms / FRAME_MS:5.2f}x a frame, {count:3d} blocks >= 16 ms, "
-                  f"load {run.loads.get(key, '-')}\n    at the worst: {where}")
+            # The monitor logs only blocks of a frame or more.
+            figure = f"{ms:7.1f} ms = {ms / FRAME_MS:5.2f}x a frame" if count else f"{'none':>7} >= 16 ms"
+            print(f"  {label:50} {figure}, {count:3d} blocks >= 16 ms, load {run.loads.get(key, '-')}\n"
+                  f"    at the worst: {where}")
         print(f"  the monitor's log: {run.log}")
     print(f"\n{'longest block, ms (x a frame of 16 ms)':50}" + "".join(f" {n:>16}" for n in args.items))
     for key, label in PHASES:
         print(f"{label:50}" + "".join(f" {table[n][key][0]:7.1f} ({table[n][key][0] / FRAME_MS:5.2f}x)"
-                                      for n in args.items))
+                                      if table[n][key][1] else f" {'< 16':>16}" for n in args.items))
     print(f"goal: at most 16 ms (1.00x) in every phase, the same at every size; load now {load()}")
 
 
