@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The release program at the till under Xvfb, driven as a cashier drives it, read from its stall monitor.
 
-Starts the stall bench's service (`till_stall_benchmark --service N PORT`, the demo shop with a
-catalogue of N items), an Xvfb of its own and the release `ivrelt_pos` with its stall monitor on
-(IVRELT_STALL_MS=16, IVRELT_STALL_LOG). Through xdotool (XTest) it signs in, picks the shop, opens
-the front counter's shift, goes to Sell and runs the till's phases: opening, the catalogue
+Starts the stall bench's service (`till_stall_benchmark --service N PORT CODES`, the demo shop with
+a catalogue of N items, writing the codes it sells), an Xvfb of its own and the release `ivrelt_pos`
+with its stall monitor on (IVRELT_STALL_MS=16, IVRELT_STALL_LOG). Through xdotool (XTest) it signs
+in (the demo account opens its trading shop), opens the front counter's shift from Registers &
+shifts, goes to Sell and runs the till's phases: opening, the catalogue
 arriving, 200 scanner bursts online (every tenth code unknown: the quick-product dialog opens and
 is closed with Escape; a hold with F8 every 40), a cash sale until 6 s later, then the service
 stops and 200 bursts run offline. Each phase's start is marked in the monitor's log; at the end
