@@ -5,7 +5,8 @@
 // (offscreen, or with --x on an X server of the bench's own), against the demo service with the
 // catalogue in a further process, over real HTTP on 127.0.0.1. A cashier's road: sign in, open
 // the front counter's shift, "sell"; the catalogue arrives; 200 scans online, every tenth code
-// unknown (the quick-product dialog opens and is closed) and a hold (F8) every 40; a cash sale;
+// unknown (the quick-product dialog opens and is closed) and a hold (F8) every 40, each code a
+// scanner's burst; a cash sale to its done panel;
 // three refreshes of the catalogue as the till's timer makes them; the service stops and 200
 // scans run offline. The probe is the program's stall monitor: its watcher posts one queued
 // call at a time to the application object and records how late the UI thread runs it. For each
@@ -14,12 +15,15 @@
 // whether a phase grows with the catalogue.
 //
 //   till_stall_benchmark [--x] [items...]   (1000 20000 50000 by default)
-//   till_stall_benchmark --service <items> [port]   the service alone, until its input closes
+//   till_stall_benchmark --service <items> [port [codes]]   the service alone, until its input
+//     closes; `codes` gets the barcodes and prices of the items sold without counting (for
+//     bench/till_under_x.py, which drives the real program)
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -52,11 +56,13 @@
 #include "core/ui/theme_fonts.h"
 #include "counter_road.h"
 #include "demo_data.h"
+#include "demo_shop.h"
 #include "features/register_features.h"
 #include "features/sell/model/offline_search.h"
 #include "features/sell/ui/quick_product_dialog.h"
 #include "features/till/model/catalogue_entry.h"
 #include "features/till/model/till_controller.h"
+#include "features/till/ui/pay_panel.h"
 #include "host/guarded_application.h"
 #include "host/stall_monitor.h"
 #include "program_environment.h"
@@ -95,7 +101,7 @@ constexpr std::array<const char*, kPhases> kLabels = {
     "  of them: the quick-product dialog opening",
     "  of them: the quick-product dialog closing",
     "  of them: a hold (F8)",
-    "a sale (F4, the pay panel), until 6 s later",
+    "a cash sale (F4, cash, Enter), until 6 s later",
     "three catalogue refreshes (the till's timer)",
     "200 scans offline (the service stopped)",
 };
@@ -119,12 +125,28 @@ QString codeIn(const std::string& query) {
   return QUrlQuery(QString::fromStdString(query)).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
 }
 
-int serveDemo(int argc, char** argv, int items, int port) {
+int serveDemo(int argc, char** argv, int items, int port, const char* codesPath) {
   QCoreApplication app(argc, argv);
   test::FakeService service(port);
   service.keepWritesByKey();
-  demo::scriptDemo(service);
+  const std::shared_ptr<demo::DemoShop> shop = demo::scriptDemo(service);
   const QList<api::CounterItemDto> catalogue = bench::catalogueOf(items);
+  // The shop prices and sells the bench's goods as its own, so that a sale of them completes.
+  std::vector<demo::DemoItem> goods;
+  goods.reserve(std::size_t(catalogue.size()));
+  for (const api::CounterItemDto& item : catalogue) {
+    demo::DemoItem good;
+    good.variantId = item.variantId.toStdString();
+    good.productId = item.productId.toStdString();
+    good.name = item.name.toStdString();
+    good.sku = item.sku.toStdString();
+    if (item.barcode) good.barcode = item.barcode->toStdString();
+    good.price = demo::Paisa(item.price.toLongLong()) * 100;
+    good.tracked = item.tracked;
+    good.stock = 1000000;
+    goods.push_back(std::move(good));
+  }
+  shop->addCounterItems(demo::kDemoShop, std::move(goods));
   const QByteArray body = itemsText(catalogue).toUtf8();
   service.on("GET", "/api/v1/app/pos/catalog",
              test::FakeAnswer::text(std::string(body.constData(), std::size_t(body.size())), 200, "application/json")
@@ -141,6 +163,14 @@ int serveDemo(int argc, char** argv, int items, int port) {
     }
     return test::FakeAnswer::text(*found, 200, "application/json");
   });
+  if (codesPath) {
+    // The codes a driver of the real program scans: those the till sells without asking (not
+    // counted, so never short of stock), in the catalogue's order.
+    QFile codes(QString::fromLocal8Bit(codesPath));
+    if (!codes.open(QIODevice::WriteOnly)) return 1;
+    for (const api::CounterItemDto& item : catalogue)
+      if (item.barcode && !item.tracked) codes.write(item.barcode->toUtf8() + ' ' + item.price.toUtf8() + '\n');
+  }
   std::printf("port %d\n", service.port());
   std::fflush(stdout);
   // Until whoever started us closes our input.
@@ -272,11 +302,25 @@ class TillRun {
     real_.container->notifier(tillProvider).clearBill();
     probe_.begin(kScansOffline);
     int found = 0;
+    int missed = 0;
     for (int n = 0; n < 200; ++n) {
       const int before = int(till().cart.lines.units());
       const bool known = n % 2 == 0;
       typeCode(known ? knownCode(1000 + n) : unknownCode(1000 + n));
-      if (known && test::spinUntil([&] { return int(till().cart.lines.units()) != before; }, 2s)) ++found;
+      if (known && test::spinUntil([&] { return int(till().cart.lines.units()) != before; }, 2s)) {
+        ++found;
+      } else if (known && ++missed <= 3) {
+        QWidget* focus = QApplication::focusWidget();
+        const auto index = real_.container->read(offlineIndexProvider);
+        std::printf(
+            "note offline miss %s: focus %s/%s, field \"%s\", panel %d, payKey %d, lines %d, listed %d, "
+            "in index %d, modal %s\n",
+            qPrintable(knownCode(1000 + n)), focus ? focus->metaObject()->className() : "none",
+            focus ? qPrintable(focus->objectName()) : "", qPrintable(screen_->searchField()->text()), int(till().panel),
+            int(till().payKey.has_value()), int(till().cart.lines.size()), int(screen_->view().shows),
+            index ? int(findOffline(*index, knownCode(1000 + n)).has_value()) : -1,
+            QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none");
+      }
       if (!known) idle(5);
       if (n % 20 == 19) real_.container->notifier(tillProvider).clearBill();
     }
@@ -308,12 +352,25 @@ class TillRun {
   QString knownCode(int n) const { return sellable_[qsizetype((qint64(n) * 7919) % sellable_.size())]; }
   static QString unknownCode(int n) { return QStringLiteral("2990000%1").arg(n, 6, 10, QLatin1Char('0')); }
 
-  // As a keyboard-wedge scanner types: the code's keys and Enter, into what has the focus.
+  // As a keyboard-wedge scanner types: the code's keys 3 ms apart and Enter, to the window as
+  // the platform delivers them (stamped), so that the till's key filter and the search field's
+  // guard tell the burst from typing as they do in the program. Keys sent to the field unstamped
+  // are a person typing: an unknown code stays in the field for its correction, and every code
+  // typed after it joins it there.
   void typeCode(const QString& code) {
-    QWidget* target = QApplication::focusWidget();
-    if (!target) target = screen_->searchField();
-    QTest::keyClicks(target, code);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target, Qt::Key_Return);
+    QWindow* window = screen_->window()->windowHandle();
+    const auto send = [&](int key, const QString& text) {
+      keyClock_ += 3;
+      for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        event.setTimestamp(keyClock_);
+        QCoreApplication::sendEvent(window, &event);
+      }
+    };
+    for (const QChar c : code) send(Qt::Key_0 + c.digitValue(), QString(c));
+    send(Qt::Key_Return, QStringLiteral("\r"));
+    // A scanner's next code comes later than a person's next key would.
+    keyClock_ += 1000;
   }
   // A function key, to the window as the platform delivers it: the till's keys are read there.
   void press(Qt::Key key) { QTest::keyClick(screen_->window()->windowHandle(), key); }
@@ -332,9 +389,7 @@ class TillRun {
       const int before = int(till().cart.lines.units());
       if (n % 10 == 9) {
         probe_.beginInner(kQuickOpen);
-        // As the key filter hands over a scanner's burst: typed into the field, an unknown code
-        // waits for the field's own search first.
-        screen_->scanned(unknownCode(n));
+        typeCode(unknownCode(n));
         QPointer<QuickProductDialog> dialog;
         test::spinUntil([&] { return (dialog = shownQuickProduct()) != nullptr; }, 20s);
         idle(300);
@@ -381,6 +436,8 @@ class TillRun {
   }
 
   bool cashSale() {
+    // The cashier's click on the till: the window the dialogs left is the active one again.
+    screen_->window()->activateWindow();
     for (int n = 0; n < 3; ++n) {
       const int before = int(till().cart.lines.units());
       typeCode(knownCode(500 + n));
@@ -390,43 +447,61 @@ class TillRun {
     QElapsedTimer since;
     since.start();
     press(Qt::Key_F4);
-    // Cash, more than the bill: the change is given back.
-    QLineEdit* amount = nullptr;
-    test::spinUntil([&] {
-      if (QWidget* panel = screen_->rightPanel()) amount = panel->findChild<QLineEdit*>(QStringLiteral("payAmount"));
-      return amount && amount->isVisible();
-    });
-    if (amount) {
-      amount->selectAll();
-      QTest::keyClicks(amount, QStringLiteral("10000000"));
-    }
-    QPushButton* complete = nullptr;
+    // The cash row holds what is owed, selected, and has the focus once the quote is in.
+    PayPanel* panel = nullptr;
+    QLineEdit* cash = nullptr;
     test::spinUntil(
         [&] {
-          complete = screen_->rightPanel()
-                         ? screen_->rightPanel()->findChild<QPushButton*>(QStringLiteral("payComplete"))
-                         : nullptr;
-          return complete && complete->isVisible() && complete->isEnabled();
+          panel = qobject_cast<PayPanel*>(screen_->rightPanel());
+          cash = nullptr;
+          if (panel)
+            for (const TenderRow& row : panel->state().rows)
+              if (row.tender == QLatin1String("CASH")) cash = panel->amountField(row.id);
+          // The window's own focus: whether the platform made it the active one is not the till's.
+          return cash && screen_->window()->focusWidget() == cash && !cash->text().isEmpty();
         },
-        10s);
+        20s);
     bool done = false;
-    if (complete && complete->isEnabled()) {
-      complete->click();
+    QString typed;
+    if (!cash || screen_->window()->focusWidget() != cash || cash->text().isEmpty()) {
+      QWidget* focus = screen_->window()->focusWidget();
+      std::printf("note sale: pay panel %s, cash field %s, text \"%s\", window focus %s/%s\n", panel ? "shown" : "none",
+                  cash ? "made" : "none", cash ? qPrintable(cash->text()) : "",
+                  focus ? focus->metaObject()->className() : "none", focus ? qPrintable(focus->objectName()) : "");
+    } else {
+      // Cash above the bill, as a cashier takes it (the next thousand), typed by hand: keys far
+      // enough apart not to be a scanner's burst, then Enter completes the sale.
+      typed = QString::number(qint64(cash->text().toDouble() / 1000.0 + 1.0) * 1000);
+      cash->selectAll();
+      for (const QChar c : typed) handKey(Qt::Key_0 + c.digitValue(), QString(c));
+      handKey(Qt::Key_Return, QStringLiteral("\r"));
       done = test::spinUntil([&] { return till().panel == TillPanel::done; }, 20s);
     }
     idle(int(std::max<qint64>(0, 6000 - since.elapsed())));
     probe_.print(kSale);
-    std::printf("note sale: %s (%d units, panel %d, amount %s, complete %s)\n", done ? "completed" : "not completed",
-                int(till().cart.lines.units()), int(till().panel), amount ? "found" : "none",
-                complete ? (complete->isEnabled() ? "enabled" : "disabled") : "none");
+    std::printf("note sale: %s (cash %s, panel %d, active window %s)\n", done ? "completed" : "not completed",
+                typed.isEmpty() ? "not typed" : qPrintable(typed), int(till().panel),
+                QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
     if (done) {
       real_.container->notifier(tillProvider).newSale();
     } else {
+      std::printf("failed: the sale did not complete\n");
       // Back to an empty bill, so that the scans after are not refused as scans while paying.
       real_.container->notifier(tillProvider).backToBill();
       real_.container->notifier(tillProvider).clearBill();
     }
     return true;
+  }
+
+  // A key typed by hand on the window, as the platform delivers it (stamped, 200 ms after the last).
+  void handKey(int key, const QString& text) {
+    keyClock_ += 200;
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent event(type, key, Qt::NoModifier, text);
+      event.setTimestamp(keyClock_);
+      QCoreApplication::sendEvent(screen_->window()->windowHandle(), &event);
+    }
+    QCoreApplication::processEvents();
   }
 
   bool startService() {
@@ -449,6 +524,7 @@ class TillRun {
   QTemporaryDir dir_;
   bench::RealApp real_;
   QPointer<TillScreen> screen_;
+  ulong keyClock_ = 1'000'000;
 };
 
 // ---- the benchmark ----
@@ -545,7 +621,8 @@ int measure(int argc, char** argv, bool underX, std::vector<int> sizes) {
 
 int main(int argc, char** argv) {
   if (argc > 2 && qstrcmp(argv[1], "--service") == 0)
-    return serveDemo(argc, argv, std::max(1, std::atoi(argv[2])), argc > 3 ? std::atoi(argv[3]) : 0);
+    return serveDemo(argc, argv, std::max(1, std::atoi(argv[2])), argc > 3 ? std::atoi(argv[3]) : 0,
+                     argc > 4 ? argv[4] : nullptr);
   if (argc > 2 && qstrcmp(argv[1], "--till") == 0) {
     // As the program's main does.
     platform::limitHeapArenas();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -1005,6 +1006,12 @@ std::vector<DemoShop::RecordedSale> DemoShop::sales(const std::string& tenant) c
     }
   }
   return out;
+}
+
+void DemoShop::addCounterItems(const std::string& tenant, std::vector<DemoItem> items) {
+  std::lock_guard lock(mutex_);
+  if (DemoCounter* c = counter(tenant))
+    c->items.insert(c->items.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
 }
 
 size_t DemoShop::refusedSales() const {

@@ -48,6 +48,8 @@ class DemoShop {
   std::vector<RecordedSale> sales(const std::string& tenant) const;
   // Sales posts that were refused (no key, a closed shift, an unknown item).
   size_t refusedSales() const;
+  // More goods at that shop's counter, priced and sold as its own (a bench's large catalogue).
+  void addCounterItems(const std::string& tenant, std::vector<DemoItem> items);
   // The register of that shop has a shift open now (cash may go into its drawer).
   bool registerOpen(const std::string& tenant, const std::string& registerId);
 
