@@ -156,6 +156,7 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
 }
 
 GadgetFinder* QuickProductDialog::makeFinder() {
+  finderClient_ = container_.read(posApiProvider);
   auto* finder = new GadgetFinder(
       container_, [this](std::optional<GadgetChoice> choice) { chooseGadget(std::move(choice)); }, content_);
   // The found view makes the content much taller: the dialog grows with it, up to its limit.
@@ -177,9 +178,12 @@ void QuickProductDialog::reopen(QString registerId, QString code, DialogAnswer* 
   answer_ = answer;
   answered_ = false;
   result_ = std::move(result);
+  // The client follows the shop: one made since (a shop switch) is the one this opening uses.
+  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
+  commands_ = QuickProductCommands(container_);
   // A finder that was used is made anew: a search of the last opening, its timers and its
   // late answers go with it. An untouched one costs nothing to keep.
-  if (finderUsed()) {
+  if (finderUsed() || client != finderClient_) {
     GadgetFinder* fresh = makeFinder();
     delete column_->replaceWidget(finder_, fresh);
     delete finder_;

@@ -97,6 +97,8 @@ class QuickProductDialog : public FormDialog {
   QVBoxLayout* column_;
   DialogHeader* header_;
   GadgetFinder* finder_;
+  // The client the finder was made with.
+  std::shared_ptr<api::AppPosClient> finderClient_;
   FormRow* name_;
   FormRow* price_;
   FormRow* cost_;
