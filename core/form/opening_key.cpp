@@ -60,11 +60,11 @@ WriteOutcome::Result writeResultOf(const ApiProblem& problem) {
   return WriteOutcome::Result::refused;
 }
 
-OpeningKey::OpeningKey() : value_(fresh()) {}
+OpeningKey::OpeningKey() : value_(freshValue()) {}
 
-OpeningKey::OpeningKey(QString prefix) : prefix_(std::move(prefix)), value_(fresh()) {}
+OpeningKey::OpeningKey(QString prefix) : prefix_(std::move(prefix)), value_(freshValue()) {}
 
-QString OpeningKey::fresh() const {
+QString OpeningKey::freshValue() const {
   if (prefix_.isEmpty()) return QUuid::createUuid().toString(QUuid::WithoutBraces);
   return prefix_ + QString::number(Instant::nowUtc().utcMicros());
 }
@@ -91,6 +91,18 @@ void OpeningKey::settle(const WriteOutcome& outcome) {
   if (outcome.unknown()) return;
   held_.reset();
   if (!fixed_) value_ = fresh();
+}
+
+void OpeningKey::renew() {
+  held_.reset();
+  if (!fixed_) value_ = fresh();
+}
+
+QString OpeningKey::fresh() const {
+  // A key made by the clock could come out as the last one within its microsecond.
+  QString made = freshValue();
+  while (made == value_) made = freshValue();
+  return made;
 }
 
 QCoro::Task<WriteOutcome> sendKeyed(std::shared_ptr<net::HttpClient> http, KeyedRequest request, QString key,

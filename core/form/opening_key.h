@@ -79,11 +79,15 @@ class OpeningKey {
   // After an answer: unknown keeps key and bytes; any known outcome drops the bytes and makes a
   // new key (a fixed one stays), for the form's next write.
   void settle(const WriteOutcome& outcome);
+  // A new opening of a form kept between uses: the held bytes are dropped and a new key of the
+  // same kind is made, as for a form built anew (a fixed key stays: its opening sets it again).
+  void renew();
 
   friend bool operator==(const OpeningKey& a, const OpeningKey& b) { return a.value_ == b.value_; }
 
  private:
   QString fresh() const;
+  QString freshValue() const;
 
   QString prefix_;
   QString value_;

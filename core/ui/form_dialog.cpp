@@ -115,6 +115,18 @@ QCoro::Task<> FormDialog::askThenClose(QPointer<FormDialog> self, bool unknown) 
   self->Live<QDialog>::reject();
 }
 
+void FormDialog::reopen() {
+  ++opening_;
+  key_.renew();
+  setWriting(false);
+  sentKey_.clear();
+  lastResult_.reset();
+  lastProblem_.reset();
+  setFrozen(false);
+  if (tail_) tail_->setProblem(std::nullopt);
+  if (draft_) draft_->discard();
+}
+
 void FormDialog::useKeyPrefix(const QString& prefix) {
   if (!key_.pending()) key_ = OpeningKey(prefix);
 }
@@ -125,12 +137,14 @@ QCoro::Task<std::optional<Json>> FormDialog::attemptWrite(KeyedWrite write, Keye
 
 QCoro::Task<std::optional<Json>> FormDialog::runWrite(QPointer<FormDialog> self, KeyedWrite write, KeyedRequest made) {
   if (!self || self->writing_) co_return std::nullopt;
+  const int opening = self->opening_;
   const KeyedRequest request = self->key_.take(std::move(made));
   const QString key = self->key_.value();
   self->sentKey_ = key;
   self->setWriting(true);
   const KeyedAttempt attempt = co_await sendAttempt(write, request, key);
-  if (!self) co_return std::nullopt;
+  // The dialog went, or opened again for another write under its own key.
+  if (!self || self->opening_ != opening) co_return std::nullopt;
   const WriteOutcome& outcome = attempt.outcome;
   const std::optional<Json> record = attempt.record;
   self->setWriting(false);

@@ -67,6 +67,14 @@ class FormDialog : public Live<QDialog> {
   // An attempt's outcome is unknown: inputs frozen until a retry's answer.
   bool frozen() const { return key_.pending(); }
 
+  // A new opening of a dialog kept hidden between uses, as if built anew: a new key of the same
+  // kind, the held bytes, the last outcome and its problem line gone, the inputs free and the
+  // draft back to its loaded values. An answer still on its way to an earlier opening changes
+  // nothing here. Not while a request runs or the close question is open.
+  void reopen();
+  // Counts the openings: what an opening awaits is dropped once the dialog opened again.
+  int opening() const { return opening_; }
+
   // Closing asks first while `draft` holds unsaved edits, and is refused while the tail's action
   // runs: what was typed is on its way and its answer must be seen.
   void guardClose(FormDraft* draft, DialogTail* tail = nullptr);
@@ -90,6 +98,7 @@ class FormDialog : public Live<QDialog> {
   QPointer<FormDraft> draft_;
   QPointer<DialogTail> tail_;
   bool asking_ = false;
+  int opening_ = 0;
   OpeningKey key_;
   bool writing_ = false;
   QString sentKey_;

@@ -20,6 +20,7 @@
 #include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/kept_dialog.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -89,8 +90,13 @@ QCoro::Task<> showCustomerDialog(QWidget* context, ProviderContainer& container)
   if (context == nullptr) co_return;
   // Outlives the dialog, so that a dialog taken down with its window still answers.
   auto answer = std::make_unique<DialogAnswer>();
-  auto* dialog = new CustomerDialog(context->window(), container, customerCurrency(container), answer.get());
-  dialog->open();
+  // Built once per window and kept hidden: opening it again only shows it.
+  const KeptDialog<CustomerDialog> got = keptDialog<CustomerDialog>(
+      context->window(),
+      [&](QWidget* window) { return new CustomerDialog(window, container, customerCurrency(container), answer.get()); },
+      [&](const CustomerDialog& kept) { return &kept.container() == &container; });
+  if (got.reopened) got.dialog->reopen(answer.get());
+  got.dialog->open();
   co_await qCoro(answer.get(), &DialogAnswer::answered);
 }
 
@@ -99,10 +105,9 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
       container_(container),
       currency_(std::move(currency)),
       answer_(answer),
-      customers_(container.read(tillSchedulerProvider), container.read(posApiProvider), [this] { render(); }) {
+      customers_(lookup()) {
   const platform::StallPhase phase("till.customer");
   setObjectName(QStringLiteral("customerDialog"));
-  setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
   frame_ = new ScrollDialogFrame(
       this, {.width = kCustomerContentWidth + 48, .maxBodyHeight = kCustomerBodyHeight, .fixedBodyWidth = true});
@@ -227,11 +232,11 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
   frame_->addButton(close_);
 
   connect(addBlank_, &QPushButton::clicked, this,
-          guarded([this] { setCustomer(blankCustomerFrom(customers_.search().query())); }));
+          guarded([this] { setCustomer(blankCustomerFrom(this->search().query())); }));
   connect(query_, &QLineEdit::textChanged, this, guarded([this](const QString& text) { onQuery(text); }));
   connect(query_, &QLineEdit::returnPressed, this, guarded([this] { submit(); }));
   connect(addRow_, &QPushButton::clicked, this,
-          guarded([this] { setCustomer(customerFromText(customers_.search().query())); }));
+          guarded([this] { setCustomer(customerFromText(this->search().query())); }));
   connect(remove_, &QToolButton::clicked, this, guarded([this] { removeCustomer(); }));
   connect(name_, &QLineEdit::textChanged, this,
           guarded([this](const QString& text) { update(NewCustomer::Changes{.name = text}); }));
@@ -250,27 +255,53 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
               accept();
             }
           }));
-  connect(this, &QDialog::finished, this, [this] { finish(); });
+  connect(this, &QDialog::finished, this, [this] {
+    // The search typed goes with the opening: its pause stops and its answers find nothing.
+    customers_ = lookup();
+    finish();
+  });
 
-  const CartState& cart = container_.read(tillProvider).cart;
-  fill(cart.newCustomer);
-  if (!cart.customer && !cart.newCustomer) customers_.loadRecent();
   watch_ = new Watch(this, container_);
   // A bill that loses its customer by other means (a new sale) shows the search view, which
-  // needs the recent customers too.
+  // needs the recent customers too. Kept hidden between uses, the dialog follows the bill only
+  // while shown: each opening starts from the bill as it then stands.
   watch_->on(
       tillProvider,
       [this](const TillState& state) {
-        if (!state.cart.customer && !state.cart.newCustomer) customers_.loadRecent();
+        if (!isVisible()) return;
+        if (!state.cart.customer && !state.cart.newCustomer) customers_->loadRecent();
         render();
       },
       false);
+  start();
+}
+
+std::unique_ptr<CustomerLookup> CustomerDialog::lookup() {
+  return std::make_unique<CustomerLookup>(container_.read(tillSchedulerProvider), container_.read(posApiProvider),
+                                          [this] { render(); });
+}
+
+void CustomerDialog::start() {
+  const CartState& cart = container_.read(tillProvider).cart;
+  filling_ = true;
+  query_->clear();
+  filling_ = false;
+  fill(cart.newCustomer);
+  if (!cart.customer && !cart.newCustomer) customers_->loadRecent();
   render();
   if (showsCustomer()) {
     name_->setFocus(Qt::OtherFocusReason);
   } else {
     query_->setFocus(Qt::OtherFocusReason);
   }
+}
+
+void CustomerDialog::reopen(DialogAnswer* answer) {
+  const platform::StallPhase phase("till.customer");
+  answer_ = answer;
+  answered_ = false;
+  customers_ = lookup();
+  start();
 }
 
 CustomerDialog::~CustomerDialog() { finish(); }
@@ -299,7 +330,7 @@ bool CustomerDialog::showsCustomer() const {
 
 void CustomerDialog::onQuery(const QString& text) {
   if (filling_) return;
-  customers_.typed(text);
+  customers_->typed(text);
 }
 
 void CustomerDialog::submit() {
@@ -328,7 +359,7 @@ void CustomerDialog::setCustomer(const NewCustomer& customer) {
   filling_ = true;
   query_->clear();
   filling_ = false;
-  customers_.clear();
+  customers_->clear();
   name_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The bill's customer: pick a known one (recent or searched) or type in a new one. Modal; every
 // pick, edit and removal reaches the bill through the till at once, so a dialog dismissed by
-// Escape leaves the bill as it stands.
+// Escape leaves the bill as it stands. One is built per window and kept, hidden, between uses.
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -41,7 +41,12 @@ class CustomerDialog : public Live<QDialog> {
   CustomerDialog(QWidget* parent, ProviderContainer& container, QString currency, DialogAnswer* answer);
   ~CustomerDialog() override;
 
-  const CustomerSearch& search() const { return customers_.search(); }
+  // The next opening: the search, its answers on their way and the fields start afresh from the
+  // bill, and the close is told to `answer` alone.
+  void reopen(DialogAnswer* answer);
+  ProviderContainer& container() const { return container_; }
+
+  const CustomerSearch& search() const { return customers_->search(); }
   QLineEdit* queryField() const { return query_; }
   QLineEdit* nameField() const { return name_; }
   QLineEdit* phoneField() const { return phone_; }
@@ -74,12 +79,16 @@ class CustomerDialog : public Live<QDialog> {
   void acceptIfChecked();
   CustomerChecks checks() const;
   void finish();
+  // A lookup of its own for each opening: a search of the last one and its answers go with it.
+  std::unique_ptr<CustomerLookup> lookup();
+  // Fields, search and focus as the bill stands, for an opening.
+  void start();
 
   ProviderContainer& container_;
   QString currency_;
   QPointer<DialogAnswer> answer_;
   bool answered_ = false;
-  CustomerLookup customers_;
+  std::unique_ptr<CustomerLookup> customers_;
   bool filling_ = false;
 
   ScrollDialogFrame* frame_;

@@ -25,6 +25,7 @@
 #include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/form_rows.h"
+#include "core/ui/kept_dialog.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/sell/ui/gadget_finder.h"
@@ -70,7 +71,6 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
       result_(std::move(result)) {
   const platform::StallPhase phase("till.quickProduct");
   setObjectName(QStringLiteral("quickProductDialog"));
-  setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
   draft_.addField(QStringLiteral("name"), "");
   draft_.addField(QStringLiteral("price"), "");
@@ -92,6 +92,7 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
   content->setAutoFillBackground(false);
   content->setStyleSheet(QStringLiteral("QWidget#quickContent { background: transparent; }"));
   content->setFixedWidth(kQuickContentWidth);
+  content_ = content;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 8);
   column->setSpacing(8);
@@ -102,8 +103,8 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
   header_->bodyLine()->setObjectName(QStringLiteral("quickBody"));
   column->addWidget(header_);
   column->addSpacing(6);
-  finder_ = new GadgetFinder(
-      container_, [this](std::optional<GadgetChoice> choice) { chooseGadget(std::move(choice)); }, content);
+  column_ = column;
+  finder_ = makeFinder();
   column->addWidget(finder_);
   column->addSpacing(6);
 
@@ -136,7 +137,7 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
   outer->addWidget(tail_);
   guardClose(&draft_, tail_);
 
-  content_ = content;
+  scroll_ = scroll;
   // Room for the scroll bar, so that it never covers the fields.
   setFixedWidth(kQuickContentWidth + scroll->verticalScrollBar()->sizeHint().width());
 
@@ -150,8 +151,48 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
   });
   // Enter saves as the button does: only when the form is ready, and not while a save runs.
   tail_->triggerOnEnter(quantity_->input());
+  name_->input()->setFocus(Qt::OtherFocusReason);
+  render();
+}
+
+GadgetFinder* QuickProductDialog::makeFinder() {
+  finderClient_ = container_.read(posApiProvider);
+  auto* finder = new GadgetFinder(
+      container_, [this](std::optional<GadgetChoice> choice) { chooseGadget(std::move(choice)); }, content_);
   // The found view makes the content much taller: the dialog grows with it, up to its limit.
-  connect(finder_->model(), &GadgetFinderModel::changed, this, [this] { fitSoon(); });
+  connect(finder->model(), &GadgetFinderModel::changed, this, [this] { fitSoon(); });
+  return finder;
+}
+
+bool QuickProductDialog::finderUsed() const {
+  const GadgetFinderModel* model = finder_->model();
+  return model->phase() != GadgetPhase::idle || !model->brand().isEmpty() || !model->model().isEmpty() ||
+         !finder_->errorLine().isEmpty() || finder_->findButton()->busy() || finder_->sourceButton() != nullptr;
+}
+
+void QuickProductDialog::reopen(QString registerId, QString code, DialogAnswer* answer,
+                                std::shared_ptr<std::optional<api::CounterItemDto>> result) {
+  const platform::StallPhase phase("till.quickProduct");
+  registerId_ = std::move(registerId);
+  code_ = std::move(code);
+  answer_ = answer;
+  answered_ = false;
+  result_ = std::move(result);
+  // The client follows the shop: one made since (a shop switch) is the one this opening uses.
+  const std::shared_ptr<api::AppPosClient> client = container_.read(posApiProvider);
+  commands_ = QuickProductCommands(container_);
+  // A finder that was used is made anew: a search of the last opening, its timers and its
+  // late answers go with it. An untouched one costs nothing to keep.
+  if (finderUsed() || client != finderClient_) {
+    GadgetFinder* fresh = makeFinder();
+    delete column_->replaceWidget(finder_, fresh);
+    delete finder_;
+    finder_ = fresh;
+  }
+  form_ = QuickProductForm();
+  // The key, the problem line, the frozen inputs and the draft (whose change fills the form).
+  FormDialog::reopen();
+  scroll_->verticalScrollBar()->setValue(0);
   name_->input()->setFocus(Qt::OtherFocusReason);
   render();
 }
@@ -222,14 +263,16 @@ void QuickProductDialog::chooseGadget(std::optional<GadgetChoice> choice) {
 
 QCoro::Task<> QuickProductDialog::save() {
   QPointer<QuickProductDialog> self(this);
+  const int opening = this->opening();
   const std::optional<api::QuickProductDto> body = form_.body(registerId_, code_);
   if (!body && !frozen()) co_return;
   // While an earlier attempt's outcome is unknown the kit sends its bytes, whatever is made here.
   const KeyedRequest made = body ? quickProductRequest(*body) : KeyedRequest{};
   const std::shared_ptr<std::optional<api::CounterItemDto>> result = result_;
   const std::optional<Json> record = co_await attemptWrite(commands_.write(code_, registerId_), made);
-  // Made on the service either way; the bill gets it only while the dialog stands.
-  if (!self) co_return;
+  // Made on the service either way; the bill gets it only while the dialog stands for this
+  // opening (a later one is under a key of its own).
+  if (!self || self->opening() != opening) co_return;
   refresh();
   if (!record) co_return;
   *result = counterItemOf(*record);
@@ -248,8 +291,16 @@ QCoro::Task<std::optional<api::CounterItemDto>> showQuickProduct(QWidget* contex
   // Outlives the dialog, so that a dialog taken down with its window still answers.
   auto answer = std::make_unique<DialogAnswer>();
   auto result = std::make_shared<std::optional<api::CounterItemDto>>();
-  auto* dialog = new QuickProductDialog(context->window(), container, std::move(registerId), std::move(code),
-                                        answer.get(), result);
+  // Built once per window and kept hidden: a scan of an unknown code then only shows it. While
+  // it is open for another code, this opening gets one of its own.
+  const KeptDialog<QuickProductDialog> got = keptDialog<QuickProductDialog>(
+      context->window(),
+      [&](QWidget* window) {
+        return new QuickProductDialog(window, container, registerId, code, answer.get(), result);
+      },
+      [&](const QuickProductDialog& kept) { return &kept.container() == &container; });
+  QuickProductDialog* dialog = got.dialog;
+  if (got.reopened) dialog->reopen(std::move(registerId), std::move(code), answer.get(), result);
   dialog->open();
   co_await qCoro(answer.get(), &DialogAnswer::answered);
   co_return std::optional<api::CounterItemDto>(*result);

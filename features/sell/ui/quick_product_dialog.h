@@ -3,7 +3,8 @@
 // prices, how many are on the shelf, or the details the gadget finder found. Modal; its result
 // is the new product's sellable variant, or none when it was cancelled or dismissed. A press
 // repeated after a failure sends the same idempotency key, so the product is made once. Its rows
-// are bound to a draft: closing with typed fields asks once before they are dropped.
+// are bound to a draft: closing with typed fields asks once before they are dropped. One is built
+// per window and kept, hidden, between uses; each opening starts it afresh under a new key.
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -24,6 +25,8 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace ivrelt {
 
@@ -43,6 +46,12 @@ class QuickProductDialog : public FormDialog {
   QuickProductDialog(QWidget* parent, ProviderContainer& container, QString registerId, QString code,
                      DialogAnswer* answer, std::shared_ptr<std::optional<api::CounterItemDto>> result);
   ~QuickProductDialog() override;
+
+  // The next opening, for another code: every field, the finder, the problem line and the key
+  // start afresh, and the answer goes to `answer` alone.
+  void reopen(QString registerId, QString code, DialogAnswer* answer,
+              std::shared_ptr<std::optional<api::CounterItemDto>> result);
+  ProviderContainer& container() const { return container_; }
 
   const QuickProductForm& form() const { return form_; }
   const FormDraft& draft() const { return draft_; }
@@ -68,6 +77,9 @@ class QuickProductDialog : public FormDialog {
   // The height of the content and the buttons, within the screen.
   void fit();
   void fitSoon();
+  GadgetFinder* makeFinder();
+  // The finder was typed in, searched or showed a result since it was made.
+  bool finderUsed() const;
 
   ProviderContainer& container_;
   QuickProductCommands commands_;
@@ -81,8 +93,12 @@ class QuickProductDialog : public FormDialog {
   QuickProductForm form_;
 
   QWidget* content_;
+  QScrollArea* scroll_;
+  QVBoxLayout* column_;
   DialogHeader* header_;
   GadgetFinder* finder_;
+  // The client the finder was made with.
+  std::shared_ptr<api::AppPosClient> finderClient_;
   FormRow* name_;
   FormRow* price_;
   FormRow* cost_;

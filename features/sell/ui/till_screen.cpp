@@ -238,11 +238,9 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
   connect(scanAdd_.get(), &ScanAdd::editLine, this, [this](const CartLine& line, bool newLine) {
     const PosContext* context = container_.read(posContextProvider).valueOrPrevious();
     if (!context) return;
-    auto* dialog = new LineEditorDialog(container_, line, *context, newLine, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setScanSink([this](const QString& code) { scanned(code); });
-    connect(dialog, &QDialog::finished, this, [this] { focusSearch(); });
-    dialog->open();
+    openLineEditor(
+        this, container_, line, *context, newLine, [this](const QString& code) { scanned(code); },
+        [this] { focusSearch(); });
   });
   connect(scanAdd_.get(), &ScanAdd::focusSearch, this, [this] { focusSearch(); });
   connect(scanAdd_.get(), &ScanAdd::submitted, this, [this](const QString& submitted) {

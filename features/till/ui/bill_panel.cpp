@@ -262,13 +262,9 @@ void BillPanel::setPayBusy(bool busy) {
 void BillPanel::refused() { sayBillRefused(this, container_.read(tillProvider)); }
 
 void BillPanel::openEditor(const CartLine& line) {
-  auto* dialog = new LineEditorDialog(container_, line, context_, false, this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setScanSink(scanSink_);
-  connect(dialog, &QDialog::finished, this, [this] {
+  openLineEditor(this, container_, line, context_, false, scanSink_, [this] {
     if (afterEditor_) afterEditor_();
   });
-  dialog->open();
 }
 
 void BillPanel::preview() {

@@ -8,9 +8,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "core/async/async.h"
 #include "core/format/money_input.h"
@@ -19,6 +22,7 @@
 #include "core/providers.h"
 #include "core/ui/feedback.h"
 #include "core/ui/glyphs.h"
+#include "core/ui/kept_dialog.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
 #include "features/printing/public/sounds.h"
@@ -53,11 +57,9 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
   const platform::StallPhase phase("till.lineEditor");
   setObjectName(QStringLiteral("lineEditor"));
   setMinimumWidth(420);
-  opened_ = billLineOf(container_.read(tillProvider), line_.variantId);
-  const LineFields start = lineFieldsOf(line_);
-  startSerials_ = start.serials;
   auto* column = new QVBoxLayout(this);
   column->setSpacing(8);
+  column_ = column;
 
   title_ = plainLabel(this);
   title_->setWordWrap(true);
@@ -79,7 +81,7 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
   column->addWidget(costRow_);
 
   quantityLabel_ = plainLabel(this);
-  quantity_ = new QLineEdit(start.quantity, this);
+  quantity_ = new QLineEdit(this);
   quantity_->setObjectName(QStringLiteral("lineQuantity"));
   quantity_->setMaxLength(5);
   quantity_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), quantity_));
@@ -87,69 +89,11 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
   column->addWidget(quantityLabel_);
   column->addWidget(quantity_);
 
-  // Only an item that tracks its serial numbers has the serials' editor and the stock picker:
-  // for any other line they were widgets built for nothing.
-  if (line_.trackSerials) {
-    serialBox_ = new QWidget(this);
-    auto* serialColumn = new QVBoxLayout(serialBox_);
-    serialColumn->setContentsMargins(0, 0, 0, 0);
-    serialsLabel_ = plainLabel(serialBox_);
-    serials_ = new QPlainTextEdit(start.serials, serialBox_);
-    serials_->setObjectName(QStringLiteral("lineSerials"));
-    const int lineHeight = serials_->fontMetrics().lineSpacing();
-    serials_->setMinimumHeight(2 * lineHeight + 12);
-    serials_->setMaximumHeight(6 * lineHeight + 12);
-    connect(serials_, &QPlainTextEdit::textChanged, this, [this] { serialsEdited(); });
-    serialsCount_ = plainLabel(serialBox_);
-    serialsMismatch_ = plainLabel(serialBox_);
-    serialsMismatch_->setWordWrap(true);
-    serialColumn->addWidget(serialsLabel_);
-    serialColumn->addWidget(serials_);
-    serialColumn->addWidget(serialsCount_);
-    serialColumn->addWidget(serialsMismatch_);
-    stockBox_ = new QWidget(serialBox_);
-    auto* stockColumn = new QVBoxLayout(stockBox_);
-    stockColumn->setContentsMargins(0, 0, 0, 0);
-    auto* stockHeader = new QHBoxLayout;
-    stockLabel_ = plainLabel(stockBox_);
-    filter_ = new QLineEdit(stockBox_);
-    filter_->setObjectName(QStringLiteral("lineSerialFilter"));
-    filter_->setMaximumWidth(160);
-    connect(filter_, &QLineEdit::textEdited, this, [this] { render(); });
-    stockHeader->addWidget(stockLabel_, 1);
-    stockHeader->addWidget(filter_);
-    stockColumn->addLayout(stockHeader);
-    stockNone_ = plainLabel(stockBox_);
-    stockColumn->addWidget(stockNone_);
-    chips_ = new QListWidget(stockBox_);
-    chips_->setObjectName(QStringLiteral("lineSerialChips"));
-    chips_->setViewMode(QListView::IconMode);
-    chips_->setFlow(QListView::LeftToRight);
-    chips_->setWrapping(true);
-    chips_->setResizeMode(QListView::Adjust);
-    chips_->setMovement(QListView::Static);
-    chips_->setSpacing(4);
-    chips_->setMaximumHeight(110);
-    chips_->setSelectionMode(QAbstractItemView::NoSelection);
-    QFont mono(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    chips_->setFont(mono);
-    connect(chips_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-      const PickedSerials picked = pickSerial(serials_->toPlainText(), item->text());
-      serials_->setPlainText(picked.text);
-      if (picked.quantity) quantity_->setText(QString::number(*picked.quantity));
-      render();
-    });
-    stockColumn->addWidget(chips_);
-    serialColumn->addWidget(stockBox_);
-    column->addWidget(serialBox_);
-  }
-
   discountBox_ = new QWidget(this);
   auto* discountColumn = new QVBoxLayout(discountBox_);
   discountColumn->setContentsMargins(0, 0, 0, 0);
   priceLabel_ = plainLabel(discountBox_);
-  price_ = new QLineEdit(start.price, discountBox_);
+  price_ = new QLineEdit(discountBox_);
   price_->setObjectName(QStringLiteral("linePrice"));
   price_->setValidator(moneyInput(price_));
   connect(price_, &QLineEdit::textEdited, this, [this] { render(); });
@@ -171,7 +115,7 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
     type_ = DiscountType::percent;
     render();
   });
-  discount_ = new QLineEdit(start.discount, discountBox_);
+  discount_ = new QLineEdit(discountBox_);
   discount_->setObjectName(QStringLiteral("lineDiscount"));
   discount_->setPlaceholderText(QStringLiteral("0"));
   discount_->setValidator(moneyInput(discount_));
@@ -188,7 +132,7 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
   column->addWidget(discountBox_);
 
   noteLabel_ = plainLabel(this);
-  note_ = new QLineEdit(start.note, this);
+  note_ = new QLineEdit(this);
   note_->setObjectName(QStringLiteral("lineNote"));
   note_->setMaxLength(250);
   column->addWidget(noteLabel_);
@@ -213,13 +157,17 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
   apply_->setDefault(true);
   setUiRole(apply_, UiRole::filledButton);
   connect(apply_, &QPushButton::clicked, this, guarded([this] { apply(); }));
+  connect(this, &QDialog::finished, this, [this] {
+    QObject::disconnect(ownerGone_);
+    scanSink_ = {};
+    if (std::function<void()> closed = std::exchange(closed_, {})) closed();
+  });
   actions->addWidget(remove_);
   actions->addStretch(1);
   actions->addWidget(cancel_);
   actions->addWidget(apply_);
   column->addLayout(actions);
 
-  render();
   // A scanner's burst in a number is a scan, not a quantity of thousands; the serial numbers
   // and the note take scanned text as typed.
   for (QLineEdit* number : {quantity_, price_, discount_}) {
@@ -227,18 +175,140 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
       if (scanSink_) scanSink_(code);
     });
   }
+  start();
+}
+
+void LineEditorDialog::reopen(CartLine line, PosContext context, bool adding) {
+  const platform::StallPhase phase("till.lineEditor");
+  ++opening_;
+  line_ = std::move(line);
+  context_ = std::move(context);
+  adding_ = adding;
+  type_ = line_.discount ? line_.discount->type : DiscountType::amount;
+  inStock_.reset();
+  costShown_ = false;
+  start();
+}
+
+void LineEditorDialog::start() {
+  opened_ = billLineOf(container_.read(tillProvider), line_.variantId);
+  const LineFields start = lineFieldsOf(line_);
+  startSerials_ = start.serials;
+  quantity_->setText(start.quantity);
+  price_->setText(start.price);
+  discount_->setText(start.discount);
+  note_->setText(start.note);
+  if (line_.trackSerials) {
+    if (serialBox_ == nullptr) buildSerials();
+    // As the line came: not an edit that sets the quantity from the count.
+    const QSignalBlocker quiet(serials_);
+    serials_->setPlainText(start.serials);
+    filter_->clear();
+    chips_->clear();
+  }
+  if (serialBox_ != nullptr) serialBox_->setVisible(line_.trackSerials);
+  render();
   (line_.trackSerials ? static_cast<QWidget*>(serials_) : quantity_)->setFocus();
   const TillState& till = container_.read(tillProvider);
   if (line_.trackSerials && till.online && till.registerId) runDetached(loadSerials());
 }
 
+void LineEditorDialog::bindOpening(QWidget* owner, std::function<void(const QString& code)> scanSink,
+                                   std::function<void()> closed) {
+  QObject::disconnect(ownerGone_);
+  QPointer<QWidget> alive(owner);
+  scanSink_ = [alive, sink = std::move(scanSink)](const QString& code) {
+    if (alive && sink) sink(code);
+  };
+  closed_ = [alive, then = std::move(closed)] {
+    if (alive && then) then();
+  };
+  ownerGone_ = connect(owner, &QObject::destroyed, this, [this] {
+    // Nothing is told to a widget on its way out.
+    scanSink_ = {};
+    closed_ = {};
+    if (isVisible()) done(QDialog::Rejected);
+  });
+}
+
+LineEditorDialog* openLineEditor(QWidget* owner, ProviderContainer& container, const CartLine& line,
+                                 const PosContext& context, bool adding,
+                                 std::function<void(const QString& code)> scanSink, std::function<void()> closed) {
+  const KeptDialog<LineEditorDialog> got = keptDialog<LineEditorDialog>(
+      owner->window(), [&](QWidget* window) { return new LineEditorDialog(container, line, context, adding, window); },
+      [&](const LineEditorDialog& kept) { return &kept.container() == &container; });
+  if (got.reopened) got.dialog->reopen(line, context, adding);
+  got.dialog->bindOpening(owner, std::move(scanSink), std::move(closed));
+  got.dialog->open();
+  return got.dialog;
+}
+
+void LineEditorDialog::buildSerials() {
+  // Only an item that tracks its serial numbers has the serials' editor and the stock picker:
+  // for any other line they were widgets built for nothing.
+  serialBox_ = new QWidget(this);
+  auto* serialColumn = new QVBoxLayout(serialBox_);
+  serialColumn->setContentsMargins(0, 0, 0, 0);
+  serialsLabel_ = plainLabel(serialBox_);
+  serials_ = new QPlainTextEdit(serialBox_);
+  serials_->setObjectName(QStringLiteral("lineSerials"));
+  const int lineHeight = serials_->fontMetrics().lineSpacing();
+  serials_->setMinimumHeight(2 * lineHeight + 12);
+  serials_->setMaximumHeight(6 * lineHeight + 12);
+  connect(serials_, &QPlainTextEdit::textChanged, this, [this] { serialsEdited(); });
+  serialsCount_ = plainLabel(serialBox_);
+  serialsMismatch_ = plainLabel(serialBox_);
+  serialsMismatch_->setWordWrap(true);
+  serialColumn->addWidget(serialsLabel_);
+  serialColumn->addWidget(serials_);
+  serialColumn->addWidget(serialsCount_);
+  serialColumn->addWidget(serialsMismatch_);
+  stockBox_ = new QWidget(serialBox_);
+  auto* stockColumn = new QVBoxLayout(stockBox_);
+  stockColumn->setContentsMargins(0, 0, 0, 0);
+  auto* stockHeader = new QHBoxLayout;
+  stockLabel_ = plainLabel(stockBox_);
+  filter_ = new QLineEdit(stockBox_);
+  filter_->setObjectName(QStringLiteral("lineSerialFilter"));
+  filter_->setMaximumWidth(160);
+  connect(filter_, &QLineEdit::textEdited, this, [this] { render(); });
+  stockHeader->addWidget(stockLabel_, 1);
+  stockHeader->addWidget(filter_);
+  stockColumn->addLayout(stockHeader);
+  stockNone_ = plainLabel(stockBox_);
+  stockColumn->addWidget(stockNone_);
+  chips_ = new QListWidget(stockBox_);
+  chips_->setObjectName(QStringLiteral("lineSerialChips"));
+  chips_->setViewMode(QListView::IconMode);
+  chips_->setFlow(QListView::LeftToRight);
+  chips_->setWrapping(true);
+  chips_->setResizeMode(QListView::Adjust);
+  chips_->setMovement(QListView::Static);
+  chips_->setSpacing(4);
+  chips_->setMaximumHeight(110);
+  chips_->setSelectionMode(QAbstractItemView::NoSelection);
+  QFont mono(QStringLiteral("monospace"));
+  mono.setStyleHint(QFont::Monospace);
+  chips_->setFont(mono);
+  connect(chips_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const PickedSerials picked = pickSerial(serials_->toPlainText(), item->text());
+    serials_->setPlainText(picked.text);
+    if (picked.quantity) quantity_->setText(QString::number(*picked.quantity));
+    render();
+  });
+  stockColumn->addWidget(chips_);
+  serialColumn->addWidget(stockBox_);
+  column_->insertWidget(column_->indexOf(quantity_) + 1, serialBox_);
+}
+
 LineFields LineEditorDialog::fields() const {
-  const QString serials = serials_ != nullptr ? serials_->toPlainText() : startSerials_;
+  const QString serials = line_.trackSerials && serials_ != nullptr ? serials_->toPlainText() : startSerials_;
   return LineFields{quantity_->text(), price_->text(), discount_->text(), note_->text(), serials, type_};
 }
 
 QCoro::Task<> LineEditorDialog::loadSerials() {
   QPointer<LineEditorDialog> self(this);
+  const int opening = opening_;
   const QString registerId = *container_.read(tillProvider).registerId;
   std::vector<api::CounterSerialDto> found;
   try {
@@ -247,7 +317,8 @@ QCoro::Task<> LineEditorDialog::loadSerials() {
     // No picker then: serials can still be typed or scanned.
     co_return;
   }
-  if (!self) co_return;
+  // Gone, or opened again for another line.
+  if (!self || self->opening_ != opening) co_return;
   QStringList serials;
   for (const api::CounterSerialDto& s : found) serials.append(s.serial);
   inStock_ = serials;
@@ -302,7 +373,7 @@ void LineEditorDialog::render() {
   costToggle_->setAccessibleName(s(costKey));
 
   quantityLabel_->setText(s("line.quantity"));
-  if (serialBox_ != nullptr) {
+  if (serialBox_ != nullptr && line_.trackSerials) {
     serialsLabel_->setText(s("line.serials"));
     serials_->setPlaceholderText(s("line.serialsPlaceholder"));
     serialsCount_->setText(s("line.serialsCount", {{QStringLiteral("count"), check.serialCount},

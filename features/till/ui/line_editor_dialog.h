@@ -1,8 +1,11 @@
 #pragma once
 // The dialog that edits one bill line: quantity, serial numbers (picked from the units in stock
-// or typed), price, discount and note. The bill changes only through Apply or Remove.
+// or typed), price, discount and note. The bill changes only through Apply or Remove. One is built
+// per window and kept, hidden, between uses (openLineEditor); each opening starts it afresh.
 #include <QDialog>
 #include <QStringList>
+
+#include <QMetaObject>
 
 #include <functional>
 #include <optional>
@@ -19,6 +22,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace ivrelt {
 
@@ -29,6 +33,15 @@ class LineEditorDialog : public Live<QDialog> {
   // `adding`: the line is not on the bill yet; it gets there only through Apply.
   LineEditorDialog(ProviderContainer& container, CartLine line, PosContext context, bool adding,
                    QWidget* parent = nullptr);
+
+  // The next opening, for `line`: every field, the serials and their picker, the cost shown and
+  // the focus start afresh; serials still on their way to the last opening are dropped.
+  void reopen(CartLine line, PosContext context, bool adding);
+  // One opening's ties to the widget that opened it: codes scanned into the numbers go to
+  // `scanSink` and `closed` runs once when this opening closes, both only while `owner` stands;
+  // the editor closes should `owner` go first.
+  void bindOpening(QWidget* owner, std::function<void(const QString& code)> scanSink, std::function<void()> closed);
+  ProviderContainer& container() const { return container_; }
 
   LineFields fields() const;
   QPushButton* applyButton() const { return apply_; }
@@ -44,6 +57,9 @@ class LineEditorDialog : public Live<QDialog> {
   QCoro::Task<> loadSerials();
   void apply();
   void serialsEdited();
+  // Built the first time a line that tracks its serial numbers opens the editor.
+  void buildSerials();
+  void start();
 
   ProviderContainer& container_;
   CartLine line_;
@@ -57,6 +73,11 @@ class LineEditorDialog : public Live<QDialog> {
   // The line's serials as it came, for a line without the serials' section.
   QString startSerials_;
   std::function<void(const QString& code)> scanSink_;
+  std::function<void()> closed_;
+  QMetaObject::Connection ownerGone_;
+  // Counts the openings, so that serials fetched for an earlier one are dropped.
+  int opening_ = 0;
+  QVBoxLayout* column_;
 
   QLabel* title_;
   QWidget* costRow_;
@@ -90,5 +111,11 @@ class LineEditorDialog : public Live<QDialog> {
   QPushButton* cancel_;
   QPushButton* apply_;
 };
+
+// Opens the line editor of `owner`'s window for `line`: the kept one when it is free, else one for
+// this opening only. See LineEditorDialog::bindOpening for `scanSink` and `closed`.
+LineEditorDialog* openLineEditor(QWidget* owner, ProviderContainer& container, const CartLine& line,
+                                 const PosContext& context, bool adding,
+                                 std::function<void(const QString& code)> scanSink, std::function<void()> closed);
 
 }  // namespace ivrelt

@@ -94,6 +94,23 @@ TEST(KeyedWrite, APendingKeyHoldsItsBytesAndAKnownOutcomeMakesANewKey) {
   fixed.settle(refused);
   EXPECT_FALSE(fixed.pending());
   EXPECT_EQ(fixed.value(), QStringLiteral("po-receive-1"));
+
+  // A form kept between uses opens again as if built anew, even over an unknown outcome the user
+  // chose to close on: its bytes go and a key of the same kind is made.
+  OpeningKey kept(QStringLiteral("supplier-pay-"));
+  const QString before = kept.value();
+  kept.take(made);
+  kept.settle(lost);
+  kept.renew();
+  EXPECT_FALSE(kept.pending());
+  EXPECT_NE(kept.value(), before);
+  EXPECT_TRUE(kept.value().startsWith(QStringLiteral("supplier-pay-")));
+  const KeyedRequest next{"POST", QStringLiteral("/w"), "{\"a\":3}"};
+  EXPECT_EQ(kept.take(next), next) << "the new opening sends what it made";
+  fixed.take(made);
+  fixed.renew();
+  EXPECT_FALSE(fixed.pending());
+  EXPECT_EQ(fixed.value(), QStringLiteral("po-receive-1")) << "its opening sets a fixed key again";
 }
 
 TEST(KeyedWrite, AServiceKeepingWritesByKeyReplaysTheSameRequestAndRefusesOtherBytes) {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -304,27 +305,47 @@ TEST_F(CustomerDialogTest, ABillEmptiedElsewhereShowsTheRecentCustomers) {
   ASSERT_TRUE(spinUntil([&] { return dialog->rowCount() == 3; }));
 }
 
+// The dialog is kept, hidden, between openings: the answers to the last opening's search and
+// recent customers come after it closed, and after it opened again, and change nothing.
 TEST_F(CustomerDialogTest, AnswersAfterTheDialogClosedChangeNothing) {
   auto release = std::make_shared<std::atomic<bool>>(false);
   auto answered = std::make_shared<std::atomic<int>>(0);
-  service.on("GET", kCustomersPath, [release, answered](const FakeRequest&) {
+  service.on("GET", kCustomersPath, [release, answered](const FakeRequest& r) {
     customerWaitFor(*release);
     ++*answered;
-    return FakeAnswer::json(customersJson(2));
+    return FakeAnswer::json(customersJson(r.query.find("rina") != std::string::npos ? 5 : 2));
   });
   CustomerDialog* dialog = open();
   customerTypes(dialog->queryField(), QStringLiteral("rina"));
   world->scheduler->fire(kCustomerDebounce);
-  ASSERT_TRUE(spinUntil([&] { return service.requestCount() >= 2; }));
+  ASSERT_TRUE(spinUntil([&] { return searches().size() >= 2; }));
   QTest::keyClick(dialog, Qt::Key_Escape);
   ASSERT_TRUE(spinUntil([&] { return closed(); }));
   EXPECT_EQ(world->scheduler->pending(kCustomerDebounce), 0);
-  release->store(true);
-  // Both answers reach a dialog that is gone.
-  ASSERT_TRUE(spinUntil([&] { return answered->load() == 2; }));
+  for (const bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened ? "answered into the next opening" : "answered while closed");
+    if (reopened) {
+      const QPointer<CustomerDialog> kept(dialog);
+      CustomerDialog* again = open();
+      ASSERT_TRUE(kept);
+      EXPECT_EQ(again, dialog);
+      EXPECT_EQ(window->findChildren<CustomerDialog*>().size(), 1u);
+      EXPECT_TRUE(dialog->queryField()->text().isEmpty());
+      EXPECT_TRUE(dialog->search().query().isEmpty());
+      EXPECT_EQ(QApplication::focusWidget(), dialog->queryField());
+      ASSERT_TRUE(spinUntil([&] { return searches().size() == 3; })) << "its own recent customers";
+      release->store(true);
+    }
+    spinUntil([] { return false; }, 200ms);
+  }
+  ASSERT_TRUE(spinUntil([&] { return answered->load() == 3; }));
   spinUntil([] { return false; }, 200ms);
+  EXPECT_FALSE(dialog->search().searchMode());
+  EXPECT_EQ(dialog->rowCount(), 2) << "the recent customers, not the last opening's search";
   EXPECT_FALSE(cart().customer.has_value());
   EXPECT_FALSE(cart().newCustomer.has_value());
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_TRUE(spinUntil([&] { return closed(); }));
 }
 
 TEST_F(CustomerDialogTest, AClosedDialogsDebounceNeverFires) {

@@ -222,19 +222,122 @@ TEST(QuickProductDialog, ALostMakeFreezesARefusalFreesAndAReusedKeyLooksTheProdu
   }
 }
 
-TEST(QuickProductDialog, EveryOpeningHasItsOwnKey) {
-  QuickRig q;
-  FakeIdempotentWrites writes([](const FakeIdempotentWrites::Commit&, size_t) { return test::quickItemJson(); });
-  q.rig.service.on("POST", kQuickPath, writes.handler());
-  for (int i = 0; i < 2; ++i) {
-    QCoro::Task<std::optional<api::CounterItemDto>> task = q.open();
+// The dialog is kept between openings: however the last one ended, the next starts as if built
+// anew (fields, finder, problem line, frozen inputs) and writes under a key of its own, and what
+// reaches the last opening late changes nothing.
+TEST(QuickProductDialog, EveryOpeningStartsAfreshUnderItsOwnKey) {
+  enum class End { saved, typedThenCancelled, refusedThenCancelled, lostThenClosedAnyway, searchAnsweredLate };
+  struct Case {
+    const char* name;
+    End end;
+  };
+  const Case cases[] = {
+      {"saved", End::saved},
+      {"typed, then cancelled", End::typedThenCancelled},
+      {"refused, then cancelled", End::refusedThenCancelled},
+      {"an unknown outcome, then closed anyway", End::lostThenClosedAnyway},
+      {"a finder search answered after the close", End::searchAnsweredLate},
+  };
+  const auto acceptQuestion = [] {
+    ConfirmDialog* question = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) question = d;
+      return question != nullptr;
+    }));
+    question->accept();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuickRig q;
+    // The make answers as the test says; the lookup's answer comes late.
+    auto answer = std::make_shared<std::atomic<int>>(200);
+    q.rig.service.on("POST", kQuickPath, [answer](const test::FakeRequest&) {
+      if (*answer == 422) return FakeAnswer::json(Json{{"message", "The price is below the cost"}}, 422);
+      if (*answer == 502) return FakeAnswer::text("Bad gateway", 502);
+      return FakeAnswer::json(test::quickItemJson());
+    });
+    auto lookups = std::make_shared<std::atomic<int>>(0);
+    q.rig.service.on("POST", kLookupPath, [lookups](const test::FakeRequest&) {
+      FakeAnswer found = FakeAnswer::json(test::foundPhoneJson());
+      found.delay = std::chrono::milliseconds(300);
+      ++*lookups;
+      return found;
+    });
+    QCoro::Task<std::optional<api::CounterItemDto>> first = q.open();
     QuickProductDialog* dialog = q.dialog();
+    ASSERT_NE(dialog, nullptr);
+    const QPointer<QuickProductDialog> kept(dialog);
+    const auto press = [&] {
+      dialog->saveButton()->click();
+      spinUntil([&] { return !dialog->isVisible() || !dialog->saveButton()->busy(); });
+    };
+    if (c.end == End::searchAnsweredLate) {
+      typeInto(dialog->finder()->brandField(), QStringLiteral("Samsung"));
+      typeInto(dialog->finder()->modelField(), QStringLiteral("A55"));
+      dialog->finder()->findButton()->click();
+      ASSERT_TRUE(spinUntil([&] { return *lookups == 1; }));
+      dialog->reject();
+    } else {
+      fillIn(dialog, "Galaxy A55 5G", "42999", "3");
+      if (c.end == End::refusedThenCancelled) *answer = 422;
+      if (c.end == End::lostThenClosedAnyway) *answer = 502;
+      if (c.end != End::typedThenCancelled) press();
+      if (c.end == End::refusedThenCancelled) EXPECT_FALSE(dialog->problemText().isEmpty());
+      if (c.end == End::lostThenClosedAnyway) {
+        ASSERT_TRUE(dialog->frozen());
+        dialog->reject();
+        acceptQuestion();
+      } else if (c.end != End::saved) {
+        test::closeDropping(dialog);
+      }
+    }
+    const std::optional<api::CounterItemDto> made = test::run(std::move(first));
+    EXPECT_EQ(made.has_value(), c.end == End::saved) << "the first opening's caller has its own answer";
+    ASSERT_TRUE(kept) << "kept, hidden, between uses";
+    EXPECT_FALSE(dialog->isVisible());
+    const std::vector<test::FakeRequest> before = q.sent(kQuickPath);
+
+    *answer = 200;
+    QCoro::Task<std::optional<api::CounterItemDto>> second =
+        showQuickProduct(&q.window, *q.rig.container, QStringLiteral("reg-1"), QStringLiteral("4006381333931"));
+    ASSERT_TRUE(spinUntil([&] { return dialog->isVisible(); }));
+    EXPECT_EQ(q.window.findChildren<QuickProductDialog*>().size(), 1u);
+    if (c.end == End::searchAnsweredLate) {
+      // The answer to the search of the last opening arrives now.
+      spinUntil([] { return false; }, std::chrono::milliseconds(500));
+    }
+    EXPECT_TRUE(dialog->nameField()->text().isEmpty());
+    EXPECT_TRUE(dialog->priceField()->text().isEmpty());
+    EXPECT_EQ(dialog->quantityField()->text(), QStringLiteral("1"));
+    EXPECT_FALSE(dialog->nameField()->isReadOnly());
+    EXPECT_FALSE(dialog->frozen());
+    EXPECT_TRUE(dialog->problemText().isEmpty());
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    EXPECT_EQ(dialog->saveButton()->label(), QStringLiteral("Add and sell"));
+    EXPECT_FALSE(dialog->draft().dirty());
+    EXPECT_EQ(dialog->finder()->model()->phase(), GadgetPhase::idle);
+    EXPECT_TRUE(dialog->finder()->brandField()->text().isEmpty());
+    EXPECT_FALSE(dialog->form().gadget.has_value());
+    EXPECT_TRUE(
+        dialog->findChild<QLabel*>(QStringLiteral("quickBody"))->text().contains(QStringLiteral("4006381333931")));
+    EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == dialog->nameField(); }));
+
     fillIn(dialog, "Phone case", "350");
-    dialog->saveButton()->click();
-    EXPECT_TRUE(test::run(std::move(task)).has_value());
-    test::drainEvents();
+    press();
+    const std::optional<api::CounterItemDto> item = test::run(std::move(second));
+    ASSERT_TRUE(item.has_value());
+    const std::vector<test::FakeRequest> sent = q.sent(kQuickPath);
+    ASSERT_EQ(sent.size(), before.size() + 1);
+    for (const test::FakeRequest& earlier : before)
+      EXPECT_NE(sent.back().header("idempotency-key"), earlier.header("idempotency-key"));
+    const Json body = Json::parse(sent.back().body);
+    EXPECT_EQ(body, (Json{{"registerId", "reg-1"},
+                          {"barcode", "4006381333931"},
+                          {"name", "Phone case"},
+                          {"price", 350},
+                          {"quantity", 1}}));
   }
-  EXPECT_EQ(writes.commits().size(), 2u);
 }
 
 TEST(QuickProductDialog, EnterInTheQuantitySavesOnlyWhenReady) {

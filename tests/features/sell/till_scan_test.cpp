@@ -338,7 +338,7 @@ TEST(TillScan, TheLineEditorsApplyKeepsAScanOfItsProductMadeWhileItWasOpen) {
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(scanClayCup(editor, 1));
   editor->applyButton()->click();
-  ASSERT_TRUE(spinUntil([&] { return rig.window.findChild<LineEditorDialog*>() == nullptr; }));
+  ASSERT_TRUE(spinUntil([&] { return !editor->isVisible(); }));
   EXPECT_EQ(quantity(), 2);
 
   // On a line already there (2, the editor at 3): 2 -> 3 by the scan, Apply adds its unit.
@@ -347,7 +347,7 @@ TEST(TillScan, TheLineEditorsApplyKeepsAScanOfItsProductMadeWhileItWasOpen) {
   ASSERT_EQ(editor->quantityField()->text(), QStringLiteral("3"));
   ASSERT_TRUE(scanClayCup(editor, 3));
   editor->applyButton()->click();
-  ASSERT_TRUE(spinUntil([&] { return rig.window.findChild<LineEditorDialog*>() == nullptr; }));
+  ASSERT_TRUE(spinUntil([&] { return !editor->isVisible(); }));
   EXPECT_EQ(quantity(), 4);
 
   // A quantity typed here while a scan changed it on the bill: neither wins unseen.

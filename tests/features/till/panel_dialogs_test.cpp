@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/money/money.h"
 #include "core/ui/busy_button.h"
@@ -370,6 +372,93 @@ TEST_F(TillDialogsTest, SerialAnswerAfterTheEditorClosedIsDropped) {
   delete editor;
   spinUntil([] { return false; }, 400ms);
   EXPECT_EQ(world->state().cart.lines[0].serials, QStringList{});
+}
+
+// One editor per window, kept hidden between uses: each opening starts from its own line, the
+// serials fetched for an earlier opening are dropped, and each caller hears only of its own
+// opening closing (never once it is gone; the editor closes with it).
+TEST_F(TillDialogsTest, TheKeptLineEditorStartsEachOpeningFromItsLine) {
+  auto asked = std::make_shared<std::atomic<int>>(0);
+  service.on("GET", "/api/v1/app/pos/serials", [asked](const FakeRequest&) {
+    const int n = ++*asked;
+    FakeAnswer a = FakeAnswer::json(Json::array({Json{{"serial", "SN-" + std::to_string(n)}, {"receivedAt", "x"}}}));
+    if (n == 1) a.delay = 300ms;
+    return a;
+  });
+  api::CounterItemDto phone = itemOf(QStringLiteral("ph"), QStringLiteral("25000"));
+  phone.trackSerials = true;
+  world->till().add(phone);
+  world->till().add(itemOf(QStringLiteral("cup"), QStringLiteral("120")));
+  world->till().add(itemOf(QStringLiteral("cup"), QStringLiteral("120")));
+  window->show();
+  const auto lineOf = [&](const QString& variant) {
+    for (const CartLine& l : world->state().cart.lines)
+      if (l.variantId == variant) return l;
+    return CartLine{};
+  };
+  auto owner = std::make_unique<QWidget>(window.get());
+  int closedFirst = 0;
+  int closedSecond = 0;
+  LineEditorDialog* editor = openLineEditor(owner.get(), *world->container, lineOf(QStringLiteral("ph")), shop(), false,
+                                            {}, [&] { ++closedFirst; });
+  const QPointer<LineEditorDialog> kept(editor);
+  auto* serials = editor->findChild<QPlainTextEdit*>(QStringLiteral("lineSerials"));
+  auto* chips = editor->findChild<QListWidget*>(QStringLiteral("lineSerialChips"));
+  auto* note = editor->findChild<QLineEdit*>(QStringLiteral("lineNote"));
+  ASSERT_NE(serials, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return asked->load() == 1; }));
+  serials->setPlainText(QStringLiteral("SN-X\nSN-Y"));
+  QTest::keyClicks(note, QStringLiteral("gift"));
+  EXPECT_EQ(editor->fields().quantity, QStringLiteral("2"));
+  editor->reject();
+  EXPECT_EQ(closedFirst, 1);
+
+  struct Case {
+    const char* name;
+    QString variant;
+    bool serialsShown;
+    QString quantity;
+  };
+  const Case cases[] = {
+      {"a line without serials, while the last one's serials arrive", QStringLiteral("cup"), false,
+       QStringLiteral("2")},
+      {"the serial line again", QStringLiteral("ph"), true, QStringLiteral("1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineEditorDialog* again =
+        openLineEditor(owner.get(), *world->container, lineOf(c.variant), shop(), false, {}, [&] { ++closedSecond; });
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(again, editor);
+    EXPECT_EQ(window->findChildren<LineEditorDialog*>().size(), 1u);
+    // The first opening's serials are answered by now.
+    spinUntil([] { return false; }, 400ms);
+    EXPECT_EQ(serials->isVisibleTo(editor), c.serialsShown);
+    EXPECT_EQ(editor->fields().quantity, c.quantity);
+    EXPECT_TRUE(editor->fields().note.isEmpty());
+    EXPECT_TRUE(editor->fields().serials.isEmpty());
+    if (c.serialsShown) {
+      ASSERT_TRUE(spinUntil([&] { return editor->inStock().has_value(); }));
+      ASSERT_EQ(chips->count(), 1) << "only this opening's serials";
+      EXPECT_EQ(chips->item(0)->text(), QStringLiteral("SN-2"));
+      EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == serials; }));
+    } else {
+      EXPECT_FALSE(editor->inStock().has_value()) << "the last opening's serials were dropped";
+      EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == editor->quantityField(); }));
+    }
+    editor->reject();
+  }
+  EXPECT_EQ(closedFirst, 1);
+  EXPECT_EQ(closedSecond, 2);
+
+  // An owner that goes takes its opening with it, and hears nothing.
+  openLineEditor(owner.get(), *world->container, lineOf(QStringLiteral("cup")), shop(), false, {},
+                 [&] { ++closedSecond; });
+  ASSERT_TRUE(editor->isVisible());
+  owner.reset();
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(closedSecond, 2);
+  EXPECT_EQ(lineOf(QStringLiteral("cup")).quantity, 2);
 }
 
 TEST_F(TillDialogsTest, BillDateChipsAndCalendar) {

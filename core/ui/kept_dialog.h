@@ -1,0 +1,34 @@
+#pragma once
+// A dialog built once per window and kept, hidden, between uses: opening it again costs a show,
+// not the building and polishing of its widgets. Each opening starts it afresh.
+#include <QString>
+#include <QWidget>
+
+namespace ivrelt {
+
+template <class D>
+struct KeptDialog {
+  D* dialog = nullptr;
+  // The kept one, to be started afresh by its reopen; otherwise `dialog` was just made.
+  bool reopened = false;
+};
+
+// The window's kept dialog of kind D when it is free and `fits` this opening (made for the same
+// container); otherwise one from `make`: kept when the window has none (or one that does not fit,
+// which goes), and only for this opening, deleted on close, while the kept one is open.
+template <class D, class Make, class Fits>
+KeptDialog<D> keptDialog(QWidget* window, Make make, Fits fits) {
+  D* kept = nullptr;
+  for (D* d : window->findChildren<D*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!d->testAttribute(Qt::WA_DeleteOnClose)) kept = d;
+  if (kept != nullptr && !fits(*kept)) {
+    delete kept;
+    kept = nullptr;
+  }
+  if (kept != nullptr && !kept->isVisible()) return {kept, true};
+  D* made = make(window);
+  if (kept != nullptr) made->setAttribute(Qt::WA_DeleteOnClose);
+  return {made, false};
+}
+
+}  // namespace ivrelt
