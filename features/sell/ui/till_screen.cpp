@@ -542,6 +542,10 @@ bool TillScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TillScreen::event(QEvent* event) {
+  if (event->type() == QEvent::Paint && !framed_) {
+    framed_ = true;
+    QTimer::singleShot(0, this, [this] { showPanel(); });
+  }
   // The window back from a dialog or another window (the devices, the line editor): on the bill
   // the search field takes the focus again, unless the cashier was in a text field.
   if (event->type() == QEvent::WindowActivate && container_.read(tillProvider).panel == TillPanel::bill) {
@@ -734,6 +738,20 @@ void TillScreen::showPanel() {
   const PosContext* context = container_.read(posContextProvider).valueOrPrevious();
   const TillState& till = container_.read(tillProvider);
   if (!context || view_.shows != TillShows::selling) return;
+  // The first panel (some fifty widgets) waits for the screen's first frame and then comes in a
+  // turn of its own, not in the render that first shows selling.
+  if (!panel_ && !buildingFirstPanel_) {
+    if (framed_ && !firstPanelPosted_) {
+      firstPanelPosted_ = true;
+      QTimer::singleShot(0, this, [this] {
+        firstPanelPosted_ = false;
+        buildingFirstPanel_ = true;
+        showPanel();
+        buildingFirstPanel_ = false;
+      });
+    }
+    return;
+  }
   const TillPanel want = view_.panel;
   const QString registerId = view_.current ? view_.current->id : QString();
   const bool same = panel_ && want == shownPanel_ && (want != TillPanel::done || shownDone_ == till.done) &&
