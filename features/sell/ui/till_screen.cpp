@@ -748,6 +748,7 @@ void TillScreen::showPanel() {
         buildingFirstPanel_ = true;
         showPanel();
         buildingFirstPanel_ = false;
+        if (view_.firstRunCard && !firstRunBuilt_) QTimer::singleShot(0, this, [this] { render(); });
       });
     }
     return;
@@ -977,8 +978,9 @@ void TillScreen::render() {
   }
   body_->setCurrentWidget(view_.shows == TillShows::selling ? selling_ : static_cast<QWidget*>(closedCard_));
 
-  if (view_.firstRunCard && !firstRunBuilt_) buildFirstRunCard();
-  firstRun_->setVisible(view_.firstRunCard);
+  // A manager's first-run card comes after the bill's panel, in a turn of its own.
+  if (view_.firstRunCard && !firstRunBuilt_ && panel_) buildFirstRunCard();
+  firstRun_->setVisible(view_.firstRunCard && firstRunBuilt_);
   search_->setPlaceholderText(view_.searchHint);
   if (paintIcons) searchIcon_->setIcon(tillSearchIcon(colors.inkMuted));
   viewToggle_->setToolTip(view_.viewToggleTip);
