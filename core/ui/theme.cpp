@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHash>
+#include <QImageReader>
 #include <QMenu>
 #include <QPointer>
 #include <QProxyStyle>
@@ -14,6 +15,7 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <cmath>
@@ -380,6 +382,18 @@ class ThemeHolder : public QObject {
 QPointer<ThemeHolder> g_current;
 QPointer<ThemeStyle> g_style;
 
+// The first picture read from a file makes Qt load every image format plugin it has (a dozen
+// libraries, 15 ms and more): whichever screen first shows an icon of the style or a picture of
+// the style sheet would pay for it before its first frame. A pool thread pays instead, while
+// the first page shows; the plugins stay loaded for the whole process.
+void loadImagePluginsAside() {
+  ensureUiResources();
+  QThreadPool::globalInstance()->start([] {
+    QImageReader reader(QStringLiteral(":/ui/theme_combo_arrow_light.png"));
+    (void)reader.read();
+  });
+}
+
 // A widget not yet polished takes its role, style and ink at its first polish (when it shows or
 // is first measured): polishing it now against the style sheet would only be done again then.
 void repolish(QWidget* widget) {
@@ -451,6 +465,7 @@ void applyTheme(const Theme& theme) {
     auto* style = new ThemeStyle;
     g_style = style;
     QApplication::setStyle(style);  // the application owns it
+    loadImagePluginsAside();
   }
   g_style->tooltipDelayMs = theme.tooltipDelayMs;
   WheelGuard::install();

@@ -540,6 +540,10 @@ bool TillScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TillScreen::event(QEvent* event) {
+  if (event->type() == QEvent::Paint && !framed_) {
+    framed_ = true;
+    QTimer::singleShot(0, this, [this] { showPanel(); });
+  }
   // The window back from a dialog or another window (the devices, the line editor): on the bill
   // the search field takes the focus again, unless the cashier was in a text field.
   if (event->type() == QEvent::WindowActivate && container_.read(tillProvider).panel == TillPanel::bill) {
@@ -732,6 +736,21 @@ void TillScreen::showPanel() {
   const PosContext* context = container_.read(posContextProvider).valueOrPrevious();
   const TillState& till = container_.read(tillProvider);
   if (!context || view_.shows != TillShows::selling) return;
+  // The first panel (some fifty widgets) waits for the screen's first frame and then comes in a
+  // turn of its own, not in the render that first shows selling.
+  if (!panel_ && !buildingFirstPanel_) {
+    if (framed_ && !firstPanelPosted_) {
+      firstPanelPosted_ = true;
+      QTimer::singleShot(0, this, [this] {
+        firstPanelPosted_ = false;
+        buildingFirstPanel_ = true;
+        showPanel();
+        buildingFirstPanel_ = false;
+        if (view_.firstRunCard && !firstRunBuilt_) QTimer::singleShot(0, this, [this] { render(); });
+      });
+    }
+    return;
+  }
   const TillPanel want = view_.panel;
   const QString registerId = view_.current ? view_.current->id : QString();
   const bool same = panel_ && want == shownPanel_ && (want != TillPanel::done || shownDone_ == till.done) &&
@@ -957,8 +976,9 @@ void TillScreen::render() {
   }
   body_->setCurrentWidget(view_.shows == TillShows::selling ? selling_ : static_cast<QWidget*>(closedCard_));
 
-  if (view_.firstRunCard && !firstRunBuilt_) buildFirstRunCard();
-  firstRun_->setVisible(view_.firstRunCard);
+  // A manager's first-run card comes after the bill's panel, in a turn of its own.
+  if (view_.firstRunCard && !firstRunBuilt_ && panel_) buildFirstRunCard();
+  firstRun_->setVisible(view_.firstRunCard && firstRunBuilt_);
   search_->setPlaceholderText(view_.searchHint);
   if (paintIcons) searchIcon_->setIcon(tillSearchIcon(colors.inkMuted));
   viewToggle_->setToolTip(view_.viewToggleTip);

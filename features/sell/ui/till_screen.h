@@ -177,6 +177,11 @@ class TillScreen : public Live<QWidget> {
   QFrame* rightCard_ = nullptr;
   QVBoxLayout* rightColumn_ = nullptr;
   QPointer<QWidget> panel_;
+  // The right panel is first built after the screen's first frame, in a turn of its own: the
+  // screen shows at once, and a scan meanwhile goes to the till and is on the bill it renders.
+  bool framed_ = false;
+  bool firstPanelPosted_ = false;
+  bool buildingFirstPanel_ = false;
   // The shop and register whose items the grid shows.
   std::pair<QString, QString> gridFor_;
   std::vector<RegisterChoice> shownRegisters_;

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +27,7 @@
 #include "features/sell/ui/product_grid.h"
 #include "features/sell/ui/till_screen.h"
 #include "features/shifts/public/shift_dialogs.h"
+#include "features/till/public/bill_panel.h"
 #include "features/till/till_rig.h"
 #include "l10n/strings.h"
 #include "support/fake_service.h"
@@ -127,6 +130,31 @@ TEST(TillScreen, AScannerBurstReachesTheLookupWhileAButtonHasTheFocus) {
   EXPECT_EQ(rig.shop.requestsTo(kLookupPath), 1);
   EXPECT_EQ(rig.world.state().cart.lines.first().quantity, 1);
   cover.reject();
+}
+
+// The bill's panel is built after the screen's first frame. What the cashier does before it is
+// there is not lost: a tap and a scanner's burst reach the bill, the panel shows both lines,
+// and what was typed into the search field stays and narrows the list.
+TEST(TillScreen, WhatComesBeforeTheBillIsBuiltIsOnTheBillOnceItShows) {
+  ScreenRig rig(true);
+  ASSERT_EQ(rig.screen->view().shows, TillShows::selling);
+  ASSERT_EQ(rig.screen->rightPanel(), nullptr) << "built after the first frame, not with the screen";
+  rig.screen->add(rig.shop.items[0], true);
+  rig.scanInto(QStringLiteral("12345"), 100'000);
+  QTest::keyClicks(rig.screen->searchField(), QStringLiteral("cup"));
+  EXPECT_EQ(rig.billVariants(), QStringList{QStringLiteral("v1")}) << "the tap is on the bill at once";
+
+  BillPanel* bill = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (bill = qobject_cast<BillPanel*>(rig.screen->rightPanel())) != nullptr; }));
+  ASSERT_TRUE(spinUntil([&] { return rig.world.state().cart.lines.size() == 2; }));
+  EXPECT_EQ(rig.billVariants(), (QStringList{QStringLiteral("v3"), QStringLiteral("v1")}));
+  ASSERT_TRUE(spinUntil([&] { return bill->linesView()->model()->rowCount() == 2; }));
+  EXPECT_TRUE(bill->isVisible());
+  EXPECT_TRUE(bill->linesView()->isVisible());
+  EXPECT_TRUE(bill->findChild<QLabel*>(QStringLiteral("billTotal"))->text().contains(QStringLiteral("1,020")))
+      << bill->findChild<QLabel*>(QStringLiteral("billTotal"))->text().toStdString();
+  EXPECT_EQ(rig.screen->searchField()->text(), QStringLiteral("cup"));
+  EXPECT_TRUE(spinUntil([&] { return rig.gridVariants() == QStringList{QStringLiteral("v1")}; }));
 }
 
 namespace {
