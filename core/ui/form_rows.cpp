@@ -83,10 +83,6 @@ void FormRow::setError(std::function<QString()> error) {
 QString FormRow::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
 
 void FormRow::render() {
-  // View only: the value on the muted surface, so that it does not read as a field to type in.
-  const AppColors& c = themeColorsOrLight();
-  input_->setStyleSheet(QStringLiteral("QLineEdit:read-only { background: %1; color: %2; }")
-                            .arg(c.surfaceAlt.name(QColor::HexArgb), c.inkSoft.name(QColor::HexArgb)));
   setInk(label_, &AppColors::ink);
   setInk(hint_, &AppColors::inkMuted);
   setInk(counter_, &AppColors::inkMuted);

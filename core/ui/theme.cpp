@@ -204,6 +204,8 @@ QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
   border: 2px solid {brandInk}; padding: 13px;
 }
+/* A form row shown only: its value on the muted surface, so that it does not read as a field to type in. */
+QLineEdit#formInput:read-only { background: {surfaceAlt}; color: {inkSoft}; }
 QLineEdit[inputError="true"], QPlainTextEdit[inputError="true"], QTextEdit[inputError="true"],
 QAbstractSpinBox[inputError="true"], QComboBox[inputError="true"] {
   border: 1px solid {bad}; padding: 14px;
