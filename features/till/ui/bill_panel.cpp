@@ -306,9 +306,11 @@ void BillPanel::render() {
   if (v.billDate)
     dateStrip_->setText(s("date.billedTo", {{QStringLiteral("date"), shortBillDay(*v.billDate, s.locale())}}));
 
+  // A banner's sheet is set once it shows: a sheet makes a style for the banner and each child,
+  // which a banner nobody sees does not need.
   const QString bannerStyle = QStringLiteral("QFrame#billBanner { background: %1; border-radius: 10px; }");
   quotation_->setVisible(v.quotation);
-  setOwnStyleSheet(quotation_, bannerStyle.arg(c.infoSoft.name()));
+  if (v.quotation) setOwnStyleSheet(quotation_, bannerStyle.arg(c.infoSoft.name()));
   if (till.cart.quotation) {
     const CartQuotation& q = *till.cart.quotation;
     quotationTitle_->setText(s("quote.banner", {{QStringLiteral("number"), q.number}}));
@@ -321,7 +323,7 @@ void BillPanel::render() {
     quotationCancel_->setText(buttonLabel(s("quote.cancel")));
   }
   addTo_->setVisible(till.addTo.has_value());
-  setOwnStyleSheet(addTo_, bannerStyle.arg(c.brandTint.name()));
+  if (till.addTo) setOwnStyleSheet(addTo_, bannerStyle.arg(c.brandTint.name()));
   if (till.addTo) {
     addToTitle_->setText(QStringLiteral("+ ") +
                          s("addTo.banner", {{QStringLiteral("number"), till.addTo->orderNumber}}));
@@ -330,7 +332,7 @@ void BillPanel::render() {
     setToneInk(addToAlready_, Tone::neutral);
   }
   exchange_->setVisible(till.exchange.has_value());
-  setOwnStyleSheet(exchange_, bannerStyle.arg(c.goodSoft.name()));
+  if (till.exchange) setOwnStyleSheet(exchange_, bannerStyle.arg(c.goodSoft.name()));
   if (till.exchange) {
     exchangeTitle_->setText(QStringLiteral("⇄ ") +
                             s("exchange.from", {{QStringLiteral("number"), till.exchange->orderNumber}}));
