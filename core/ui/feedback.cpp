@@ -209,7 +209,7 @@ QCoro::Task<bool> openAndAwait(QDialog* dialog, std::function<void()> read) {
   DialogAnswer* out = answer.get();
   // One answer only: a dialog that finished is also destroyed afterwards.
   auto told = std::make_shared<bool>(false);
-  QObject::connect(dialog, &QDialog::finished, out, [dialog, out, told, read = std::move(read)](int result) {
+  QObject::connect(dialog, &QDialog::finished, out, [out, told, read = std::move(read)](int result) {
     if (std::exchange(*told, true)) return;
     const bool accepted = result == QDialog::Accepted;
     if (accepted && read) read();
