@@ -41,7 +41,6 @@ namespace ivrelt {
 namespace {
 
 constexpr int kFormWidth = 620;
-constexpr int kParentIndent = 16;
 
 QLabel* dialogLabel(QWidget* parent, TextStyle TextTheme::*style = &TextTheme::labelLarge) {
   auto* label = new QLabel(parent);
