@@ -41,6 +41,9 @@ struct StallMonitor::State {
   std::array<Frame, kDepth> frames;
   std::atomic<int> depth{0};
   std::atomic<const char*> phase{nullptr};
+  // The last phase left, and when: a block sampled a frame in has often left its phase by then.
+  std::atomic<const char*> leftPhase{nullptr};
+  std::atomic<qint64> leftAtNs{0};
 
   std::mutex lock;
   std::condition_variable woken;
@@ -49,11 +52,17 @@ struct StallMonitor::State {
   bool stopping = false;
   std::thread watcher;
 
-  QByteArray sample() const {
+  // What the UI thread is in now; with no phase, the one it left since the late call was posted.
+  QByteArray sample(qint64 postedNs) const {
     QByteArray line;
     const char* named = phase.load(std::memory_order_relaxed);
     line += "phase ";
     line += named ? named : "(none)";
+    const char* left = leftPhase.load(std::memory_order_relaxed);
+    if (named == nullptr && left != nullptr && leftAtNs.load(std::memory_order_relaxed) >= postedNs) {
+      line += ", after ";
+      line += left;
+    }
     const int n = std::min(depth.load(std::memory_order_relaxed), kDepth);
     if (n > 0) line += "; in ";
     const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
@@ -99,7 +108,7 @@ void watch(const std::shared_ptr<StallMonitor::State>& state) {
     if (state->stopping) return;
     if (!ran) {
       // Late: what the UI thread is in now is what blocks it.
-      during = state->sample();
+      during = state->sample(postedNs);
       state->woken.wait(hold, [&] { return state->stopping || state->ran >= mine; });
       if (state->stopping) return;
     }
@@ -169,7 +178,13 @@ void StallMonitor::deliveryEnded() noexcept {
 }
 
 void StallMonitor::markPhase(const char* phase) noexcept {
-  if (State* state = gCurrent.load(std::memory_order_relaxed)) state->phase.store(phase, std::memory_order_relaxed);
+  State* state = gCurrent.load(std::memory_order_relaxed);
+  if (state == nullptr) return;
+  const char* was = state->phase.exchange(phase, std::memory_order_relaxed);
+  if (was != nullptr && was != phase) {
+    state->leftPhase.store(was, std::memory_order_relaxed);
+    state->leftAtNs.store(nowNs(), std::memory_order_relaxed);
+  }
 }
 
 }  // namespace ivrelt::host

@@ -230,6 +230,22 @@ TEST(StallMonitorTest, ABlockOfTheUiThreadIsLoggedWithThePhaseAndTheEventsBeingD
   EXPECT_TRUE(line.contains("in QTimer(Timer)")) << line.constData();
   EXPECT_GE(line.mid(6).split(' ').front().toDouble(), 30.0) << line.constData();
 
+  // A phase that ended before the block was sampled is still named, as the one the block came
+  // after: the watcher samples a threshold in, when a short phase is often over.
+  // (The watcher's call may be posted after the short phase on a loaded machine, and the block
+  // then rightly names nothing: a few tries.)
+  QByteArray after;
+  for (int attempt = 0; attempt < 5 && !after.contains("after test.short"); ++attempt) {
+    const size_t before = seen->taken().size();
+    StallMonitor::markPhase("test.short");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    StallMonitor::markPhase(nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(ivrelt::test::spinUntil([&] { return seen->taken().size() > before; }));
+    after = seen->taken()[before];
+  }
+  EXPECT_TRUE(after.contains("phase (none), after test.short")) << after.constData();
+
   // Gone, it hooks nothing: the application object's calls after it are no-ops.
   monitor.reset();
   StallMonitor::deliveryStarted(&receiver, &event);
