@@ -189,10 +189,8 @@ QCoro::Task<std::optional<bool>> askWithDialog(QPointer<QWidget> owner, UpdateOf
   if (!owner) co_return std::nullopt;
   QPointer<UpdateOfferDialog> dialog = new UpdateOfferDialog(offer, current, owner->window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  // Read as it finishes: it is deleted before the wait below ends.
   auto answer = std::make_shared<std::optional<bool>>();
-  QObject::connect(dialog, &QDialog::finished, dialog, [shown = dialog.data(), answer] { *answer = shown->answer(); });
-  co_await openAndAwait(dialog);
+  co_await openAndAwait(dialog, [shown = dialog.data(), answer] { *answer = shown->answer(); });
   co_return *answer;
 }
 

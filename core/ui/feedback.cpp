@@ -211,9 +211,8 @@ QCoro::Task<bool> openAndAwait(QDialog* dialog, std::function<void()> read) {
   auto told = std::make_shared<bool>(false);
   QObject::connect(dialog, &QDialog::finished, out, [out, told, read = std::move(read)](int result) {
     if (std::exchange(*told, true)) return;
-    const bool accepted = result == QDialog::Accepted;
-    if (accepted && read) read();
-    emit out->answered(accepted);
+    if (read) read();
+    emit out->answered(result == QDialog::Accepted);
   });
   QObject::connect(dialog, &QObject::destroyed, out, [out, told] {
     if (!std::exchange(*told, true)) emit out->answered(false);

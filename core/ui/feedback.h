@@ -40,9 +40,9 @@ void showToast(QWidget* context, const QString& message, ToastTone tone = ToastT
 QCoro::Task<bool> confirm(QWidget* context, ConfirmRequest request);
 
 // Opens a dialog that deletes itself on close and waits for it: true when it was accepted.
-// `read` runs as it finishes, before it is deleted: an answer read after the wait would come
-// from a dialog already gone (a queued resume runs after the deletion). Losing the dialog
-// unanswered, with its window, gives false.
+// `read` runs as it finishes, whatever its result, before it is deleted: an answer read after
+// the wait would come from a dialog already gone (a queued resume runs after the deletion).
+// Losing the dialog unanswered, with its window, gives false.
 QCoro::Task<bool> openAndAwait(QDialog* dialog, std::function<void()> read = {});
 
 // Deletes the objects, in list order, 500 ms from now: a dialog's text controllers outlive the

@@ -108,10 +108,9 @@ QCoro::Task<std::optional<QString>> RemarkDialog::ask(QWidget* parent, std::opti
   QPointer<QWidget> owner(parent);
   auto* dialog = new RemarkDialog(std::move(current), parent->window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  // Every button closes it; the answer is read before it is deleted.
+  // Every button closes it, with its answer.
   auto answer = std::make_shared<std::optional<QString>>();
-  connect(dialog, &QDialog::finished, dialog, [dialog, answer] { *answer = dialog->answer(); });
-  co_await openAndAwait(dialog);
+  co_await openAndAwait(dialog, [dialog, answer] { *answer = dialog->answer(); });
   if (!owner) co_return std::nullopt;
   co_return *answer;
 }
