@@ -345,12 +345,21 @@ TEST(GadgetFinderModel, FailedPollsAreRetriedAndTheSixthAnswerStillSettles) {
              // A found answer cut short is not taken.
              FakeAnswer::json(test::foundPhoneJson()).cutAfter(40), FakeAnswer::text("Unavailable", 503),
              FakeAnswer::json(test::foundPhoneJson())});
-  for (int i = 1; i <= 5; ++i) {
-    ASSERT_TRUE(rig.pollOnce()) << "poll " << i;
-    EXPECT_EQ(rig.model->phase(), GadgetPhase::polling) << "poll " << i;
-    EXPECT_EQ(rig.model->errorText(PosStrings(QStringLiteral("en"))), std::nullopt) << "a failed poll is not shown";
+  // Qt may send a GET again by itself when its connection closes under the answer, so a poll can
+  // take two answers; what counts is that only the last answer settles the job.
+  const PosStrings en(QStringLiteral("en"));
+  for (int i = 1; i <= 6 && rig.model->phase() == GadgetPhase::polling; ++i) {
+    const size_t before = rig.polls();
+    rig.clock->advance(kGadgetPollEvery);
+    ASSERT_TRUE(spinUntil([&] {
+      return rig.polls() > before &&
+             (rig.clock->armed(kGadgetPollEvery) == 1 || rig.model->phase() != GadgetPhase::polling);
+    })) << "poll " << i << ": " << rig.polls() << " requests, " << rig.clock->armed(kGadgetPollEvery) << " armed";
+    if (rig.model->phase() == GadgetPhase::polling)
+      EXPECT_EQ(rig.model->errorText(en), std::nullopt) << "a failed poll is not shown";
+    else
+      EXPECT_GE(rig.polls(), 6u) << "settled by answer " << rig.polls();
   }
-  ASSERT_TRUE(rig.pollOnce());
   EXPECT_EQ(rig.model->phase(), GadgetPhase::found);
 }
 
