@@ -24,6 +24,7 @@
 #include <stdexcept>
 
 #include "core/ui/dialog_frames.h"
+#include "core/ui/glyphs.h"
 #include "core/ui/theme_fonts.h"
 #include "core/ui/wheel_guard.h"
 
@@ -346,6 +347,13 @@ class ThemeStyle : public QProxyStyle {
                 QStyleHintReturn* returnData) const override {
     if (hint == SH_ToolTip_WakeUpDelay) return tooltipDelayMs;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+
+  // A search field's clear button, drawn here: the style's own icon took some 7 ms on the first
+  // field that had one, before its screen's first frame.
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
+    if (icon == SP_LineEditClearButton) return glyphIcon(Glyph::close, QColor(0x8a, 0x8f, 0x98), 16);
+    return QProxyStyle::standardIcon(icon, option, widget);
   }
 
   void polish(QWidget* widget) override {

@@ -423,6 +423,24 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   auto* areaRow = new QHBoxLayout(productArea_);
   areaRow->setContentsMargins(0, 0, 0, 0);
   areaRow->setSpacing(10);
+  // Its tree, chip rows and grid come after the first frame (buildProductArea).
+  leftColumn->addWidget(productArea_, 1);
+  row->addWidget(left, 1);
+
+  rightCard_ = new QFrame(selling);
+  rightCard_->setObjectName(QStringLiteral("tillRight"));
+  setUiRole(rightCard_, UiRole::card);
+  rightCard_->setFixedWidth(kTillRightWidth);
+  rightColumn_ = new QVBoxLayout(rightCard_);
+  rightColumn_->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(rightCard_);
+  return selling;
+}
+
+void TillScreen::buildProductArea() {
+  if (tree_ != nullptr) return;
+  const platform::StallPhase phase("till.productArea");
+  auto* areaRow = static_cast<QHBoxLayout*>(productArea_->layout());
   tree_ = new CategoryTree(productArea_);
   tree_->setObjectName(QStringLiteral("tillTree"));
   tree_->setFixedWidth(kTillTreeWidth);
@@ -464,17 +482,6 @@ QWidget* TillScreen::buildSelling(QWidget* parent) {
   listStack_->addWidget(grid_);
   listColumn->addWidget(listStack_, 1);
   areaRow->addLayout(listColumn, 1);
-  leftColumn->addWidget(productArea_, 1);
-  row->addWidget(left, 1);
-
-  rightCard_ = new QFrame(selling);
-  rightCard_->setObjectName(QStringLiteral("tillRight"));
-  setUiRole(rightCard_, UiRole::card);
-  rightCard_->setFixedWidth(kTillRightWidth);
-  rightColumn_ = new QVBoxLayout(rightCard_);
-  rightColumn_->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(rightCard_);
-  return selling;
 }
 
 void TillScreen::buildForbidden() {
@@ -542,7 +549,11 @@ bool TillScreen::eventFilter(QObject* watched, QEvent* event) {
 bool TillScreen::event(QEvent* event) {
   if (event->type() == QEvent::Paint && !framed_) {
     framed_ = true;
-    QTimer::singleShot(0, this, [this] { showPanel(); });
+    QTimer::singleShot(0, this, [this] {
+      buildProductArea();
+      if (view_.shows == TillShows::selling) renderProductArea(t(this));
+      showPanel();
+    });
   }
   // The window back from a dialog or another window (the devices, the line editor): on the bill
   // the search field takes the focus again, unless the cashier was in a text field.
@@ -856,6 +867,7 @@ void TillScreen::renderTopBar(const PosStrings& s) {
 }
 
 void TillScreen::renderProductArea(const PosStrings& s) {
+  if (tree_ == nullptr) return;
   const TillState& till = container_.read(tillProvider);
   ProductAreaInput input;
   input.till = &till;

@@ -64,9 +64,19 @@ class TillScreen : public Live<QWidget> {
   const QList<api::CounterCategoryDto>& categories() const { return categories_; }
   const std::optional<QString>& selectedCategory() const { return category_; }
   const std::optional<QString>& selectedBrand() const { return brand_; }
-  ProductGrid* grid() const { return grid_; }
-  CategoryTree* tree() const { return tree_; }
-  CategoryRows* chipRows() const { return rows_; }
+  // The product area's parts, built now if the screen has not shown yet.
+  ProductGrid* grid() {
+    buildProductArea();
+    return grid_;
+  }
+  CategoryTree* tree() {
+    buildProductArea();
+    return tree_;
+  }
+  CategoryRows* chipRows() {
+    buildProductArea();
+    return rows_;
+  }
   TillKeyFilter* keyFilter() const { return keys_; }
 
   // A code from the scanner or the search field; true when it was dealt with.
@@ -99,6 +109,7 @@ class TillScreen : public Live<QWidget> {
   void buildClosedShift();
   void buildFirstRunCard();
   QWidget* buildSelling(QWidget* parent);
+  void buildProductArea();
   void renderTopBar(const PosStrings& s);
   void renderProductArea(const PosStrings& s);
   void showPanel();
@@ -177,8 +188,9 @@ class TillScreen : public Live<QWidget> {
   QFrame* rightCard_ = nullptr;
   QVBoxLayout* rightColumn_ = nullptr;
   QPointer<QWidget> panel_;
-  // The right panel is first built after the screen's first frame, in a turn of its own: the
-  // screen shows at once, and a scan meanwhile goes to the till and is on the bill it renders.
+  // The product area and then the right panel are first built after the screen's first frame,
+  // each in a turn of its own: the screen shows at once, and a scan meanwhile goes to the till
+  // and is on the bill the panel renders.
   bool framed_ = false;
   bool firstPanelPosted_ = false;
   bool buildingFirstPanel_ = false;

@@ -139,6 +139,7 @@ TEST(TillScreen, WhatComesBeforeTheBillIsBuiltIsOnTheBillOnceItShows) {
   ScreenRig rig(true);
   ASSERT_EQ(rig.screen->view().shows, TillShows::selling);
   ASSERT_EQ(rig.screen->rightPanel(), nullptr) << "built after the first frame, not with the screen";
+  ASSERT_EQ(rig.screen->findChild<ProductGrid*>(), nullptr) << "the product area too";
   rig.screen->add(rig.shop.items[0], true);
   rig.scanInto(QStringLiteral("12345"), 100'000);
   QTest::keyClicks(rig.screen->searchField(), QStringLiteral("cup"));
@@ -155,6 +156,7 @@ TEST(TillScreen, WhatComesBeforeTheBillIsBuiltIsOnTheBillOnceItShows) {
       << bill->findChild<QLabel*>(QStringLiteral("billTotal"))->text().toStdString();
   EXPECT_EQ(rig.screen->searchField()->text(), QStringLiteral("cup"));
   EXPECT_TRUE(spinUntil([&] { return rig.gridVariants() == QStringList{QStringLiteral("v1")}; }));
+  EXPECT_TRUE(spinUntil([&] { return rig.screen->grid()->isVisible(); })) << "built into a shown screen, it shows";
 }
 
 namespace {
