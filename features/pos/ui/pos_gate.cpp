@@ -26,38 +26,66 @@ PosGate::PosGate(ProviderContainer& container, QWidget* child, QWidget* parent)
   loading_ = new QWidget(stack_);
   loading_->setObjectName(QStringLiteral("posLoading"));
   (new QVBoxLayout(loading_))->addWidget(new Spinner(loading_, 32), 0, Qt::AlignCenter);
-  notAvailable_ = new EmptyState({}, glyphIcon(Glyph::storefront, Qt::black, 32), {}, stack_);
-  notAvailable_->setObjectName(QStringLiteral("posNotAvailable"));
-  error_ = new ErrorState(
-      {}, [this] { container_.invalidate(posContextProvider); }, stack_);
-  error_->setObjectName(QStringLiteral("posError"));
-  forbidden_ = new EmptyState({}, glyphIcon(Glyph::lock, Qt::black, 32), {}, stack_);
-  forbidden_->setObjectName(QStringLiteral("posForbidden"));
-  // One page per branch, in the branch's order.
-  for (QWidget* w : {loading_, static_cast<QWidget*>(notAvailable_), static_cast<QWidget*>(error_),
-                     static_cast<QWidget*>(forbidden_), child_}) {
-    stack_->addWidget(w);
-  }
+  stack_->addWidget(loading_);
+  // The pages for a shop without a counter, an error and a missing right are built when first
+  // shown: a stack measures every page it holds, and the counter's first frame waits for it.
+  stack_->addWidget(child_);
   column->addWidget(stack_, 1);
 
   watch_.on(posContextProvider, [this](const AsyncValue<PosContext>& state) { showState(state); });
+}
+
+QWidget* PosGate::page(PosGateBranch branch) {
+  switch (branch) {
+    case PosGateBranch::loading:
+      return loading_;
+    case PosGateBranch::child:
+      return child_;
+    case PosGateBranch::notAvailable:
+      if (notAvailable_ == nullptr) {
+        notAvailable_ = new EmptyState({}, glyphIcon(Glyph::storefront, Qt::black, 32), {}, stack_);
+        notAvailable_->setObjectName(QStringLiteral("posNotAvailable"));
+        stack_->addWidget(notAvailable_);
+      }
+      return notAvailable_;
+    case PosGateBranch::error:
+      if (error_ == nullptr) {
+        error_ = new ErrorState(
+            {}, [this] { container_.invalidate(posContextProvider); }, stack_);
+        error_->setObjectName(QStringLiteral("posError"));
+        stack_->addWidget(error_);
+      }
+      return error_;
+    case PosGateBranch::forbidden:
+      if (forbidden_ == nullptr) {
+        forbidden_ = new EmptyState({}, glyphIcon(Glyph::lock, Qt::black, 32), {}, stack_);
+        forbidden_->setObjectName(QStringLiteral("posForbidden"));
+        stack_->addWidget(forbidden_);
+      }
+      return forbidden_;
+  }
+  return loading_;
 }
 
 QWidget* PosGate::shown() const { return stack_->currentWidget(); }
 
 void PosGate::showState(const AsyncValue<PosContext>& state) {
   PosGateView next = posGateView(state);
-  if (next.branch == PosGateBranch::error && next.error != view_.error) error_->setError(next.error);
+  const bool freshError = error_ == nullptr;
+  QWidget* shown = page(next.branch);
+  if (next.branch == PosGateBranch::error && (freshError || next.error != view_.error)) error_->setError(next.error);
   view_ = std::move(next);
-  stack_->setCurrentIndex(static_cast<int>(view_.branch));
+  stack_->setCurrentWidget(shown);
   render();
 }
 
 void PosGate::render() {
   const PosStrings strings = t(this);
-  notAvailable_->setTitle(strings("desk.posUnavailable"));
-  notAvailable_->setBody(strings("desk.posUnavailableBody"));
-  forbidden_->setTitle(strings("desk.error.forbidden"));
+  if (notAvailable_ != nullptr) {
+    notAvailable_->setTitle(strings("desk.posUnavailable"));
+    notAvailable_->setBody(strings("desk.posUnavailableBody"));
+  }
+  if (forbidden_ != nullptr) forbidden_->setTitle(strings("desk.error.forbidden"));
   const bool offline = view_.offlineSince.has_value() &&
                        (view_.branch == PosGateBranch::child || view_.branch == PosGateBranch::forbidden);
   strip_->setVisible(offline);

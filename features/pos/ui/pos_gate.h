@@ -34,15 +34,17 @@ class PosGate : public Live<QWidget> {
 
  private:
   void showState(const AsyncValue<PosContext>& state);
+  // The branch's page, built the first time it is asked for.
+  QWidget* page(PosGateBranch branch);
 
   ProviderContainer& container_;
   QWidget* child_;
   NoticeStrip* strip_;
   QStackedWidget* stack_;
   QWidget* loading_;
-  EmptyState* notAvailable_;
-  ErrorState* error_;
-  EmptyState* forbidden_;
+  EmptyState* notAvailable_ = nullptr;
+  ErrorState* error_ = nullptr;
+  EmptyState* forbidden_ = nullptr;
   PosGateView view_;
   Watch watch_;
 };
