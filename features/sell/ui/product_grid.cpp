@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QStaticText>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextBoundaryFinder>
@@ -90,6 +91,69 @@ void gridPaintCover(QPainter& p, const QRectF& box, const QImage& image) {
   p.drawImage(box, image,
               QRectF(QPointF((image.width() - source.width()) / 2, (image.height() - source.height()) / 2), source));
 }
+
+// The tiles' texts laid out once, by text, font and width: drawing a tile again (a scan changes
+// its count, the pointer passes, a picture arrives) then only draws glyphs, where laying out its
+// lines, cutting them and shaping them each time was most of a paint.
+class TileTexts {
+ public:
+  // The name in at most two lines, the second cut with an ellipsis.
+  const QStringList& twoLines(const QString& text, const QFont& font, int width) {
+    const QString key = keyOf(text, font, width);
+    auto it = lines_.find(key);
+    if (it == lines_.end()) {
+      if (lines_.size() >= kMost) lines_.clear();
+      it = lines_.insert(key, gridTwoLines(text, font, width));
+    }
+    return it.value();
+  }
+  const QString& elided(const QString& text, const QFont& font, int width) {
+    const QString key = keyOf(text, font, width);
+    auto it = elided_.find(key);
+    if (it == elided_.end()) {
+      if (elided_.size() >= kMost) elided_.clear();
+      it = elided_.insert(key, QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+    }
+    return it.value();
+  }
+  // Draws one line in the painter's font, placed in `box` as drawText places it (left, right or
+  // centred; always centred upright), and never past the box.
+  void draw(QPainter& p, const QRect& box, Qt::Alignment align, const QString& text) {
+    if (text.isEmpty()) return;
+    const QString key = keyOf(text, p.font(), 0);
+    auto it = laid_.find(key);
+    if (it == laid_.end()) {
+      if (laid_.size() >= kMost) laid_.clear();
+      QStaticText laid(text);
+      laid.setTextFormat(Qt::PlainText);
+      laid.setPerformanceHint(QStaticText::AggressiveCaching);
+      laid.prepare(QTransform(), p.font());
+      it = laid_.insert(key, laid);
+    }
+    const QSizeF size = it->size();
+    qreal x = box.left();
+    if (align & Qt::AlignRight) x = box.left() + box.width() - size.width();
+    if (align & Qt::AlignHCenter) x = box.left() + (box.width() - size.width()) / 2;
+    const qreal y = box.top() + (box.height() - size.height()) / 2;
+    if (size.width() > box.width() + 0.5) {
+      p.save();
+      p.setClipRect(box, Qt::IntersectClip);
+      p.drawStaticText(QPointF(x, y), *it);
+      p.restore();
+      return;
+    }
+    p.drawStaticText(QPointF(x, y), *it);
+  }
+
+ private:
+  static constexpr qsizetype kMost = 4000;
+  static QString keyOf(const QString& text, const QFont& font, int width) {
+    return font.key() + u'\x1f' + QString::number(width) + u'\x1f' + text;
+  }
+  QHash<QString, QStringList> lines_;
+  QHash<QString, QString> elided_;
+  QHash<QString, QStaticText> laid_;
+};
 
 }  // namespace
 
@@ -287,7 +351,7 @@ class ProductTileDelegate : public QStyledItemDelegate {
     p.drawRoundedRect(pill, 11, 11);
     p.setPen(colors.onBrand);
     p.setFont(font);
-    p.drawText(pill, Qt::AlignCenter, text);
+    texts_.draw(p, pill, Qt::AlignCenter, text);
   }
 
   static QFont currentFont(int pixelSize, int weight) {
@@ -301,7 +365,23 @@ class ProductTileDelegate : public QStyledItemDelegate {
     const AppColors& colors = themeColorsOrLight();
     p.setPen(colors.inkMuted);
     p.setFont(currentFont(pixelSize, QFont::DemiBold));
-    p.drawText(box, Qt::AlignCenter, initial);
+    texts_.draw(p, box, Qt::AlignCenter, initial);
+  }
+
+  // The picture's shape, rounded at the top with the card and square where the text begins; the
+  // same for every tile of a size, so worked out once.
+  const QPainterPath& pictureClip(QSize size, int inset) const {
+    const quint64 key = (quint64(size.width()) << 32) | (quint64(size.height()) << 8) | quint64(inset);
+    auto it = clips_.find(key);
+    if (it == clips_.end()) {
+      QPainterPath rounded;
+      rounded.addRoundedRect(QRectF(0, 0, size.width(), size.height() + 12), 12 - inset, 12 - inset);
+      QPainterPath box;
+      box.addRect(QRectF(QPointF(0, 0), QSizeF(size)));
+      if (clips_.size() >= 64) clips_.clear();
+      it = clips_.insert(key, rounded.intersected(box));
+    }
+    return it.value();
   }
 
   void paintTile(QPainter& p, const QRect& r, const ProductTile& tile) const {
@@ -326,13 +406,8 @@ class ProductTileDelegate : public QStyledItemDelegate {
     const int inset = onBill ? 2 : 1;
     const QRect picture(r.left() + inset, r.top() + inset, r.width() - 2 * inset,
                         std::max(40, r.height() - textHeight));
-    // Rounded at the top with the card, square where the text begins.
-    QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(picture).adjusted(0, 0, 0, 12), 12 - inset, 12 - inset);
-    QPainterPath box;
-    box.addRect(QRectF(picture));
     p.save();
-    p.setClipPath(rounded.intersected(box));
+    p.setClipPath(pictureClip(picture.size(), inset).translated(picture.topLeft()));
     p.fillRect(picture, colors.surfaceAlt);
     if (!tile.imageUrl.isEmpty()) {
       // While it loads, and when it cannot be had, the empty picture area.
@@ -350,16 +425,15 @@ class ProductTileDelegate : public QStyledItemDelegate {
     int y = picture.bottom() + 8;
     p.setFont(nameFont);
     p.setPen(colors.ink);
-    for (const QString& line : gridTwoLines(tile.group.first().name, nameFont, w)) {
-      p.drawText(QRect(x, y, w, nameLine), Qt::AlignLeft | Qt::AlignVCenter, line);
+    for (const QString& line : texts_.twoLines(tile.group.first().name, nameFont, w)) {
+      texts_.draw(p, QRect(x, y, w, nameLine), Qt::AlignLeft, line);
       y += nameLine;
     }
     y = picture.bottom() + 8 + 2 * nameLine;
     if (!tile.detail.isEmpty()) {
       p.setFont(smallFont);
       p.setPen(colors.inkMuted);
-      p.drawText(QRect(x, y + 2, w, smallLine), Qt::AlignLeft | Qt::AlignVCenter,
-                 QFontMetrics(smallFont).elidedText(tile.detail, Qt::ElideRight, w));
+      texts_.draw(p, QRect(x, y + 2, w, smallLine), Qt::AlignLeft, texts_.elided(tile.detail, smallFont, w));
     }
     y += smallLine + 2;
     const QRect priceRow(x, y + 4, w, priceLine);
@@ -368,12 +442,12 @@ class ProductTileDelegate : public QStyledItemDelegate {
       p.setFont(smallFont);
       p.setPen(tile.stock.out ? colors.bad : tile.stock.notHere ? colors.inkMuted : colors.inkSoft);
       stockWidth = QFontMetrics(smallFont).horizontalAdvance(tile.stockShort) + 6;
-      p.drawText(priceRow, Qt::AlignRight | Qt::AlignVCenter, tile.stockShort);
+      texts_.draw(p, priceRow, Qt::AlignRight, tile.stockShort);
     }
     p.setFont(priceFont);
     p.setPen(colors.ink);
-    p.drawText(priceRow.adjusted(0, 0, -stockWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(priceFont).elidedText(tile.price, Qt::ElideRight, w - stockWidth));
+    texts_.draw(p, priceRow.adjusted(0, 0, -stockWidth, 0), Qt::AlignLeft,
+                texts_.elided(tile.price, priceFont, w - stockWidth));
     if (canManage_) paintCostReveal(p, partsOf(r).cost, tile.cost, tile.revealed);
   }
 
@@ -407,8 +481,7 @@ class ProductTileDelegate : public QStyledItemDelegate {
     const int priceWidth = QFontMetrics(priceFont).horizontalAdvance(tile.price);
     p.setFont(priceFont);
     p.setPen(colors.ink);
-    p.drawText(QRect(right - priceWidth, r.top(), priceWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter,
-               tile.price);
+    texts_.draw(p, QRect(right - priceWidth, r.top(), priceWidth, r.height()), Qt::AlignRight, tile.price);
     right -= priceWidth + 10;
     if (tile.onBill >= 1) {
       paintPill(p, QRect(right - 40, r.top(), 40, r.height()), tile.onBill, true);
@@ -421,22 +494,23 @@ class ProductTileDelegate : public QStyledItemDelegate {
     const QFont smallFont = currentFont(12, QFont::Normal);
     p.setFont(nameFont);
     p.setPen(colors.ink);
-    p.drawText(QRect(x, r.top() + 12, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(nameFont).elidedText(tile.group.first().name, Qt::ElideRight, w));
+    texts_.draw(p, QRect(x, r.top() + 12, w, 20), Qt::AlignLeft, texts_.elided(tile.group.first().name, nameFont, w));
     QStringList detail;
     if (!tile.detail.isEmpty()) detail.append(tile.detail);
     if (tile.stock.tracked) detail.append(tile.stockLong);
     if (!detail.isEmpty()) {
       p.setFont(smallFont);
       p.setPen(tile.stock.out ? colors.bad : colors.inkMuted);
-      p.drawText(QRect(x, r.top() + 34, w, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                 QFontMetrics(smallFont).elidedText(detail.join(QStringLiteral(" · ")), Qt::ElideRight, w));
+      texts_.draw(p, QRect(x, r.top() + 34, w, 18), Qt::AlignLeft,
+                  texts_.elided(detail.join(QStringLiteral(" · ")), smallFont, w));
     }
   }
 
   const ProductGridModel* model_;
   ProductImages* images_;
   Pressed pressed_;
+  mutable TileTexts texts_;
+  mutable QHash<quint64, QPainterPath> clips_;
   bool list_ = false;
   bool canManage_ = false;
   QSize tile_{kGridTileMax, int(kGridTileMax / 0.74)};
