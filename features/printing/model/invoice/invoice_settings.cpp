@@ -7,6 +7,9 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <vector>
 
@@ -90,23 +93,33 @@ std::vector<QString> imageUrls(const api::InvoiceSettingsDto& settings) {
   return urls;
 }
 
+// The files are read, decoded and written on a pool thread: the till warms this cache as it
+// opens, and a file's sync to disk alone held the UI thread for up to 60 ms.
 QCoro::Task<QImage> cachedImage(std::optional<QString> folder, QString url, std::chrono::milliseconds timeout) {
   const QString path = folder ? QDir(*folder).filePath(imageFileName(url)) : QString();
-  if (folder && QFile::exists(path)) {
-    QFile file(path);
-    QImage image;
-    if (file.open(QIODevice::ReadOnly)) image = decodeWide(file.readAll());
-    if (!image.isNull()) co_return image;
-    // A torn or foreign file would otherwise stand in for the image for ever.
-    file.close();
-    QFile::remove(path);
+  if (folder) {
+    QImage cached = co_await QtConcurrent::run([path] {
+      QImage image;
+      QFile file(path);
+      if (!file.exists()) return image;
+      if (file.open(QIODevice::ReadOnly)) image = decodeWide(file.readAll());
+      if (image.isNull()) {
+        // A torn or foreign file would otherwise stand in for the image for ever.
+        file.close();
+        QFile::remove(path);
+      }
+      return image;
+    });
+    if (!cached.isNull()) co_return cached;
   }
   const std::optional<QByteArray> bytes = co_await fetchImageBytes(url, timeout);
   if (!bytes) co_return QImage();
-  QImage image = decodeWide(*bytes);
-  // Written whole or not at all: a print that reads the file meanwhile sees the old copy.
-  if (folder && !image.isNull()) writePrivateFile(path, *bytes);
-  co_return image;
+  co_return co_await QtConcurrent::run([folder, path, bytes = *bytes] {
+    QImage image = decodeWide(bytes);
+    // Written whole or not at all: a print that reads the file meanwhile sees the old copy.
+    if (folder && !image.isNull()) writePrivateFile(path, bytes);
+    return image;
+  });
 }
 
 }  // namespace
@@ -155,14 +168,17 @@ QCoro::Task<std::optional<api::InvoiceSettingsDto>> invoiceSettings(ProviderCont
         QCoro::Task<api::InvoiceSettingsDto> request = client->appLotsInvoiceSettings();
         design = co_await apiCall(std::move(request));
       }
-      if (folder) writePrivateFile(path, QByteArray::fromStdString(design->toJson().dump()));
+      if (folder) {
+        co_await QtConcurrent::run(
+            [path, bytes = QByteArray::fromStdString(design->toJson().dump())] { writePrivateFile(path, bytes); });
+      }
       co_return design;
     } catch (...) {
       // Offline or refused: the cached copy stands in.
     }
   }
   if (!folder) co_return std::nullopt;
-  co_return readCached(path);
+  co_return co_await QtConcurrent::run([path] { return readCached(path); });
 }
 
 QCoro::Task<InvoiceAssets> loadInvoiceAssets(ProviderContainer& container, api::InvoiceSettingsDto settings,
