@@ -273,11 +273,11 @@ TEST_F(PayingTest, ABillLeftHeldAndOnTheTillByACrashIsPaidOnce) {
   ASSERT_TRUE(writes.waitIdle(5s));
   till().backToBill();
   ASSERT_TRUE(till().park([](std::int64_t) { return QStringLiteral("held"); }));
-  const std::optional<CachedJson> held = run(world->db->tillRead(kShopA, till_keys::parked));
+  const std::optional<CachedJson> held = run(world->db->tillRead(kPayingShopA, till_keys::parked));
   ASSERT_TRUE(held);
   ASSERT_TRUE(till().resume(state().parked.front(), QStringLiteral("Swapped out")));
   // The crash came after the bill was back on the till, before the held list lost it.
-  run(world->db->tillWrite(kShopA, till_keys::parked, held->json));
+  run(world->db->tillWrite(kPayingShopA, till_keys::parked, held->json));
   openWorld(800ms);
   ASSERT_EQ(state().cart.lines.size(), 1);
   EXPECT_EQ(state().payKey, panel->key());
