@@ -63,8 +63,8 @@ OPEN_SHIFT = (322, 330)       # the front counter's "Open shift"
 OPEN_SHIFT_ACTION = (816, 559)
 SELL = (303, 374)             # the front counter's "Sell" once its shift is open
 # On the till with a bill of three lines (the stall bench prints them: "note places").
-LINE_EDIT = (0, 0)            # the first line's name: its editor
-CUSTOMER = (0, 0)             # the till bar's customer button
+LINE_EDIT = (1009, 198)       # the first line's name: its editor
+CUSTOMER = (732, 90)          # the till bar's customer button
 
 
 def load():

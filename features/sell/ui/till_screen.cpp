@@ -543,6 +543,8 @@ bool TillScreen::event(QEvent* event) {
   if (event->type() == QEvent::Paint && !framed_) {
     framed_ = true;
     QTimer::singleShot(0, this, [this] { showPanel(); });
+    // The first unknown code then only shows its dialog.
+    prepareQuickProduct(this, container_);
   }
   // The window back from a dialog or another window (the devices, the line editor): on the bill
   // the search field takes the focus again, unless the cashier was in a text field.
