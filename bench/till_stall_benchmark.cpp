@@ -6,7 +6,8 @@
 // catalogue in a further process, over real HTTP on 127.0.0.1. A cashier's road: sign in, open
 // the front counter's shift, "sell"; the catalogue arrives; 200 scans online, every tenth code
 // unknown (the quick-product dialog opens and is closed) and a hold (F8) every 40, each code a
-// scanner's burst; a cash sale to its done panel;
+// scanner's burst; on a bill of three items the line editor (a tap of the first line) and the
+// customer dialog, each opened and closed; a cash sale to its done panel;
 // three refreshes of the catalogue as the till's timer makes them; the service stops and 200
 // scans run offline. The probe is the program's stall monitor: its watcher posts one queued
 // call at a time to the application object and records how late the UI thread runs it. For each
@@ -25,6 +26,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -59,9 +61,13 @@
 #include "demo_shop.h"
 #include "features/register_features.h"
 #include "features/sell/model/offline_search.h"
+#include "features/sell/ui/customer_dialog.h"
 #include "features/sell/ui/quick_product_dialog.h"
 #include "features/till/model/catalogue_entry.h"
 #include "features/till/model/till_controller.h"
+#include "features/till/ui/bill_lines.h"
+#include "features/till/ui/bill_panel.h"
+#include "features/till/ui/line_editor_dialog.h"
 #include "features/till/ui/pay_panel.h"
 #include "host/guarded_application.h"
 #include "host/stall_monitor.h"
@@ -83,24 +89,31 @@ enum Phase : int {
   kOpen,
   kCatalogue,
   kScansOnline,
+  kQuickFirst,
   kQuickOpen,
   kQuickClose,
   kHold,
+  kLineEditor,
+  kCustomer,
   kSale,
   kRefresh,
   kScansOffline,
   kPhases
 };
 
-constexpr std::array<const char*, kPhases> kKeys = {"open", "catalogue", "scans-online", "quick-open",   "quick-close",
-                                                    "hold", "sale",      "refresh",      "scans-offline"};
+constexpr std::array<const char*, kPhases> kKeys = {"open",       "catalogue",   "scans-online", "quick-first",
+                                                    "quick-open", "quick-close", "hold",         "line-editor",
+                                                    "customer",   "sale",        "refresh",      "scans-offline"};
 constexpr std::array<const char*, kPhases> kLabels = {
     "opening the till screen",
     "the catalogue arriving online (to 1.5 s after)",
     "200 scans online, unknown codes and holds",
+    "  of them: the window's first quick-product dialog",
     "  of them: the quick-product dialog opening",
     "  of them: the quick-product dialog closing",
     "  of them: a hold (F8)",
+    "the window's first line editor, open and closed",
+    "the window's first customer dialog, open and closed",
     "a cash sale (F4, cash, Enter), until 6 s later",
     "three catalogue refreshes (the till's timer)",
     "200 scans offline (the service stopped)",
@@ -199,14 +212,21 @@ class Probe {
     const std::lock_guard<std::mutex> hold(lock_);
     inner_ = phase;
   }
+  // A further phase within the inner one, until it ends.
+  void alsoIn(Phase phase) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    also_ = phase;
+  }
   void endInner() {
     const std::lock_guard<std::mutex> hold(lock_);
     inner_ = kPhases;
+    also_ = kPhases;
   }
   void end() {
     const std::lock_guard<std::mutex> hold(lock_);
     outer_ = kPhases;
     inner_ = kPhases;
+    also_ = kPhases;
   }
   void print(Phase phase) {
     const std::lock_guard<std::mutex> hold(lock_);
@@ -230,7 +250,7 @@ class Probe {
     const double ms = line.mid(6, end - 6).toDouble();
     const QByteArray where = line.mid(end + 5);
     const std::lock_guard<std::mutex> hold(lock_);
-    for (const int phase : {outer_, inner_}) {
+    for (const int phase : {outer_, inner_, also_}) {
       if (phase >= kPhases) continue;
       Figures& f = figures_[phase];
       if (ms >= kFrameMs) ++f.overFrame;
@@ -244,6 +264,7 @@ class Probe {
   std::mutex lock_;
   int outer_ = kPhases;
   int inner_ = kPhases;
+  int also_ = kPhases;
   std::array<Figures, kPhases> figures_;
   host::StallMonitor monitor_;
 };
@@ -389,6 +410,8 @@ class TillRun {
       const int before = int(till().cart.lines.units());
       if (n % 10 == 9) {
         probe_.beginInner(kQuickOpen);
+        // The first one is also a phase of its own: the window has no dialog of its own yet.
+        if (n == 9) probe_.alsoIn(kQuickFirst);
         typeCode(unknownCode(n));
         QPointer<QuickProductDialog> dialog;
         test::spinUntil([&] { return (dialog = shownQuickProduct()) != nullptr; }, 20s);
@@ -425,6 +448,7 @@ class TillRun {
     }
     idle(300);
     probe_.print(kScansOnline);
+    probe_.print(kQuickFirst);
     probe_.print(kQuickOpen);
     probe_.print(kQuickClose);
     probe_.print(kHold);
@@ -443,6 +467,7 @@ class TillRun {
       typeCode(knownCode(500 + n));
       test::spinUntil([&] { return int(till().cart.lines.units()) != before; }, 10s);
     }
+    billDialogs();
     probe_.begin(kSale);
     QElapsedTimer since;
     since.start();
@@ -491,6 +516,61 @@ class TillRun {
       real_.container->notifier(tillProvider).clearBill();
     }
     return true;
+  }
+
+  // The bill's dialogs, each the window's first, shown and then closed with Escape: the line
+  // editor on a tap of the first line, and the customer dialog from the till's bar.
+  void billDialogs() {
+    auto* bill = qobject_cast<BillPanel*>(screen_->rightPanel());
+    QListView* view = bill ? bill->linesView() : nullptr;
+    // Where a tap edits the line, found before the phase: the search is the bench's, not the till's.
+    QPoint edit(-1, -1);
+    if (view && view->model()->rowCount() > 0) {
+      auto* delegate = static_cast<BillLineDelegate*>(view->itemDelegate());
+      const QRect rect = view->visualRect(view->model()->index(0, 0));
+      for (int y = rect.top(); y < rect.bottom() && edit.x() < 0; y += 2)
+        for (int x = rect.left(); x < rect.right() && edit.x() < 0; x += 2)
+          if (delegate->partAt(rect, 0, QPoint(x, y)) == LinePart::edit) edit = QPoint(x, y);
+    }
+    auto* customer = screen_->findChild<QPushButton*>(QStringLiteral("tillCustomer"));
+    QWidget* window = screen_->window();
+    if (edit.x() >= 0 && customer) {
+      // For a driver of the real program, which clicks the same places of the same window.
+      const QPoint line = view->viewport()->mapTo(window, edit);
+      const QPoint bar = customer->mapTo(window, customer->rect().center());
+      std::printf("note places: the first line's edit at %d %d, the customer button at %d %d\n", line.x(), line.y(),
+                  bar.x(), bar.y());
+    }
+    const auto openAndClose = [&](Phase phase, const char* what, const auto& open, const auto& shown) {
+      probe_.begin(phase);
+      open();
+      QPointer<QWidget> dialog;
+      test::spinUntil([&] { return (dialog = shown()) != nullptr; }, 20s);
+      idle(300);
+      if (dialog) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        test::spinUntil([&] { return !dialog || !dialog->isVisible(); }, 10s);
+      }
+      idle(300);
+      probe_.print(phase);
+      std::printf("note %s: %s\n", what,
+                  !dialog               ? "not shown"
+                  : dialog->isVisible() ? "not closed"
+                                        : "shown and closed");
+      screen_->window()->activateWindow();
+    };
+    openAndClose(
+        kLineEditor, "line editor",
+        [&] {
+          if (view && edit.x() >= 0) QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, edit);
+        },
+        [] { return qobject_cast<LineEditorDialog*>(QApplication::activeModalWidget()); });
+    openAndClose(
+        kCustomer, "customer dialog",
+        [&] {
+          if (customer) customer->click();
+        },
+        [] { return qobject_cast<CustomerDialog*>(QApplication::activeModalWidget()); });
   }
 
   // A key typed by hand on the window, as the platform delivers it (stamped, 200 ms after the last).

@@ -7,7 +7,8 @@ with its stall monitor on (IVRELT_STALL_MS=16, IVRELT_STALL_LOG). Through xdotoo
 in (the demo account opens its trading shop), opens the front counter's shift from Registers &
 shifts, goes to Sell and runs the till's phases: opening, the catalogue
 arriving, 200 scanner bursts online (every tenth code unknown: the quick-product dialog opens and
-is closed with Escape; a hold with F8 every 40), a cash sale until 6 s later, then the service
+is closed with Escape; a hold with F8 every 40), on a bill of three items the line editor and the
+customer dialog opened and closed, a cash sale until 6 s later, then the service
 stops and 200 bursts run offline. Each phase's start is marked in the monitor's log; at the end
 the longest block of each phase is printed with its ratio to a frame (16 ms), with the load.
 
@@ -46,6 +47,8 @@ PHASES = [
     ("quick-open", "  of them: the quick-product dialog opening"),
     ("quick-close", "  of them: the quick-product dialog closing"),
     ("hold", "  of them: a hold (F8)"),
+    ("line-editor", "the window's first line editor, open and closed"),
+    ("customer", "the window's first customer dialog, open and closed"),
     ("sale", "a cash sale (F4, cash, Enter), until 6 s later"),
     ("scans-offline", "200 scans offline (the service stopped)"),
 ]
@@ -59,6 +62,9 @@ REGISTERS = (110, 694)        # "Registers & shifts" in the rail
 OPEN_SHIFT = (322, 330)       # the front counter's "Open shift"
 OPEN_SHIFT_ACTION = (816, 559)
 SELL = (303, 374)             # the front counter's "Sell" once its shift is open
+# On the till with a bill of three lines (the stall bench prints them: "note places").
+LINE_EDIT = (1009, 198)       # the first line's name: its editor
+CUSTOMER = (732, 90)          # the till bar's customer button
 
 
 def load():
@@ -299,6 +305,20 @@ class Run:
             self.burst(self.known(500 + n))
             time.sleep(0.3)
         time.sleep(1)
+        # The bill's dialogs, each the window's first: shown, then closed with Escape.
+        for phase, place in (("line-editor", LINE_EDIT), ("customer", CUSTOMER)):
+            before = len(self.windows())
+            self.mark(phase)
+            self.click(place)
+            opened = self.until(lambda: len(self.windows()) > before, 5)
+            time.sleep(0.3)
+            self.shot(phase.replace("-", "_"))
+            self.key("Escape")
+            self.until(lambda: len(self.windows()) <= before, 5)
+            time.sleep(0.3)
+            print(f"  {phase}: {'seen' if opened else 'not seen'}")
+        self.mark("between")
+        time.sleep(0.5)
         self.mark("sale")
         started = time.time()
         self.key("F4")

@@ -13,14 +13,21 @@ struct KeptDialog {
   bool reopened = false;
 };
 
+// The window's kept dialog of kind D, open or not; null when it has none.
+template <class D>
+D* keptOf(QWidget* window) {
+  D* kept = nullptr;
+  for (D* d : window->findChildren<D*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!d->testAttribute(Qt::WA_DeleteOnClose)) kept = d;
+  return kept;
+}
+
 // The window's kept dialog of kind D when it is free and `fits` this opening (made for the same
 // container); otherwise one from `make`: kept when the window has none (or one that does not fit,
 // which goes), and only for this opening, deleted on close, while the kept one is open.
 template <class D, class Make, class Fits>
 KeptDialog<D> keptDialog(QWidget* window, Make make, Fits fits) {
-  D* kept = nullptr;
-  for (D* d : window->findChildren<D*>(QString(), Qt::FindDirectChildrenOnly))
-    if (!d->testAttribute(Qt::WA_DeleteOnClose)) kept = d;
+  D* kept = keptOf<D>(window);
   if (kept != nullptr && !fits(*kept)) {
     delete kept;
     kept = nullptr;

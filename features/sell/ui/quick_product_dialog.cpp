@@ -37,6 +37,12 @@ namespace {
 
 constexpr int kQuickContentWidth = 560;
 constexpr int kQuickMaxHeight = 760;
+// The parts in the order they are built; from kWhole on the whole dialog is readied for its show.
+enum QuickPart : int { kFrame, kFinder, kRows, kQuantity, kTail, kWhole, kPolish = kWhole, kLayOut, kWindow, kReady };
+// Ahead of the first opening: how long the till is left to settle after its first frame, and the
+// gap between two parts, so that the till's own work comes between them.
+constexpr int kAheadPauseMs = 400;
+constexpr int kAheadGapMs = 15;
 
 // Digits only; Bengali ones are shown as their Latin digit (one UTF-16 unit either way, so the
 // cursor stays put).
@@ -62,21 +68,75 @@ FormRow* quickRow(FormDraft* draft, const char* key, const char* inputName, int 
 
 QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& container, QString registerId, QString code,
                                        DialogAnswer* answer, std::shared_ptr<std::optional<api::CounterItemDto>> result)
+    : QuickProductDialog(parent, container, Ahead{}) {
+  registerId_ = std::move(registerId);
+  code_ = std::move(code);
+  answer_ = answer;
+  result_ = std::move(result);
+  buildRest();
+}
+
+QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& container, Ahead)
     : FormDialog(parent),
       container_(container),
       commands_(container),
-      registerId_(std::move(registerId)),
-      code_(std::move(code)),
-      answer_(answer),
-      result_(std::move(result)) {
-  const platform::StallPhase phase("till.quickProduct");
+      result_(std::make_shared<std::optional<api::CounterItemDto>>()) {
   setObjectName(QStringLiteral("quickProductDialog"));
   setModal(true);
   draft_.addField(QStringLiteral("name"), "");
   draft_.addField(QStringLiteral("price"), "");
   draft_.addField(QStringLiteral("cost"), "");
   draft_.addField(QStringLiteral("quantity"), form_.quantity.toStdString());
+}
 
+bool QuickProductDialog::buildStep() {
+  // Shown, its show polished and laid it out.
+  if (isVisible() || built_ >= kReady) return false;
+  const platform::StallPhase phase("till.quickProduct");
+  switch (built_++) {
+    case kFrame:
+      buildFrame();
+      break;
+    case kFinder:
+      finder_ = makeFinder();
+      column_->addWidget(finder_);
+      column_->addSpacing(6);
+      break;
+    case kRows:
+      buildRows();
+      break;
+    case kQuantity:
+      buildQuantity();
+      break;
+    case kTail:
+      buildTail();
+      break;
+    case kPolish:
+      // Mostly done already: the rows' size hints polish what they measure.
+      ensurePolished();
+      break;
+    case kLayOut:
+      fit();
+      break;
+    case kWindow:
+      // The window system's window, made by the first show otherwise.
+      create();
+      break;
+    default:
+      break;
+  }
+  return built_ < kReady;
+}
+
+bool QuickProductDialog::readied() const { return built_ >= kReady; }
+
+void QuickProductDialog::buildRest() {
+  if (built_ >= kWhole) return;
+  const platform::StallPhase phase("till.quickProduct");
+  while (built_ < kWhole) buildStep();
+}
+
+void QuickProductDialog::buildFrame() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 16);
   outer->setSpacing(12);
@@ -87,6 +147,7 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
   // The dialog's own background shows through, under the buttons as under the fields.
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll_ = scroll;
   auto* content = new QWidget(scroll);
   content->setObjectName(QStringLiteral("quickContent"));
   content->setAutoFillBackground(false);
@@ -104,42 +165,44 @@ QuickProductDialog::QuickProductDialog(QWidget* parent, ProviderContainer& conta
   column->addWidget(header_);
   column->addSpacing(6);
   column_ = column;
-  finder_ = makeFinder();
-  column->addWidget(finder_);
-  column->addSpacing(6);
+}
 
-  name_ = quickRow(&draft_, "name", "quickName", kQuickNameMax, content);
-  column->addWidget(name_);
+void QuickProductDialog::buildRows() {
+  name_ = quickRow(&draft_, "name", "quickName", kQuickNameMax, content_);
+  column_->addWidget(name_);
 
   auto* prices = new QHBoxLayout;
   prices->setSpacing(12);
-  price_ = quickRow(&draft_, "price", "quickPrice", 0, content);
+  price_ = quickRow(&draft_, "price", "quickPrice", 0, content_);
   price_->input()->setValidator(moneyInput(price_->input()));
   price_->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  cost_ = quickRow(&draft_, "cost", "quickCost", 0, content);
+  cost_ = quickRow(&draft_, "cost", "quickCost", 0, content_);
   cost_->input()->setValidator(moneyInput(cost_->input()));
   cost_->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   prices->addWidget(price_, 1, Qt::AlignTop);
   prices->addWidget(cost_, 1, Qt::AlignTop);
-  column->addLayout(prices);
+  column_->addLayout(prices);
+}
 
-  quantity_ = quickRow(&draft_, "quantity", "quickQuantity", 0, content);
+void QuickProductDialog::buildQuantity() {
+  quantity_ = quickRow(&draft_, "quantity", "quickQuantity", 0, content_);
   quantity_->input()->setValidator(new QuickQuantityValidator(quantity_->input()));
   quantity_->input()->setInputMethodHints(Qt::ImhDigitsOnly);
-  column->addWidget(quantity_);
-  column->addStretch(1);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
+  column_->addWidget(quantity_);
+  column_->addStretch(1);
+  scroll_->setWidget(content_);
+  static_cast<QVBoxLayout*>(layout())->addWidget(scroll_, 1);
+}
 
+void QuickProductDialog::buildTail() {
   tail_ = new DialogTail(this, QStringLiteral("quickCancel"), QStringLiteral("quickSave"));
   tail_->problemLine()->setObjectName(QStringLiteral("quickProblem"));
   tail_->setContentsMargins(24, 0, 24, 0);
-  outer->addWidget(tail_);
+  layout()->addWidget(tail_);
   guardClose(&draft_, tail_);
 
-  scroll_ = scroll;
   // Room for the scroll bar, so that it never covers the fields.
-  setFixedWidth(kQuickContentWidth + scroll->verticalScrollBar()->sizeHint().width());
+  setFixedWidth(kQuickContentWidth + scroll_->verticalScrollBar()->sizeHint().width());
 
   connect(this, &QDialog::finished, this, [this](int) { finish(); });
   connect(&draft_, &FormDraft::changed, this, [this] {
@@ -300,10 +363,33 @@ QCoro::Task<std::optional<api::CounterItemDto>> showQuickProduct(QWidget* contex
       },
       [&](const QuickProductDialog& kept) { return &kept.container() == &container; });
   QuickProductDialog* dialog = got.dialog;
-  if (got.reopened) dialog->reopen(std::move(registerId), std::move(code), answer.get(), result);
+  if (got.reopened) {
+    // Made ahead and not whole yet: the rest now, in this turn.
+    dialog->buildRest();
+    dialog->reopen(std::move(registerId), std::move(code), answer.get(), result);
+  }
   dialog->open();
   co_await qCoro(answer.get(), &DialogAnswer::answered);
   co_return std::optional<api::CounterItemDto>(*result);
+}
+
+namespace {
+
+void buildAhead(const QPointer<QuickProductDialog>& dialog) {
+  QTimer::singleShot(kAheadGapMs, dialog, [dialog] {
+    if (dialog && dialog->buildStep()) buildAhead(dialog);
+  });
+}
+
+}  // namespace
+
+void prepareQuickProduct(QWidget* context, ProviderContainer& container) {
+  if (context == nullptr) return;
+  QTimer::singleShot(kAheadPauseMs, context, [context, &container] {
+    QWidget* window = context->window();
+    if (keptOf<QuickProductDialog>(window) != nullptr) return;
+    buildAhead(new QuickProductDialog(window, container, QuickProductDialog::Ahead{}));
+  });
 }
 
 }  // namespace ivrelt

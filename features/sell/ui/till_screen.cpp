@@ -554,6 +554,8 @@ bool TillScreen::event(QEvent* event) {
       if (view_.shows == TillShows::selling) renderProductArea(t(this));
       showPanel();
     });
+    // The first unknown code then only shows its dialog.
+    prepareQuickProduct(this, container_);
   }
   // The window back from a dialog or another window (the devices, the line editor): on the bill
   // the search field takes the focus again, unless the cashier was in a text field.

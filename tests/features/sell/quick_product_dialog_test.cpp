@@ -224,9 +224,18 @@ TEST(QuickProductDialog, ALostMakeFreezesARefusalFreesAndAReusedKeyLooksTheProdu
 
 // The dialog is kept between openings: however the last one ended, the next starts as if built
 // anew (fields, finder, problem line, frozen inputs) and writes under a key of its own, and what
-// reaches the last opening late changes nothing.
+// reaches the last opening late changes nothing. One built ahead of any opening, whole or still
+// being built when the code comes, opens the same way.
 TEST(QuickProductDialog, EveryOpeningStartsAfreshUnderItsOwnKey) {
-  enum class End { saved, typedThenCancelled, refusedThenCancelled, lostThenClosedAnyway, searchAnsweredLate };
+  enum class End {
+    saved,
+    typedThenCancelled,
+    refusedThenCancelled,
+    lostThenClosedAnyway,
+    searchAnsweredLate,
+    builtAhead,
+    halfBuiltAhead
+  };
   struct Case {
     const char* name;
     End end;
@@ -237,6 +246,8 @@ TEST(QuickProductDialog, EveryOpeningStartsAfreshUnderItsOwnKey) {
       {"refused, then cancelled", End::refusedThenCancelled},
       {"an unknown outcome, then closed anyway", End::lostThenClosedAnyway},
       {"a finder search answered after the close", End::searchAnsweredLate},
+      {"no opening yet: built ahead", End::builtAhead},
+      {"no opening yet: opened while built ahead", End::halfBuiltAhead},
   };
   const auto acceptQuestion = [] {
     ConfirmDialog* question = nullptr;
@@ -264,40 +275,53 @@ TEST(QuickProductDialog, EveryOpeningStartsAfreshUnderItsOwnKey) {
       ++*lookups;
       return found;
     });
-    QCoro::Task<std::optional<api::CounterItemDto>> first = q.open();
-    QuickProductDialog* dialog = q.dialog();
-    ASSERT_NE(dialog, nullptr);
-    const QPointer<QuickProductDialog> kept(dialog);
+    QuickProductDialog* dialog = nullptr;
+    std::vector<test::FakeRequest> before;
     const auto press = [&] {
       dialog->saveButton()->click();
       spinUntil([&] { return !dialog->isVisible() || !dialog->saveButton()->busy(); });
     };
-    if (c.end == End::searchAnsweredLate) {
-      typeInto(dialog->finder()->brandField(), QStringLiteral("Samsung"));
-      typeInto(dialog->finder()->modelField(), QStringLiteral("A55"));
-      dialog->finder()->findButton()->click();
-      ASSERT_TRUE(spinUntil([&] { return *lookups == 1; }));
-      dialog->reject();
+    if (c.end == End::builtAhead || c.end == End::halfBuiltAhead) {
+      prepareQuickProduct(&q.window, *q.rig.container);
+      const bool whole = c.end == End::builtAhead;
+      ASSERT_TRUE(spinUntil([&] {
+        dialog = q.window.findChild<QuickProductDialog*>();
+        return dialog != nullptr && (whole ? dialog->readied() : dialog->finder() != nullptr);
+      }));
+      EXPECT_FALSE(dialog->isVisible());
+      if (!whole)
+        ASSERT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("quickName")), nullptr) << "its rows come later";
     } else {
-      fillIn(dialog, "Galaxy A55 5G", "42999", "3");
-      if (c.end == End::refusedThenCancelled) *answer = 422;
-      if (c.end == End::lostThenClosedAnyway) *answer = 502;
-      if (c.end != End::typedThenCancelled) press();
-      if (c.end == End::refusedThenCancelled) EXPECT_FALSE(dialog->problemText().isEmpty());
-      if (c.end == End::lostThenClosedAnyway) {
-        ASSERT_TRUE(dialog->frozen());
+      QCoro::Task<std::optional<api::CounterItemDto>> first = q.open();
+      dialog = q.dialog();
+      ASSERT_NE(dialog, nullptr);
+      const QPointer<QuickProductDialog> kept(dialog);
+      if (c.end == End::searchAnsweredLate) {
+        typeInto(dialog->finder()->brandField(), QStringLiteral("Samsung"));
+        typeInto(dialog->finder()->modelField(), QStringLiteral("A55"));
+        dialog->finder()->findButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return *lookups == 1; }));
         dialog->reject();
-        acceptQuestion();
-      } else if (c.end != End::saved) {
-        test::closeDropping(dialog);
+      } else {
+        fillIn(dialog, "Galaxy A55 5G", "42999", "3");
+        if (c.end == End::refusedThenCancelled) *answer = 422;
+        if (c.end == End::lostThenClosedAnyway) *answer = 502;
+        if (c.end != End::typedThenCancelled) press();
+        if (c.end == End::refusedThenCancelled) EXPECT_FALSE(dialog->problemText().isEmpty());
+        if (c.end == End::lostThenClosedAnyway) {
+          ASSERT_TRUE(dialog->frozen());
+          dialog->reject();
+          acceptQuestion();
+        } else if (c.end != End::saved) {
+          test::closeDropping(dialog);
+        }
       }
+      const std::optional<api::CounterItemDto> made = test::run(std::move(first));
+      EXPECT_EQ(made.has_value(), c.end == End::saved) << "the first opening's caller has its own answer";
+      ASSERT_TRUE(kept) << "kept, hidden, between uses";
+      EXPECT_FALSE(dialog->isVisible());
+      before = q.sent(kQuickPath);
     }
-    const std::optional<api::CounterItemDto> made = test::run(std::move(first));
-    EXPECT_EQ(made.has_value(), c.end == End::saved) << "the first opening's caller has its own answer";
-    ASSERT_TRUE(kept) << "kept, hidden, between uses";
-    EXPECT_FALSE(dialog->isVisible());
-    const std::vector<test::FakeRequest> before = q.sent(kQuickPath);
-
     *answer = 200;
     QCoro::Task<std::optional<api::CounterItemDto>> second =
         showQuickProduct(&q.window, *q.rig.container, QStringLiteral("reg-1"), QStringLiteral("4006381333931"));
