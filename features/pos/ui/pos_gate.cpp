@@ -36,18 +36,23 @@ PosGate::PosGate(ProviderContainer& container, QWidget* child, QWidget* parent)
 }
 
 QWidget* PosGate::page(PosGateBranch branch) {
+  const auto emptyPage = [this](EmptyState*& slot, Glyph glyph, const char* name) {
+    if (slot == nullptr) {
+      slot = new EmptyState({}, glyphIcon(glyph, Qt::black, 32), {}, stack_);
+      slot->setObjectName(QString::fromLatin1(name));
+      stack_->addWidget(slot);
+    }
+    return slot;
+  };
   switch (branch) {
     case PosGateBranch::loading:
       return loading_;
     case PosGateBranch::child:
       return child_;
     case PosGateBranch::notAvailable:
-      if (notAvailable_ == nullptr) {
-        notAvailable_ = new EmptyState({}, glyphIcon(Glyph::storefront, Qt::black, 32), {}, stack_);
-        notAvailable_->setObjectName(QStringLiteral("posNotAvailable"));
-        stack_->addWidget(notAvailable_);
-      }
-      return notAvailable_;
+      return emptyPage(notAvailable_, Glyph::storefront, "posNotAvailable");
+    case PosGateBranch::forbidden:
+      return emptyPage(forbidden_, Glyph::lock, "posForbidden");
     case PosGateBranch::error:
       if (error_ == nullptr) {
         error_ = new ErrorState(
@@ -56,13 +61,6 @@ QWidget* PosGate::page(PosGateBranch branch) {
         stack_->addWidget(error_);
       }
       return error_;
-    case PosGateBranch::forbidden:
-      if (forbidden_ == nullptr) {
-        forbidden_ = new EmptyState({}, glyphIcon(Glyph::lock, Qt::black, 32), {}, stack_);
-        forbidden_->setObjectName(QStringLiteral("posForbidden"));
-        stack_->addWidget(forbidden_);
-      }
-      return forbidden_;
   }
   return loading_;
 }
