@@ -38,4 +38,10 @@ KeptDialog<D> keptDialog(QWidget* window, Make make, Fits fits) {
   return {made, false};
 }
 
+// Makes the hidden window's window-system window and its backing store, sized for heights up to
+// `maxHeight`, and fills it once. Its first show otherwise makes and first touches a fresh
+// shared image while the user waits (about 10 ms for a form under X). A taller show later makes
+// a new one.
+void readyWindowStore(QWidget* window, int maxHeight);
+
 }  // namespace ivrelt

@@ -38,7 +38,19 @@ namespace {
 constexpr int kQuickContentWidth = 560;
 constexpr int kQuickMaxHeight = 760;
 // The parts in the order they are built; from kWhole on the whole dialog is readied for its show.
-enum QuickPart : int { kFrame, kFinder, kRows, kQuantity, kTail, kWhole, kPolish = kWhole, kLayOut, kWindow, kReady };
+enum QuickPart : int {
+  kFrame,
+  kFinder,
+  kRows,
+  kQuantity,
+  kTail,
+  kWhole,
+  kPolish = kWhole,
+  kLayOut,
+  kWindow,
+  kStore,
+  kReady
+};
 // Ahead of the first opening: how long the till is left to settle after its first frame, and the
 // gap between two parts, so that the till's own work comes between them.
 constexpr int kAheadPauseMs = 400;
@@ -121,6 +133,9 @@ bool QuickProductDialog::buildStep() {
     case kWindow:
       // The window system's window, made by the first show otherwise.
       create();
+      break;
+    case kStore:
+      readyWindowStore(this, heightLimit());
       break;
     default:
       break;
@@ -264,9 +279,12 @@ void QuickProductDialog::fit() {
   content_->layout()->activate();
   const int buttons = tail_->sizeHint().height() + 16 + 12;
   const int wanted = content_->sizeHint().height() + buttons + 2;
+  resize(width(), std::min(wanted, heightLimit()));
+}
+
+int QuickProductDialog::heightLimit() const {
   const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
-  const int limit = screen.isValid() ? std::min(kQuickMaxHeight, screen.height() - 40) : kQuickMaxHeight;
-  resize(width(), std::min(wanted, limit));
+  return screen.isValid() ? std::min(kQuickMaxHeight, screen.height() - 40) : kQuickMaxHeight;
 }
 
 QuickProductDialog::~QuickProductDialog() { finish(); }

@@ -93,6 +93,8 @@ class QuickProductDialog : public FormDialog {
   void finish();
   // The height of the content and the buttons, within the screen.
   void fit();
+  // The tallest it grows to on its screen.
+  int heightLimit() const;
   void fitSoon();
   GadgetFinder* makeFinder();
   // The finder was typed in, searched or showed a result since it was made.
