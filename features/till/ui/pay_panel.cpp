@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 #include "core/async/async.h"
@@ -113,65 +114,27 @@ PayPanel::PayPanel(ProviderContainer& container, PosContext context, QString reg
   offline_ = new ToneBox(Tone::warn, body);
   column->addWidget(offline_);
 
-  auto* totals = boxFrame(body, "payTotals");
-  auto* totalsGrid = new QGridLayout(totals);
-  totalsGrid->setContentsMargins(14, 12, 14, 12);
-  totalLabel_ = plainLabel(totals);
-  totalAmount_ = plainLabel(totals);
+  totals_ = boxFrame(body, "payTotals");
+  totalsGrid_ = new QGridLayout(totals_);
+  totalsGrid_->setContentsMargins(14, 12, 14, 12);
+  totalLabel_ = plainLabel(totals_);
+  totalAmount_ = plainLabel(totals_);
   totalAmount_->setObjectName(QStringLiteral("payTotal"));
   setTextStyle(totalAmount_, &TextTheme::headlineSmall);
   totalAmount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  vatLabel_ = plainLabel(totals);
-  vatAmount_ = plainLabel(totals);
+  vatLabel_ = plainLabel(totals_);
+  vatAmount_ = plainLabel(totals_);
   vatAmount_->setAlignment(Qt::AlignRight);
-  totalsGrid->addWidget(totalLabel_, 0, 0);
-  totalsGrid->addWidget(totalAmount_, 0, 1);
-  totalsGrid->addWidget(vatLabel_, 1, 0);
-  totalsGrid->addWidget(vatAmount_, 1, 1);
-  exchangeBox_ = new QWidget(totals);
-  auto* exchangeGrid = new QGridLayout(exchangeBox_);
-  exchangeGrid->setContentsMargins(0, 4, 0, 0);
-  creditLabel_ = plainLabel(exchangeBox_);
-  creditAmount_ = plainLabel(exchangeBox_);
-  creditAmount_->setAlignment(Qt::AlignRight);
-  auto* divider = new QFrame(exchangeBox_);
-  divider->setFrameShape(QFrame::HLine);
-  balanceLabel_ = plainLabel(exchangeBox_);
-  balanceAmount_ = plainLabel(exchangeBox_);
-  balanceAmount_->setAlignment(Qt::AlignRight);
-  setTextStyle(balanceAmount_, &TextTheme::titleLarge);
-  exchangeGrid->addWidget(creditLabel_, 0, 0);
-  exchangeGrid->addWidget(creditAmount_, 0, 1);
-  exchangeGrid->addWidget(divider, 1, 0, 1, 2);
-  exchangeGrid->addWidget(balanceLabel_, 2, 0);
-  exchangeGrid->addWidget(balanceAmount_, 2, 1);
-  totalsGrid->addWidget(exchangeBox_, 2, 0, 1, 2);
-  column->addWidget(totals);
-
-  refundBox_ = new QWidget(body);
-  auto* refundColumn = new QVBoxLayout(refundBox_);
-  refundColumn->setContentsMargins(0, 0, 0, 0);
-  refundAs_ = plainLabel(refundBox_);
-  refundColumn->addWidget(refundAs_);
-  auto* refundRow = new QHBoxLayout;
-  refundCash_ = new ChoiceTile(refundBox_);
-  refundDue_ = new ChoiceTile(refundBox_);
-  refundCash_->setObjectName(QStringLiteral("choiceTile"));
-  connect(refundCash_, &QPushButton::clicked, this, [this] {
-    state_.refundTender = QStringLiteral("CASH");
-    render();
-  });
-  connect(refundDue_, &QPushButton::clicked, this, [this] {
-    state_.refundTender = QStringLiteral("DUE");
-    render();
-  });
-  refundRow->addWidget(refundCash_, 1);
-  refundRow->addWidget(refundDue_, 1);
-  refundColumn->addLayout(refundRow);
-  column->addWidget(refundBox_);
+  totalsGrid_->addWidget(totalLabel_, 0, 0);
+  totalsGrid_->addWidget(totalAmount_, 0, 1);
+  totalsGrid_->addWidget(vatLabel_, 1, 0);
+  totalsGrid_->addWidget(vatAmount_, 1, 1);
+  column->addWidget(totals_);
+  column_ = column;
 
   tenderBox_ = new QWidget(body);
-  auto* tenderColumn = new QVBoxLayout(tenderBox_);
+  tenderColumn_ = new QVBoxLayout(tenderBox_);
+  QVBoxLayout* tenderColumn = tenderColumn_;
   tenderColumn->setContentsMargins(0, 0, 0, 0);
   tenderColumn->setSpacing(10);
   auto* tileGrid = new QGridLayout;
@@ -228,20 +191,6 @@ PayPanel::PayPanel(ProviderContainer& container, PosContext context, QString reg
   quickRow->addStretch(1);
   tenderColumn->addWidget(quickBox_);
 
-  pad_ = new QWidget(tenderBox_);
-  auto* padGrid = new QGridLayout(pad_);
-  padGrid->setContentsMargins(0, 0, 0, 0);
-  for (int i = 0; i < kPadKeys.size(); ++i) {
-    auto* key = new QPushButton(kPadKeys[i], pad_);
-    key->setMinimumHeight(44);
-    key->setFocusPolicy(Qt::NoFocus);
-    const QString text = kPadKeys[i];
-    connect(key, &QPushButton::clicked, this, [this, text] {
-      if (const auto typed = keyedAmount(state_, text)) setAmount(typed->first, typed->second);
-    });
-    padGrid->addWidget(key, i / 3, i % 3);
-  }
-  tenderColumn->addWidget(pad_);
   showPad_ = new QPushButton(tenderBox_);
   setUiRole(showPad_, UiRole::textButton);
   connect(showPad_, &QPushButton::clicked, this, [this] {
@@ -249,12 +198,6 @@ PayPanel::PayPanel(ProviderContainer& container, PosContext context, QString reg
     render();
   });
   tenderColumn->addWidget(showPad_, 0, Qt::AlignLeft);
-  for (int i = 0; i < 6; ++i) {
-    QLabel* warning = plainLabel(tenderBox_);
-    warning->setWordWrap(true);
-    warnings_.append(warning);
-    tenderColumn->addWidget(warning);
-  }
   column->addWidget(tenderBox_);
   column->addStretch(1);
 
@@ -287,6 +230,82 @@ PayPanel::PayPanel(ProviderContainer& container, PosContext context, QString reg
 }
 
 PayPanel::~PayPanel() = default;
+
+void PayPanel::buildExchange() {
+  if (exchangeBox_ != nullptr) return;
+  exchangeBox_ = new QWidget(totals_);
+  auto* exchangeGrid = new QGridLayout(exchangeBox_);
+  exchangeGrid->setContentsMargins(0, 4, 0, 0);
+  creditLabel_ = plainLabel(exchangeBox_);
+  creditAmount_ = plainLabel(exchangeBox_);
+  creditAmount_->setAlignment(Qt::AlignRight);
+  auto* divider = new QFrame(exchangeBox_);
+  divider->setFrameShape(QFrame::HLine);
+  balanceLabel_ = plainLabel(exchangeBox_);
+  balanceAmount_ = plainLabel(exchangeBox_);
+  balanceAmount_->setAlignment(Qt::AlignRight);
+  setTextStyle(balanceAmount_, &TextTheme::titleLarge);
+  exchangeGrid->addWidget(creditLabel_, 0, 0);
+  exchangeGrid->addWidget(creditAmount_, 0, 1);
+  exchangeGrid->addWidget(divider, 1, 0, 1, 2);
+  exchangeGrid->addWidget(balanceLabel_, 2, 0);
+  exchangeGrid->addWidget(balanceAmount_, 2, 1);
+  totalsGrid_->addWidget(exchangeBox_, 2, 0, 1, 2);
+}
+
+void PayPanel::buildRefund() {
+  if (refundBox_ != nullptr) return;
+  refundBox_ = new QWidget(totals_->parentWidget());
+  auto* refundColumn = new QVBoxLayout(refundBox_);
+  refundColumn->setContentsMargins(0, 0, 0, 0);
+  refundAs_ = plainLabel(refundBox_);
+  refundColumn->addWidget(refundAs_);
+  auto* refundRow = new QHBoxLayout;
+  refundCash_ = new ChoiceTile(refundBox_);
+  refundDue_ = new ChoiceTile(refundBox_);
+  refundCash_->setObjectName(QStringLiteral("choiceTile"));
+  connect(refundCash_, &QPushButton::clicked, this, [this] {
+    state_.refundTender = QStringLiteral("CASH");
+    render();
+  });
+  connect(refundDue_, &QPushButton::clicked, this, [this] {
+    state_.refundTender = QStringLiteral("DUE");
+    render();
+  });
+  refundRow->addWidget(refundCash_, 1);
+  refundRow->addWidget(refundDue_, 1);
+  refundColumn->addLayout(refundRow);
+  column_->insertWidget(column_->indexOf(totals_) + 1, refundBox_);
+}
+
+void PayPanel::buildPad() {
+  if (pad_ != nullptr) return;
+  pad_ = new QWidget(tenderBox_);
+  auto* padGrid = new QGridLayout(pad_);
+  padGrid->setContentsMargins(0, 0, 0, 0);
+  for (int i = 0; i < kPadKeys.size(); ++i) {
+    auto* key = new QPushButton(kPadKeys[i], pad_);
+    key->setMinimumHeight(44);
+    key->setFocusPolicy(Qt::NoFocus);
+    const QString text = kPadKeys[i];
+    connect(key, &QPushButton::clicked, this, [this, text] {
+      if (const auto typed = keyedAmount(state_, text)) setAmount(typed->first, typed->second);
+    });
+    padGrid->addWidget(key, i / 3, i % 3);
+  }
+  tenderColumn_->insertWidget(tenderColumn_->indexOf(showPad_), pad_);
+}
+
+QLabel* PayPanel::warningLine(qsizetype index) {
+  while (warnings_.size() <= index) {
+    QLabel* warning = plainLabel(tenderBox_);
+    warning->setWordWrap(true);
+    warnings_.append(warning);
+    // The last of the tender part, in order.
+    tenderColumn_->addWidget(warning);
+  }
+  return warnings_[index];
+}
 
 void PayPanel::setScanSink(std::function<void(const QString& code)> sink) {
   scanSink_ = std::move(sink);
@@ -530,7 +549,8 @@ void PayPanel::render() {
     vatLabel_->setText(s(v.vat->key));
     vatAmount_->setText(show(v.vat->amount));
   }
-  exchangeBox_->setVisible(v.credit.has_value());
+  if (v.credit) buildExchange();
+  if (exchangeBox_ != nullptr) exchangeBox_->setVisible(v.credit.has_value());
   if (v.credit) {
     creditLabel_->setText(s("pay.credit"));
     creditAmount_->setText(QStringLiteral("−") + show(*v.credit));
@@ -540,13 +560,16 @@ void PayPanel::render() {
     setToneInk(balanceAmount_, v.balance->tone);
   }
 
-  refundBox_->setVisible(v.refundChoice);
-  refundAs_->setText(s("pay.refundAs"));
-  refundCash_->setText(s("pay.refundCash"));
-  refundDue_->setText(s("pay.refundDue"));
-  refundCash_->setSelected(state_.refundTender == QStringLiteral("CASH"));
-  refundDue_->setSelected(state_.refundTender == QStringLiteral("DUE"));
-  refundDue_->setEnabled(v.refundDueEnabled);
+  if (v.refundChoice) buildRefund();
+  if (refundBox_ != nullptr) {
+    refundBox_->setVisible(v.refundChoice);
+    refundAs_->setText(s("pay.refundAs"));
+    refundCash_->setText(s("pay.refundCash"));
+    refundDue_->setText(s("pay.refundDue"));
+    refundCash_->setSelected(state_.refundTender == QStringLiteral("CASH"));
+    refundDue_->setSelected(state_.refundTender == QStringLiteral("DUE"));
+    refundDue_->setEnabled(v.refundDueEnabled);
+  }
 
   tenderBox_->setVisible(v.tenders);
   for (const TenderTile& tile : v.tiles) {
@@ -608,14 +631,16 @@ void PayPanel::render() {
     suggestions_[i]->setVisible(i < v.suggestions.size());
     if (i < v.suggestions.size()) suggestions_[i]->setText(buttonLabel(show(v.suggestions[i])));
   }
-  pad_->setVisible(v.pad);
+  if (v.pad) buildPad();
+  if (pad_ != nullptr) pad_->setVisible(v.pad);
   showPad_->setVisible(v.padButton);
   showPad_->setText(buttonLabel(s("pay.showPad")));
-  for (int i = 0; i < warnings_.size(); ++i) {
-    warnings_[i]->setVisible(i < v.warnings.size());
-    if (i >= v.warnings.size()) continue;
-    warnings_[i]->setText(s(v.warnings[i].key));
-    setToneInk(warnings_[i], v.warnings[i].tone);
+  for (qsizetype i = 0; i < std::max(warnings_.size(), qsizetype(v.warnings.size())); ++i) {
+    QLabel* warning = warningLine(i);
+    warning->setVisible(i < qsizetype(v.warnings.size()));
+    if (i >= qsizetype(v.warnings.size())) continue;
+    warning->setText(s(v.warnings[i].key));
+    setToneInk(warning, v.warnings[i].tone);
   }
 
   footerLabel_->setVisible(v.footer.has_value());

@@ -66,6 +66,11 @@ class PayPanel : public Live<QWidget> {
   void syncFields();
   void focusActive();
   RowWidgets& rowWidgets(int rowId);
+  // Parts most sales never show, made the first time they do.
+  void buildExchange();
+  void buildRefund();
+  void buildPad();
+  QLabel* warningLine(qsizetype index);
 
   ProviderContainer& container_;
   PosContext context_;
@@ -83,16 +88,20 @@ class PayPanel : public Live<QWidget> {
   QLabel* totalAmount_;
   QLabel* vatLabel_;
   QLabel* vatAmount_;
-  QWidget* exchangeBox_;
-  QLabel* creditLabel_;
-  QLabel* creditAmount_;
-  QLabel* balanceLabel_;
-  QLabel* balanceAmount_;
-  QWidget* refundBox_;
-  QLabel* refundAs_;
-  ChoiceTile* refundCash_;
-  ChoiceTile* refundDue_;
+  QFrame* totals_;
+  QGridLayout* totalsGrid_;
+  QVBoxLayout* column_;
+  QWidget* exchangeBox_ = nullptr;
+  QLabel* creditLabel_ = nullptr;
+  QLabel* creditAmount_ = nullptr;
+  QLabel* balanceLabel_ = nullptr;
+  QLabel* balanceAmount_ = nullptr;
+  QWidget* refundBox_ = nullptr;
+  QLabel* refundAs_ = nullptr;
+  ChoiceTile* refundCash_ = nullptr;
+  ChoiceTile* refundDue_ = nullptr;
   QWidget* tenderBox_;
+  QVBoxLayout* tenderColumn_;
   std::map<QString, ChoiceTile*> tiles_;
   QToolButton* more_;
   QVBoxLayout* rowsLayout_;
@@ -100,7 +109,7 @@ class PayPanel : public Live<QWidget> {
   QWidget* quickBox_;
   QPushButton* exact_;
   QList<QPushButton*> suggestions_;
-  QWidget* pad_;
+  QWidget* pad_ = nullptr;
   QPushButton* showPad_;
   QList<QLabel*> warnings_;
   QLabel* footerLabel_;

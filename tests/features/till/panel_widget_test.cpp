@@ -229,3 +229,50 @@ TEST_F(PayPanelWidgetTest, ASaleAnsweredAfterTheCloseCallsNoOne) {
 }
 
 }  // namespace
+
+// What an exchange's credit shows is made only for an exchange: it shows in full, and a refund
+// choice picks its tender.
+TEST_F(PayPanelWidgetTest, AnExchangesCreditShowsItsLinesAndARefundItsChoice) {
+  struct Case {
+    const char* name;
+    int credit;
+    const char* balanceKey;
+    bool refundChoice;
+  };
+  const Case cases[] = {
+      {"a credit below the bill leaves some to pay", 250, "pay.toPay", false},
+      {"a credit above the bill gives some back", 2000, "pay.giveBack", true},
+  };
+  const PosStrings strings(QStringLiteral("en"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world->till().backToBill();
+    ExchangeDraft draft;
+    draft.fromOrderId = QStringLiteral("o-7");
+    draft.orderNumber = QStringLiteral("S-7");
+    draft.credit = Decimal(c.credit);
+    ASSERT_TRUE(world->till().startExchange(draft));
+    world->till().goPay();
+    service.on("POST", kQuotePath, FakeAnswer::json(quoteJson("1250.00")));
+    openPanel();
+    ASSERT_TRUE(spinUntil([&] { return panel->state().quote.has_value(); }));
+    drainEvents();
+    QStringList shown;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+      if (label->isVisible()) shown << label->text();
+    EXPECT_TRUE(shown.contains(strings("pay.credit"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(strings(c.balanceKey))) << shown.join(u'|').toStdString();
+    EXPECT_EQ(shown.contains(strings("pay.refundAs")), c.refundChoice) << shown.join(u'|').toStdString();
+    if (c.refundChoice) {
+      QPushButton* due = nullptr;
+      for (QPushButton* b : panel->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == strings("pay.refundDue")) due = b;
+      ASSERT_NE(due, nullptr);
+      EXPECT_EQ(panel->state().refundTender, QStringLiteral("CASH"));
+      // Only a bill with a customer may leave the refund on their account.
+      EXPECT_FALSE(due->isEnabled());
+    }
+    window.reset();
+    panel = nullptr;
+  }
+}
