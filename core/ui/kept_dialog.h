@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace ivrelt {
 
 template <class D>
@@ -37,6 +39,23 @@ KeptDialog<D> keptDialog(QWidget* window, Make make, Fits fits) {
   if (kept != nullptr) made->setAttribute(Qt::WA_DeleteOnClose);
   return {made, false};
 }
+
+// For a dialog made ahead of its first opening: calls `step` in turns `gapMs` apart, one part of
+// the dialog a turn, while it answers that more is to build; stops with the dialog.
+void stepAhead(QWidget* dialog, std::function<bool()> step, int gapMs);
+
+// Readies a hidden dialog made ahead for its first show, one part a call: its polish, its layout,
+// its window-system window, its backing store (for heights up to `maxHeight`).
+class AheadSteps {
+ public:
+  // False once every part is done, or when the dialog is already shown.
+  bool step(QWidget* dialog, int maxHeight);
+  bool done() const { return next_ >= kParts; }
+
+ private:
+  static constexpr int kParts = 4;
+  int next_ = 0;
+};
 
 // Makes the hidden window's window-system window and its backing store, sized for heights up to
 // `maxHeight`, and fills it once. Its first show otherwise makes and first touches a fresh

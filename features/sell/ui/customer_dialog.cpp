@@ -5,11 +5,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/async/async.h"
@@ -36,6 +39,9 @@ namespace {
 constexpr int kCustomerBodyHeight = 600;
 constexpr int kCustomerContentWidth = 440;
 constexpr int kCustomerListHeight = 320;
+// Made ahead after the till's first frame, once the quick-product dialog is ready; a part a turn.
+constexpr int kCustomerAheadPauseMs = 1000;
+constexpr int kCustomerAheadGapMs = 15;
 constexpr char kCustomerAddGlyph[] =
     "O 9 8 4 M 2 21 C 2 16 5 14 9 14 C 12 14 15 15.5 16 18 M 19 8 L 19 14 M 16 11 L 22 11";
 constexpr char kCustomerSearchGlyph[] = "O 9 8 4 M 2 21 C 2 16 5 14 9 14 M 17 17 O 17 15 3 M 19.2 17.2 L 22 20";
@@ -100,6 +106,17 @@ QCoro::Task<> showCustomerDialog(QWidget* context, ProviderContainer& container)
   co_await qCoro(answer.get(), &DialogAnswer::answered);
 }
 
+void prepareCustomerDialog(QWidget* context, ProviderContainer& container) {
+  if (context == nullptr) return;
+  QTimer::singleShot(kCustomerAheadPauseMs, context, [context, &container] {
+    QWidget* window = context->window();
+    if (keptOf<CustomerDialog>(window) != nullptr) return;
+    auto* dialog = new CustomerDialog(window, container, customerCurrency(container), CustomerDialog::Ahead{});
+    stepAhead(
+        dialog, [dialog] { return dialog->buildStep(); }, kCustomerAheadGapMs);
+  });
+}
+
 CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QString currency, DialogAnswer* answer)
     : Live<QDialog>(parent),
       container_(container),
@@ -107,6 +124,26 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
       answer_(answer),
       customers_(lookup()) {
   const platform::StallPhase phase("till.customer");
+  build();
+  start();
+}
+
+CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QString currency, Ahead)
+    : Live<QDialog>(parent), container_(container), currency_(std::move(currency)), customers_(lookup()) {
+  const platform::StallPhase phase("till.customer");
+  build();
+}
+
+bool CustomerDialog::readied() const { return ahead_.done(); }
+
+bool CustomerDialog::buildStep() {
+  const platform::StallPhase phase("till.customer");
+  const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
+  const int tallest = kCustomerBodyHeight + 160;
+  return ahead_.step(this, screen.isValid() ? std::min(tallest, screen.height() - 40) : tallest);
+}
+
+void CustomerDialog::build() {
   setObjectName(QStringLiteral("customerDialog"));
   setModal(true);
   frame_ = new ScrollDialogFrame(
@@ -273,7 +310,6 @@ CustomerDialog::CustomerDialog(QWidget* parent, ProviderContainer& container, QS
         render();
       },
       false);
-  start();
 }
 
 std::unique_ptr<CustomerLookup> CustomerDialog::lookup() {

@@ -13,6 +13,7 @@
 
 #include "core/api/generated/models/pos_counter.h"
 #include "core/sse/scheduler.h"
+#include "core/ui/kept_dialog.h"
 #include "core/ui/live.h"
 #include "features/sell/model/customer_dialog_model.h"
 
@@ -33,13 +34,24 @@ class Watch;
 
 // Completes when the dialog closes.
 QCoro::Task<> showCustomerDialog(QWidget* context, ProviderContainer& container);
+// Makes the window's kept dialog a while after the till's first frame, a part a turn, so that the
+// first opening only starts it and shows it.
+void prepareCustomerDialog(QWidget* context, ProviderContainer& container);
 
 class CustomerDialog : public Live<QDialog> {
   Q_OBJECT
 
  public:
   CustomerDialog(QWidget* parent, ProviderContainer& container, QString currency, DialogAnswer* answer);
+  // Made ahead of any opening: nothing is looked up until its reopen(); buildStep() readies it.
+  struct Ahead {};
+  CustomerDialog(QWidget* parent, ProviderContainer& container, QString currency, Ahead);
   ~CustomerDialog() override;
+
+  // One part of readying a dialog made ahead for its show (polish, layout, its window and store);
+  // false once there is nothing left or it is shown.
+  bool buildStep();
+  bool readied() const;
 
   // The next opening: the search, its answers on their way and the fields start afresh from the
   // bill, and the close is told to `answer` alone.
@@ -83,6 +95,7 @@ class CustomerDialog : public Live<QDialog> {
   std::unique_ptr<CustomerLookup> lookup();
   // Fields, search and focus as the bill stands, for an opening.
   void start();
+  void build();
 
   ProviderContainer& container_;
   QString currency_;
@@ -90,6 +103,7 @@ class CustomerDialog : public Live<QDialog> {
   bool answered_ = false;
   std::unique_ptr<CustomerLookup> customers_;
   bool filling_ = false;
+  AheadSteps ahead_;
 
   ScrollDialogFrame* frame_;
   QWidget* searchPart_;

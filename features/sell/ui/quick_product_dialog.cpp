@@ -391,22 +391,14 @@ QCoro::Task<std::optional<api::CounterItemDto>> showQuickProduct(QWidget* contex
   co_return std::optional<api::CounterItemDto>(*result);
 }
 
-namespace {
-
-void buildAhead(const QPointer<QuickProductDialog>& dialog) {
-  QTimer::singleShot(kAheadGapMs, dialog, [dialog] {
-    if (dialog && dialog->buildStep()) buildAhead(dialog);
-  });
-}
-
-}  // namespace
-
 void prepareQuickProduct(QWidget* context, ProviderContainer& container) {
   if (context == nullptr) return;
   QTimer::singleShot(kAheadPauseMs, context, [context, &container] {
     QWidget* window = context->window();
     if (keptOf<QuickProductDialog>(window) != nullptr) return;
-    buildAhead(new QuickProductDialog(window, container, QuickProductDialog::Ahead{}));
+    auto* dialog = new QuickProductDialog(window, container, QuickProductDialog::Ahead{});
+    stepAhead(
+        dialog, [dialog] { return dialog->buildStep(); }, kAheadGapMs);
   });
 }
 

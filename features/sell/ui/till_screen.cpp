@@ -554,8 +554,10 @@ bool TillScreen::event(QEvent* event) {
       if (view_.shows == TillShows::selling) renderProductArea(t(this));
       showPanel();
     });
-    // The first unknown code then only shows its dialog.
+    // The first unknown code, line opened and tap on the bill's customer then only show their dialogs.
     prepareQuickProduct(this, container_);
+    prepareLineEditor(this, container_);
+    prepareCustomerDialog(this, container_);
   }
   // The window back from a dialog or another window (the devices, the line editor): on the bill
   // the search field takes the focus again, unless the cashier was in a text field.

@@ -8,10 +8,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -25,6 +28,7 @@
 #include "core/ui/kept_dialog.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
+#include "features/pos/public/pos_context_controller.h"
 #include "features/printing/public/sounds.h"
 #include "features/till/model/bill_math.h"
 #include "features/till/model/bill_panel_model.h"
@@ -37,6 +41,11 @@
 namespace ivrelt {
 
 namespace {
+
+// Made ahead after the till's first frame, once the quick-product dialog is ready; a part a turn.
+constexpr int kEditorAheadPauseMs = 800;
+constexpr int kEditorAheadGapMs = 15;
+constexpr int kEditorTallest = 720;
 
 std::optional<CartLine> billLineOf(const TillState& till, const QString& variantId) {
   for (const CartLine& line : till.cart.lines)
@@ -55,6 +64,27 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
       adding_(adding),
       type_(line_.discount ? line_.discount->type : DiscountType::amount) {
   const platform::StallPhase phase("till.lineEditor");
+  build();
+  start();
+}
+
+LineEditorDialog::LineEditorDialog(ProviderContainer& container, PosContext context, QWidget* parent, Ahead)
+    : Live<QDialog>(parent),
+      container_(container),
+      context_(std::move(context)),
+      adding_(false),
+      type_(DiscountType::amount) {
+  const platform::StallPhase phase("till.lineEditor");
+  build();
+}
+
+bool LineEditorDialog::buildStep() {
+  const platform::StallPhase phase("till.lineEditor");
+  const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
+  return ahead_.step(this, screen.isValid() ? std::min(kEditorTallest, screen.height() - 40) : kEditorTallest);
+}
+
+void LineEditorDialog::build() {
   setObjectName(QStringLiteral("lineEditor"));
   setMinimumWidth(420);
   auto* column = new QVBoxLayout(this);
@@ -175,7 +205,6 @@ LineEditorDialog::LineEditorDialog(ProviderContainer& container, CartLine line, 
       if (scanSink_) scanSink_(code);
     });
   }
-  start();
 }
 
 void LineEditorDialog::reopen(CartLine line, PosContext context, bool adding) {
@@ -228,6 +257,18 @@ void LineEditorDialog::bindOpening(QWidget* owner, std::function<void(const QStr
     scanSink_ = {};
     closed_ = {};
     if (isVisible()) done(QDialog::Rejected);
+  });
+}
+
+void prepareLineEditor(QWidget* context, ProviderContainer& container) {
+  if (context == nullptr) return;
+  QTimer::singleShot(kEditorAheadPauseMs, context, [context, &container] {
+    QWidget* window = context->window();
+    const PosContext* pos = container.read(posContextProvider).valueOrPrevious();
+    if (pos == nullptr || keptOf<LineEditorDialog>(window) != nullptr) return;
+    auto* editor = new LineEditorDialog(container, *pos, window, LineEditorDialog::Ahead{});
+    stepAhead(
+        editor, [editor] { return editor->buildStep(); }, kEditorAheadGapMs);
   });
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/state/provider_container.h"
+#include "core/ui/kept_dialog.h"
 #include "core/ui/live.h"
 #include "features/pos/public/pos_context.h"
 #include "features/till/model/cart.h"
@@ -33,6 +34,13 @@ class LineEditorDialog : public Live<QDialog> {
   // `adding`: the line is not on the bill yet; it gets there only through Apply.
   LineEditorDialog(ProviderContainer& container, CartLine line, PosContext context, bool adding,
                    QWidget* parent = nullptr);
+  // Made ahead of any opening, for no line: its reopen() starts it; buildStep() readies it.
+  struct Ahead {};
+  LineEditorDialog(ProviderContainer& container, PosContext context, QWidget* parent, Ahead);
+
+  // One part of readying an editor made ahead for its show; false once there is nothing left.
+  bool buildStep();
+  bool readied() const { return ahead_.done(); }
 
   // The next opening, for `line`: every field, the serials and their picker, the cost shown and
   // the focus start afresh; serials still on their way to the last opening are dropped.
@@ -59,6 +67,7 @@ class LineEditorDialog : public Live<QDialog> {
   void serialsEdited();
   // Built the first time a line that tracks its serial numbers opens the editor.
   void buildSerials();
+  void build();
   void start();
 
   ProviderContainer& container_;
@@ -110,6 +119,7 @@ class LineEditorDialog : public Live<QDialog> {
   QPushButton* remove_;
   QPushButton* cancel_;
   QPushButton* apply_;
+  AheadSteps ahead_;
 };
 
 // Opens the line editor of `owner`'s window for `line`: the kept one when it is free, else one for
@@ -117,5 +127,8 @@ class LineEditorDialog : public Live<QDialog> {
 LineEditorDialog* openLineEditor(QWidget* owner, ProviderContainer& container, const CartLine& line,
                                  const PosContext& context, bool adding,
                                  std::function<void(const QString& code)> scanSink, std::function<void()> closed);
+// Makes the kept editor of `context`'s window a while after the till's first frame, a part a turn,
+// so that the first opening only starts it and shows it.
+void prepareLineEditor(QWidget* context, ProviderContainer& container);
 
 }  // namespace ivrelt

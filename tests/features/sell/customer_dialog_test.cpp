@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "core/ui/feedback.h"
+#include "core/ui/kept_dialog.h"
 #include "features/sell/ui/customer_dialog.h"
 #include "features/till/till_rig.h"
 #include "l10n/strings.h"
@@ -360,4 +361,27 @@ TEST_F(CustomerDialogTest, AClosedDialogsDebounceNeverFires) {
 }
 
 }  // namespace
+// The window's dialog made ahead of the first tap looks nothing up until it opens, and then opens
+// as any later opening does: the recent customers, the focus, a pick that reaches the bill.
+TEST_F(CustomerDialogTest, ADialogMadeAheadLooksUpNothingUntilItOpens) {
+  service.on("GET", kCustomersPath, FakeAnswer::json(customersJson(2)));
+  prepareCustomerDialog(window.get(), *world->container);
+  ASSERT_TRUE(spinUntil([&] {
+    const CustomerDialog* ahead = keptOf<CustomerDialog>(window.get());
+    return ahead != nullptr && ahead->readied();
+  }));
+  CustomerDialog* ahead = keptOf<CustomerDialog>(window.get());
+  EXPECT_FALSE(ahead->isVisible());
+  EXPECT_TRUE(searches().empty()) << "made ahead, it asks for nothing";
+  CustomerDialog* dialog = open();
+  EXPECT_EQ(dialog, ahead) << "the first opening shows the one made ahead";
+  ASSERT_TRUE(spinUntil([&] { return dialog->rowCount() == 2; }));
+  EXPECT_EQ(searches(), std::vector<std::string>{""});
+  EXPECT_TRUE(dialog->queryField()->hasFocus());
+  dialog->rowAt(1)->click();
+  ASSERT_TRUE(spinUntil([&] { return closed(); }));
+  ASSERT_TRUE(cart().customer.has_value());
+  EXPECT_EQ(window->findChildren<CustomerDialog*>().size(), 1) << "kept for the next opening";
+}
+
 }  // namespace ivrelt

@@ -25,6 +25,7 @@
 #include "core/money/money.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/feedback.h"
+#include "core/ui/kept_dialog.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_fonts.h"
 #include "features/printing/public/receipt_printing.h"
@@ -459,6 +460,38 @@ TEST_F(TillDialogsTest, TheKeptLineEditorStartsEachOpeningFromItsLine) {
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(closedSecond, 2);
   EXPECT_EQ(lineOf(QStringLiteral("cup")).quantity, 2);
+}
+
+// The editor made ahead of the first opening asks for nothing, and the first opening of a serial
+// line is then as any later one: its fields from the line, its serials fetched, the focus on them.
+TEST_F(TillDialogsTest, AnEditorMadeAheadStartsAtItsFirstOpening) {
+  service.on("GET", "/api/v1/app/pos/serials",
+             FakeAnswer::json(Json::array({Json{{"serial", "SN-1"}, {"receivedAt", "x"}}})));
+  api::CounterItemDto phone = itemOf(QStringLiteral("ph"), QStringLiteral("25000"));
+  phone.trackSerials = true;
+  world->till().add(phone);
+  window->show();
+  prepareLineEditor(window.get(), *world->container);
+  ASSERT_TRUE(spinUntil([&] {
+    const LineEditorDialog* ahead = keptOf<LineEditorDialog>(window.get());
+    return ahead != nullptr && ahead->readied();
+  }));
+  const auto serialAsks = [&] {
+    const auto requests = service.requests();
+    return std::count_if(requests.begin(), requests.end(),
+                         [](const FakeRequest& r) { return r.path == "/api/v1/app/pos/serials"; });
+  };
+  EXPECT_EQ(serialAsks(), 0);
+  LineEditorDialog* editor =
+      openLineEditor(window.get(), *world->container, world->state().cart.lines[0], shop(), false, {}, [] {});
+  EXPECT_EQ(editor, keptOf<LineEditorDialog>(window.get()));
+  EXPECT_EQ(editor->fields().quantity, QStringLiteral("1"));
+  ASSERT_TRUE(spinUntil([&] { return editor->inStock().has_value(); }));
+  EXPECT_EQ(serialAsks(), 1);
+  auto* serials = editor->findChild<QPlainTextEdit*>(QStringLiteral("lineSerials"));
+  ASSERT_NE(serials, nullptr);
+  EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == serials; }));
+  editor->reject();
 }
 
 TEST_F(TillDialogsTest, BillDateChipsAndCalendar) {
