@@ -250,7 +250,8 @@ TillScreen::TillScreen(ProviderContainer& container, OpenRoute open, QWidget* pa
     productSearch_->reload(true);
   });
   connect(scanAdd_.get(), &ScanAdd::payWaitingChanged, this, [this](bool waiting) {
-    if (auto* bill = qobject_cast<BillPanel*>(panel_.data())) bill->setPayBusy(waiting);
+    for (QWidget* panel : {panel_.data(), comingPanel_.data()})
+      if (auto* bill = qobject_cast<BillPanel*>(panel)) bill->setPayBusy(waiting);
   });
   afterPayment_ = new AfterPayment(container_, this, [this] { productSearch_->reload(true); });
 
@@ -751,34 +752,71 @@ void TillScreen::showPanel() {
   const PosContext* context = container_.read(posContextProvider).valueOrPrevious();
   const TillState& till = container_.read(tillProvider);
   if (!context || view_.shows != TillShows::selling) return;
-  // The first panel (some fifty widgets) waits for the screen's first frame and then comes in a
-  // turn of its own, not in the render that first shows selling.
-  if (!panel_ && !buildingFirstPanel_) {
+  // The first panel waits for the screen's first frame; it then comes over turns of its own.
+  if (!panel_) {
     if (framed_ && !firstPanelPosted_) {
       firstPanelPosted_ = true;
-      QTimer::singleShot(0, this, [this] {
-        firstPanelPosted_ = false;
-        buildingFirstPanel_ = true;
-        showPanel();
-        buildingFirstPanel_ = false;
-        if (view_.firstRunCard && !firstRunBuilt_) QTimer::singleShot(0, this, [this] { render(); });
-      });
+      QTimer::singleShot(0, this, [this] { buildFirstPanel(); });
     }
     return;
   }
   const TillPanel want = view_.panel;
   const QString registerId = view_.current ? view_.current->id : QString();
-  const bool same = panel_ && want == shownPanel_ && (want != TillPanel::done || shownDone_ == till.done) &&
+  const bool same = want == shownPanel_ && (want != TillPanel::done || shownDone_ == till.done) &&
                     (want != TillPanel::pay || registerId == panelRegister_);
   if (same) return;
   const TillPanel before = shownPanel_;
-  const bool hadPanel = panel_ != nullptr;
-  if (panel_) panel_->deleteLater();
+  panel_->deleteLater();
+  QWidget* made = makePanel(*context, till);
+  panel_ = made;
+  rightColumn_->addWidget(made);
+  // Shown now, not on the next turn: the cashier goes on at once on the panel that replaced one.
+  made->show();
+  // Back on the bill from paying or the done panel, the cashier goes on scanning.
+  if (want == TillPanel::bill && before != TillPanel::bill) {
+    QTimer::singleShot(0, this, [this] { focusSearch(); });
+  }
+}
+
+// The first panel (some fifty widgets) is made in one turn and shown in a later one; the polish
+// Qt posts for new widgets runs between the two. Each is a few milliseconds, where all of it in
+// one turn took more than a frame. Until it shows, a scan or a tap goes to the till and is on
+// the bill the panel renders.
+void TillScreen::buildFirstPanel() {
+  const PosContext* context = container_.read(posContextProvider).valueOrPrevious();
+  if (!context || view_.shows != TillShows::selling) {
+    // Selling comes back through render, which starts this again.
+    firstPanelPosted_ = false;
+    return;
+  }
+  QWidget* made = makePanel(*context, container_.read(tillProvider));
+  // Hidden on purpose: added to a shown layout it would otherwise show itself on the next turn.
+  made->hide();
+  rightColumn_->addWidget(made);
+  comingPanel_ = made;
+  QTimer::singleShot(0, this, [this] { showFirstPanel(); });
+}
+
+void TillScreen::showFirstPanel() {
+  firstPanelPosted_ = false;
+  if (!comingPanel_) return;
+  panel_ = comingPanel_;
+  comingPanel_ = nullptr;
+  panel_->show();
+  // The till may have moved on while the panel was being made: to paying, or to another register.
+  showPanel();
+  // A manager's first-run card comes after it, in a turn of its own.
+  if (view_.firstRunCard && !firstRunBuilt_) QTimer::singleShot(0, this, [this] { render(); });
+}
+
+QWidget* TillScreen::makePanel(const PosContext& context, const TillState& till) {
+  const TillPanel want = view_.panel;
+  const QString registerId = view_.current ? view_.current->id : QString();
   QWidget* made = nullptr;
   switch (want) {
     case TillPanel::pay:
       made = new PayPanel(
-          container_, *context, registerId,
+          container_, context, registerId,
           [after = QPointer<AfterPayment>(afterPayment_)](const DoneInfo& done, bool cash) {
             if (after) after->onPaid(done, cash);
           },
@@ -787,13 +825,13 @@ void TillScreen::showPanel() {
     case TillPanel::done: {
       const DoneInfo done = *till.done;
       made = new DonePanel(
-          container_, *context, done,
+          container_, context, done,
           [after = QPointer<AfterPayment>(afterPayment_), done] { return tillPrintDone(after, done); }, rightCard_);
       break;
     }
     case TillPanel::bill:
       made = new BillPanel(
-          container_, *context,
+          container_, context,
           [self = QPointer<TillScreen>(this)] {
             if (self) runDetached(self->openCustomer());
           },
@@ -811,17 +849,10 @@ void TillScreen::showPanel() {
     bill->setPay([this] { runDetached(scanAdd_->pay()); });
     bill->setPayBusy(scanAdd_->payWaiting());
   }
-  panel_ = made;
-  rightColumn_->addWidget(made);
-  // Shown now, not on the next turn: the pay panel focuses its cash row only while visible.
-  made->show();
   shownPanel_ = want;
   shownDone_ = till.done;
   panelRegister_ = registerId;
-  // Back on the bill from paying or the done panel, the cashier goes on scanning.
-  if (hadPanel && want == TillPanel::bill && before != TillPanel::bill) {
-    QTimer::singleShot(0, this, [this] { focusSearch(); });
-  }
+  return made;
 }
 
 void TillScreen::renderTopBar(const PosStrings& s) {

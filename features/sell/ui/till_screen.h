@@ -113,6 +113,10 @@ class TillScreen : public Live<QWidget> {
   void renderTopBar(const PosStrings& s);
   void renderProductArea(const PosStrings& s);
   void showPanel();
+  void buildFirstPanel();
+  void showFirstPanel();
+  // The panel the till's state asks for, not shown yet; its kind, sale and register are noted as shown.
+  QWidget* makePanel(const PosContext& context, const TillState& till);
   void afterShiftKey();
   QCoro::Task<> loadCategories();
   QCoro::Task<> loadBrands();
@@ -193,7 +197,7 @@ class TillScreen : public Live<QWidget> {
   // and is on the bill the panel renders.
   bool framed_ = false;
   bool firstPanelPosted_ = false;
-  bool buildingFirstPanel_ = false;
+  QPointer<QWidget> comingPanel_;  // the first panel, made and not shown yet
   // The shop and register whose items the grid shows.
   std::pair<QString, QString> gridFor_;
   std::vector<RegisterChoice> shownRegisters_;

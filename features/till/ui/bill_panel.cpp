@@ -56,9 +56,9 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
       onCustomer_(std::move(onCustomer)),
       onUpdateQuotation_(std::move(onUpdateQuotation)) {
   setObjectName(QStringLiteral("billPanel"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(16, 16, 16, 16);
-  outer->setSpacing(10);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(16, 16, 16, 16);
+  column_->setSpacing(10);
 
   auto* header = new QHBoxLayout;
   title_ = plainLabel(this);
@@ -84,11 +84,89 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   header->addStretch(1);
   header->addWidget(dateChip_);
   header->addWidget(customerChip_);
-  outer->addLayout(header);
+  column_->addLayout(header);
 
+  // The date strip and the drafts' banners come here, above the lines, once they show.
+  empty_ = plainLabel(this);
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setWordWrap(true);
+  column_->addWidget(empty_, 1);
+
+  model_ = new BillLinesModel(this);
+  lines_ = new QListView(this);
+  lines_->setObjectName(QStringLiteral("billLines"));
+  lines_->setFrameShape(QFrame::NoFrame);
+  lines_->setSelectionMode(QAbstractItemView::NoSelection);
+  lines_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Rows are painted to the view's width; a sideways scroll bar only showed up beside the
+  // vertical one.
+  lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lines_->setUniformItemSizes(false);
+  lines_->setModel(model_);
+  delegate_ = new BillLineDelegate(
+      model_, context_.store.currency, [this](int row, LinePart part) { linePressed(row, int(part)); }, lines_);
+  lines_->setItemDelegate(delegate_);
+  column_->addWidget(lines_, 1);
+  // The bill discount's editor comes here, under the lines.
+
+  totals_ = new QGridLayout;
+  totals_->setVerticalSpacing(4);
+  subtotalLabel_ = plainLabel(this);
+  subtotal_ = amountLabel(this);
+  discountLabel_ = plainLabel(this);
+  discountAmount_ = amountLabel(this);
+  auto* divider = new QFrame(this);
+  divider->setFrameShape(QFrame::HLine);
+  totalLabel_ = plainLabel(this);
+  setTextStyle(totalLabel_, &TextTheme::titleMedium);
+  total_ = amountLabel(this);
+  total_->setObjectName(QStringLiteral("billTotal"));
+  setTextStyle(total_, &TextTheme::headlineSmall);
+  totals_->addWidget(subtotalLabel_, 0, 0);
+  totals_->addWidget(subtotal_, 0, 1);
+  totals_->addWidget(discountLabel_, 1, 0);
+  totals_->addWidget(discountAmount_, 1, 1);
+  // Row 2 is an exchange's credit.
+  totals_->addWidget(divider, 3, 0, 1, 2);
+  totals_->addWidget(totalLabel_, 4, 0);
+  totals_->addWidget(total_, 4, 1);
+  column_->addLayout(totals_);
+  // The line saying the bill is past the cashier's discount cap comes here.
+
+  buttons_ = new QHBoxLayout;
+  previewButton_ = new QPushButton(this);
+  previewButton_->setObjectName(QStringLiteral("billPreview"));
+  previewButton_->setMinimumHeight(48);
+  connect(previewButton_, &QPushButton::clicked, this, [this] { preview(); });
+  pay_ = new QPushButton(this);
+  pay_->setObjectName(QStringLiteral("billProcess"));
+  pay_->setMinimumHeight(48);
+  setUiRole(pay_, UiRole::filledButton);
+  connect(pay_, &QPushButton::clicked, this, guarded([this] { pay(); }));
+  buttons_->addWidget(previewButton_, 1);
+  buttons_->addWidget(pay_, 2);
+  column_->addLayout(buttons_);
+
+  watch_ = new Watch(this, container_);
+  watch_->on(
+      tillProvider, [this](const TillState&) { render(); }, false);
+  render();
+}
+
+void BillPanel::insertPart(QWidget* part, std::initializer_list<QWidget*> later) {
+  for (QWidget* next : later) {
+    if (next == nullptr) continue;
+    column_->insertWidget(column_->indexOf(next), part);
+    return;
+  }
+}
+
+void BillPanel::buildDateStrip() {
   dateStrip_ = new ToneBox(Tone::warn, this);
-  outer->addWidget(dateStrip_);
+  insertPart(dateStrip_, {quotation_, addTo_, exchange_, empty_});
+}
 
+void BillPanel::buildQuotation() {
   quotation_ = bannerFrame(this);
   auto* quotationColumn = new QVBoxLayout(quotation_);
   quotationTitle_ = plainLabel(quotation_);
@@ -109,8 +187,10 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   quotationColumn->addWidget(quotationTitle_);
   quotationColumn->addWidget(quotationNote_);
   quotationColumn->addLayout(quotationButtons);
-  outer->addWidget(quotation_);
+  insertPart(quotation_, {addTo_, exchange_, empty_});
+}
 
+void BillPanel::buildAddTo() {
   addTo_ = bannerFrame(this);
   auto* addToGrid = new QGridLayout(addTo_);
   addToTitle_ = plainLabel(addTo_);
@@ -122,8 +202,10 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
   addToGrid->addWidget(addToTitle_, 0, 0);
   addToGrid->addWidget(addToCancel_, 0, 1);
   addToGrid->addWidget(addToAlready_, 1, 0, 1, 2);
-  outer->addWidget(addTo_);
+  insertPart(addTo_, {exchange_, empty_});
+}
 
+void BillPanel::buildExchange() {
   exchange_ = bannerFrame(this);
   auto* exchangeGrid = new QGridLayout(exchange_);
   exchangeTitle_ = plainLabel(exchange_);
@@ -133,89 +215,35 @@ BillPanel::BillPanel(ProviderContainer& container, PosContext context, std::func
           }));
   exchangeGrid->addWidget(exchangeTitle_, 0, 0);
   exchangeGrid->addWidget(exchangeCancel_, 0, 1);
-  outer->addWidget(exchange_);
+  insertPart(exchange_, {empty_});
+}
 
-  empty_ = plainLabel(this);
-  empty_->setAlignment(Qt::AlignCenter);
-  empty_->setWordWrap(true);
-  outer->addWidget(empty_, 1);
-
-  model_ = new BillLinesModel(this);
-  lines_ = new QListView(this);
-  lines_->setObjectName(QStringLiteral("billLines"));
-  lines_->setFrameShape(QFrame::NoFrame);
-  lines_->setSelectionMode(QAbstractItemView::NoSelection);
-  lines_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  // Rows are painted to the view's width; a sideways scroll bar only showed up beside the
-  // vertical one.
-  lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  lines_->setUniformItemSizes(false);
-  lines_->setModel(model_);
-  delegate_ = new BillLineDelegate(
-      model_, context_.store.currency, [this](int row, LinePart part) { linePressed(row, int(part)); }, lines_);
-  lines_->setItemDelegate(delegate_);
-  outer->addWidget(lines_, 1);
-
+void BillPanel::buildDiscount() {
   discount_ = new InlineDiscount(
       [this](const std::optional<CartDiscount>& d) {
         if (!container_.notifier(tillProvider).setBillDiscount(d)) refused();
       },
       this);
-  outer->addWidget(discount_);
+  column_->insertWidget(column_->indexOf(lines_) + 1, discount_);
   guardFromScans(discount_->field(), [this](const QString& code) {
     if (scanSink_) scanSink_(code);
   });
+}
 
-  auto* totals = new QGridLayout;
-  totals->setVerticalSpacing(4);
-  subtotalLabel_ = plainLabel(this);
-  subtotal_ = amountLabel(this);
-  discountLabel_ = plainLabel(this);
-  discountAmount_ = amountLabel(this);
+void BillPanel::buildCredit() {
   creditLabel_ = plainLabel(this);
   credit_ = amountLabel(this);
-  auto* divider = new QFrame(this);
-  divider->setFrameShape(QFrame::HLine);
-  totalLabel_ = plainLabel(this);
-  setTextStyle(totalLabel_, &TextTheme::titleMedium);
-  total_ = amountLabel(this);
-  total_->setObjectName(QStringLiteral("billTotal"));
-  setTextStyle(total_, &TextTheme::headlineSmall);
-  totals->addWidget(subtotalLabel_, 0, 0);
-  totals->addWidget(subtotal_, 0, 1);
-  totals->addWidget(discountLabel_, 1, 0);
-  totals->addWidget(discountAmount_, 1, 1);
-  totals->addWidget(creditLabel_, 2, 0);
-  totals->addWidget(credit_, 2, 1);
-  totals->addWidget(divider, 3, 0, 1, 2);
-  totals->addWidget(totalLabel_, 4, 0);
-  totals->addWidget(total_, 4, 1);
-  outer->addLayout(totals);
+  totals_->addWidget(creditLabel_, 2, 0);
+  totals_->addWidget(credit_, 2, 1);
+}
+
+void BillPanel::buildCapped() {
   // The bill as it stands is past the cashier's discount cap: it cannot be paid until it is not.
   capped_ = plainLabel(this);
   capped_->setObjectName(QStringLiteral("billCapped"));
   capped_->setWordWrap(true);
   setTextStyle(capped_, &TextTheme::bodySmall);
-  outer->addWidget(capped_);
-
-  auto* buttons = new QHBoxLayout;
-  previewButton_ = new QPushButton(this);
-  previewButton_->setObjectName(QStringLiteral("billPreview"));
-  previewButton_->setMinimumHeight(48);
-  connect(previewButton_, &QPushButton::clicked, this, [this] { preview(); });
-  pay_ = new QPushButton(this);
-  pay_->setObjectName(QStringLiteral("billProcess"));
-  pay_->setMinimumHeight(48);
-  setUiRole(pay_, UiRole::filledButton);
-  connect(pay_, &QPushButton::clicked, this, guarded([this] { pay(); }));
-  buttons->addWidget(previewButton_, 1);
-  buttons->addWidget(pay_, 2);
-  outer->addLayout(buttons);
-
-  watch_ = new Watch(this, container_);
-  watch_->on(
-      tillProvider, [this](const TillState&) { render(); }, false);
-  render();
+  column_->insertWidget(column_->indexOf(buttons_), capped_);
 }
 
 void BillPanel::linePressed(int row, int part) {
@@ -288,13 +316,19 @@ void BillPanel::render() {
   pending_->setVisible(v.pending);
 
   dateChip_->setVisible(v.dateChip);
-  const QColor dateInk = v.billDate ? c.warn : c.inkSoft;
-  dateChip_->setText(v.billDate ? shortBillDay(*v.billDate, s.locale()) : s("date.today"));
-  dateChip_->setToolTip(s("date.title"));
-  dateChip_->setIcon(calendarIcon(dateInk));
-  setOwnStyleSheet(dateChip_, QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: 14px; "
-                                             "padding: 3px 10px; }")
-                                  .arg(dateInk.name(), v.billDate ? c.warn.name() : c.border.name()));
+  if (v.dateChip) {
+    const QColor dateInk = v.billDate ? c.warn : c.inkSoft;
+    dateChip_->setText(v.billDate ? shortBillDay(*v.billDate, s.locale()) : s("date.today"));
+    dateChip_->setToolTip(s("date.title"));
+    // Painted again only when its colour changed: a render comes with every scan.
+    if (dateInk.name() != dateInk_) {
+      dateInk_ = dateInk.name();
+      dateChip_->setIcon(calendarIcon(dateInk));
+    }
+    setOwnStyleSheet(dateChip_, QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: 14px; "
+                                               "padding: 3px 10px; }")
+                                    .arg(dateInk.name(), v.billDate ? c.warn.name() : c.border.name()));
+  }
   customerChip_->setVisible(v.customer.has_value());
   if (v.customer) {
     const QFontMetrics metrics(customerChip_->font());
@@ -302,16 +336,18 @@ void BillPanel::render() {
     customerChip_->setIcon(personIcon(c.inkSoft));
     setPlainTip(customerChip_, *v.customer);
   }
-  dateStrip_->setVisible(v.dateStrip);
-  if (v.billDate)
+  if (v.dateStrip && dateStrip_ == nullptr) buildDateStrip();
+  if (dateStrip_ != nullptr) dateStrip_->setVisible(v.dateStrip);
+  if (v.dateStrip && v.billDate)
     dateStrip_->setText(s("date.billedTo", {{QStringLiteral("date"), shortBillDay(*v.billDate, s.locale())}}));
 
   // A banner's sheet is set once it shows: a sheet makes a style for the banner and each child,
   // which a banner nobody sees does not need.
   const QString bannerStyle = QStringLiteral("QFrame#billBanner { background: %1; border-radius: 10px; }");
-  quotation_->setVisible(v.quotation);
+  if (v.quotation && quotation_ == nullptr) buildQuotation();
+  if (quotation_ != nullptr) quotation_->setVisible(v.quotation);
   if (v.quotation) setOwnStyleSheet(quotation_, bannerStyle.arg(c.infoSoft.name()));
-  if (till.cart.quotation) {
+  if (v.quotation && till.cart.quotation) {
     const CartQuotation& q = *till.cart.quotation;
     quotationTitle_->setText(s("quote.banner", {{QStringLiteral("number"), q.number}}));
     const QString day = quotationDay(q.validUntil);
@@ -322,18 +358,20 @@ void BillPanel::render() {
     quotationUpdate_->setEnabled(v.quotationUpdate && onUpdateQuotation_);
     quotationCancel_->setText(buttonLabel(s("quote.cancel")));
   }
-  addTo_->setVisible(till.addTo.has_value());
-  if (till.addTo) setOwnStyleSheet(addTo_, bannerStyle.arg(c.brandTint.name()));
+  if (till.addTo && addTo_ == nullptr) buildAddTo();
+  if (addTo_ != nullptr) addTo_->setVisible(till.addTo.has_value());
   if (till.addTo) {
+    setOwnStyleSheet(addTo_, bannerStyle.arg(c.brandTint.name()));
     addToTitle_->setText(QStringLiteral("+ ") +
                          s("addTo.banner", {{QStringLiteral("number"), till.addTo->orderNumber}}));
     addToCancel_->setText(buttonLabel(s("addTo.cancel")));
     addToAlready_->setText(s("addTo.already", {{QStringLiteral("amount"), show(till.addTo->grandTotal)}}));
     setToneInk(addToAlready_, Tone::neutral);
   }
-  exchange_->setVisible(till.exchange.has_value());
-  if (till.exchange) setOwnStyleSheet(exchange_, bannerStyle.arg(c.goodSoft.name()));
+  if (till.exchange && exchange_ == nullptr) buildExchange();
+  if (exchange_ != nullptr) exchange_->setVisible(till.exchange.has_value());
   if (till.exchange) {
+    setOwnStyleSheet(exchange_, bannerStyle.arg(c.goodSoft.name()));
     exchangeTitle_->setText(QStringLiteral("⇄ ") +
                             s("exchange.from", {{QStringLiteral("number"), till.exchange->orderNumber}}));
     exchangeCancel_->setText(buttonLabel(s("exchange.cancel")));
@@ -369,8 +407,11 @@ void BillPanel::render() {
   model_->setRows(std::move(rows));
   lines_->viewport()->update();
 
-  discount_->setVisible(v.discountEditor);
-  discount_->setBill(currency, v.discountBase, v.cap, till.cart.discount);
+  if (v.discountEditor && discount_ == nullptr) buildDiscount();
+  if (discount_ != nullptr) {
+    discount_->setVisible(v.discountEditor);
+    discount_->setBill(currency, v.discountBase, v.cap, till.cart.discount);
+  }
 
   subtotalLabel_->setText(s("bill.subtotal") + QStringLiteral(" (") + QString::number(v.units) + QStringLiteral(")"));
   subtotal_->setText(show(v.subtotal));
@@ -379,8 +420,11 @@ void BillPanel::render() {
   const bool discounted = v.discount > Decimal();
   discountAmount_->setText(discounted ? QStringLiteral("−") + show(v.discount) : show(v.discount));
   setToneInk(discountAmount_, discounted ? std::optional(Tone::good) : std::optional(Tone::neutral));
-  creditLabel_->setVisible(v.credit.has_value());
-  credit_->setVisible(v.credit.has_value());
+  if (v.credit && credit_ == nullptr) buildCredit();
+  if (credit_ != nullptr) {
+    creditLabel_->setVisible(v.credit.has_value());
+    credit_->setVisible(v.credit.has_value());
+  }
   if (v.credit) {
     creditLabel_->setText(s("exchange.credit"));
     credit_->setText(QStringLiteral("−") + show(*v.credit));
@@ -393,9 +437,12 @@ void BillPanel::render() {
   previewButton_->setEnabled(v.buttons);
   pay_->setText(buttonLabel(s("bill.process") + QStringLiteral("   Enter / F4  ›")));
   pay_->setEnabled(v.canPay && !payBusy_);
-  capped_->setVisible(v.capped.has_value());
-  if (v.capped) capped_->setText(s("line.capped", {{QStringLiteral("cap"), QString::number(*v.capped)}}));
-  setToneInk(capped_, Tone::bad);
+  if (v.capped && capped_ == nullptr) buildCapped();
+  if (capped_ != nullptr) capped_->setVisible(v.capped.has_value());
+  if (v.capped) {
+    capped_->setText(s("line.capped", {{QStringLiteral("cap"), QString::number(*v.capped)}}));
+    setToneInk(capped_, Tone::bad);
+  }
 }
 
 }  // namespace ivrelt

@@ -6,16 +6,20 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 #include "core/state/provider_container.h"
 #include "core/ui/live.h"
 #include "features/pos/public/pos_context.h"
 
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QListView;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace ivrelt {
 
@@ -37,6 +41,7 @@ class BillPanel : public Live<QWidget> {
             QWidget* parent = nullptr, std::function<void()> onUpdateQuotation = {});
 
   QListView* linesView() const { return lines_; }
+  // Built the first time the bill has lines the cashier may discount.
   InlineDiscount* discountEditor() const { return discount_; }
   // Where a code scanned into the bill discount or an open line editor goes.
   void setScanSink(std::function<void(const QString& code)> sink) { scanSink_ = std::move(sink); }
@@ -52,6 +57,15 @@ class BillPanel : public Live<QWidget> {
   void render() override;
 
  private:
+  void buildDateStrip();
+  void buildQuotation();
+  void buildAddTo();
+  void buildExchange();
+  void buildDiscount();
+  void buildCredit();
+  void buildCapped();
+  // Puts a part built late into the column before the first of `later` that is there.
+  void insertPart(QWidget* part, std::initializer_list<QWidget*> later);
   void linePressed(int row, int part);
   void openEditor(const CartLine& line);
   // A change the till refused (the bill is frozen): said on screen.
@@ -68,38 +82,45 @@ class BillPanel : public Live<QWidget> {
   std::function<void()> payAction_;
   bool payBusy_ = false;
 
+  QVBoxLayout* column_;
+  QHBoxLayout* buttons_;
   QLabel* title_;
   StatusBadge* pending_;
   QToolButton* dateChip_;
   QToolButton* customerChip_;
-  ToneBox* dateStrip_;
-  QFrame* quotation_;
-  QLabel* quotationTitle_;
-  QLabel* quotationNote_;
-  QPushButton* quotationUpdate_;
-  QPushButton* quotationCancel_;
-  QFrame* addTo_;
-  QLabel* addToTitle_;
-  QLabel* addToAlready_;
-  QPushButton* addToCancel_;
-  QFrame* exchange_;
-  QLabel* exchangeTitle_;
-  QPushButton* exchangeCancel_;
+  QString dateInk_;  // the colour the date chip's icon was painted in
+  // The parts a bill without drafts, exchanges or lines never shows are built the first time
+  // they show: the panel opens with the till and each widget is polished and laid out at its
+  // first show.
+  ToneBox* dateStrip_ = nullptr;
+  QFrame* quotation_ = nullptr;
+  QLabel* quotationTitle_ = nullptr;
+  QLabel* quotationNote_ = nullptr;
+  QPushButton* quotationUpdate_ = nullptr;
+  QPushButton* quotationCancel_ = nullptr;
+  QFrame* addTo_ = nullptr;
+  QLabel* addToTitle_ = nullptr;
+  QLabel* addToAlready_ = nullptr;
+  QPushButton* addToCancel_ = nullptr;
+  QFrame* exchange_ = nullptr;
+  QLabel* exchangeTitle_ = nullptr;
+  QPushButton* exchangeCancel_ = nullptr;
   QList<QPair<QLabel*, QLabel*>> returns_;
   QLabel* empty_;
   BillLinesModel* model_;
   BillLineDelegate* delegate_;
   QListView* lines_;
-  InlineDiscount* discount_;
+  InlineDiscount* discount_ = nullptr;
+  QGridLayout* totals_;
   QLabel* subtotalLabel_;
   QLabel* subtotal_;
   QLabel* discountLabel_;
   QLabel* discountAmount_;
-  QLabel* creditLabel_;
-  QLabel* credit_;
+  QLabel* creditLabel_ = nullptr;
+  QLabel* credit_ = nullptr;
   QLabel* totalLabel_;
   QLabel* total_;
-  QLabel* capped_;
+  QLabel* capped_ = nullptr;
   QPushButton* previewButton_;
   QPushButton* pay_;
   Watch* watch_;

@@ -150,6 +150,14 @@ DonePanel::DonePanel(ProviderContainer& container, PosContext context, DoneInfo 
       false);
   if (done_.kind == DoneKind::queued) runDetached(readQueue());
   render();
+}
+
+void DonePanel::showEvent(QShowEvent* event) {
+  Live<QWidget>::showEvent(event);
+  // The next sale is a key away once the panel is on screen, whether it showed as it was made or
+  // turns later (the till's first panel).
+  if (shownOnce_) return;
+  shownOnce_ = true;
   QTimer::singleShot(0, this, [this] {
     if (isVisible()) newSale_->setFocus(Qt::OtherFocusReason);
   });

@@ -79,6 +79,7 @@ class DonePanel : public Live<QWidget> {
  protected:
   void render() override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QCoro::Task<> addTo();
@@ -97,6 +98,7 @@ class DonePanel : public Live<QWidget> {
   BusyButton* print_;
   BusyButton* addTo_;
   QPushButton* newSale_;
+  bool shownOnce_ = false;
   // Only a list read after the row was written can tell that it left: the view's value may
   // still be one read before. None until the panel's own read is in.
   std::optional<std::vector<QueuedSale>> freshQueue_;

@@ -477,6 +477,14 @@ void PayPanel::syncFields() {
   }
 }
 
+void PayPanel::showEvent(QShowEvent* event) {
+  Live<QWidget>::showEvent(event);
+  // A quote in before the panel first showed focused nothing: a hidden field takes no focus.
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  focusActive();
+}
+
 void PayPanel::focusActive() {
   if (!state_.activeRow) return;
   const int id = *state_.activeRow;

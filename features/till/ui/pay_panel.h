@@ -55,6 +55,7 @@ class PayPanel : public Live<QWidget> {
   void render() override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct RowWidgets;
@@ -78,6 +79,7 @@ class PayPanel : public Live<QWidget> {
   Paid onPaid_;
   std::shared_ptr<PaymentSubmission> submission_;
   PayPanelState state_;
+  bool shownOnce_ = false;
 
   QLabel* title_;
   QPushButton* back_;

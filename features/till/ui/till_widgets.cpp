@@ -9,6 +9,7 @@
 
 #include "core/ui/own_style_sheet.h"
 #include "core/ui/screen_elements.h"
+#include "core/ui/theme.h"
 #include "features/printing/public/sounds.h"
 #include "features/till/model/bill_panel_model.h"
 #include "l10n/strings.h"
@@ -99,9 +100,9 @@ QLabel* plainLabel(QWidget* parent) {
 }
 
 void setToneInk(QLabel* label, std::optional<Tone> tone) {
-  const AppColors& c = themeColorsOrLight();
-  const QColor ink = tone ? toneColors(*tone, c).foreground : c.ink;
-  setOwnStyleSheet(label, QStringLiteral("color: %1;").arg(ink.name()));
+  // The theme's sheet colours the token: no sheet of the label's own, which would make it a style
+  // of its own to build at its first show, and the theme's next colours reach it unasked.
+  setInk(label, tone ? toneTokens(*tone).foreground : &AppColors::ink);
 }
 
 void sayBillRefused(QWidget* where, const TillState& till) {

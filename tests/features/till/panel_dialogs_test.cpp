@@ -111,6 +111,8 @@ TEST_F(TillDialogsTest, DonePanelWithoutAnimationsShowsAllAtOnceAndEnterStartsAN
   world->container->notifier(desktopMotionProvider).answer(false);
   auto* done = new DonePanel(
       *world->container, shop(), saleDone(), []() -> QCoro::Task<> { co_return; }, window.get());
+  // Shown only turns after it was made, as the till's first panel is: the focus is still its own.
+  drainEvents();
   show(done);
   const auto* mark = done->findChild<SuccessMark*>();
   ASSERT_NE(mark, nullptr);

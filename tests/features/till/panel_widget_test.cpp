@@ -86,13 +86,19 @@ class PayPanelWidgetTest : public ::testing::Test {
     world.reset();
   }
 
-  void openPanel() {
+  // `afterQuote`: shown only once its quote is in, as the till's first panel shows turns after
+  // it was made.
+  void openPanel(bool afterQuote = false) {
     window = std::make_unique<QWidget>();
     new PosStringsScope(window.get(), PosStrings(QStringLiteral("en")));
     auto* layout = new QVBoxLayout(window.get());
     panel = new PayPanel(
         *world->container, shop, QStringLiteral("reg-1"), [this](const DoneInfo&, bool) { ++paid; }, window.get());
     layout->addWidget(panel);
+    if (afterQuote) {
+      ASSERT_TRUE(spinUntil([&] { return panel->state().quote.has_value(); }));
+      drainEvents();
+    }
     window->resize(460, 800);
     window->show();
     window->activateWindow();
@@ -102,15 +108,18 @@ class PayPanelWidgetTest : public ::testing::Test {
 
 TEST_F(PayPanelWidgetTest, PrefilledCashRowHasFocusAndItsTextSelected) {
   service.on("POST", kQuotePath, FakeAnswer::json(quoteJson("1250.00")));
-  openPanel();
-  ASSERT_TRUE(spinUntil([&] { return panel->state().quote.has_value(); }));
   QLineEdit* field = nullptr;
-  ASSERT_TRUE(spinUntil([&] {
-    field = panel->amountField(1);
-    return field && field->hasFocus();
-  }));
-  EXPECT_EQ(field->text(), QStringLiteral("1250"));
-  EXPECT_EQ(field->selectedText(), QStringLiteral("1250"));
+  for (const bool afterQuote : {true, false}) {
+    SCOPED_TRACE(afterQuote ? "shown once its quote is in" : "shown as it is made");
+    openPanel(afterQuote);
+    ASSERT_TRUE(spinUntil([&] { return panel->state().quote.has_value(); }));
+    ASSERT_TRUE(spinUntil([&] {
+      field = panel->amountField(1);
+      return field && field->hasFocus();
+    }));
+    EXPECT_EQ(field->text(), QStringLiteral("1250"));
+    EXPECT_EQ(field->selectedText(), QStringLiteral("1250"));
+  }
   EXPECT_TRUE(panel->payButton()->isEnabled());
   // Typing replaces the selection: the pre-filled amount is overwritten at once.
   QTest::keyClicks(field, QStringLiteral("2000"));
