@@ -3,21 +3,28 @@
 #include <QAbstractButton>
 #include <QChildEvent>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
+#include "core/ui/live.h"
 #include "core/ui/row_list.h"
 #include "core/ui/screen_elements.h"
 #include "core/ui/theme.h"
@@ -190,39 +197,137 @@ void SearchListFrame::render() {
 
 // ---- one result ---------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr QMargins kResultMargins(10, 6, 10, 6);
+constexpr int kResultGap = 8;  // between the texts and the figure
+constexpr int kResultHeight = 40;
+constexpr int kResultTwoLineHeight = 52;
+
+// Rounded up: a width rounded down cuts the last letter off.
+int resultTextWidth(const QFont& font, const QString& text) {
+  return text.isEmpty() ? 0 : static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+// A line of a text style at least its style's height, as a styled label's is.
+int resultLineHeight(const QFont& font, const TextStyle* style) {
+  const int own = QFontMetrics(font).height();
+  return style == nullptr ? own : std::max(own, static_cast<int>(std::ceil(style->lineHeight())));
+}
+
+}  // namespace
+
 SearchResultRow::SearchResultRow(const QString& objectName, QWidget* parent) : QPushButton(parent) {
   setObjectName(objectName);
   setFlat(true);
   // Enter in the search field is the field's own, never a row's.
   setAutoDefault(false);
   setCursor(Qt::PointingHandCursor);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 6, 10, 6);
-  row->setSpacing(8);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(0);
-  title_ = frameLine(this, {}, &TextTheme::bodyMedium);
-  subtitle_ = frameLine(this, {}, &TextTheme::bodySmall, &AppColors::inkMuted);
-  for (QLabel* label : {title_, subtitle_}) {
-    label->setWordWrap(false);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(label);
-  }
-  row->addLayout(texts, 1);
-  figure_ = frameLine(this, {}, &TextTheme::labelMedium);
-  figure_->setWordWrap(false);
-  figure_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  row->addWidget(figure_);
+  // Narrower than its texts it cuts them rather than widening the list.
+  setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
 }
 
 void SearchResultRow::setTexts(const QString& title, const QString& subtitle, const QString& figure) {
-  setLine(title_, title);
-  setLine(subtitle_, subtitle);
-  setLine(figure_, figure);
-  setMinimumHeight(std::max(layout()->sizeHint().height(), subtitle.isEmpty() ? 40 : 52));
+  if (title == title_ && subtitle == subtitle_ && figure == figure_) return;
+  title_ = title;
+  subtitle_ = subtitle;
+  figure_ = figure;
+  QStringList said;
+  for (const QString* text : {&title_, &subtitle_, &figure_}) {
+    if (!text->isEmpty()) said << *text;
+  }
+  setAccessibleName(said.join(QStringLiteral(", ")));
+  updateGeometry();
+  update();
 }
 
-QSize SearchResultRow::sizeHint() const { return layout()->sizeHint(); }
+void SearchResultRow::setFigureInk(QColor AppColors::*token) {
+  figureInk_ = token;
+  look_.reset();
+  update();
+}
+
+const SearchResultRow::Look& SearchResultRow::look() const {
+  if (look_) return *look_;
+  const AppColors& colors = themeColorsOrLight();
+  Look look;
+  const TextTheme* text = nullptr;
+  try {
+    text = &currentTheme().text;
+  } catch (const std::logic_error&) {
+  }
+  look.title = text != nullptr ? text->bodyMedium.font() : font();
+  look.subtitle = text != nullptr ? text->bodySmall.font() : font();
+  look.figure = text != nullptr ? text->labelMedium.font() : font();
+  look.titleHeight = resultLineHeight(look.title, text != nullptr ? &text->bodyMedium : nullptr);
+  look.subtitleHeight = resultLineHeight(look.subtitle, text != nullptr ? &text->bodySmall : nullptr);
+  look.titleInk = text != nullptr ? text->bodyMedium.color : colors.ink;
+  look.subtitleInk = colors.inkMuted;
+  look.figureInk = figureInk_ != nullptr ? colors.*figureInk_ : text != nullptr ? text->labelMedium.color : colors.ink;
+  look_ = look;
+  return *look_;
+}
+
+int SearchResultRow::figureWidth() const { return resultTextWidth(look().figure, figure_); }
+
+QSize SearchResultRow::sizeHint() const {
+  const Look& shown = look();
+  const QMargins around = contentsMargins() + kResultMargins;
+  const int figure = figureWidth();
+  const int texts = std::max(resultTextWidth(shown.title, title_), resultTextWidth(shown.subtitle, subtitle_));
+  const int lines = (title_.isEmpty() ? 0 : shown.titleHeight) + (subtitle_.isEmpty() ? 0 : shown.subtitleHeight);
+  const int width = around.left() + texts + (figure > 0 ? kResultGap + figure : 0) + around.right();
+  const int height = around.top() + lines + around.bottom();
+  return {width, std::max(height, subtitle_.isEmpty() ? kResultHeight : kResultTwoLineHeight)};
+}
+
+QSize SearchResultRow::minimumSizeHint() const {
+  const QMargins around = contentsMargins() + kResultMargins;
+  const int figure = figureWidth();
+  return {around.left() + (figure > 0 ? figure + kResultGap : 0) + around.right(), sizeHint().height()};
+}
+
+bool SearchResultRow::event(QEvent* event) {
+  if (isAppearanceChange(event) || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    look_.reset();
+    updateGeometry();
+    update();
+  }
+  return QPushButton::event(event);
+}
+
+void SearchResultRow::paintEvent(QPaintEvent* event) {
+  // The panel as the style sheet draws a button's (its border, hover and focus); it has no text.
+  QPushButton::paintEvent(event);
+  const Look& shown = look();
+  const QRect box = contentsRect() - kResultMargins;
+  const int figure = figureWidth();
+  const QRect figureBox(box.right() + 1 - figure, box.top(), figure, box.height());
+  QRect texts = box;
+  if (figure > 0) texts.setRight(figureBox.left() - 1 - kResultGap);
+  // With both lines, the room past their heights goes half to each, as a column of labels shares it.
+  QRect titleBox = texts;
+  QRect subtitleBox = texts;
+  if (!title_.isEmpty() && !subtitle_.isEmpty()) {
+    const int spare = std::max(0, texts.height() - shown.titleHeight - shown.subtitleHeight);
+    titleBox.setHeight(shown.titleHeight + spare / 2);
+    subtitleBox.setTop(titleBox.bottom() + 1);
+  }
+
+  QPainter painter(this);
+  const Qt::Alignment leading = QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter);
+  const auto line = [&](const QRect& at, const QFont& font, const QColor& ink, const QString& text) {
+    if (text.isEmpty() || at.width() <= 0) return;
+    painter.setFont(font);
+    painter.setPen(ink);
+    const QRect placed = QStyle::visualRect(layoutDirection(), rect(), at);
+    painter.drawText(placed, static_cast<int>(leading | Qt::TextSingleLine),
+                     QFontMetricsF(font).elidedText(text, Qt::ElideRight, placed.width()));
+  };
+  line(titleBox, shown.title, shown.titleInk, title_);
+  line(subtitleBox, shown.subtitle, shown.subtitleInk, subtitle_);
+  line(figureBox, shown.figure, shown.figureInk, figure_);
+}
 
 // ---- a dialog whose body scrolls ----------------------------------------------------------------------
 

@@ -12,13 +12,17 @@
 //   ScrollDialogFrame a dialog's title, a body that grows with what it shows up to a height and
 //                    then scrolls, and the buttons at its foot
 //   SearchResultRow  one result of a search list: title, subtitle and a figure at the end
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
+#include "core/ui/app_colors.h"
 #include "core/ui/busy_button.h"
 #include "core/ui/live.h"
 
@@ -98,20 +102,43 @@ class SearchListFrame : public Live<QWidget> {
   QLabel* problem_;
 };
 
-// One result, a tap (or Enter from the list) picks it; texts hidden while empty.
+// One result, a tap (or Enter from the list) picks it; texts left out while empty. It lays out
+// and paints its own texts, one line each, cut with an ellipsis: a list of rows is made when an
+// answer arrives, and a label and layout per text made each row a handful of widgets to polish.
+// Its accessible name is its texts.
 class SearchResultRow : public QPushButton {
   Q_OBJECT
 
  public:
   explicit SearchResultRow(const QString& objectName, QWidget* parent = nullptr);
   void setTexts(const QString& title, const QString& subtitle, const QString& figure = {});
-  QLabel* figureLine() const { return figure_; }
+  // The figure in a colour token rather than its text style's ink.
+  void setFigureInk(QColor AppColors::*token);
+  const QString& title() const { return title_; }
+  const QString& subtitle() const { return subtitle_; }
+  const QString& figure() const { return figure_; }
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
-  QLabel* title_;
-  QLabel* subtitle_;
-  QLabel* figure_;
+  struct Look {
+    QFont title, subtitle, figure;
+    int titleHeight = 0, subtitleHeight = 0;
+    QColor titleInk, subtitleInk, figureInk;
+  };
+  const Look& look() const;
+  int figureWidth() const;
+
+  QString title_;
+  QString subtitle_;
+  QString figure_;
+  QColor AppColors::*figureInk_ = nullptr;
+  // Read from the applied theme when first needed, again after a change of theme or language.
+  mutable std::optional<Look> look_;
 };
 
 struct ScrollDialogOptions {

@@ -70,7 +70,7 @@ QLineEdit* customerField(QWidget* parent, const QString& objectName, int maxLeng
 class CustomerRowButton : public SearchResultRow {
  public:
   explicit CustomerRowButton(QWidget* parent) : SearchResultRow(QStringLiteral("customerRow"), parent) {
-    setInk(figureLine(), &AppColors::warn);
+    setFigureInk(&AppColors::warn);
   }
   void setCustomer(const api::CounterCustomerDto& customer) { customer_ = customer; }
   const api::CounterCustomerDto& customer() const { return customer_; }

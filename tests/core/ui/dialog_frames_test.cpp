@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -244,6 +245,57 @@ TEST_F(FramesSearchTest, TheFocusedRowShowsInBothThemes) {
     EXPECT_TRUE(dialog_->grab().toImage().save(name)) << name.toStdString();
   }
   applyTheme(buildTheme(Brightness::light, false));
+}
+
+// A result row lays out its own texts: its height follows its lines in the theme's fonts (taller
+// in Bengali), it is read out as it shows, and a narrow list cuts its title, never its figure.
+TEST(SearchResultRowTest, ItsLinesSizeItAndANarrowListCutsItsTitleNotItsFigure) {
+  ASSERT_TRUE(registerFonts());
+  struct Case {
+    const char* name;
+    bool bangla;
+    QString title, subtitle, figure;
+    int height;
+    QString said;
+  };
+  const Case cases[] = {
+      {"one line", false, QStringLiteral("Rahima"), {}, {}, 40, QStringLiteral("Rahima")},
+      {"two lines and a figure", false, QStringLiteral("Rahima"), QStringLiteral("01712 345678"),
+       QStringLiteral("Owes ৳450.00"), 52, QStringLiteral("Rahima, 01712 345678, Owes ৳450.00")},
+      {"no title", false, {}, QStringLiteral("01712 345678"), {}, 52, QStringLiteral("01712 345678")},
+      {"two lines in Bengali",
+       true,
+       QStringLiteral("রহিম উদ্দিন"),
+       QStringLiteral("01711000001"),
+       {},
+       62,
+       QStringLiteral("রহিম উদ্দিন, 01711000001")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    applyTheme(buildTheme(Brightness::light, c.bangla));
+    SearchResultRow row(QStringLiteral("row"));
+    row.setTexts(c.title, c.subtitle, c.figure);
+    EXPECT_EQ(row.sizeHint().height(), c.height);
+    EXPECT_EQ(row.accessibleName(), c.said);
+  }
+  applyTheme(buildTheme(Brightness::light, false));
+
+  QWidget list;
+  auto* column = new QVBoxLayout(&list);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* row = new SearchResultRow(QStringLiteral("row"), &list);
+  column->addWidget(row);
+  const QString figure = QStringLiteral("Owes ৳12,500.00");
+  row->setTexts(QStringLiteral("Mohammad Abdur Rahim Chowdhury of the Karwan Bazar wholesale market"),
+                QStringLiteral("01711000001 · rahim@example.com"), figure);
+  list.setFixedWidth(240);
+  list.show();
+  ASSERT_TRUE(spinUntil([&] { return row->isVisible(); }));
+  drainEvents();
+  EXPECT_EQ(row->width(), 240) << "the list's width, not its title's";
+  const int figureWidth = QFontMetrics(currentTheme().text.labelMedium.font()).horizontalAdvance(figure);
+  EXPECT_GE(row->minimumSizeHint().width(), figureWidth + 20) << "the figure keeps its room";
 }
 
 class FramesListTest : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "core/ui/dialog_frames.h"
 #include "core/ui/feedback.h"
 #include "core/ui/kept_dialog.h"
 #include "features/sell/ui/customer_dialog.h"
@@ -156,6 +157,9 @@ TEST_F(CustomerDialogTest, EnterPicksTheOnlyResultAndCloses) {
   customerTypes(dialog->queryField(), QStringLiteral("01712345678"));
   world->scheduler->fire(kCustomerDebounce);
   ASSERT_TRUE(spinUntil([&] { return dialog->rowCount() == 1 && !dialog->search().searching(); }));
+  const auto* row = qobject_cast<SearchResultRow*>(dialog->rowAt(0));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->accessibleName(), QStringLiteral("Rahima, 01812 000000, Owes ৳1,250.00")) << "read out as it shows";
   EXPECT_EQ(dialog->addRowText(), QStringLiteral("Add 01712345678 as a new customer"))
       << "another phone: offered below the result";
   customerEnter(dialog->queryField());

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "core/money/money.h"
+#include "core/ui/dialog_frames.h"
 #include "exchange_fixtures.h"
 #include "features/sell/ui/exchange_dialog.h"
 #include "features/till/till_rig.h"
@@ -120,8 +121,12 @@ TEST_F(ExchangeDialogTest, SeveralSalesAreListedAndATapLoadsOne) {
   EXPECT_EQ(salesQueries(), std::vector<std::string>{"q=01712&page=1&limit=6&sortOrder=desc"});
   EXPECT_TRUE(dialog->findButton()->isEnabled());
   ASSERT_EQ(dialog->saleRowCount(), 6);
-  auto* subtitle = dialog->saleRowAt(0)->findChildren<QLabel*>().at(1);
-  EXPECT_EQ(subtitle->text(), QStringLiteral("Rahima Khatun · 15/12/2026, 14:05")) << "on the shop's clock";
+  const auto* first = qobject_cast<SearchResultRow*>(dialog->saleRowAt(0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->title().startsWith(QStringLiteral("R-100 · "))) << first->title().toStdString();
+  EXPECT_EQ(first->subtitle(), QStringLiteral("Rahima Khatun · 15/12/2026, 14:05")) << "on the shop's clock";
+  EXPECT_EQ(first->accessibleName(), first->title() + QStringLiteral(", Rahima Khatun · 15/12/2026, 14:05"))
+      << "read out as it shows";
   dialog->saleRowAt(1)->click();
   ASSERT_TRUE(spinUntil([&] { return dialog->form().sale().has_value(); }));
   EXPECT_EQ(service.requests().back().path, "/api/v1/app/pos/sales/o-1");

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/api/api_problem.h"
 #include "fake_clock.h"
 #include "features/sell/model/product_search.h"
 #include "support/coro.h"
